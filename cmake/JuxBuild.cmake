@@ -1,0 +1,66 @@
+# Shared build rules: warnings, sanitizers, tests and the program folder.
+
+add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+
+if(JUX_SANITIZE STREQUAL "asan")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(JUX_SANITIZE STREQUAL "tsan")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT JUX_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "JUX_SANITIZE must be empty, asan or tsan")
+endif()
+
+if(JUX_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address)
+endif()
+
+# Every subfolder of DIR that has a CMakeLists.txt, in name order.
+function(jux_add_subdirectories dir)
+  file(GLOB children RELATIVE ${dir} ${dir}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${dir}/${child} AND EXISTS ${dir}/${child}/CMakeLists.txt)
+      add_subdirectory(${dir}/${child})
+    endif()
+  endforeach()
+endfunction()
+
+# jux_add_test(NAME SOURCES a.cpp b.cpp LIBS x y [LABELS tsan net ...] [TIMEOUT s])
+# One GoogleTest executable, registered as one CTest test.
+# Label "tsan" marks the concurrency tests that the ThreadSanitizer build runs.
+function(jux_add_test name)
+  if(NOT JUX_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+  if(T_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+endfunction()
+
+# Puts a module into the program folder: SUBDIR "" for the program itself,
+# "Protos/Vup" for a plug-in, "Langs" for a language pack. Modules there are
+# named without the "lib" prefix (Protos/Vup/Vup.so, Langs/Jux_English.so).
+function(jux_program_module target subdir)
+  get_target_property(type ${target} TYPE)
+  set(out ${JUX_PROGRAM_DIR})
+  if(NOT subdir STREQUAL "")
+    set(out ${JUX_PROGRAM_DIR}/${subdir})
+  endif()
+  if(type STREQUAL "EXECUTABLE")
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${out})
+  else()
+    set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${out} PREFIX "")
+  endif()
+endfunction()
