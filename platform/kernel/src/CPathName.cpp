@@ -17,9 +17,7 @@ bool CPathName::FromWide(LPCWSTR path, std::string* out)
         SetLastError(ERROR_PATH_NOT_FOUND);
         return false;
     }
-    const CUtf8Codec::Result size = CUtf8Codec::Encode(path, length, nullptr, 0);
-    out->assign(size.count, '\0');
-    CUtf8Codec::Encode(path, length, reinterpret_cast<BYTE*>(out->data()), out->size());
+    *out = CUtf8Codec::ToUtf8(path, length);
     for (char& c : *out) {
         if (c == '\\')
             c = '/';
@@ -29,9 +27,5 @@ bool CPathName::FromWide(LPCWSTR path, std::string* out)
 
 std::u16string CPathName::ToWide(const std::string& text)
 {
-    const auto* bytes = reinterpret_cast<const BYTE*>(text.data());
-    const CUtf8Codec::Result size = CUtf8Codec::Decode(bytes, text.size(), nullptr, 0);
-    std::u16string out(size.count, u'\0');
-    CUtf8Codec::Decode(bytes, text.size(), out.data(), out.size());
-    return out;
+    return CUtf8Codec::ToUtf16(text.data(), text.size());
 }
