@@ -77,7 +77,9 @@ private:
 
     int Deliver(const QueueEntry& entry, const JUX_GUID& sender, const CJuxString& name, CEventArg* first,
                 CEventArg* second, bool sync);
-    int SendToSubscribers(unsigned eventId, CEventArg* first, CEventArg* second, bool stopOnResult);
+    int SendToSubscribers(std::unique_lock<std::mutex>& events, std::unique_lock<std::mutex>& queues,
+                          unsigned eventId, CEventArg* first, CEventArg* second, bool stopOnResult, LONG* used);
+    int PostToSubscribers(const EventEntry& event, CEventArg* first, CEventArg* second, LONG* used);
     static void ReleaseUnused(CEventArg* arg, LONG added, LONG used);
 
     std::mutex m_clientsLock;

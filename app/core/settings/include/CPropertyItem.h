@@ -43,6 +43,9 @@ public:
     void SetString(const CJuxString& value);
     void SetBinary(const void* data, int size);
 
+    // UTF-8 bytes of a text, embedded 0 units included.
+    static std::vector<unsigned char> ToUtf8(const CJuxString& text);
+
 private:
     void SetName(const CJuxString& name);
 
