@@ -107,8 +107,8 @@ TEST(EventsQueue, ThrowingHandlerCountsAsHandledAndWorkerGoesOn)
     EXPECT_EQ(queue.SendEvent(&client, kSender, u"next", nullptr, nullptr), 5);
 }
 
-// The sender gives up after 5 s; the handler and the worker then finish with
-// the event, and the event queued behind it, without touching freed memory.
+// The senders give up after 5 s; the worker then finishes the slow event and
+// the one queued behind it, and frees both, without touching freed memory.
 TEST(EventsQueue, HandlerSlowerThanTimeoutGivesTimedOutAndFreesOnce)
 {
     std::atomic<int> deletions{0};
@@ -136,9 +136,13 @@ TEST(EventsQueue, HandlerSlowerThanTimeoutGivesTimedOutAndFreesOnce)
     EXPECT_LT(waited, std::chrono::milliseconds(CEventsQueue::SendTimeoutMs + 300));
     EXPECT_EQ(deletions.load(), 0);
     second.join();
-    EXPECT_EQ(behind, 1);  // delivered once the slow handler returned, within its own 5 s
+    // Queued behind the slow one, its sender gave up too; it is still handled.
+    EXPECT_EQ(behind, static_cast<int>(0xCCCCCCCC));
+    for (int i = 0; i < 2000 && (finished.load() < 2 || deletions.load() < 2); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(finished.load(), 2);
     EXPECT_EQ(deletions.load(), 2);
+    EXPECT_EQ(queue.SendEvent(&client, kSender, u"fast", Arg(deletions, 3), nullptr), 1);
 }
 
 TEST(EventsQueue, StopDropsQueuedEventsBehindRunningHandler)

@@ -202,8 +202,9 @@ TEST_F(Settings, TruncatedFileAtEveryOffset)
             }
         }
         EXPECT_EQ(Exists(path + ".bad"), !atBoundary) << cut;
-        if (!atBoundary)
+        if (!atBoundary) {
             EXPECT_EQ(ReadFile(path + ".bad"), Bytes(file.begin(), file.begin() + cut)) << cut;
+        }
         size_t kept = whole ? ends[whole - 1] : 0;
         EXPECT_EQ(ReadFile(path), Bytes(file.begin(), file.begin() + kept)) << cut;
     }
