@@ -58,9 +58,8 @@ private:
 
     static unsigned long s_ThreadFunc(void* state);
     static unsigned long ThreadFunc(State& state);
-    static void Deliver(EventItem* item);
     static void Drop(EventItem* item);
-    static void Finish(EventItem* item);
+    static bool Finish(EventItem* item);
 
     CJuxString m_name;
     std::shared_ptr<State> m_state;
