@@ -66,7 +66,8 @@ bool WriteAll(int fd, const unsigned char* data, size_t size)
 bool ReplaceFile(const std::string& path, const std::vector<unsigned char>& data)
 {
     std::string temp = path + TempSuffix;
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    ::unlink(temp.c_str());  // left over from an interrupted save
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return false;
     bool ok = ::fchmod(fd, 0600) == 0 && WriteAll(fd, data.data(), data.size()) && ::fsync(fd) == 0;
