@@ -56,8 +56,8 @@ private:
     struct State;
     struct EventItem;
 
-    static unsigned long s_ThreadFunc(void* state);
-    static unsigned long ThreadFunc(State& state);
+    static DWORD s_ThreadFunc(void* state);
+    static DWORD ThreadFunc(State& state);
     static void Drop(EventItem* item);
     static bool Finish(EventItem* item);
 

@@ -211,15 +211,13 @@ int CEventsQueue::SendEvent(CEventsClient* client, const JUX_GUID& sender, const
         return result;
     }
     EventItem* item = new (std::nothrow) EventItem;
-    if (item) {
-        item->Set(client, sender, name, first, second, SentPriority);
-        item->sent = true;
-        item->owners.store(2, std::memory_order_relaxed);
-    }
     if (!item) {
         ReleaseArgs(first, second);
         return SendTimedOut;
     }
+    item->Set(client, sender, name, first, second, SentPriority);
+    item->sent = true;
+    item->owners.store(2, std::memory_order_relaxed);
     {
         std::unique_lock<std::mutex> guard(m_state->lock);
         if (m_state->stopped) {
@@ -244,14 +242,14 @@ int CEventsQueue::SendEvent(CEventsClient* client, const JUX_GUID& sender, const
     return result;
 }
 
-unsigned long CEventsQueue::s_ThreadFunc(void* state)
+DWORD CEventsQueue::s_ThreadFunc(void* state)
 {
     if (!state)
-        return static_cast<unsigned long>(-1);
+        return static_cast<DWORD>(-1);
     return ThreadFunc(*static_cast<State*>(state));
 }
 
-unsigned long CEventsQueue::ThreadFunc(State& state)
+DWORD CEventsQueue::ThreadFunc(State& state)
 {
     state.workerId.store(std::this_thread::get_id(), std::memory_order_release);
     std::deque<EventItem*> batch;
