@@ -324,7 +324,8 @@ inline BOOL FindNextFile(HANDLE hFind, LPWIN32_FIND_DATAW data)
 BOOL FindClose(HANDLE hFindFile);
 
 // ---- Modules ---------------------------------------------------------------
-using FARPROC = INT_PTR (*)();
+// void (*)() so that casting it to the real function type draws no warning.
+using FARPROC = void (*)();
 
 // A name without '/' is looked for in the program's folder first, then by
 // the dynamic loader. Symbols are bound at load and kept local to the module.

@@ -172,3 +172,18 @@ CUtf8Codec::Result CUtf8Codec::Encode(const WCHAR* src, size_t len, BYTE* dst, s
 {
     return dst ? EncodeImpl<true>(src, len, dst, cap) : EncodeImpl<false>(src, len, nullptr, 0);
 }
+
+std::string CUtf8Codec::ToUtf8(const WCHAR* src, size_t len)
+{
+    std::string out(Encode(src, len, nullptr, 0).count, '\0');
+    Encode(src, len, reinterpret_cast<BYTE*>(out.data()), out.size());
+    return out;
+}
+
+std::u16string CUtf8Codec::ToUtf16(const char* src, size_t len)
+{
+    const auto* bytes = reinterpret_cast<const BYTE*>(src);
+    std::u16string out(Decode(bytes, len, nullptr, 0).count, u'\0');
+    Decode(bytes, len, out.data(), out.size());
+    return out;
+}
