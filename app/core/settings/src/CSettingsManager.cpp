@@ -8,7 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "AppDir.h"
+#include <windows.h>
+
 #include "CServicesManager.h"
 #include "ServiceGuids.h"
 
@@ -120,9 +121,17 @@ CSettingsManager::~CSettingsManager()
         m_services.UnregisterClient(m_clientId);
 }
 
+// The program file's folder: its module name up to the last separator.
 CJuxString CSettingsManager::GetSettingsFilePath()
 {
-    return GetAppDir() + CJuxString(u"settings.jux");
+    WCHAR module[MAX_PATH + 1] = {};
+    DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
+    while (length > 0 && module[length - 1] != u'/' && module[length - 1] != u'\\')
+        --length;
+    if (length == 0)
+        return CJuxString();
+    module[length] = 0;
+    return CJuxString(module) + CJuxString(u"settings.jux");
 }
 
 CPropertyItem* CSettingsManager::FindValue(const JUX_GUID& owner, const CJuxString& key)

@@ -284,3 +284,15 @@ TEST_F(Settings, ThreadsReadAndWriteAtOnce)
     for (auto& thread : threads)
         thread.join();
 }
+
+TEST(SettingsPath, BesideTheProgram)
+{
+    CJuxString path = CSettingsManager::GetSettingsFilePath();
+    unsigned char* bytes = path.GetBuffer(65001);
+    std::string text = reinterpret_cast<char*>(bytes);
+    path.FreeBuffer(bytes);
+    char self[4096] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    std::string exe = self;
+    EXPECT_EQ(text, exe.substr(0, exe.rfind('/') + 1) + "settings.jux");
+}
