@@ -24,8 +24,8 @@ struct Surface {
 // also cut to the surface's bounds). Deleted with DeleteDC.
 HDC CreateSurfaceDC(Surface* surface, POINT origin, const RECT& clip);
 
-// Changes origin and clip of such a DC (window moved or re-clipped). Resets
-// the DC's own clip region and viewport origin.
+// Changes origin and clip of such a DC (window moved or re-clipped). The DC's
+// own clip region and viewport origin stay as set, relative to the new origin.
 void SetSurfaceDCGeometry(HDC dc, POINT origin, const RECT& clip);
 
 // Logical pixels per inch reported by GetDeviceCaps(LOGPIXELSX/Y) for new DCs;
