@@ -1,8 +1,5 @@
 #include "CScreen.h"
 
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -12,10 +9,11 @@
 #include "CSdlBackend.h"
 #include "CTaskBar.h"
 #include "jux/TrayIcons.h"
+#include "winbase.h"
 #include "winuser.h"
 
 namespace jux::user {
-void BroadcastScreenChange();
+void BroadcastScreenChange(SIZE oldSize);
 }
 
 namespace jux::display {
@@ -34,7 +32,7 @@ RECT Merge(const RECT& a, const RECT& b) {
                 std::max(a.bottom, b.bottom)};
 }
 
-DWORD CallingThread() { return static_cast<DWORD>(syscall(SYS_gettid)); }
+DWORD CallingThread() { return GetCurrentThreadId(); }
 }  // namespace
 
 bool ScreenMode::Parse(const char* text, ScreenMode* mode) {
@@ -245,6 +243,7 @@ void CScreen::Flush() {
 }
 
 void CScreen::Rotate() {
+    SIZE old = Size();
     {
         std::lock_guard lock(m_lock);
         std::swap(m_mode.width, m_mode.height);
@@ -257,7 +256,7 @@ void CScreen::Rotate() {
     }
     SIZE s = Size();
     FillDesktop(RECT{0, 0, s.cx, s.cy});
-    user::BroadcastScreenChange();
+    user::BroadcastScreenChange(old);
 }
 
 bool CScreen::TapTaskBar(POINT point, bool down) {

@@ -1,12 +1,10 @@
 #include "CMessageQueue.h"
 
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <unordered_map>
 
 #include "DisplayLink.h"
+#include "winbase.h"
 #include "WindowProcs.h"
 
 namespace jux::user {
@@ -45,8 +43,7 @@ bool Filter::Matches(HWND h, UINT msg) const {
 CMessageQueue::CMessageQueue(DWORD threadId) : m_threadId(threadId) {}
 
 DWORD CMessageQueue::CurrentThreadId() {
-    thread_local DWORD tid = static_cast<DWORD>(syscall(SYS_gettid));
-    return tid;
+    return GetCurrentThreadId();
 }
 
 DWORD CMessageQueue::Now() {

@@ -22,7 +22,7 @@ void DeliverMouse(UINT msg, POINT screenPoint);
 void DeliverKey(UINT vk, bool down, bool fromText);
 void DeliverChar(WCHAR ch);
 // Tells every top-level window that the screen changed size.
-void BroadcastScreenChange();
+void BroadcastScreenChange(SIZE oldSize);
 
 }  // namespace jux::user
 
