@@ -33,6 +33,10 @@ void SetSurfaceDCGeometry(HDC dc, POINT origin, const RECT& clip);
 void SetScreenDpi(int dpi);
 int GetScreenDpi();
 
+// Screen size in pixels reported by GetDeviceCaps(HORZRES/VERTRES); the
+// display sets it (480 x 640 until then).
+void SetScreenSize(int width, int height);
+
 // Writes the surface as an RGB PNG (alpha ignored). False on any error.
 bool SaveSurfacePng(const Surface& surface, const char* path);
 
