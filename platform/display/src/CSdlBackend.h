@@ -9,6 +9,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+union SDL_Event;
 
 namespace jux::display {
 
@@ -29,7 +30,7 @@ public:
 private:
     CSdlBackend() = default;
     bool MakeTexture();
-    void Handle(const union SDL_Event& event);
+    void Handle(const ::SDL_Event& event);
     static int ScaleFor(int width, int height);
 
     SDL_Window* m_window = nullptr;

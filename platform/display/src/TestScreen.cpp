@@ -42,7 +42,6 @@ void Drag(int x0, int y0, int x1, int y1, int steps) {
     StylusDown(x0, y0);
     for (int i = 1; i <= steps; ++i) {
         StylusMove(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
-        RunUntilIdle();  // moves merge in the queue: let each one through
     }
     StylusUp(x1, y1);
 }

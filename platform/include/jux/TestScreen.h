@@ -18,8 +18,10 @@ void StylusDown(int x, int y);
 void StylusMove(int x, int y);
 void StylusUp(int x, int y);
 void Tap(int x, int y);
-// Holds the stylus for `ms` while the calling thread's messages run.
+// Holds the stylus for `ms` while the calling thread's messages run (not on
+// a scroll bar: the bar waits for the stylus to lift).
 void PressAndHold(int x, int y, int ms = 1000);
+// Queues a whole drag; run the loop afterwards (unread moves merge, as on the device).
 void Drag(int x0, int y0, int x1, int y1, int steps = 8);
 void KeyDown(UINT vk);
 void KeyUp(UINT vk);

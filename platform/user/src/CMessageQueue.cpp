@@ -262,6 +262,9 @@ bool CMessageQueue::Next(MSG* out, const Filter& filter, bool remove, bool wait,
             seen = m_generation;
             if (TakePosted(out, filter, remove)) {
                 m_last = *out;
+                if (remove) {
+                    NoteKeyMessage(*out);
+                }
                 return true;
             }
             if (m_quit) {

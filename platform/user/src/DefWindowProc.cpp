@@ -86,6 +86,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return w ? NonClientHit(w, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}) : HTNOWHERE;
         }
         case WM_NCLBUTTONDOWN:
+        case WM_NCLBUTTONDBLCLK:  // a quick second press on the bar is one more press
             if (wParam == HTVSCROLL) {
                 TrackVerticalBar(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
             }

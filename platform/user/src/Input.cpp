@@ -19,6 +19,8 @@ CUserState& S() { return CUserState::Get(); }
 
 // Per key: bit 0x80 down, bit 0x01 toggled.
 std::array<std::atomic<uint8_t>, 256> g_keys{};
+// The state as of the last key message this thread took from its queue.
+thread_local std::array<uint8_t, 256> t_keys{};
 std::atomic<int32_t> g_cursorX{0};
 std::atomic<int32_t> g_cursorY{0};
 
@@ -27,18 +29,33 @@ HWND g_lastDownWindow = nullptr;
 DWORD g_lastDownTime = 0;
 POINT g_lastDownPoint{};
 bool g_taskBarPress = false;
+// A press on a scroll bar holds the stylus for its window until it is lifted.
+HWND g_barCapture = nullptr;
+
+uint8_t Pressed(uint8_t v, bool down) {
+    if (down) {
+        return static_cast<uint8_t>(((v & 0x80) ? v : v ^ 0x01) | 0x80);
+    }
+    return static_cast<uint8_t>(v & ~0x80);
+}
 
 void SetKey(UINT vk, bool down) {
-    if (vk >= 256) {
-        return;
+    if (vk < 256) {
+        g_keys[vk] = Pressed(g_keys[vk].load(), down);
     }
-    uint8_t v = g_keys[vk].load();
-    if (down) {
-        v = static_cast<uint8_t>(((v & 0x80) ? v : v ^ 0x01) | 0x80);
-    } else {
-        v = static_cast<uint8_t>(v & ~0x80);
+}
+
+// Messages carry the shared code of a left/right pair, as on the device.
+UINT Generic(UINT vk) {
+    switch (vk) {
+        case VK_LSHIFT:
+        case VK_RSHIFT: return VK_SHIFT;
+        case VK_LCONTROL:
+        case VK_RCONTROL: return VK_CONTROL;
+        case VK_LMENU:
+        case VK_RMENU: return VK_MENU;
+        default: return vk;
     }
-    g_keys[vk] = v;
 }
 
 // The combined state of a left/right pair.
@@ -138,6 +155,11 @@ void DeliverMouse(UINT msg, POINT pt) {
             g_lastDownPoint = pt;
         }
     }
+    if (msg == WM_LBUTTONDOWN && hit == HTVSCROLL) {
+        Guard lock(S().Lock());
+        S().capture = target;
+        g_barCapture = target;
+    }
     MSG m{target, msg, 0, 0, now, pt};
     if (hit == HTCLIENT) {
         m.wParam = (g_keys[VK_LBUTTON] & 0x80) ? MK_LBUTTON : 0;
@@ -148,6 +170,13 @@ void DeliverMouse(UINT msg, POINT pt) {
         m.lParam = MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y));
     }
     PostTo(target, m);
+    if (msg == WM_LBUTTONUP && g_barCapture) {
+        Guard lock(S().Lock());
+        if (S().capture == g_barCapture) {
+            S().capture = nullptr;
+        }
+        g_barCapture = nullptr;
+    }
 }
 
 void DeliverKey(UINT vk, bool down, bool fromText) {
@@ -170,7 +199,7 @@ void DeliverKey(UINT vk, bool down, bool fromText) {
     if (fromText) {
         lParam |= 1 << 25;
     }
-    PostTo(target, MSG{target, down ? static_cast<UINT>(WM_KEYDOWN) : static_cast<UINT>(WM_KEYUP), vk, lParam,
+    PostTo(target, MSG{target, down ? static_cast<UINT>(WM_KEYDOWN) : static_cast<UINT>(WM_KEYUP), Generic(vk), lParam,
                        CMessageQueue::Now(), POINT{g_cursorX.load(), g_cursorY.load()}});
 }
 
@@ -181,18 +210,30 @@ void DeliverChar(WCHAR ch) {
     }
 }
 
+void NoteKeyMessage(const MSG& msg) {
+    if ((msg.message == WM_KEYDOWN || msg.message == WM_KEYUP || msg.message == WM_SYSKEYDOWN ||
+         msg.message == WM_SYSKEYUP) &&
+        msg.wParam < 256) {
+        bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+        t_keys[msg.wParam] = Pressed(t_keys[msg.wParam], down);
+    }
+}
+
 }  // namespace jux::user
 
 SHORT GetKeyState(int vk) {
     if (vk < 0 || vk >= 256) {
         return 0;
     }
-    uint8_t v = g_keys[static_cast<size_t>(vk)].load();
+    uint8_t v = vk == VK_LBUTTON ? g_keys[VK_LBUTTON].load() : t_keys[static_cast<size_t>(vk)];
     return static_cast<SHORT>(((v & 0x80) ? 0x8000 : 0) | (v & 0x01));
 }
 
 SHORT GetAsyncKeyState(int vk) {
-    return static_cast<SHORT>(GetKeyState(vk) & 0x8000);
+    if (vk < 0 || vk >= 256) {
+        return 0;
+    }
+    return static_cast<SHORT>((g_keys[static_cast<size_t>(vk)].load() & 0x80) ? 0x8000 : 0);
 }
 
 BOOL GetCursorPos(LPPOINT point) {

@@ -168,6 +168,7 @@ void TrackVerticalBar(HWND hwnd, POINT pt) {
     auto send = [&](int code, int pos) {
         SendMessageW(hwnd, WM_VSCROLL, MAKEWPARAM(code, static_cast<WORD>(pos)), 0);
     };
+    bool onThumb = false;
     if (Contains(parts.up, pt)) {
         send(SB_LINEUP, 0);
     } else if (Contains(parts.down, pt)) {
@@ -179,40 +180,44 @@ void TrackVerticalBar(HWND hwnd, POINT pt) {
     } else if (pt.y >= parts.thumb.bottom) {
         send(SB_PAGEDOWN, 0);
     } else {
-        // Follow the thumb until the stylus is lifted.
-        int grab = pt.y - parts.thumb.top;
-        int free = (parts.track.bottom - parts.track.top) - (parts.thumb.bottom - parts.thumb.top);
-        int pos = bar.pos;
-        SetCapture(hwnd);
-        MSG m;
-        for (;;) {
-            if (!GetMessageW(&m, nullptr, 0, 0)) {
-                PostQuitMessage(static_cast<int>(m.wParam));
-                break;
-            }
-            if (m.message == WM_MOUSEMOVE || m.message == WM_LBUTTONUP) {
-                int offset = std::clamp(static_cast<int>(m.pt.y) - grab - static_cast<int>(parts.track.top), 0,
-                                        std::max(free, 0));
-                pos = bar.min + (free > 0 ? static_cast<int>(static_cast<long long>(offset) * Span(bar) / free) : 0);
-                pos = ClampedPos(bar, pos);
-                {
-                    Guard lock(S().Lock());
-                    if (Window* w = S().Find(hwnd)) {
-                        w->vbar.trackPos = pos;
-                    }
-                }
-                send(m.message == WM_LBUTTONUP ? SB_THUMBPOSITION : SB_THUMBTRACK, pos);
-                if (m.message == WM_LBUTTONUP) {
-                    break;
-                }
-                continue;
-            }
+        onThumb = true;
+    }
+    // The bar keeps the stylus until it is lifted; on the thumb it follows it.
+    int grab = pt.y - parts.thumb.top;
+    int free = (parts.track.bottom - parts.track.top) - (parts.thumb.bottom - parts.thumb.top);
+    SetCapture(hwnd);
+    MSG m;
+    for (;;) {
+        if (!GetMessageW(&m, nullptr, 0, 0)) {
+            PostQuitMessage(static_cast<int>(m.wParam));
+            break;
+        }
+        bool move = m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE;
+        bool up = m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP;
+        if (!move && !up) {
             TranslateMessage(&m);
             DispatchMessageW(&m);
+            continue;
         }
-        if (GetCapture() == hwnd) {
-            ReleaseCapture();
+        if (onThumb) {
+            int offset = std::clamp(static_cast<int>(m.pt.y) - grab - static_cast<int>(parts.track.top), 0,
+                                    std::max(free, 0));
+            int pos = bar.min + (free > 0 ? static_cast<int>(static_cast<long long>(offset) * Span(bar) / free) : 0);
+            pos = ClampedPos(bar, pos);
+            {
+                Guard lock(S().Lock());
+                if (Window* w = S().Find(hwnd)) {
+                    w->vbar.trackPos = pos;
+                }
+            }
+            send(up ? SB_THUMBPOSITION : SB_THUMBTRACK, pos);
         }
+        if (up) {
+            break;
+        }
+    }
+    if (GetCapture() == hwnd) {
+        ReleaseCapture();
     }
     if (IsWindow(hwnd)) {
         send(SB_ENDSCROLL, 0);

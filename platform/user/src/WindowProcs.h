@@ -21,6 +21,8 @@ void PaintFrame(HWND hwnd);
 void DeliverMouse(UINT msg, POINT screenPoint);
 void DeliverKey(UINT vk, bool down, bool fromText);
 void DeliverChar(WCHAR ch);
+// Keeps the thread's key state (GetKeyState) in step with the key messages it takes.
+void NoteKeyMessage(const MSG& msg);
 // Tells every top-level window that the screen changed size.
 void BroadcastScreenChange(SIZE oldSize);
 
