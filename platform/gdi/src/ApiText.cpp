@@ -1,5 +1,7 @@
 // Text output, measurement, metrics and font enumeration.
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "FontEngine.h"
@@ -7,15 +9,6 @@
 
 using namespace jux::gdi;
 
-namespace {
-int Length(LPCWSTR text, int count) {
-    if (!text) return 0;
-    if (count >= 0) return count;
-    int n = 0;
-    while (text[n]) ++n;
-    return n;
-}
-}  // namespace
 
 BOOL ExtTextOutW(HDC handle, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT* dx) {
     GdiGuard guard(GdiLock());

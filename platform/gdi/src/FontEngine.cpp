@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <set>
+
+#include "GdiObject.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -119,6 +122,12 @@ FontEngine& FontEngine::Instance() {
 
 FontEngine::FontEngine() {
     FcInit();
+    // fontconfig keeps its configuration through offsets the leak checker cannot
+    // follow; giving it back at exit keeps leak reports clean.
+    std::atexit([] {
+        GdiGuard guard(GdiLock());
+        FcFini();
+    });
     FT_Library library = nullptr;
     FT_Init_FreeType(&library);
     m_library = library;
@@ -163,6 +172,15 @@ FontFace* FontEngine::Open(const Match& match, int ppem, bool wantBold, bool wan
         FT_Done_Face(probe);
     }
     ppem = std::clamp(ppem, 1, 1000);
+    FontFace* face = Find(match, ppem, embolden, italic);
+    // A cell height is an upper bound: rounding up the ascent and descent may overshoot it.
+    while (cellHeight > 0 && face && face->Metrics().height > cellHeight && ppem > 1)
+        face = Find(match, --ppem, embolden, italic);
+    return face;
+}
+
+FontFace* FontEngine::Find(const Match& match, int ppem, bool embolden, bool italic) {
+    FT_Library library = static_cast<FT_Library>(m_library);
     for (auto& e : m_faces)
         if (e->ppem == ppem && e->embolden == embolden && e->italic == italic && e->index == match.index &&
             e->file == match.file)

@@ -34,6 +34,7 @@ private:
     };
     bool MatchPattern(void* pattern, Match& out);
     FontFace* Open(const Match& match, int ppem, bool wantBold, bool wantItalic, LONG cellHeight);
+    FontFace* Find(const Match& match, int ppem, bool embolden, bool italic);
 
     void* m_library = nullptr;  // FT_Library
     struct Entry;

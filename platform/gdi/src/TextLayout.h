@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <wingdi.h>
+
 #include "FontFace.h"
 
 namespace jux::gdi {
