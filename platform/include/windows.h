@@ -2,8 +2,14 @@
 #pragma once
 
 #include "wintypes.h"
+#if __has_include("winerror.h")
+#include "winerror.h"
+#endif
 #if __has_include("winbase.h")
 #include "winbase.h"
+#endif
+#if __has_include("winnls.h")
+#include "winnls.h"
 #endif
 #if __has_include("winuser.h")
 #include "winuser.h"
