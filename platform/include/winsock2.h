@@ -10,6 +10,8 @@
 
 #include "wintypes.h"
 
+#include <concepts>
+
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -111,5 +113,17 @@ int WSAIoctl(SOCKET s, DWORD ioControlCode, LPVOID inBuffer, DWORD inSize, LPVOI
 
 int send(SOCKET s, const char* buf, int len, int flags);
 int recv(SOCKET s, char* buf, int len, int flags);
+// Lengths of any integer type (sizeof) still take the calls above, never the
+// BSD ones.
+template <std::integral N>
+inline int send(SOCKET s, const char* buf, N len, int flags)
+{
+    return send(s, buf, static_cast<int>(len), flags);
+}
+template <std::integral N>
+inline int recv(SOCKET s, char* buf, N len, int flags)
+{
+    return recv(s, buf, static_cast<int>(len), flags);
+}
 int setsockopt(SOCKET s, int level, int optname, const char* optval, int optlen);
 int getsockopt(SOCKET s, int level, int optname, char* optval, int* optlen);

@@ -7,6 +7,7 @@
 #include <string>
 
 typedef struct ssl_st SSL;
+typedef struct x509_store_ctx_st X509_STORE_CTX;
 
 namespace jux::net {
 
@@ -30,7 +31,7 @@ public:
 
 private:
     int Handshake(SOCKET s);
-    static int VerifyChain(struct x509_store_ctx_st* store, void* arg);
+    static int VerifyChain(X509_STORE_CTX* store, void* arg);
 
     SSL* m_ssl = nullptr;
     bool m_handshakeFailed = false;

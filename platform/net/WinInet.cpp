@@ -20,7 +20,7 @@ constexpr long kTotalTimeoutS = 30;
 enum class Kind { Session, Connection, Request };
 
 struct Handle {
-    Kind kind;
+    Kind kind = Kind::Session;
     std::string agent;  // session
     std::string server;
     INTERNET_PORT port = INTERNET_DEFAULT_HTTP_PORT;
@@ -31,6 +31,13 @@ struct Handle {
     std::vector<char> body;
     size_t readPos = 0;
 };
+
+Handle* NewHandle(Kind kind)
+{
+    auto* h = new Handle();
+    h->kind = kind;
+    return h;
+}
 
 std::mutex g_lock;
 std::set<Handle*>& Handles()
@@ -99,7 +106,7 @@ HINTERNET InternetOpenW(LPCWSTR agent, DWORD accessType, LPCWSTR proxy, LPCWSTR 
         return nullptr;  // only direct access is offered
     }
     InitCurl();
-    auto* h = new Handle{Kind::Session};
+    auto* h = NewHandle(Kind::Session);
     h->agent = jux::net::ToUtf8(agent);
     return Add(h);
 }
@@ -113,7 +120,7 @@ HINTERNET InternetConnectW(HINTERNET session, LPCWSTR serverName, INTERNET_PORT 
         server.find_first_of("/@?# \t\r\n") != std::string::npos) {
         return nullptr;
     }
-    auto* h = new Handle{Kind::Connection};
+    auto* h = NewHandle(Kind::Connection);
     h->agent = s->agent;
     h->server = server;
     h->port = port == 0 ? INTERNET_DEFAULT_HTTP_PORT : port;
@@ -127,7 +134,7 @@ HINTERNET HttpOpenRequestW(HINTERNET connection, LPCWSTR verb, LPCWSTR objectNam
     if (c == nullptr) {
         return nullptr;
     }
-    auto* h = new Handle{Kind::Request};
+    auto* h = NewHandle(Kind::Request);
     h->agent = c->agent;
     h->server = c->server;
     h->port = c->port;
