@@ -51,7 +51,8 @@ bool CLocalization::SetNewLangDll(const CJuxString& path, const CJuxString& lang
     HMODULE module = LoadLibraryW(file);
     if (!module)
         return false;
-    auto func = reinterpret_cast<GetStringFunc>(GetProcAddress(module, ExportNames::MUI_GetString));
+    auto func = reinterpret_cast<GetStringFunc>(
+        reinterpret_cast<void*>(GetProcAddress(module, ExportNames::MUI_GetString)));
     if (!func) {
         FreeLibrary(module);
         return false;
