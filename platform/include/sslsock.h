@@ -11,6 +11,10 @@
 // SSL_CERT_FLAG_ISSUER_UNKNOWN when the chain does not lead to a trusted root,
 // and decides. Without a hook, an untrusted chain or a certificate that does
 // not name the peer (SO_SSL_SET_PEERNAME) fails the handshake.
+//
+// After the handshake, ioctlsocket(FIONREAD) counts only decrypted bytes that
+// wait inside the TLS layer, and a recv that meets only protocol records (such
+// as session tickets) fails with WSAEWOULDBLOCK instead of blocking.
 #pragma once
 
 #include "winsock2.h"

@@ -204,6 +204,9 @@ int SecureSocket::Handshake(SOCKET s)
     }
     SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
     SSL_CTX_set_cert_verify_callback(ctx, &SecureSocket::VerifyChain, this);
+    // A read that meets only handshake records (session tickets) returns
+    // instead of blocking for application bytes that may never come.
+    SSL_CTX_clear_mode(ctx, SSL_MODE_AUTO_RETRY);
     m_ssl = SSL_new(ctx);
     SSL_CTX_free(ctx);  // the SSL holds its own reference
     if (m_ssl == nullptr || SSL_set_fd(m_ssl, s) != 1) {
@@ -293,7 +296,7 @@ int SecureSocket::Recv(SOCKET s, char* buf, int len, int flags)
 
 int SecureSocket::Pending() const
 {
-    return m_ssl != nullptr && !m_handshakeFailed ? SSL_pending(m_ssl) : 0;
+    return m_ssl != nullptr && !m_handshakeFailed ? SSL_pending(m_ssl) : -1;
 }
 
 }  // namespace jux::net

@@ -26,7 +26,7 @@ public:
     // Clear bytes until the handshake, TLS after it.
     int Send(SOCKET s, const char* buf, int len, int flags);
     int Recv(SOCKET s, char* buf, int len, int flags);
-    // Decrypted bytes waiting inside the TLS layer.
+    // Decrypted bytes waiting inside the TLS layer; -1 before the handshake.
     int Pending() const;
 
 private:

@@ -151,8 +151,9 @@ int ioctlsocket(SOCKET s, long cmd, ULONG* argp)
     }
     if (IsFionread(cmd)) {
         if (auto secure = jux::net::SecureSocket::Find(s)) {
+            // Only decrypted bytes can be read without waiting.
             int pending = secure->Pending();
-            if (pending > 0) {
+            if (pending >= 0) {
                 *argp = static_cast<ULONG>(pending);
                 return 0;
             }

@@ -117,6 +117,9 @@ TEST_F(SecureSocketTest, TrustedCertificateCarriesDataBothWays)
     char buffer[64];
     while (reply.find('\n') == std::string::npos) {
         int got = recv(s, buffer, sizeof(buffer), 0);
+        if (got == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) {
+            continue;  // a session ticket, no application bytes yet
+        }
         ASSERT_GT(got, 0);
         reply.append(buffer, static_cast<size_t>(got));
     }

@@ -642,6 +642,9 @@ int CNetWorker::ReceiveRound()
         Deliver(u"Close", false, 0);
         return 1;
     }
+    if (got < 0 && WSAGetLastError() == WSAEWOULDBLOCK) {
+        return 0;  // only protocol records of the secure layer arrived
+    }
     if (got < 0) {
         Deliver(u"Close", true, -1);
         return 1;
