@@ -18,10 +18,10 @@ public:
     bool TryEnter();
 
     // Return the new value.
-    static LONG InterlockedIncrement(LONG* value);
-    static LONG InterlockedDecrement(LONG* value);
+    static LONG InterlockedIncrement(LONG volatile* value);
+    static LONG InterlockedDecrement(LONG volatile* value);
     // Returns the value before the addition.
-    static LONG InterlockedExchangeAdd(LONG* value, LONG addend);
+    static LONG InterlockedExchangeAdd(LONG volatile* value, LONG addend);
 
 private:
     CRITICAL_SECTION m_section;

@@ -1,7 +1,7 @@
 // UTF-16 text with value semantics, shared by every module.
 //
-// The string holds its units in an exact-size heap block without a terminator;
-// the terminated view (operator WCHAR*) appends one 0 unit that stays valid
+// The string holds its units in a heap block followed by a 0 unit that the
+// length does not count, so the terminated views cost nothing; they stay valid
 // until the string next changes. Byte text is converted at the edges through a
 // code page: 65001 (UTF-8), 1251 (Cyrillic) or 0 (the ANSI code page).
 // Nothing throws: a failed allocation or conversion gives an empty string.
@@ -41,8 +41,11 @@ public:
     CJuxString operator+(const CJuxString& other) const;
     const CJuxString& operator+=(const CJuxString& other);
 
-    // Terminated view, owned by the string; null when it cannot be grown.
+    // Terminated view, owned by the string; null only when an empty string
+    // cannot get its one-unit block.
     operator WCHAR*();
+    // Terminated view of a const string ("" when empty).
+    operator const WCHAR*() const;
 
     CJuxString Substring(int start, int count) const;
     int Find(int start, const CJuxString& what) const;
@@ -60,7 +63,7 @@ public:
     // malformed input gives an empty string.
     CJuxString GetBase64DecodedString() const;
 
-    // Units of the text, not terminated; null for a string without a block.
+    // Units of the text (terminated); null for a string without a block.
     const WCHAR* GetUnits() const { return m_units; }
 
 private:

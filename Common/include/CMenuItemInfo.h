@@ -40,10 +40,10 @@ public:
     CMenuItemInfo(const CJuxString& itemText, const CMenuInfo& menu);
     // Copies kind, text and icons; takes over data, id, param, check state and
     // the shared sub-menu.
-    CMenuItemInfo(const CMenuItemInfo& other);
+    CMenuItemInfo(const CMenuItemInfo& other) = default;
     virtual ~CMenuItemInfo();
 
-    CMenuItemInfo& operator=(const CMenuItemInfo& other);
+    CMenuItemInfo& operator=(const CMenuItemInfo& other) = default;
     // Orders by command id.
     bool operator<(const CMenuItemInfo& other) const { return id < other.id; }
 

@@ -26,5 +26,5 @@ struct JUX_GUID {
     bool operator!=(const JUX_GUID& other) const { return !(*this == other); }
     // Byte order, for ordered containers.
     bool operator<(const JUX_GUID& other) const;
-    JUX_GUID& operator=(const JUX_GUID& other) = default;
+    // Copying (the implicit operator=) copies the 16 bytes.
 };

@@ -48,7 +48,7 @@ WCHAR* CCodePageText::ToUnits(const unsigned char* bytes, int length, int codePa
         return nullptr;
     if (codePage == kUtf8) {
         // UTF-8 never yields more units than bytes.
-        auto* units = static_cast<WCHAR*>(std::malloc(sizeof(WCHAR) * static_cast<size_t>(length)));
+        auto* units = static_cast<WCHAR*>(std::malloc(sizeof(WCHAR) * (static_cast<size_t>(length) + 1)));
         if (!units)
             return nullptr;
         int written = 0;
@@ -63,10 +63,12 @@ WCHAR* CCodePageText::ToUnits(const unsigned char* bytes, int length, int codePa
             written += rest;
         }
         if (written < length) {
-            auto* exact = static_cast<WCHAR*>(std::realloc(units, sizeof(WCHAR) * static_cast<size_t>(written)));
+            auto* exact =
+                static_cast<WCHAR*>(std::realloc(units, sizeof(WCHAR) * (static_cast<size_t>(written) + 1)));
             if (exact)
                 units = exact;
         }
+        units[written] = 0;
         count = written;
         return units;
     }
@@ -74,7 +76,7 @@ WCHAR* CCodePageText::ToUnits(const unsigned char* bytes, int length, int codePa
     const int needed = MultiByteToWideChar(static_cast<UINT>(codePage), 0, text, length, nullptr, 0);
     if (needed <= 0)
         return nullptr;
-    auto* units = static_cast<WCHAR*>(std::malloc(sizeof(WCHAR) * static_cast<size_t>(needed)));
+    auto* units = static_cast<WCHAR*>(std::malloc(sizeof(WCHAR) * (static_cast<size_t>(needed) + 1)));
     if (!units)
         return nullptr;
     const int got = MultiByteToWideChar(static_cast<UINT>(codePage), 0, text, length, units, needed);
@@ -82,6 +84,7 @@ WCHAR* CCodePageText::ToUnits(const unsigned char* bytes, int length, int codePa
         std::free(units);
         return nullptr;
     }
+    units[got] = 0;
     count = got;
     return units;
 }

@@ -7,8 +7,8 @@
 
 class CCodePageText {
 public:
-    // New malloc block of exactly `count` units (null when count is 0), or
-    // null with count 0 when the conversion or the allocation fails.
+    // New malloc block of `count` units and a 0 terminator (null when count
+    // is 0), or null with count 0 when the conversion or allocation fails.
     static WCHAR* ToUnits(const unsigned char* bytes, int length, int codePage, int& count);
     // New 0-terminated block (delete[]), null on failure.
     static unsigned char* ToBytes(const WCHAR* units, int count, int codePage);

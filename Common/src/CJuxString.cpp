@@ -12,9 +12,13 @@ namespace {
 
 constexpr int kAnsiCodePage = 0;
 
+// A block for `count` units and the terminator, which it already holds.
 WCHAR* AllocUnits(int count)
 {
-    return static_cast<WCHAR*>(std::malloc(sizeof(WCHAR) * static_cast<size_t>(count)));
+    auto* block = static_cast<WCHAR*>(std::malloc(sizeof(WCHAR) * (static_cast<size_t>(count) + 1)));
+    if (block)
+        block[count] = 0;
+    return block;
 }
 
 int UnitLength(const WCHAR* text)
@@ -202,12 +206,14 @@ const CJuxString& CJuxString::operator+=(const CJuxString& other)
 
 CJuxString::operator WCHAR*()
 {
-    auto* block = static_cast<WCHAR*>(std::realloc(m_units, sizeof(WCHAR) * (static_cast<size_t>(m_length) + 1)));
-    if (!block)
-        return nullptr;
-    block[m_length] = 0;
-    m_units = block;
-    return block;
+    if (!m_units)
+        m_units = AllocUnits(0);
+    return m_units;
+}
+
+CJuxString::operator const WCHAR*() const
+{
+    return m_units ? m_units : u"";
 }
 
 CJuxString CJuxString::Substring(int start, int count) const
@@ -257,6 +263,7 @@ void CJuxString::Remove(const CJuxString& what)
         }
         m_units[write++] = m_units[read++];
     }
+    m_units[write] = 0;
     m_length = write;
 }
 

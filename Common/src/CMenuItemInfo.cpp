@@ -23,39 +23,13 @@ CMenuItemInfo::CMenuItemInfo(const CJuxString& itemText, DWORD commandId, int is
 CMenuItemInfo::CMenuItemInfo(const CJuxString& itemText, const CMenuInfo& menu) : type(SubMenu), text(itemText)
 {
     CMenuInfo* copy = new (std::nothrow) CMenuInfo(menu);
-    if (copy) {
-        m_subMenuOwner.reset(copy);
+    if (!copy)
+        return;
+    try {
+        m_subMenuOwner.reset(copy);  // frees the copy itself when it fails
         subMenu = copy;
+    } catch (...) {
     }
-}
-
-CMenuItemInfo::CMenuItemInfo(const CMenuItemInfo& other)
-    : type(other.type),
-      text(other.text),
-      icons(other.icons),
-      data(other.data),
-      id(other.id),
-      param(other.param),
-      checked(other.checked),
-      subMenu(other.subMenu),
-      m_subMenuOwner(other.m_subMenuOwner)
-{
 }
 
 CMenuItemInfo::~CMenuItemInfo() = default;
-
-CMenuItemInfo& CMenuItemInfo::operator=(const CMenuItemInfo& other)
-{
-    if (this != &other) {
-        type = other.type;
-        text = other.text;
-        icons = other.icons;
-        data = other.data;
-        id = other.id;
-        param = other.param;
-        checked = other.checked;
-        subMenu = other.subMenu;
-        m_subMenuOwner = other.m_subMenuOwner;
-    }
-    return *this;
-}

@@ -160,6 +160,18 @@ TEST(CJuxString, TerminatedView)
     CJuxString copy(s);
     EXPECT_EQ(copy.GetLength(), 2);
     EXPECT_EQ(Units(copy), u"ab");
+
+    const CJuxString constant(u"xaby");
+    const WCHAR* view2 = constant;
+    EXPECT_EQ(std::u16string(view2), u"xaby");
+    const CJuxString constEmpty;
+    const WCHAR* emptyView = constEmpty;
+    EXPECT_EQ(emptyView[0], 0);
+    CJuxString shrunk(u"xaby");
+    shrunk.Remove(u"ab");
+    EXPECT_EQ(std::u16string(static_cast<const WCHAR*>(shrunk)), u"xy");
+    CJuxString converted("d\xC3\xA9j\xC3\xA0", 65001);
+    EXPECT_EQ(std::u16string(static_cast<WCHAR*>(converted)), u"d\u00E9j\u00E0");
 }
 
 TEST(CJuxString, ToLowerCoversLatinAndCyrillic)
