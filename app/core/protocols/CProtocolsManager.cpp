@@ -63,6 +63,10 @@ CProtocolsManager::~CProtocolsManager()
     m_services->DestroyQueue(m_queueId);
     TeardownAccounts();
     m_services->UnregisterClient(m_clientId);
+    // Nobody fires these any more; a manager made again declares its own.
+    for (int event : {m_eventAdded, m_eventDeleted, m_eventAccountChanged, m_eventStatusChanged, m_eventMessageSent,
+                      m_eventDetailsReceived, m_eventContactDetailsReceived, m_eventSearchResult})
+        m_services->UnregisterEvent(event);
     for (HMODULE module : m_retiredModules)
         CPluginModule::Unload(module);
 }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -66,6 +67,7 @@ std::string g_log;
 bool g_failRequests = false;
 int g_answerDelayMs = 0;
 bool g_gateClosed = false;
+bool g_lingerAfterDestroy = false;
 int g_destroyedAccounts = 0;
 
 void Log(const std::string& line)
@@ -131,7 +133,20 @@ public:
     {
         m_queueId = g_services->CreateQueue(this, CJuxString(u"Vup"));
     }
-    ~TestAccount() { g_services->DestroyQueue(m_queueId); }
+    ~TestAccount()
+    {
+        // Like a connection thread, the lingering worker is joined here; it
+        // needs the accounts lock before it can end.
+        if (m_linger.joinable()) {
+            if (m_lingerDone.get_future().wait_for(std::chrono::seconds(2)) == std::future_status::ready) {
+                m_linger.join();
+            } else {
+                Log(std::to_string(m_number) + " linger stuck");
+                m_linger.detach();
+            }
+        }
+        g_services->DestroyQueue(m_queueId);
+    }
 
     unsigned QueueId() const { return static_cast<unsigned>(m_queueId); }
 
@@ -159,9 +174,23 @@ private:
         return static_cast<CProtocolsManager*>(g_services->GetClient(ProtocolsGuid));
     }
 
+    // A worker of the account still busy with its settings after "Destroy".
+    void StartLingering()
+    {
+        unsigned number = m_number;
+        m_linger = std::thread([this, number] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            if (CProtocolsManager* manager = Manager())
+                manager->SetAccountString(static_cast<int>(number), CJuxString(u"Late"), CJuxString(u"yes"));
+            Log(std::to_string(number) + " linger done");
+            m_lingerDone.set_value();
+        });
+    }
+
     int BoolAnswer() const { return g_failRequests ? 1 : 0; }
 
-    void Delay()
+    // Answers late when asked to; true when it did.
+    bool Delay()
     {
         int delay = 0;
         {
@@ -170,6 +199,7 @@ private:
         }
         if (delay > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        return delay > 0;
     }
 
     void AppendMenuItem(CJuxArray<CMenuItemInfo>* items, const char16_t* text)
@@ -188,6 +218,13 @@ private:
         } else if (event == u"Destroy") {
             if (manager)
                 manager->SetAccountString(static_cast<int>(m_number), CJuxString(u"Saved"), CJuxString(u"yes"));
+            bool linger = false;
+            {
+                std::lock_guard<std::mutex> lock(g_lock);
+                linger = g_lingerAfterDestroy;
+            }
+            if (linger)
+                StartLingering();
         } else if (event == u"Get account name") {
             *Record<CJuxString>(first) = m_name;
         } else if (event == u"Get images") {
@@ -223,12 +260,13 @@ private:
         } else if (event == u"Get status") {
             return m_status;
         } else if (event == u"Get status info") {
-            Delay();
+            bool late = Delay();
             auto* info = Record<AccountStatusInfo>(second);
             info->status = static_cast<int>(Value(first));
             info->text = CJuxString(u"Account status");
             info->images.Append(200 + info->status);
-            Log(std::to_string(m_number) + " answered");
+            if (late)
+                Log(std::to_string(m_number) + " answered");
         } else if (event == u"Get status menu info") {
             AppendMenuItem(Record<CJuxArray<CMenuItemInfo>>(first), u"Account status");
         }
@@ -240,6 +278,8 @@ private:
     int m_queueId = 0;
     int m_status = 0;
     CJuxString m_name{u"Test account"};
+    std::thread m_linger;
+    std::promise<void> m_lingerDone;
 };
 
 std::map<unsigned, std::unique_ptr<TestAccount>> g_accounts;
@@ -294,6 +334,8 @@ extern "C" __attribute__((visibility("default"))) void TestPlugin_Set(const char
     std::lock_guard<std::mutex> lock(g_lock);
     if (!std::strcmp(what, "fail"))
         g_failRequests = value != 0;
+    else if (!std::strcmp(what, "linger"))
+        g_lingerAfterDestroy = value != 0;
     else if (!std::strcmp(what, "delay"))
         g_answerDelayMs = value;
     g_gateChanged.notify_all();
