@@ -208,3 +208,28 @@ TEST(Shapes, PatBltRasterOperations) {
     SelectObject(c.dc(), old);
     DeleteObject(brush);
 }
+
+TEST(Shapes, ExtremeCoordinatesAreClippedNotFatal) {
+    TestCanvas c(8, 8);
+    const int big = 0x7FFFFFFF, small = -0x7FFFFFFF - 1;
+    HPEN pen = CreatePen(PS_SOLID, 1, kBlue);
+    HGDIOBJ old = SelectObject(c.dc(), pen);
+    MoveToEx(c.dc(), small, 4, nullptr);
+    LineTo(c.dc(), big, 4);  // a line across the whole canvas, cut to it
+    EXPECT_EQ(c.Count(kBlue), 8);
+    SelectObject(c.dc(), old);
+    DeleteObject(pen);
+    SetViewportOrgEx(c.dc(), 5, 5, nullptr);
+    RECT huge{small, small, big, big};
+    HBRUSH red = CreateSolidBrush(kRed);
+    EXPECT_EQ(FillRect(c.dc(), &huge, red), 1);
+    EXPECT_EQ(c.Count(kRed), 64);
+    EXPECT_FALSE(Ellipse(c.dc(), small, small, big, big));
+    EXPECT_TRUE(PatBlt(c.dc(), big, big, small, small, WHITENESS));
+    EXPECT_TRUE(StretchBlt(c.dc(), small, 0, big, 4, c.dc(), 0, 0, 2, 2, SRCCOPY));
+    EXPECT_TRUE(TextOutW(c.dc(), big, big, u"x", 1));
+    TRIVERTEX v[2] = {{small, small, 0, 0, 0, 0}, {big, big, 0xFF00, 0, 0, 0}};
+    GRADIENT_RECT g{0, 1};
+    EXPECT_TRUE(GradientFill(c.dc(), v, 2, &g, 1, GRADIENT_FILL_RECT_H));
+    DeleteObject(red);
+}
