@@ -21,6 +21,16 @@ void SetScreenSizeValue(int width, int height) {
     g_screenHeight = height;
 }
 
+LOGFONTW Font::Effective() const {
+    LOGFONTW scaled = m_description;
+    if (m_scaled) {
+        LONG h = scaled.lfHeight;
+        LONG magnitude = (std::abs(h) * ScreenDpi() + 48) / 96;
+        scaled.lfHeight = h < 0 ? -magnitude : magnitude;
+    }
+    return scaled;
+}
+
 FontFace* Font::Face() {
     if (!m_scaled) {
         if (!m_face) m_face = FontEngine::Instance().Realize(m_description);
@@ -28,11 +38,7 @@ FontFace* Font::Face() {
     }
     int dpi = ScreenDpi();
     if (!m_face || dpi != m_dpi) {
-        LOGFONTW scaled = m_description;
-        LONG h = scaled.lfHeight;
-        LONG magnitude = (std::abs(h) * dpi + 48) / 96;
-        scaled.lfHeight = h < 0 ? -magnitude : magnitude;
-        m_face = FontEngine::Instance().Realize(scaled);
+        m_face = FontEngine::Instance().Realize(Effective());
         m_dpi = dpi;
     }
     return m_face;

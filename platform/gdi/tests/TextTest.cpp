@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <jux/Surface.h>
+
 #include "GdiTestUtil.h"
 
 namespace {
@@ -330,4 +332,23 @@ TEST(DrawText, FontStylesAddInk) {
     SelectObject(under.dc(), GetStockObject(SYSTEM_FONT));
     DeleteObject(f1);
     DeleteObject(f2);
+}
+
+TEST(TextMetrics, StockFontsFollowTheScreenDensity) {
+    int before = jux::GetScreenDpi();
+    HDC dc = CreateCompatibleDC(nullptr);
+    TEXTMETRICW normal{}, dense{};
+    jux::SetScreenDpi(96);
+    GetTextMetricsW(dc, &normal);
+    LOGFONTW lf96{};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(lf96), &lf96);
+    jux::SetScreenDpi(192);
+    GetTextMetricsW(dc, &dense);
+    LOGFONTW lf192{};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(lf192), &lf192);
+    EXPECT_EQ(lf192.lfHeight, 2 * lf96.lfHeight);
+    EXPECT_GE(dense.tmHeight, 2 * normal.tmHeight - 2);
+    EXPECT_LE(dense.tmHeight, 2 * normal.tmHeight + 2);
+    jux::SetScreenDpi(before);
+    DeleteDC(dc);
 }
