@@ -5,7 +5,10 @@
 // this library (jux_gdi).
 //
 // Every call may be used from any thread; objects are guarded by one lock.
-// Text is UTF-16. Coordinates are pixels (MM_TEXT only).
+// Text is UTF-16. Coordinates are pixels (MM_TEXT only). Only 32-bit bitmaps
+// and display surfaces can be drawn into; 1/4/8/16/24-bit bitmaps are sources.
+// Drawing calls write opaque pixels (alpha 255); SRCCOPY copies the source's
+// alpha and AlphaBlend computes it.
 #pragma once
 
 #include "wintypes.h"

@@ -9,10 +9,13 @@ namespace {
 Region* FindRgn(HRGN r) { return Find<Region>(r, ObjectKind::Region); }
 RECT Ordered(int l, int t, int r, int b) { return {std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)}; }
 
-// The DC's clip in device coordinates, made explicit when it has none.
+// The DC's clip in device coordinates, made explicit when it has none: then
+// it starts out as the whole plane, so it stays right when the DC's bitmap or
+// surface geometry changes later.
 RectList& OwnClip(DeviceContext& dc) {
     auto& clip = dc.State().clip;
-    if (!clip) clip = RectList(dc.DeviceBounds());
+    constexpr LONG kFar = 1 << 29;
+    if (!clip) clip = RectList(RECT{-kFar, -kFar, kFar, kFar});
     dc.Invalidate();
     return *clip;
 }

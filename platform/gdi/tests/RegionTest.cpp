@@ -168,3 +168,20 @@ TEST(Region, FillAndFrameFollowTheRectangles) {
     DeleteObject(a);
     DeleteObject(b);
 }
+
+TEST(Clip, ClipSetBeforeTheBitmapStillApplies) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    IntersectClipRect(dc, 2, 2, 6, 6);
+    uint32_t* bits = nullptr;
+    HBITMAP dib = MakeDib32(8, 8, false, &bits);
+    HGDIOBJ old = SelectObject(dc, dib);
+    RECT all{0, 0, 8, 8};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    int black = 0;
+    for (int i = 0; i < 64; ++i) black += bits[i] == 0xFF000000u;
+    EXPECT_EQ(black, 16);
+    EXPECT_EQ(bits[2 * 8 + 2], 0xFF000000u);
+    SelectObject(dc, old);
+    DeleteObject(dib);
+    DeleteDC(dc);
+}
