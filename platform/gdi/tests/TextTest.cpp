@@ -352,3 +352,26 @@ TEST(TextMetrics, StockFontsFollowTheScreenDensity) {
     jux::SetScreenDpi(before);
     DeleteDC(dc);
 }
+
+TEST(TextOut, RunsDrawnPieceByPieceMatchTheWholeLine) {
+    // The chat log draws a line as several runs placed at the measured widths;
+    // the pieces must land exactly where the whole line would.
+    const std::u16string text = u"Selected words in a line";
+    TextCanvas whole(200, 24), pieces(200, 24);
+    SetTextColor(whole.dc(), RGB(0, 0, 0));
+    TextOutW(whole.dc(), 3, 2, text.data(), static_cast<int>(text.size()));
+    std::vector<int> dx(text.size());
+    int fit;
+    SIZE size;
+    GetTextExtentExPointW(pieces.dc(), text.data(), static_cast<int>(text.size()), -1, &fit, dx.data(), &size);
+    const int cuts[] = {0, 5, 9, 15, static_cast<int>(text.size())};
+    for (int i = 0; i + 1 < 5; ++i) {
+        int x = 3 + (cuts[i] ? dx[cuts[i] - 1] : 0);
+        RECT r{x, 2, x + 100, 30};
+        DrawTextW(pieces.dc(), text.data() + cuts[i], cuts[i + 1] - cuts[i], &r, DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX);
+    }
+    int differing = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 200; ++x) differing += whole.At(x, y) != pieces.At(x, y);
+    EXPECT_EQ(differing, 0);
+}
