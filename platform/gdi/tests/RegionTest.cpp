@@ -185,3 +185,28 @@ TEST(Clip, ClipSetBeforeTheBitmapStillApplies) {
     DeleteObject(dib);
     DeleteDC(dc);
 }
+
+TEST(Region, DataListsTheRectanglesAndClipCombines) {
+    HRGN a = CreateRectRgn(0, 0, 4, 4);
+    HRGN b = CreateRectRgn(8, 0, 12, 4);
+    CombineRgn(a, a, b, RGN_OR);
+    DWORD need = GetRegionData(a, 0, nullptr);
+    ASSERT_EQ(need, sizeof(RGNDATAHEADER) + 2 * sizeof(RECT));
+    std::vector<char> buffer(need);
+    auto* data = reinterpret_cast<RGNDATA*>(buffer.data());
+    ASSERT_EQ(GetRegionData(a, need, data), need);
+    EXPECT_EQ(data->rdh.nCount, 2u);
+    EXPECT_EQ(data->rdh.rcBound.right, 12);
+
+    TestCanvas c(12, 4);
+    SelectClipRgn(c.dc(), a);
+    ExtSelectClipRgn(c.dc(), b, RGN_DIFF);
+    OffsetClipRgn(c.dc(), 1, 0);
+    RECT all{0, 0, 12, 4};
+    FillRect(c.dc(), &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EXPECT_EQ(c.Count(RGB(0, 0, 0)), 16);
+    EXPECT_EQ(c.Color(0, 0), RGB(255, 255, 255));
+    EXPECT_EQ(c.Color(4, 0), RGB(0, 0, 0));
+    DeleteObject(a);
+    DeleteObject(b);
+}

@@ -94,6 +94,25 @@ TEST(Shapes, EllipseIsSymmetricAndInsideItsBox) {
     DeleteObject(brush);
 }
 
+TEST(Shapes, RoundRectCutsItsCorners) {
+    TestCanvas c(20, 12);
+    HPEN pen = CreatePen(PS_SOLID, 1, kBlue);
+    HBRUSH brush = CreateSolidBrush(kRed);
+    HGDIOBJ oldPen = SelectObject(c.dc(), pen);
+    HGDIOBJ oldBrush = SelectObject(c.dc(), brush);
+    RoundRect(c.dc(), 0, 0, 20, 12, 8, 8);
+    EXPECT_EQ(c.Color(0, 0), kWhite);
+    EXPECT_EQ(c.Color(19, 11), kWhite);
+    EXPECT_EQ(c.Color(10, 0), kBlue);
+    EXPECT_EQ(c.Color(0, 6), kBlue);
+    EXPECT_EQ(c.Color(19, 6), kBlue);
+    EXPECT_EQ(c.Color(10, 6), kRed);
+    SelectObject(c.dc(), oldPen);
+    SelectObject(c.dc(), oldBrush);
+    DeleteObject(pen);
+    DeleteObject(brush);
+}
+
 TEST(Shapes, FrameRectAndFocusRect) {
     TestCanvas c(10, 10);
     HBRUSH brush = CreateSolidBrush(kRed);
