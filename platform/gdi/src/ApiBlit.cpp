@@ -203,8 +203,10 @@ int StretchDIBits(HDC handle, int x, int y, int w, int h, int xs, int ys, int ws
     std::memcpy(bitmap->Bits(), bits, static_cast<size_t>(bitmap->StrideBytes()) * bitmap->Height());
     BlitSource source(*bitmap, ToPixel(dc->State().textColor), ToPixel(dc->State().bkColor));
     RECT dest{dc->Tx(x), dc->Ty(y), dc->Tx(int64_t{x} + w), dc->Ty(int64_t{y} + h)};
-    RECT src{DeviceContext::Saturate(xs), DeviceContext::Saturate(ys), DeviceContext::Saturate(int64_t{xs} + ws),
-             DeviceContext::Saturate(int64_t{ys} + hs)};
+    // For bottom-up bits the source origin is the picture's lower-left corner.
+    int64_t top = bitmap->IsBottomUp() ? int64_t{bitmap->Height()} - ys - hs : ys;
+    RECT src{DeviceContext::Saturate(xs), DeviceContext::Saturate(top), DeviceContext::Saturate(int64_t{xs} + ws),
+             DeviceContext::Saturate(top + hs)};
     BrushSampler brush(*dc, *dc->State().brush);
     Blit(*dc, dest, source, src, RopOp{rop, &brush});
     return h;
@@ -215,9 +217,7 @@ int SetDIBitsToDevice(HDC dc, int x, int y, DWORD w, DWORD h, int xs, int ys, UI
     if (!info || startScan != 0) return 0;
     LONG height = std::abs(info->bmiHeader.biHeight);
     if (scanLines < static_cast<UINT>(height)) return 0;
-    // ys counts from the bottom of the picture for bottom-up bits.
-    int top = info->bmiHeader.biHeight > 0 ? height - ys - static_cast<int>(h) : ys;
-    int done = StretchDIBits(dc, x, y, static_cast<int>(w), static_cast<int>(h), xs, top, static_cast<int>(w),
+    int done = StretchDIBits(dc, x, y, static_cast<int>(w), static_cast<int>(h), xs, ys, static_cast<int>(w),
                              static_cast<int>(h), bits, info, usage, SRCCOPY);
     return done ? static_cast<int>(scanLines) : 0;
 }
