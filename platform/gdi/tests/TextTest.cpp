@@ -184,6 +184,14 @@ TEST(TextOut, ExtTextOutOpaqueClippedAndAligned) {
     RECT ink = c.InkBox(kWhite);
     EXPECT_EQ(ink.right, 30);  // glyphs cut at the rectangle
 
+    // Given advances place the characters.
+    TextCanvas s(80, 30);
+    const INT dx[3] = {25, 25, 25};
+    ExtTextOutW(s.dc(), 0, 0, 0, nullptr, u"iii", 3, dx);
+    RECT spread = s.InkBox(kWhite);
+    EXPECT_GE(spread.right - spread.left, 50);
+    EXPECT_LT(spread.right - spread.left, 60);
+
     TextCanvas a(80, 30);
     SetTextAlign(a.dc(), TA_RIGHT | TA_BASELINE);
     TextOutW(a.dc(), 70, 20, u"x", 1);
