@@ -219,6 +219,10 @@ TEST(DrawText, CalcRectMatchesTheExtents) {
     RECT n{0, 0, 500, 0};
     DrawTextW(c.dc(), u"&Save", -1, &n, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
     EXPECT_EQ(n.right, Extent(c.dc(), u"&Save").cx);
+    // Tabs stop every eight character places.
+    RECT t{0, 0, 500, 0};
+    DrawTextW(c.dc(), u"ab\tc", -1, &t, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS);
+    EXPECT_EQ(t.right, Extent(c.dc(), u"ab      c").cx);
 }
 
 TEST(DrawText, WordBreakWrapsAtSpacesWithinTheWidth) {
@@ -240,6 +244,12 @@ TEST(DrawText, WordBreakWrapsAtSpacesWithinTheWidth) {
     DrawTextW(c.dc(), u"abcdefghijkl xy", -1, &l, DT_CALCRECT | DT_WORDBREAK);
     EXPECT_EQ(l.bottom, 2 * lineHeight);
     EXPECT_EQ(l.right, Extent(c.dc(), u"abcdefghijkl").cx);
+    // As in an edit control, such a word is broken between characters instead.
+    int half = Extent(c.dc(), u"abcdef").cx;
+    RECT e{0, 0, half, 0};
+    DrawTextW(c.dc(), u"abcdefghijkl", -1, &e, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL);
+    EXPECT_GE(e.bottom, 2 * lineHeight);
+    EXPECT_LE(e.right, half);
 }
 
 TEST(DrawText, WrappedLinesAreDrawnInsideTheRectangle) {
