@@ -83,7 +83,8 @@ void DeviceContext::Rebuild() {
     m_target = Target{};
     RECT bounds{0, 0, 0, 0};
     if (m_surface) {
-        if (m_surface->pixels && m_surface->width > 0 && m_surface->height > 0 && m_surface->stride >= m_surface->width) {
+        const Surface& s = *m_surface;
+        if (s.pixels && s.width > 0 && s.height > 0 && s.stride >= s.width) {
             m_target.top = m_surface->pixels;
             m_target.stride = m_surface->stride;
             m_target.width = m_surface->width;
