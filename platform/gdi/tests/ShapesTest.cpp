@@ -34,6 +34,15 @@ TEST(Shapes, LinesLeaveOutTheirLastPoint) {
     EXPECT_EQ(c.Count(kBlue, 0, 2, 10, 10), 6);
     EXPECT_EQ(c.Color(1, 6), kBlue);
     EXPECT_EQ(c.Color(4, 6), kWhite);
+    // A closed path draws every pixel of its outline once.
+    TestCanvas frame(6, 6);
+    SelectObject(frame.dc(), pen);
+    POINT loop[] = {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}};
+    Polyline(frame.dc(), loop, 5);
+    EXPECT_EQ(frame.Count(kBlue), 16);
+    EXPECT_EQ(frame.Color(4, 4), kBlue);
+    EXPECT_EQ(frame.Color(2, 2), kWhite);
+    SelectObject(frame.dc(), GetStockObject(BLACK_PEN));
     // The current position follows LineTo only.
     POINT cur;
     MoveToEx(c.dc(), 0, 0, &cur);
