@@ -111,6 +111,16 @@ TEST_F(PaintingTest, ParentsRepaintChildrenUnlessTheyClipThem) {
     EXPECT_EQ(PixelIn(child, 20, 20), kBlue);
 }
 
+TEST_F(PaintingTest, ChildrenLaidOutWhileHiddenPaintWholeWhenShown) {
+    HWND top = Make(red, nullptr, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, WS_CLIPCHILDREN);
+    HWND child = Make(blue, top, 0, 0, 10, 10);
+    MoveWindow(child, 0, 0, 200, 200, TRUE);
+    ShowWindow(top, SW_SHOW);
+    RunUntilIdle();
+    EXPECT_EQ(PixelIn(child, 150, 150), kBlue);
+    EXPECT_EQ(PixelIn(top, 250, 250), kRed);
+}
+
 TEST_F(PaintingTest, ScreenshotIsAPngInTheWorkingFolder) {
     Make(red, nullptr, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
     RunUntilIdle();
