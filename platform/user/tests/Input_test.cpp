@@ -1,3 +1,5 @@
+#include <dlfcn.h>
+
 #include "TestWindow.h"
 #include "jux/TrayIcons.h"
 
@@ -180,6 +182,58 @@ TEST_F(InputTest, KeyboardHookSeesKeysFirstAndCanEatThem) {
     jux::test::KeyUp(VK_DOWN);
     RunUntilIdle();
     EXPECT_EQ(MessageLog::Get().Of(WM_KEYUP, top).size(), 2u);
+}
+
+TEST_F(InputTest, DialogKeysBecomeCommandsUnlessTheControlWantsThem) {
+    HWND dialog = Top();
+    HWND plain = Child(dialog, 0, 0, 50, 20, 10);
+    static HWND greedy;
+    greedy = Child(dialog, 0, 30, 50, 20, 11);
+    SetWindowLongPtrW(greedy, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) {
+        return m == WM_GETDLGCODE ? static_cast<LRESULT>(DLGC_WANTALLKEYS) : RecordingProc(h, m, w, l);
+    }));
+    auto pump = [&] {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            EXPECT_TRUE(IsDialogMessageW(dialog, &msg));
+        }
+    };
+    SetFocus(plain);
+    jux::test::PressKey(VK_RETURN);
+    jux::test::PressKey(VK_ESCAPE);
+    jux::test::PressKey(VK_TAB);
+    pump();
+    auto commands = MessageLog::Get().Of(WM_COMMAND, dialog);
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(LOWORD(commands[0].wParam), IDOK);
+    EXPECT_EQ(LOWORD(commands[1].wParam), IDCANCEL);
+    EXPECT_EQ(MessageLog::Get().Of(WM_NEXTDLGCTL, dialog).size(), 1u);
+    EXPECT_TRUE(MessageLog::Get().Of(WM_KEYDOWN, plain).empty());
+
+    MessageLog::Get().Clear();
+    SetFocus(greedy);
+    jux::test::PressKey(VK_RETURN);
+    pump();
+    EXPECT_TRUE(MessageLog::Get().Of(WM_COMMAND, dialog).empty());
+    EXPECT_EQ(MessageLog::Get().Of(WM_KEYDOWN, greedy).size(), 1u);
+    EXPECT_EQ(MessageLog::Get().Of(WM_CHAR, greedy).size(), 1u);
+    MSG foreign{nullptr, WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+    EXPECT_FALSE(IsDialogMessageW(dialog, &foreign));
+}
+
+TEST_F(InputTest, HookCallsCanBeFoundByTheirPlainNames) {
+    using SetHook = HHOOK (*)(int, HOOKPROC, HINSTANCE, DWORD);
+    using Unhook = BOOL (*)(HHOOK);
+    auto set = reinterpret_cast<SetHook>(dlsym(RTLD_DEFAULT, "SetWindowsHookExW"));
+    auto unhook = reinterpret_cast<Unhook>(dlsym(RTLD_DEFAULT, "UnhookWindowsHookEx"));
+    ASSERT_TRUE(set && unhook && dlsym(RTLD_DEFAULT, "CallNextHookEx"));
+    HHOOK hook = set(WH_KEYBOARD_LL, [](int, WPARAM, LPARAM) -> LRESULT { return 1; }, nullptr, 0);
+    ASSERT_TRUE(hook);
+    HWND top = Top();
+    jux::test::PressKey(VK_DOWN);
+    RunUntilIdle();
+    EXPECT_TRUE(MessageLog::Get().Of(WM_KEYDOWN, top).empty());
+    EXPECT_TRUE(unhook(hook));
 }
 
 TEST_F(InputTest, TappingATrayIconPostsItsCallback) {
