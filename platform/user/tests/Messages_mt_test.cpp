@@ -119,10 +119,18 @@ TEST_F(MessagesTest, SendTimeoutAndSendsToEndedThreads) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, 45ms);
     release.set_value();
     idle.join();
-    // Its thread is gone: a send returns at once.
+    // Its thread is gone, and its window with it: sends and posts fail at once.
+    EXPECT_FALSE(IsWindow(w));
     EXPECT_EQ(SendMessageW(w, WM_USER, 0, 0), 0);
     EXPECT_FALSE(PostMessageW(w, WM_USER, 0, 0));
-    DestroyWindow(w);
+}
+
+TEST_F(MessagesTest, OnlyTheOwnerThreadDestroysAWindow) {
+    HWND mine = Top();
+    bool destroyed = true;
+    std::thread([&] { destroyed = DestroyWindow(mine); }).join();
+    EXPECT_FALSE(destroyed);
+    EXPECT_TRUE(IsWindow(mine));
 }
 
 TEST_F(MessagesTest, PostThreadMessageAndQuit) {
