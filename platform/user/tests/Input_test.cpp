@@ -7,12 +7,6 @@ using jux::test::RunUntilIdle;
 
 namespace {
 
-POINT ScreenOf(HWND hwnd, int x, int y) {
-    POINT p{x, y};
-    ClientToScreen(hwnd, &p);
-    return p;
-}
-
 void TapAt(HWND hwnd, int x, int y) {
     POINT p = ScreenOf(hwnd, x, y);
     jux::test::Tap(p.x, p.y);

@@ -30,12 +30,6 @@ HWND Make(const WCHAR* cls, HWND parent, int x, int y, int w, int h, DWORD style
                            nullptr);
 }
 
-POINT ScreenOf(HWND hwnd, int x, int y) {
-    POINT p{x, y};
-    ClientToScreen(hwnd, &p);
-    return p;
-}
-
 uint32_t PixelIn(HWND hwnd, int x, int y) {
     POINT p = ScreenOf(hwnd, x, y);
     return ReadPixel(p.x, p.y);
