@@ -110,7 +110,8 @@ void DeliverMouse(UINT msg, POINT pt) {
         HWND capture = S().capture;
         Window* w = capture ? S().Find(capture) : nullptr;
         if (!w) {
-            bool onBar = pt.y < jux::display::CScreen::Get().TaskBarHeight();
+            bool onBar = jux::display::CScreen::Get().TaskBarShown() &&
+                         pt.y < jux::display::CScreen::Get().TaskBarHeight();
             if (msg == WM_LBUTTONDOWN) {
                 g_taskBarPress = onBar;
             }

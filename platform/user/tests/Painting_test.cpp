@@ -3,6 +3,7 @@
 
 #include "../../display/src/CScreen.h"
 #include "TestWindow.h"
+#include "jux/TaskBar.h"
 
 using jux::test::ReadPixel;
 using jux::test::RunUntilIdle;
@@ -60,6 +61,18 @@ TEST_F(PaintingTest, BackgroundsPaintAndTheTaskBarStaysOnTop) {
     EXPECT_NE(ReadPixel(200, 2), kRed);
     EXPECT_EQ(ReadPixel(200, r.bottom - 1), kRed);
     EXPECT_NE(ReadPixel(200, r.bottom), kRed);  // the desktop shows again below it
+
+    // Full screen: without the bar the window shows there and gets the taps.
+    jux::ShowTaskBar(false);
+    RunUntilIdle();
+    EXPECT_EQ(ReadPixel(200, 2), kRed);
+    MessageLog::Get().Clear();
+    jux::test::Tap(200, 2);
+    RunUntilIdle();
+    EXPECT_EQ(MessageLog::Get().Of(WM_LBUTTONDOWN, top).size(), 1u);
+    jux::ShowTaskBar(true);
+    RunUntilIdle();
+    EXPECT_NE(ReadPixel(200, 2), kRed);
 }
 
 TEST_F(PaintingTest, SiblingsAboveAreNotPaintedOver) {
