@@ -5,7 +5,10 @@
 // this library (jux_gdi).
 //
 // Every call may be used from any thread; objects are guarded by one lock.
-// Text is UTF-16. Coordinates are pixels (MM_TEXT only).
+// Text is UTF-16. Coordinates are pixels (MM_TEXT only). Only 32-bit bitmaps
+// and display surfaces can be drawn into; 1/4/8/16/24-bit bitmaps are sources.
+// Drawing calls write opaque pixels (alpha 255); SRCCOPY copies the source's
+// alpha and AlphaBlend computes it.
 #pragma once
 
 #include "wintypes.h"
@@ -31,7 +34,12 @@
 #define WHITE_PEN 6
 #define BLACK_PEN 7
 #define NULL_PEN 8
+#define OEM_FIXED_FONT 10
+#define ANSI_FIXED_FONT 11
+#define ANSI_VAR_FONT 12
 #define SYSTEM_FONT 13
+#define DEVICE_DEFAULT_FONT 14
+#define SYSTEM_FIXED_FONT 16
 #define DEFAULT_GUI_FONT 17
 
 #define CLR_INVALID 0xFFFFFFFFu
@@ -401,6 +409,9 @@ int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, i
                       UINT scanLines, const void* bits, const BITMAPINFO* info, UINT usage);
 int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
                   int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
+// Copies rows [start, start + lines) of a bitmap into `bits` in the layout
+// `info` asks for (32 or 24 bits); with bits null only fills in the header.
+int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage);
 UINT GetDIBColorTable(HDC dc, UINT start, UINT count, RGBQUAD* colors);
 UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colors);
 
@@ -414,6 +425,9 @@ HPEN CreatePen(int style, int width, COLORREF color);
 HPEN CreatePenIndirect(const LOGPEN* pen);
 
 HFONT CreateFontIndirectW(const LOGFONTW* font);
+HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                  DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                  DWORD pitchAndFamily, LPCWSTR face);
 inline HFONT CreateFontIndirect(const LOGFONTW* font) { return CreateFontIndirectW(font); }
 
 // ---- Colours and modes -------------------------------------------------------
@@ -427,6 +441,12 @@ int GetBkMode(HDC dc);
 UINT SetTextAlign(HDC dc, UINT align);
 UINT GetTextAlign(HDC dc);
 int SetROP2(HDC dc, int rop);
+#define BLACKONWHITE 1
+#define COLORONCOLOR 3
+#define HALFTONE 4
+// Stretching is always by nearest pixel; the mode is kept for callers that read it back.
+int SetStretchBltMode(HDC dc, int mode);
+int GetStretchBltMode(HDC dc);
 
 // ---- Coordinates ---------------------------------------------------------------
 
@@ -445,17 +465,37 @@ BOOL PtInRegion(HRGN region, int x, int y);
 BOOL RectInRegion(HRGN region, const RECT* rect);
 int GetRgnBox(HRGN region, LPRECT box);
 BOOL EqualRgn(HRGN a, HRGN b);
+struct RGNDATAHEADER {
+    DWORD dwSize;
+    DWORD iType;
+    DWORD nCount;
+    DWORD nRgnSize;
+    RECT rcBound;
+};
+struct RGNDATA {
+    RGNDATAHEADER rdh;
+    char Buffer[1];  // nCount RECTs
+};
+#define RDH_RECTANGLES 1
+// The region's rectangles; with data null (or too small) returns the size needed.
+DWORD GetRegionData(HRGN region, DWORD size, RGNDATA* data);
+
 int SelectClipRgn(HDC dc, HRGN region);  // a copy is taken; NULL removes the clip
+int ExtSelectClipRgn(HDC dc, HRGN region, int mode);
+int OffsetClipRgn(HDC dc, int dx, int dy);
 int GetClipRgn(HDC dc, HRGN region);     // 1 and the clip in `region`, 0 when none
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);
 int GetClipBox(HDC dc, LPRECT box);
 BOOL PtVisible(HDC dc, int x, int y);
+BOOL FillRgn(HDC dc, HRGN region, HBRUSH brush);
+BOOL FrameRgn(HDC dc, HRGN region, HBRUSH brush, int width, int height);
 BOOL RectVisible(HDC dc, const RECT* rect);
 
 // ---- Lines and shapes --------------------------------------------------------------
 
 BOOL MoveToEx(HDC dc, int x, int y, LPPOINT previous);
+BOOL GetCurrentPositionEx(HDC dc, LPPOINT position);
 BOOL LineTo(HDC dc, int x, int y);
 BOOL Polyline(HDC dc, const POINT* points, int count);
 BOOL Polygon(HDC dc, const POINT* points, int count);
@@ -501,6 +541,18 @@ inline BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPC
 }
 inline int DrawText(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format) {
     return DrawTextW(dc, text, count, rect, format);
+}
+inline BOOL GetTextExtentPointW(HDC dc, LPCWSTR text, int count, LPSIZE size) {
+    return GetTextExtentPoint32W(dc, text, count, size);
+}
+inline BOOL GetTextExtentPoint(HDC dc, LPCWSTR text, int count, LPSIZE size) {
+    return GetTextExtentPoint32W(dc, text, count, size);
+}
+inline HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                        DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
+                        DWORD quality, DWORD pitchAndFamily, LPCWSTR face) {
+    return CreateFontW(height, width, escapement, orientation, weight, italic, underline, strikeOut, charSet,
+                       outPrecision, clipPrecision, quality, pitchAndFamily, face);
 }
 inline BOOL GetTextExtentPoint32(HDC dc, LPCWSTR text, int count, LPSIZE size) {
     return GetTextExtentPoint32W(dc, text, count, size);

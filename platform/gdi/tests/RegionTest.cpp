@@ -148,3 +148,65 @@ TEST(SurfaceDc, DpiForNewDcs) {
     DeleteDC(dc);
     jux::SetScreenDpi(before);
 }
+
+TEST(Region, FillAndFrameFollowTheRectangles) {
+    TestCanvas c(12, 6);
+    HRGN a = CreateRectRgn(0, 0, 4, 6);
+    HRGN b = CreateRectRgn(4, 2, 10, 6);  // an L shape
+    CombineRgn(a, a, b, RGN_OR);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    ASSERT_TRUE(FrameRgn(c.dc(), a, red, 1, 1));
+    EXPECT_EQ(c.Color(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(c.Color(3, 1), RGB(255, 0, 0));   // inner corner edge
+    EXPECT_EQ(c.Color(5, 2), RGB(255, 0, 0));   // top edge of the foot
+    EXPECT_EQ(c.Color(1, 1), RGB(255, 255, 255));
+    EXPECT_EQ(c.Color(5, 4), RGB(255, 255, 255));
+    EXPECT_EQ(c.Color(11, 3), RGB(255, 255, 255));
+    ASSERT_TRUE(FillRgn(c.dc(), a, red));
+    EXPECT_EQ(c.Count(RGB(255, 0, 0)), 4 * 6 + 6 * 4);
+    DeleteObject(red);
+    DeleteObject(a);
+    DeleteObject(b);
+}
+
+TEST(Clip, ClipSetBeforeTheBitmapStillApplies) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    IntersectClipRect(dc, 2, 2, 6, 6);
+    uint32_t* bits = nullptr;
+    HBITMAP dib = MakeDib32(8, 8, false, &bits);
+    HGDIOBJ old = SelectObject(dc, dib);
+    RECT all{0, 0, 8, 8};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    int black = 0;
+    for (int i = 0; i < 64; ++i) black += bits[i] == 0xFF000000u;
+    EXPECT_EQ(black, 16);
+    EXPECT_EQ(bits[2 * 8 + 2], 0xFF000000u);
+    SelectObject(dc, old);
+    DeleteObject(dib);
+    DeleteDC(dc);
+}
+
+TEST(Region, DataListsTheRectanglesAndClipCombines) {
+    HRGN a = CreateRectRgn(0, 0, 4, 4);
+    HRGN b = CreateRectRgn(8, 0, 12, 4);
+    CombineRgn(a, a, b, RGN_OR);
+    DWORD need = GetRegionData(a, 0, nullptr);
+    ASSERT_EQ(need, sizeof(RGNDATAHEADER) + 2 * sizeof(RECT));
+    std::vector<char> buffer(need);
+    auto* data = reinterpret_cast<RGNDATA*>(buffer.data());
+    ASSERT_EQ(GetRegionData(a, need, data), need);
+    EXPECT_EQ(data->rdh.nCount, 2u);
+    EXPECT_EQ(data->rdh.rcBound.right, 12);
+
+    TestCanvas c(12, 4);
+    SelectClipRgn(c.dc(), a);
+    ExtSelectClipRgn(c.dc(), b, RGN_DIFF);
+    OffsetClipRgn(c.dc(), 1, 0);
+    RECT all{0, 0, 12, 4};
+    FillRect(c.dc(), &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EXPECT_EQ(c.Count(RGB(0, 0, 0)), 16);
+    EXPECT_EQ(c.Color(0, 0), RGB(255, 255, 255));
+    EXPECT_EQ(c.Color(4, 0), RGB(0, 0, 0));
+    DeleteObject(a);
+    DeleteObject(b);
+}
