@@ -38,6 +38,30 @@ TEST_F(InputTest, TapsReachTheTopmostChildInClientCoordinates) {
     EXPECT_TRUE(MessageLog::Get().Of(WM_LBUTTONDOWN).empty());  // disabled windows get no taps
 }
 
+TEST_F(InputTest, TapAndHoldOpensTheContextMenuOfTheWindow) {
+    HWND top = Top();
+    HWND child = Child(top, 0, 0, 100, 100);
+    POINT p = ScreenOf(child, 40, 40);
+    jux::test::PressAndHold(p.x, p.y, 900);
+    RunUntilIdle();
+    auto menus = MessageLog::Get().Of(WM_CONTEXTMENU, child);
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(reinterpret_cast<HWND>(menus[0].wParam), child);
+    EXPECT_EQ(GET_X_LPARAM(menus[0].lParam), p.x);  // screen coordinates
+    EXPECT_EQ(GET_Y_LPARAM(menus[0].lParam), p.y);
+    EXPECT_EQ(MessageLog::Get().Of(WM_CONTEXTMENU, top).size(), 1u);  // passed up by the default procedure
+
+    // A short tap, or a press that moves away, is no hold.
+    MessageLog::Get().Clear();
+    jux::test::Tap(p.x, p.y);
+    jux::test::StylusDown(p.x + 10, p.y);
+    jux::test::StylusMove(p.x + 50, p.y);
+    jux::test::RunFor(900);
+    jux::test::StylusUp(p.x + 50, p.y);
+    RunUntilIdle();
+    EXPECT_TRUE(MessageLog::Get().Of(WM_CONTEXTMENU).empty());
+}
+
 TEST_F(InputTest, DoubleTapNeedsTheClassStyleAndTheSamePlace) {
     WNDCLASSW wc{};
     wc.lpfnWndProc = RecordingProc;
