@@ -36,6 +36,17 @@ inline std::vector<int> CodesFrom(int id) {
     return out;
 }
 
+// itemState of each WM_DRAWITEM for `id`.
+inline std::vector<int> DrawStates(int id) {
+    std::vector<int> out;
+    for (const Note& n : Notes()) {
+        if (n.msg == WM_DRAWITEM && n.id == id) {
+            out.push_back(n.code);
+        }
+    }
+    return out;
+}
+
 inline bool Saw(int id, int code) {
     for (int c : CodesFrom(id)) {
         if (c == code) {
@@ -56,6 +67,23 @@ inline LRESULT OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_COMMAND:
             Notes().push_back(Note{reinterpret_cast<HWND>(lParam), msg, LOWORD(wParam), HIWORD(wParam)});
             return 0;
+        case WM_MEASUREITEM: {
+            auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+            Notes().push_back(Note{nullptr, msg, static_cast<int>(mis->itemID), static_cast<int>(mis->itemData)});
+            mis->itemWidth = 100;
+            mis->itemHeight = 30;
+            return TRUE;
+        }
+        case WM_DRAWITEM: {
+            // Owner-drawn items: green when selected, blue otherwise.
+            auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+            const int id = dis->CtlType == ODT_MENU ? static_cast<int>(dis->itemID) : static_cast<int>(dis->CtlID);
+            Notes().push_back(Note{dis->hwndItem, msg, id, static_cast<int>(dis->itemState)});
+            HBRUSH brush = CreateSolidBrush((dis->itemState & ODS_SELECTED) ? RGB(0, 255, 0) : RGB(0, 0, 255));
+            FillRect(dis->hDC, &dis->rcItem, brush);
+            DeleteObject(brush);
+            return TRUE;
+        }
         case WM_ENTERIDLE:
             if (Script().empty()) {
                 ADD_FAILURE() << "a modal loop is waiting with no step left";
@@ -162,6 +190,25 @@ protected:
                 return;
             }
         }
+    }
+
+    HWND Control(const char16_t* cls, const char16_t* text, DWORD style, int x, int y, int w, int h, int id) {
+        HWND c = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, m_owner,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+        EXPECT_TRUE(c);
+        jux::test::RunUntilIdle();
+        return c;
+    }
+
+    // Screen point of a point in the owner's client area.
+    POINT At(int x, int y) {
+        POINT p{x, y};
+        ClientToScreen(m_owner, &p);
+        return p;
+    }
+    uint32_t Pixel(int x, int y) {
+        POINT p = At(x, y);
+        return jux::test::ReadPixel(p.x, p.y) & 0xFFFFFF;
     }
 
     HWND m_owner = nullptr;
