@@ -238,6 +238,7 @@ TEST_F(EditTest, StylusPlacesTheCaretAndDragSelects) {
     jux::test::StylusUp(b.x, b.y);
     jux::test::RunUntilIdle();
     EXPECT_EQ(Sel(e), std::make_pair(2, 5));
+    jux::test::RunFor(static_cast<int>(GetDoubleClickTime()) + 50);
     jux::test::Tap(a.x, a.y);
     jux::test::Tap(a.x, a.y);  // a double tap selects the word
     jux::test::RunUntilIdle();
