@@ -26,6 +26,9 @@ public:
     // reads.
     static constexpr int InitialReceiveBuffer = 8096;
     static constexpr int MaxReceiveBuffer = 1 << 20;
+    // While every receive fills the buffer (a fast stream), it doubles up to
+    // this size, so that each "Receive" carries more.
+    static constexpr int StreamingReceiveBuffer = 256 * 1024;
 
     CNetWorker(const NetEventTarget& target, const ConnectionSettings& settings, const void* connection);
     ~CNetWorker();

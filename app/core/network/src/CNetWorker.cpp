@@ -660,9 +660,11 @@ int CNetWorker::ReceiveRound()
     }
     Deliver(u"Receive", true, got, true);
     std::lock_guard<std::mutex> guard(m_receiveLock);
-    if (m_fill == static_cast<int>(m_receive.size()) && static_cast<int>(m_receive.size()) < MaxReceiveBuffer) {
-        // The owner waits for more than fits: make room for the rest.
-        m_receive.resize(std::min(m_receive.size() * 2, static_cast<size_t>(MaxReceiveBuffer)));
+    int size = static_cast<int>(m_receive.size());
+    bool ownerWaitsForMore = m_fill == size && size < MaxReceiveBuffer;
+    bool streaming = got == space && size < StreamingReceiveBuffer;
+    if (ownerWaitsForMore || streaming) {
+        m_receive.resize(static_cast<size_t>(std::min(size * 2, MaxReceiveBuffer)));
     }
     return 0;
 }
