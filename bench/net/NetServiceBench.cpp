@@ -22,8 +22,24 @@ constexpr size_t kBlock = 64 * 1024;
 constexpr double kTargetMBps = 200.0;
 constexpr double kTargetMedianUs = 1000.0;
 
-void Report(benchmark::State& state, double seconds, size_t bytes)
+// Runs the benchmark loop: each round starts the transfer of `blocks`
+// blocks and waits until the counter has grown by that many bytes.
+template <typename Start>
+void MeasureThroughput(benchmark::State& state, int blocks, const std::atomic<size_t>& counter, Start start)
 {
+    double seconds = 0;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        size_t before = counter.load();
+        auto begin = Clock::now();
+        start();
+        while (counter.load() - before < blocks * kBlock) {
+            std::this_thread::yield();
+        }
+        seconds += std::chrono::duration<double>(Clock::now() - begin).count();
+        bytes += blocks * kBlock;
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
     double mbps = static_cast<double>(bytes) / seconds / 1e6;
     state.counters["MB/s"] = mbps;
     state.counters["target_met"] = mbps >= kTargetMBps ? 1 : 0;
@@ -44,22 +60,11 @@ void BM_SendThroughput(benchmark::State& state)
     CNetConnection* c = owner.Connect(NetTestOwner::To(sink.Port()));
     std::vector<char> block(kBlock, 'x');
     const int blocks = static_cast<int>(state.range(0));
-    double seconds = 0;
-    size_t bytes = 0;
-    for (auto _ : state) {
-        size_t before = sunk.load();
-        auto start = Clock::now();
+    MeasureThroughput(state, blocks, sunk, [&] {
         for (int i = 0; i < blocks; ++i) {
             owner.Net().SendData(c, block.data(), static_cast<int>(block.size()));
         }
-        while (sunk.load() - before < blocks * kBlock) {
-            std::this_thread::yield();
-        }
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
-        bytes += blocks * kBlock;
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(bytes));
-    Report(state, seconds, bytes);
+    });
     owner.Net().DestroyConnection(c);
 }
 BENCHMARK(BM_SendThroughput)->Arg(512)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -69,7 +74,6 @@ BENCHMARK(BM_SendThroughput)->Arg(512)->UseRealTime()->Unit(benchmark::kMillisec
 void BM_ReceiveThroughput(benchmark::State& state)
 {
     const int blocks = static_cast<int>(state.range(0));
-    std::atomic<int> rounds{0};
     ScriptedServer source([&](int fd) {
         std::vector<char> block(kBlock, 'y');
         char go;
@@ -77,7 +81,6 @@ void BM_ReceiveThroughput(benchmark::State& state)
             for (int i = 0; i < blocks; ++i) {
                 WriteAll(fd, std::string(block.data(), block.size()));
             }
-            ++rounds;
         }
     });
     NetTestOwner owner;
@@ -90,20 +93,7 @@ void BM_ReceiveThroughput(benchmark::State& state)
         }
     });
     CNetConnection* c = owner.Connect(NetTestOwner::To(source.Port()));
-    double seconds = 0;
-    size_t bytes = 0;
-    for (auto _ : state) {
-        size_t before = received.load();
-        auto start = Clock::now();
-        owner.Net().SendData(c, "g", 1);
-        while (received.load() - before < blocks * kBlock) {
-            std::this_thread::yield();
-        }
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
-        bytes += blocks * kBlock;
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(bytes));
-    Report(state, seconds, bytes);
+    MeasureThroughput(state, blocks, received, [&] { owner.Net().SendData(c, "g", 1); });
     owner.Net().DestroyConnection(c);
 }
 BENCHMARK(BM_ReceiveThroughput)->Arg(512)->UseRealTime()->Unit(benchmark::kMillisecond);

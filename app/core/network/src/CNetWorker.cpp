@@ -393,7 +393,7 @@ int CNetWorker::ConnectToDestination()
             std::lock_guard<std::mutex> guard(m_lock);
             s = m_socket;
         }
-        CProxyHandshake handshake(s, m_settings, m_target);
+        CProxyHandshake handshake(s, m_settings, m_target, m_stop);
         return m_settings.proxyType == ConnectionSettings::ProxyHttp     ? handshake.Http()
                : m_settings.proxyType == ConnectionSettings::ProxySocks4 ? handshake.Socks4()
                                                                          : handshake.Socks5();
@@ -535,7 +535,9 @@ void CNetWorker::Rounds()
                 continue;
             }
             if (status != kConnected) {
-                m_target.Warn(Text("Internet connection error: ") + GetConnMgrStatusText(status));
+                if (!Stopped()) {
+                    m_target.Warn(Text("Internet connection error: ") + GetConnMgrStatusText(status));
+                }
                 Deliver(u"Close", true, static_cast<intptr_t>(status));
                 return;
             }
