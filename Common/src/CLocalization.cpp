@@ -97,7 +97,6 @@ bool CLocalization::GetCurLang(CJuxString& out)
     return true;
 }
 
-#if __has_include("winuser.h")
 void CLocalization::SetWindowTextW(CLocalization* loc, HWND wnd, int textId, const WCHAR* fallback)
 {
     CJuxString text;
@@ -111,4 +110,3 @@ void CLocalization::SetWindowTextW(CLocalization* loc, HWND dlg, int controlId, 
 {
     SetWindowTextW(loc, ::GetDlgItem(dlg, controlId), textId, fallback);
 }
-#endif

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -262,4 +263,36 @@ TEST_F(Settings, ForeignSectionNamesAreKeptAndWrittenBack)
         EXPECT_FALSE(store.LoadedDamagedFile());
     }
     EXPECT_EQ(ReadFile(path), file);
+}
+
+TEST_F(Settings, ThreadsReadAndWriteAtOnce)
+{
+    CSettingsManager store(services, Path());
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&store, t] {
+            const JUX_GUID owner = t % 2 ? GuiGuid : CoreGuid;
+            for (int i = 0; i < 500; ++i) {
+                CJuxString key((std::to_string(t) + "/" + std::to_string(i % 50)).c_str(), 65001);
+                store.WriteDword(owner, key, &i);
+                int value = -1;
+                EXPECT_TRUE(store.ReadDword(owner, key, &value));
+                EXPECT_EQ(value, i);
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+}
+
+TEST(SettingsPath, BesideTheProgram)
+{
+    CJuxString path = CSettingsManager::GetSettingsFilePath();
+    unsigned char* bytes = path.GetBuffer(65001);
+    std::string text = reinterpret_cast<char*>(bytes);
+    path.FreeBuffer(bytes);
+    char self[4096] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    std::string exe = self;
+    EXPECT_EQ(text, exe.substr(0, exe.rfind('/') + 1) + "settings.jux");
 }
