@@ -264,6 +264,7 @@ void CNetWorker::Run()
             std::lock_guard<std::mutex> guard(m_lock);
             s = m_socket;
         }
+        SetHandshakeTimeout(s, 0);
         setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof(on));
         Rounds();
     }
@@ -446,6 +447,7 @@ int CNetWorker::ConnectDirect(const CJuxString& host, int port)
         }
         if ((m_settings.secureMode == ConnectionSettings::SecureOff || SetUpSecure(s)) &&
             connect(s, a->ai_addr, static_cast<socklen_t>(a->ai_addrlen)) == 0) {
+            SetHandshakeTimeout(s, HandshakeTimeoutMs.load());
             freeaddrinfo(found);
             return 0;
         }
@@ -459,6 +461,13 @@ int CNetWorker::ConnectDirect(const CJuxString& host, int port)
         m_target.Warn(Text("Can't connect to destination host"));
     }
     return lastError;
+}
+
+void CNetWorker::SetHandshakeTimeout(SOCKET s, int timeoutMs)
+{
+    timeval limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+    ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
 }
 
 bool CNetWorker::SetUpSecure(SOCKET s)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "CNetWorker.h"
 #include "NetTestOwner.h"
 #include "NetTestPeers.h"
 #include "winsock2.h"
@@ -245,6 +246,15 @@ TEST(ScriptedProxy, SocksRequestsWithoutAuthentication)
     ASSERT_TRUE(owner.WaitReceived(2));
     EXPECT_EQ("HI", owner.Received());
     owner.Net().DestroyConnection(c);
+}
+
+TEST(ScriptedProxy, SilentProxyTimesOut)
+{
+    ScriptedServer silent([](int fd) { ReadBytes(fd, 1 << 20); });
+    int saved = CNetWorker::HandshakeTimeoutMs.exchange(300);
+    ExpectRefused(Via(ConnectionSettings::ProxySocks5, silent.Port(), 5190), WSAEWOULDBLOCK,
+                  "Can't connect to proxy server");
+    CNetWorker::HandshakeTimeoutMs = saved;
 }
 
 TEST(ScriptedProxy, OverlongSocks5LoginIsRefusedBeforeSending)
