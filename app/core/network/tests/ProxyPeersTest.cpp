@@ -16,7 +16,6 @@ using namespace jux::nettest;
 namespace {
 
 constexpr const char* kSocksUser = "juxtest";
-constexpr const char* kSocksPassword = "pw1234";
 
 ConnectionSettings Via(int type, int proxyPort, int destinationPort, const char16_t* login = nullptr,
                        const char16_t* password = nullptr)
@@ -61,14 +60,16 @@ void ExpectRefused(const ConnectionSettings& settings, intptr_t result, const st
     owner.Net().DestroyConnection(c);
 }
 
-bool EnsureSystemUser()
+// dante checks SOCKS logins against the system's users: the test makes one
+// (no shell, no home) and removes it at the end. True when it exists now.
+bool CreateSystemUser(bool& created)
 {
+    created = false;
     if (getpwnam(kSocksUser) != nullptr) {
         return std::system("echo 'juxtest:pw1234' | chpasswd >/dev/null 2>&1") == 0;
     }
-    return getuid() == 0 &&
-           std::system("useradd -M -s /usr/sbin/nologin juxtest >/dev/null 2>&1 && "
-                       "echo 'juxtest:pw1234' | chpasswd >/dev/null 2>&1") == 0;
+    created = getuid() == 0 && std::system("useradd -M -s /usr/sbin/nologin juxtest >/dev/null 2>&1") == 0;
+    return created && std::system("echo 'juxtest:pw1234' | chpasswd >/dev/null 2>&1") == 0;
 }
 
 // tinyproxy (plain and with basic authentication), dante and microsocks, all
@@ -88,7 +89,7 @@ protected:
                                        "client pass {\n  from: 127.0.0.0/8 to: 0.0.0.0/0\n}\n"
                                        "socks pass {\n  from: 127.0.0.0/8 to: 0.0.0.0/0\n  command: connect\n"
                                        "  protocol: tcp\n}\n");
-        s_userReady = EnsureSystemUser();
+        s_userReady = CreateSystemUser(s_userCreated);
         s_peers.push_back(std::make_unique<Process>(
             std::vector<std::string>{"/usr/bin/tinyproxy", "-d", "-c", s_dir->File("open.conf")}, s_dir->File("open.log")));
         s_peers.push_back(std::make_unique<Process>(
@@ -106,6 +107,9 @@ protected:
     static void TearDownTestSuite()
     {
         s_peers.clear();
+        if (s_userCreated) {
+            std::system("userdel juxtest >/dev/null 2>&1");
+        }
         delete s_echo;
         delete s_dir;
     }
@@ -122,6 +126,7 @@ protected:
     static inline int s_microPort = FreePort();
     static inline bool s_ready = true;
     static inline bool s_userReady = false;
+    static inline bool s_userCreated = false;
 };
 
 }  // namespace
