@@ -224,30 +224,30 @@ TEST(ScriptedProxy, ProxiesThatCloseOrRefuse)
 
 TEST(ScriptedProxy, SocksRequestsWithoutAuthentication)
 {
-    std::string socks4Request;
-    std::string socks5Greeting;
+    Captured socks4Request;
+    Captured socks5Greeting;
     ScriptedServer socks4([&](int fd) {
-        socks4Request = ReadBytes(fd, 9);
+        socks4Request.Set(ReadBytes(fd, 9));
         WriteAll(fd, std::string("\x00\x5A\x00\x00\x00\x00\x00\x00", 8));
         EchoScript()(fd);
     });
     // A SOCKS5 reply with a domain-name bound address, then tunnelled bytes
     // in the same segment.
     ScriptedServer socks5([&](int fd) {
-        socks5Greeting = ReadBytes(fd, 3);
+        socks5Greeting.Set(ReadBytes(fd, 3));
         WriteAll(fd, std::string("\x05\x00", 2));
         ReadBytes(fd, 10);
         WriteAll(fd, std::string("\x05\x00\x00\x03\x09proxy.lan\x04\x38", 16) + "HI");
         ReadBytes(fd, 1);
     });
     ExpectTunnel(Via(ConnectionSettings::ProxySocks4, socks4.Port(), 0x1446));
-    EXPECT_EQ(std::string("\x04\x01\x14\x46\x7f\x00\x00\x01\x00", 9), socks4Request);
+    EXPECT_EQ(std::string("\x04\x01\x14\x46\x7f\x00\x00\x01\x00", 9), socks4Request.Get());
 
     NetTestOwner owner;
     NetEvent connect;
     CNetConnection* c = owner.Connect(Via(ConnectionSettings::ProxySocks5, socks5.Port(), 5190), &connect);
     EXPECT_FALSE(connect.hasValue);
-    EXPECT_EQ(std::string("\x05\x01\x00", 3), socks5Greeting);
+    EXPECT_EQ(std::string("\x05\x01\x00", 3), socks5Greeting.Get());
     ASSERT_TRUE(owner.WaitReceived(2));
     EXPECT_EQ("HI", owner.Received());
     owner.Net().DestroyConnection(c);
@@ -264,13 +264,14 @@ TEST(ScriptedProxy, SilentProxyTimesOut)
 
 TEST(ScriptedProxy, OverlongSocks5LoginIsRefusedBeforeSending)
 {
-    std::string received = "none";
-    ScriptedServer proxy([&](int fd) { received = ReadBytes(fd, 1); });
+    Captured received;
+    received.Set("none");
+    ScriptedServer proxy([&](int fd) { received.Set(ReadBytes(fd, 1)); });
     std::u16string longLogin(256, u'a');
     ExpectRefused(Via(ConnectionSettings::ProxySocks5, proxy.Port(), 5190, longLogin.c_str(), u"pw"), -1,
                   "SOCKS5 proxy server error: auth error");
     usleep(50000);
-    EXPECT_EQ("", received);
+    EXPECT_EQ("", received.Get());
 }
 
 TEST(ScriptedProxy, HostWithControlCharactersNeverReachesTheProxy)
@@ -284,9 +285,9 @@ TEST(ScriptedProxy, HostWithControlCharactersNeverReachesTheProxy)
 
 TEST(ScriptedProxy, ProxyOfferedByTheConnectionManager)
 {
-    std::string greeting;
+    Captured greeting;
     ScriptedServer socks5([&](int fd) {
-        greeting = ReadBytes(fd, 3);
+        greeting.Set(ReadBytes(fd, 3));
         WriteAll(fd, std::string("\x05\x00", 2));
         ReadBytes(fd, 10);
         WriteAll(fd, std::string("\x05\x00\x00\x01\x7f\x00\x00\x01\x00\x00", 10));
@@ -295,6 +296,6 @@ TEST(ScriptedProxy, ProxyOfferedByTheConnectionManager)
     setenv("JUX_CONNMGR_PROXY", ("socks5:127.0.0.1:" + std::to_string(socks5.Port())).c_str(), 1);
     ExpectTunnel(NetTestOwner::To(5190));
     unsetenv("JUX_CONNMGR_PROXY");
-    EXPECT_EQ(std::string("\x05\x01\x00", 3), greeting);
+    EXPECT_EQ(std::string("\x05\x01\x00", 3), greeting.Get());
     EXPECT_EQ(1, socks5.Accepted());
 }
