@@ -324,7 +324,10 @@ int CNetWorker::EstablishDataConnection()
                                       (text.GetLength() > 0 ? Text("(") + text + Text(")") : CJuxString()));
         }
         pollfd wake{m_wakeFd, POLLIN, 0};
-        if (::poll(&wake, 1, kStatusPollMs) > 0 || Stopped()) {
+        if (::poll(&wake, 1, kStatusPollMs) > 0) {
+            DrainWake();  // queued bytes wake the worker too; they wait for the link
+        }
+        if (Stopped()) {
             return FailDataConnection(Text(" 2 0x") + Hex(0));
         }
     }
