@@ -258,9 +258,13 @@ BOOL GetFileTime(HANDLE hFile, LPFILETIME lpCreationTime, LPFILETIME lpLastAcces
         return FALSE;
     if (fstat(file->Fd(), &info) != 0)
         return FailIo(errno);
-    // No creation time here: the last change of the file stands in for it.
-    if (lpCreationTime)
-        *lpCreationTime = CFileInfo::ToFileTime(info.st_ctim);
+    // No creation time here: the earlier of the last change and the last
+    // write stands in for it.
+    if (lpCreationTime) {
+        const bool changedFirst = info.st_ctim.tv_sec < info.st_mtim.tv_sec ||
+                                  (info.st_ctim.tv_sec == info.st_mtim.tv_sec && info.st_ctim.tv_nsec < info.st_mtim.tv_nsec);
+        *lpCreationTime = CFileInfo::ToFileTime(changedFirst ? info.st_ctim : info.st_mtim);
+    }
     if (lpLastAccessTime)
         *lpLastAccessTime = CFileInfo::ToFileTime(info.st_atim);
     if (lpLastWriteTime)

@@ -146,3 +146,13 @@ SIZE_T GlobalSize(HGLOBAL hMem)
     Header* header = HeaderOf(hMem);
     return header ? header->size : 0;
 }
+
+LPVOID LocalLock(HLOCAL hMem)
+{
+    return GlobalLock(hMem);
+}
+
+BOOL LocalUnlock(HLOCAL hMem)
+{
+    return GlobalUnlock(hMem);
+}
