@@ -78,10 +78,11 @@ void CProtocolsManager::OnReport(const JUX_GUID& sender, const CJuxString& name,
         return;
     int accountNo = static_cast<int>(IntValue(first));
 
-    CJuxLock lock(m_accounts->Lock());
     JUX_GUID protocol{};
     if (!m_accounts->GetProtocol(accountNo, &protocol) || !(protocol == sender))
         return;  // an account speaks only for itself
+    // Dispatched without the accounts lock: it only queues events, and the
+    // warning hook calls into another module.
 
     if (name == CJuxString(Events::AccountChanged)) {
         m_services->FireEvent(m_eventAccountChanged, first, second, false);

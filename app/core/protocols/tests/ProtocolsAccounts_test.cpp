@@ -45,6 +45,7 @@ TEST_F(AccountsTest, NumbersFromTheBaseAndNeverReusesThem)
     hooks.getLanguage = [] { return CJuxString(u"Czech"); };
     CProtocolsManager& protocols = Start(hooks);
     EXPECT_EQ(protocols.AddAccount(PluginGuid(0x01)), 0);  // not installed
+    EXPECT_EQ(protocols.AddAccount(PluginGuid(0x50)), 0);  // lacks an export, so not registered
     int first = protocols.AddAccount(AlphaGuid);
     int second = protocols.AddAccount(BetaGuid);
     EXPECT_EQ(first, kFirst);
@@ -235,6 +236,16 @@ TEST_F(AccountsTest, ItemsOfMissingProtocolsOrMalformedAreSkipped)
     EXPECT_EQ(Index(kFirst), 7);
     Stop();
     EXPECT_EQ(SavedNames(), (std::vector<std::string>{Utf8(AlphaGuid.GetString()) + "1"}));
+}
+
+TEST_F(AccountsTest, MalformedAccountsDataCreatesNoAccount)
+{
+    const unsigned char garbage[] = {40, 'x', 1, 2};  // a name longer than the data
+    int size = sizeof(garbage);
+    settings->WriteBinary(ProtocolsGuid, CJuxString(u"Accounts data"), garbage, &size);
+    CProtocolsManager& protocols = Start();
+    EXPECT_EQ(protocols.GetAccountCount(), 0);
+    EXPECT_EQ(protocols.AddAccount(AlphaGuid), kFirst);
 }
 
 TEST_F(AccountsTest, ConcurrentCreationGivesDistinctNumbers)

@@ -191,7 +191,9 @@ TEST_F(ReportsTest, StartAnnouncesOfflineThenRecreatesAccounts)
     EXPECT_EQ(seen[0].status, 0);
     EXPECT_EQ(seen[0].text, "Offline");
     EXPECT_EQ(seen[1].name, "Added");
-    EXPECT_EQ(alpha.TakeLog(), std::to_string(a) + " Create(-,-)\n" + std::to_string(a) + " Lang change(,-)\n");
+    std::string log;
+    EXPECT_TRUE(alpha.WaitForLine(std::to_string(a) + " Lang change(,-)", &log));
+    EXPECT_EQ(log, std::to_string(a) + " Create(-,-)\n" + std::to_string(a) + " Lang change(,-)\n");
 }
 
 TEST_F(ReportsTest, LanguageChangeRenamesStatusesAndReachesEveryAccount)

@@ -6,6 +6,7 @@
 // Built in variants: TEST_PLUGIN_GUID_FIRST sets the first GUID byte,
 // TEST_PLUGIN_NAME the display name, TEST_PLUGIN_NO_DESTROY leaves out the
 // DestroyAccount export.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -60,7 +61,7 @@ T* Record(CEventArg* arg)
     return arg ? static_cast<CEventArgInt*>(arg)->GetPointer<T>() : nullptr;
 }
 
-Services::CServicesManager* g_services = nullptr;
+std::atomic<Services::CServicesManager*> g_services{nullptr};
 std::mutex g_lock;
 std::condition_variable g_gateChanged;
 std::string g_log;
@@ -131,7 +132,7 @@ class TestAccount : public CEventsClient {
 public:
     TestAccount(unsigned number, unsigned managerQueue) : m_number(number), m_managerQueue(managerQueue)
     {
-        m_queueId = g_services->CreateQueue(this, CJuxString(u"Vup"));
+        m_queueId = g_services.load()->CreateQueue(this, CJuxString(u"Vup"));
     }
     ~TestAccount()
     {
@@ -145,7 +146,7 @@ public:
                 m_linger.detach();
             }
         }
-        g_services->DestroyQueue(m_queueId);
+        g_services.load()->DestroyQueue(m_queueId);
     }
 
     unsigned QueueId() const { return static_cast<unsigned>(m_queueId); }
@@ -171,7 +172,7 @@ public:
 private:
     static CProtocolsManager* Manager()
     {
-        return static_cast<CProtocolsManager*>(g_services->GetClient(ProtocolsGuid));
+        return static_cast<CProtocolsManager*>(g_services.load()->GetClient(ProtocolsGuid));
     }
 
     // A worker of the account still busy with its settings after "Destroy".
@@ -255,7 +256,7 @@ private:
             m_status = static_cast<int>(Value(first));
             AccountStatusInfo info;
             info.status = m_status;
-            g_services->PostEvent(static_cast<int>(m_managerQueue), ProtocolGuid(), CJuxString(u"Status changed"),
+            g_services.load()->PostEvent(static_cast<int>(m_managerQueue), ProtocolGuid(), CJuxString(u"Status changed"),
                                   new CEventArgInt(m_number), CreateAccountStatusEventArg(info), false);
         } else if (event == u"Get status") {
             return m_status;
@@ -358,7 +359,7 @@ extern "C" __attribute__((visibility("default"))) void TestPlugin_Gate(int close
     g_gateClosed = closed != 0;
     if (g_gateClosed) {
         for (auto& [handle, account] : g_accounts)
-            g_services->PostEvent(static_cast<int>(handle), ProtocolsGuid, CJuxString(u"Test gate"), nullptr,
+            g_services.load()->PostEvent(static_cast<int>(handle), ProtocolsGuid, CJuxString(u"Test gate"), nullptr,
                                   nullptr, false);
     }
     g_gateChanged.notify_all();
