@@ -56,11 +56,10 @@ private:
     struct State;
     struct EventItem;
 
-    static unsigned long s_ThreadFunc(void* state);
-    static unsigned long ThreadFunc(State& state);
-    static void Deliver(EventItem* item);
+    static DWORD s_ThreadFunc(void* state);
+    static DWORD ThreadFunc(State& state);
     static void Drop(EventItem* item);
-    static void Finish(EventItem* item);
+    static bool Finish(EventItem* item);
 
     CJuxString m_name;
     std::shared_ptr<State> m_state;

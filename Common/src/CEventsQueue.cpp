@@ -6,28 +6,61 @@
 #include <deque>
 #include <mutex>
 #include <new>
+#include <vector>
 
 #include <windows.h>
 
 // One queued event. A sent event is owned by its sender and by the worker;
-// whichever lets go last frees it.
+// whichever lets go last frees it. Posted events are recycled by their queue.
 struct CEventsQueue::EventItem {
-    EventItem(CEventsClient* c, const JUX_GUID& s, const CJuxString& n, CEventArg* a1, CEventArg* a2,
-              unsigned char p, bool isSent)
-        : client(c), sender(s), name(n), priority(p), first(a1), second(a2), sent(isSent), owners(isSent ? 2 : 1)
+    static constexpr int ShortName = 40;
+
+    void Set(CEventsClient* c, const JUX_GUID& s, const CJuxString& n, CEventArg* a1, CEventArg* a2,
+             unsigned char p)
     {
+        client = c;
+        sender = s;
+        priority = p;
+        first = a1;
+        second = a2;
+        result = 0;
+        SetName(n);
     }
 
-    CEventsClient* client;
-    JUX_GUID sender;
-    CJuxString name;
-    unsigned char priority;
-    CEventArg* first;
-    CEventArg* second;
-    int result = 0;
+    // Short names are kept in the item and made into a string on the worker,
+    // so posting costs no allocation for them.
+    void SetName(const CJuxString& n)
+    {
+        int length = n.GetLength();
+        const WCHAR* units = n.GetUnits();
+        shortLength = -1;
+        if (length <= ShortName) {
+            int i = 0;
+            while (i < length && units[i] != 0) {
+                shortName[i] = units[i];
+                ++i;
+            }
+            if (i == length) {
+                shortName[length] = 0;
+                shortLength = length;
+                return;
+            }
+        }
+        longName = n;
+    }
 
-    bool sent;
-    std::atomic<int> owners;
+    CEventsClient* client = nullptr;
+    JUX_GUID sender{};
+    unsigned char priority = 0;
+    CEventArg* first = nullptr;
+    CEventArg* second = nullptr;
+    int result = 0;
+    int shortLength = -1;
+    WCHAR shortName[ShortName + 1];
+    CJuxString longName;
+
+    bool sent = false;
+    std::atomic<int> owners{1};
     std::mutex doneLock;
     std::condition_variable doneSignal;
     bool done = false;
@@ -36,9 +69,18 @@ struct CEventsQueue::EventItem {
 // Everything the worker touches; shared by the queue object and its thread,
 // so a queue that is deleted from inside its own handler stays sound.
 struct CEventsQueue::State {
+    static constexpr size_t MaxSpare = 256;
+
+    ~State()
+    {
+        for (EventItem* item : spare)
+            delete item;
+    }
+
     std::mutex lock;
     std::condition_variable wake;
     std::deque<EventItem*> fifo;
+    std::vector<EventItem*> spare;  // recycled posted items
     bool workerWaiting = false;
     bool stopRequested = false;
     bool stopped = false;
@@ -136,20 +178,27 @@ bool CEventsQueue::Stop()
 bool CEventsQueue::PostEvent(CEventsClient* client, const JUX_GUID& sender, const CJuxString& name,
                              CEventArg* first, CEventArg* second, unsigned char priority)
 {
-    EventItem* item = new (std::nothrow) EventItem(client, sender, name, first, second, priority, false);
-    if (!item) {
+    State& state = *m_state;
+    std::unique_lock<std::mutex> guard(state.lock);
+    EventItem* item = nullptr;
+    if (!state.spare.empty()) {
+        item = state.spare.back();
+        state.spare.pop_back();
+    } else {
+        guard.unlock();
+        item = new (std::nothrow) EventItem;
+        guard.lock();
+    }
+    if (!item || state.stopped) {
+        guard.unlock();
+        delete item;
         ReleaseArgs(first, second);
         return false;
     }
-    std::unique_lock<std::mutex> guard(m_state->lock);
-    if (m_state->stopped) {
-        guard.unlock();
-        Drop(item);
-        return false;
-    }
-    m_state->fifo.push_back(item);
-    if (m_state->workerWaiting)
-        m_state->wake.notify_one();
+    item->Set(client, sender, name, first, second, priority);
+    state.fifo.push_back(item);
+    if (state.workerWaiting)
+        state.wake.notify_one();
     return true;
 }
 
@@ -161,11 +210,14 @@ int CEventsQueue::SendEvent(CEventsClient* client, const JUX_GUID& sender, const
         ReleaseArgs(first, second);
         return result;
     }
-    EventItem* item = new (std::nothrow) EventItem(client, sender, name, first, second, SentPriority, true);
+    EventItem* item = new (std::nothrow) EventItem;
     if (!item) {
         ReleaseArgs(first, second);
         return SendTimedOut;
     }
+    item->Set(client, sender, name, first, second, SentPriority);
+    item->sent = true;
+    item->owners.store(2, std::memory_order_relaxed);
     {
         std::unique_lock<std::mutex> guard(m_state->lock);
         if (m_state->stopped) {
@@ -190,17 +242,18 @@ int CEventsQueue::SendEvent(CEventsClient* client, const JUX_GUID& sender, const
     return result;
 }
 
-unsigned long CEventsQueue::s_ThreadFunc(void* state)
+DWORD CEventsQueue::s_ThreadFunc(void* state)
 {
     if (!state)
-        return static_cast<unsigned long>(-1);
+        return static_cast<DWORD>(-1);
     return ThreadFunc(*static_cast<State*>(state));
 }
 
-unsigned long CEventsQueue::ThreadFunc(State& state)
+DWORD CEventsQueue::ThreadFunc(State& state)
 {
     state.workerId.store(std::this_thread::get_id(), std::memory_order_release);
     std::deque<EventItem*> batch;
+    std::vector<EventItem*> done;
     std::unique_lock<std::mutex> guard(state.lock);
     for (;;) {
         while (state.fifo.empty() && !state.stopRequested) {
@@ -217,35 +270,42 @@ unsigned long CEventsQueue::ThreadFunc(State& state)
             batch.pop_front();
             if (!item)
                 continue;
-            if (state.dropping.load(std::memory_order_acquire))
-                Drop(item);
-            else
-                Deliver(item);
+            if (!state.dropping.load(std::memory_order_acquire))
+                item->result = CallHandler(item->client, item->sender, item->shortLength >= 0
+                                               ? CJuxString(item->shortName) : item->longName,
+                                           item->first, item->second);
+            if (Finish(item))
+                done.push_back(item);
         }
         guard.lock();
+        for (EventItem* item : done) {
+            if (state.spare.size() < State::MaxSpare)
+                state.spare.push_back(item);
+            else
+                delete item;
+        }
+        done.clear();
     }
     state.workerId.store(std::thread::id(), std::memory_order_release);
     return 0;
 }
 
-void CEventsQueue::Deliver(EventItem* item)
-{
-    item->result = CallHandler(item->client, item->sender, item->name, item->first, item->second);
-    Finish(item);
-}
-
 void CEventsQueue::Drop(EventItem* item)
 {
-    item->result = 0;
-    Finish(item);
+    if (Finish(item))
+        delete item;
 }
 
-void CEventsQueue::Finish(EventItem* item)
+// Releases the arguments and completes the event. True for a posted event,
+// which the caller then frees or recycles.
+bool CEventsQueue::Finish(EventItem* item)
 {
     ReleaseArgs(item->first, item->second);
+    item->first = item->second = nullptr;
     if (!item->sent) {
-        delete item;
-        return;
+        if (item->shortLength < 0)
+            item->longName = CJuxString();
+        return true;
     }
     {
         std::lock_guard<std::mutex> guard(item->doneLock);
@@ -254,4 +314,5 @@ void CEventsQueue::Finish(EventItem* item)
     item->doneSignal.notify_one();
     if (item->owners.fetch_sub(1, std::memory_order_acq_rel) == 1)
         delete item;
+    return false;
 }

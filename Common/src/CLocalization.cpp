@@ -51,7 +51,8 @@ bool CLocalization::SetNewLangDll(const CJuxString& path, const CJuxString& lang
     HMODULE module = LoadLibraryW(file);
     if (!module)
         return false;
-    auto func = reinterpret_cast<GetStringFunc>(GetProcAddress(module, ExportNames::MUI_GetString));
+    auto func = reinterpret_cast<GetStringFunc>(
+        reinterpret_cast<void*>(GetProcAddress(module, ExportNames::MUI_GetString)));
     if (!func) {
         FreeLibrary(module);
         return false;
@@ -96,7 +97,6 @@ bool CLocalization::GetCurLang(CJuxString& out)
     return true;
 }
 
-#if __has_include("winuser.h")
 void CLocalization::SetWindowTextW(CLocalization* loc, HWND wnd, int textId, const WCHAR* fallback)
 {
     CJuxString text;
@@ -110,4 +110,3 @@ void CLocalization::SetWindowTextW(CLocalization* loc, HWND dlg, int controlId, 
 {
     SetWindowTextW(loc, ::GetDlgItem(dlg, controlId), textId, fallback);
 }
-#endif

@@ -324,7 +324,8 @@ inline BOOL FindNextFile(HANDLE hFind, LPWIN32_FIND_DATAW data)
 BOOL FindClose(HANDLE hFindFile);
 
 // ---- Modules ---------------------------------------------------------------
-using FARPROC = INT_PTR (*)();
+// void (*)() so that casting it to the real function type draws no warning.
+using FARPROC = void (*)();
 
 // A name without '/' is looked for in the program's folder first, then by
 // the dynamic loader. Symbols are bound at load and kept local to the module.
@@ -378,6 +379,8 @@ HLOCAL LocalAlloc(UINT uFlags, SIZE_T uBytes);
 HLOCAL LocalReAlloc(HLOCAL hMem, SIZE_T uBytes, UINT uFlags);
 HLOCAL LocalFree(HLOCAL hMem);  // nullptr on success
 SIZE_T LocalSize(HLOCAL hMem);
+LPVOID LocalLock(HLOCAL hMem);
+BOOL LocalUnlock(HLOCAL hMem);
 HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes);
 HGLOBAL GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags);
 HGLOBAL GlobalFree(HGLOBAL hMem);  // nullptr on success

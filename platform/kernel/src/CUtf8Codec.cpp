@@ -33,47 +33,61 @@ int SequenceLength(BYTE lead, BYTE& lo, BYTE& hi)
     return 0;
 }
 
-template <bool Write>
+// Count: only count. Checked: write, minding the capacity. Unchecked:
+// write into room for at least one unit per input byte.
+enum class Mode { Count, Checked, Unchecked };
+
+template <Mode M>
 CUtf8Codec::Result DecodeImpl(const BYTE* s, size_t n, WCHAR* d, size_t cap)
 {
+    constexpr bool kWrite = M != Mode::Count;
     CUtf8Codec::Result r;
     size_t i = 0;
     size_t o = 0;
     auto put = [&](WCHAR u) {
-        if constexpr (Write) {
+        if constexpr (M == Mode::Checked) {
             if (o >= cap) {
                 r.overflow = true;
                 return false;
             }
-            d[o] = u;
         }
+        if constexpr (kWrite)
+            d[o] = u;
         ++o;
         return true;
     };
 
     while (i < n) {
-        // ASCII runs, eight bytes at a time.
-        while (i + 8 <= n && (!Write || o + 8 <= cap)) {
-            uint64_t word;
-            std::memcpy(&word, s + i, 8);
-            if (word & kHighBits)
-                break;
-            if constexpr (Write) {
-                for (int k = 0; k < 8; ++k)
-                    d[o + k] = s[i + k];
+        const BYTE lead = s[i];
+        if (lead < 0x80) {
+            // ASCII runs, eight bytes at a time.
+            while (i + 8 <= n && (M != Mode::Checked || o + 8 <= cap)) {
+                uint64_t word;
+                std::memcpy(&word, s + i, 8);
+                if (word & kHighBits)
+                    break;
+                if constexpr (kWrite) {
+                    for (int k = 0; k < 8; ++k)
+                        d[o + k] = s[i + k];
+                }
+                i += 8;
+                o += 8;
             }
-            i += 8;
-            o += 8;
+            while (i < n && s[i] < 0x80 && put(s[i]))
+                ++i;
+            if (r.overflow)
+                break;
+            continue;
         }
-        while (i < n && s[i] < 0x80 && put(s[i]))
-            ++i;
-        if (r.overflow)
-            break;
-        if (i >= n)
-            break;
+        // Two-byte sequences (Latin, Cyrillic, Greek, ...) take the short way.
+        if (lead >= 0xC2 && lead <= 0xDF && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
+            if (!put(static_cast<WCHAR>(((lead & 0x1F) << 6) | (s[i + 1] & 0x3F))))
+                break;
+            i += 2;
+            continue;
+        }
 
         BYTE lo, hi;
-        const BYTE lead = s[i];
         const int len = SequenceLength(lead, lo, hi);
         if (len == 0) {
             r.invalid = true;
@@ -165,10 +179,28 @@ CUtf8Codec::Result EncodeImpl(const WCHAR* s, size_t n, BYTE* d, size_t cap)
 
 CUtf8Codec::Result CUtf8Codec::Decode(const BYTE* src, size_t len, WCHAR* dst, size_t cap)
 {
-    return dst ? DecodeImpl<true>(src, len, dst, cap) : DecodeImpl<false>(src, len, nullptr, 0);
+    if (!dst)
+        return DecodeImpl<Mode::Count>(src, len, nullptr, 0);
+    // Never more units than bytes: with that much room no check is needed.
+    return cap >= len ? DecodeImpl<Mode::Unchecked>(src, len, dst, cap) : DecodeImpl<Mode::Checked>(src, len, dst, cap);
 }
 
 CUtf8Codec::Result CUtf8Codec::Encode(const WCHAR* src, size_t len, BYTE* dst, size_t cap)
 {
     return dst ? EncodeImpl<true>(src, len, dst, cap) : EncodeImpl<false>(src, len, nullptr, 0);
+}
+
+std::string CUtf8Codec::ToUtf8(const WCHAR* src, size_t len)
+{
+    std::string out(Encode(src, len, nullptr, 0).count, '\0');
+    Encode(src, len, reinterpret_cast<BYTE*>(out.data()), out.size());
+    return out;
+}
+
+std::u16string CUtf8Codec::ToUtf16(const char* src, size_t len)
+{
+    const auto* bytes = reinterpret_cast<const BYTE*>(src);
+    std::u16string out(Decode(bytes, len, nullptr, 0).count, u'\0');
+    Decode(bytes, len, out.data(), out.size());
+    return out;
 }

@@ -5,6 +5,8 @@
 
 #include "wintypes.h"
 
+#include <string>
+
 class CUtf8Codec
 {
 public:
@@ -17,4 +19,7 @@ public:
     // dst == nullptr only counts; otherwise writes at most cap units.
     static Result Decode(const BYTE* src, size_t len, WCHAR* dst, size_t cap);
     static Result Encode(const WCHAR* src, size_t len, BYTE* dst, size_t cap);
+
+    static std::string ToUtf8(const WCHAR* src, size_t len);
+    static std::u16string ToUtf16(const char* src, size_t len);
 };

@@ -1,0 +1,233 @@
+#include "CSdlBackend.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+
+#include "CScreen.h"
+#include "Utf.h"
+#include "winuser.h"
+
+namespace jux::user {
+void DeliverMouse(UINT msg, POINT screenPoint);
+void DeliverKey(UINT vk, bool down, bool fromText);
+void DeliverChar(WCHAR ch);
+}
+
+namespace jux::display {
+
+namespace {
+
+// Virtual-key code of an SDL key; 0 for keys the device does not have.
+UINT VirtualKey(SDL_Keycode key) {
+    if (key >= SDLK_a && key <= SDLK_z) {
+        return static_cast<UINT>('A' + (key - SDLK_a));
+    }
+    if (key >= SDLK_0 && key <= SDLK_9) {
+        return static_cast<UINT>('0' + (key - SDLK_0));
+    }
+    if (key >= SDLK_F1 && key <= SDLK_F12) {
+        return VK_F1 + static_cast<UINT>(key - SDLK_F1);
+    }
+    switch (key) {
+        case SDLK_UP: return VK_UP;
+        case SDLK_DOWN: return VK_DOWN;
+        case SDLK_LEFT: return VK_LEFT;
+        case SDLK_RIGHT: return VK_RIGHT;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return VK_RETURN;
+        case SDLK_BACKSPACE: return VK_BACK;
+        case SDLK_TAB: return VK_TAB;
+        case SDLK_ESCAPE: return VK_ESCAPE;
+        case SDLK_SPACE: return VK_SPACE;
+        case SDLK_DELETE: return VK_DELETE;
+        case SDLK_HOME: return VK_HOME;
+        case SDLK_END: return VK_END;
+        case SDLK_PAGEUP: return VK_PRIOR;
+        case SDLK_PAGEDOWN: return VK_NEXT;
+        case SDLK_LSHIFT: return VK_LSHIFT;
+        case SDLK_RSHIFT: return VK_RSHIFT;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL: return VK_CONTROL;
+        case SDLK_LALT:
+        case SDLK_RALT: return VK_MENU;
+        case SDLK_VOLUMEUP: return VK_TVOLUMEUP;
+        case SDLK_VOLUMEDOWN: return VK_TVOLUMEDOWN;
+        case SDLK_COMMA: return VK_OEM_COMMA;
+        case SDLK_PERIOD: return VK_OEM_PERIOD;
+        case SDLK_MINUS: return VK_OEM_MINUS;
+        case SDLK_EQUALS: return VK_OEM_PLUS;
+        case SDLK_SEMICOLON: return VK_OEM_1;
+        case SDLK_SLASH: return VK_OEM_2;
+        case SDLK_QUOTE: return VK_OEM_7;
+        default: return 0;
+    }
+}
+
+// Keys whose characters arrive as SDL text input rather than through TranslateMessage.
+bool TypesText(SDL_Keycode key) { return key >= SDLK_SPACE && key < SDLK_DELETE; }
+
+}  // namespace
+
+int CSdlBackend::ScaleFor(int width, int height) {
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) {
+        return 1;
+    }
+    int scale = std::min(desktop.w * 9 / 10 / width, desktop.h * 9 / 10 / height);
+    return std::clamp(scale, 1, 4);
+}
+
+std::unique_ptr<CSdlBackend> CSdlBackend::Create(int width, int height) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        return nullptr;
+    }
+    std::unique_ptr<CSdlBackend> b(new CSdlBackend());
+    b->m_width = width;
+    b->m_height = height;
+    b->m_scale = ScaleFor(width, height);
+    b->m_window = SDL_CreateWindow("Jux", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * b->m_scale,
+                                   height * b->m_scale, SDL_WINDOW_SHOWN);
+    if (!b->m_window) {
+        SDL_Quit();
+        return nullptr;
+    }
+    b->m_renderer = SDL_CreateRenderer(b->m_window, -1, 0);
+    if (!b->m_renderer) {
+        b->m_renderer = SDL_CreateRenderer(b->m_window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!b->m_renderer || !b->MakeTexture()) {
+        return nullptr;
+    }
+    b->m_wakeEvent = SDL_RegisterEvents(1);
+    SDL_StartTextInput();
+    return b;
+}
+
+CSdlBackend::~CSdlBackend() {
+    if (m_texture) {
+        SDL_DestroyTexture(m_texture);
+    }
+    if (m_renderer) {
+        SDL_DestroyRenderer(m_renderer);
+    }
+    if (m_window) {
+        SDL_DestroyWindow(m_window);
+    }
+    SDL_Quit();
+}
+
+bool CSdlBackend::MakeTexture() {
+    if (m_texture) {
+        SDL_DestroyTexture(m_texture);
+    }
+    m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, m_width, m_height);
+    return m_texture != nullptr;
+}
+
+void CSdlBackend::Wait(int timeoutMs) {
+    SDL_Event event;
+    if (!SDL_WaitEventTimeout(&event, timeoutMs)) {
+        return;
+    }
+    Handle(event);
+    while (SDL_PollEvent(&event)) {
+        Handle(event);
+    }
+}
+
+void CSdlBackend::Wake() {
+    SDL_Event event{};
+    event.type = m_wakeEvent;
+    SDL_PushEvent(&event);
+}
+
+void CSdlBackend::Handle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT: {
+            HWND fg = GetForegroundWindow();
+            if (fg) {
+                PostMessageW(fg, WM_CLOSE, 0, 0);
+            }
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT) {
+                m_stylusDown = event.type == SDL_MOUSEBUTTONDOWN;
+                POINT p{event.button.x / m_scale, event.button.y / m_scale};
+                user::DeliverMouse(m_stylusDown ? WM_LBUTTONDOWN : WM_LBUTTONUP, p);
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (m_stylusDown) {  // a stylus only moves while it touches the screen
+                user::DeliverMouse(WM_MOUSEMOVE, POINT{event.motion.x / m_scale, event.motion.y / m_scale});
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            SDL_Keycode key = event.key.keysym.sym;
+            bool ctrl = (event.key.keysym.mod & KMOD_CTRL) != 0;
+            if (key == SDLK_r && ctrl) {
+                if (event.type == SDL_KEYDOWN && !event.key.repeat) {
+                    CScreen::Get().Rotate();
+                }
+                break;
+            }
+            UINT vk = VirtualKey(key);
+            if (vk) {
+                user::DeliverKey(vk, event.type == SDL_KEYDOWN, TypesText(key) && !ctrl);
+            }
+            break;
+        }
+        case SDL_TEXTINPUT:
+            for (char16_t c : Utf8ToUtf16(event.text.text)) {
+                user::DeliverChar(c);
+            }
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                SDL_RenderClear(m_renderer);
+                SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
+                SDL_RenderPresent(m_renderer);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void CSdlBackend::Present(const Surface& screen, const RECT& dirty) {
+    SDL_Rect r{dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top};
+    const uint32_t* first = screen.pixels + static_cast<size_t>(dirty.top) * screen.stride + dirty.left;
+    SDL_UpdateTexture(m_texture, &r, first, screen.stride * 4);
+    SDL_RenderClear(m_renderer);
+    SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
+    SDL_RenderPresent(m_renderer);
+}
+
+void CSdlBackend::Resize(int width, int height) {
+    m_width = width;
+    m_height = height;
+    SDL_SetWindowSize(m_window, width * m_scale, height * m_scale);
+    MakeTexture();
+}
+
+bool CSdlBackend::SetClipboardText(const std::u16string& text) {
+    return SDL_SetClipboardText(Utf16ToUtf8(text).c_str()) == 0;
+}
+
+bool CSdlBackend::GetClipboardText(std::u16string* text) {
+    if (!SDL_HasClipboardText()) {
+        return false;
+    }
+    char* utf8 = SDL_GetClipboardText();
+    if (!utf8) {
+        return false;
+    }
+    *text = Utf8ToUtf16(utf8);
+    SDL_free(utf8);
+    return true;
+}
+
+}  // namespace jux::display

@@ -1,0 +1,81 @@
+#include "CTaskBar.h"
+
+#include <cstdio>
+
+#include "wingdi.h"
+
+namespace jux::display {
+
+namespace {
+constexpr COLORREF kBarColor = RGB(16, 40, 96);
+constexpr COLORREF kTextColor = RGB(255, 255, 255);
+
+int Scale(int dpi, int size) { return (dpi * size + 48) / 96; }
+}  // namespace
+
+RECT CTaskBar::IconRect(const RECT& bar, int dpi, size_t index) {
+    // Icons sit left of the clock, the first one nearest to it.
+    int clockWidth = Scale(dpi, 40);
+    int size = Scale(dpi, 16);
+    int gap = Scale(dpi, 4);
+    int right = bar.right - clockWidth - gap - static_cast<int>(index) * (size + gap);
+    int top = bar.top + (bar.bottom - bar.top - size) / 2;
+    return RECT{right - size, top, right, top + size};
+}
+
+int CTaskBar::IconAt(const RECT& bar, int dpi, size_t iconCount, POINT point) {
+    for (size_t i = 0; i < iconCount; ++i) {
+        RECT r = IconRect(bar, dpi, i);
+        if (point.x >= r.left && point.x < r.right && point.y >= bar.top && point.y < bar.bottom) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void CTaskBar::Paint(Surface* surface, const RECT& bar, int dpi, const std::u16string& title,
+                     const std::vector<TrayIcon>& icons, int hour, int minute) {
+    HDC dc = CreateSurfaceDC(surface, POINT{0, 0}, bar);
+    if (!dc) {
+        return;
+    }
+    HBRUSH brush = CreateSolidBrush(kBarColor);
+    FillRect(dc, &bar, brush);
+    DeleteObject(brush);
+
+    LOGFONTW lf{};
+    lf.lfHeight = -Scale(dpi, 12);
+    lf.lfWeight = 700;
+    HFONT font = CreateFontIndirectW(&lf);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, kTextColor);
+
+    int pad = Scale(dpi, 4);
+    RECT clock{bar.right - Scale(dpi, 40), bar.top, bar.right - pad, bar.bottom};
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%d:%02d", hour, minute);
+    std::u16string time(buf, buf + std::char_traits<char>::length(buf));
+    DrawTextW(dc, time.c_str(), static_cast<int>(time.size()), &clock, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+
+    for (size_t i = 0; i < icons.size(); ++i) {
+        RECT r = IconRect(bar, dpi, i);
+        if (icons[i].icon) {
+            DrawIconEx(dc, r.left, r.top, icons[i].icon, r.right - r.left, r.bottom - r.top, 0, nullptr, DI_NORMAL);
+        } else {
+            HBRUSH mark = CreateSolidBrush(RGB(200, 200, 200));
+            FillRect(dc, &r, mark);
+            DeleteObject(mark);
+        }
+    }
+
+    RECT text{bar.left + pad, bar.top, IconRect(bar, dpi, icons.size()).right - pad, bar.bottom};
+    DrawTextW(dc, title.c_str(), static_cast<int>(title.size()), &text,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+
+    SelectObject(dc, oldFont);
+    DeleteObject(font);
+    DeleteDC(dc);
+}
+
+}  // namespace jux::display

@@ -1,0 +1,24 @@
+// Draws the task bar: the foreground window's title, the notification icons
+// and the clock.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "jux/Surface.h"
+#include "jux/TrayIcons.h"
+
+namespace jux::display {
+
+class CTaskBar {
+public:
+    static void Paint(Surface* surface, const RECT& bar, int dpi, const std::u16string& title,
+                      const std::vector<TrayIcon>& icons, int hour, int minute);
+    // Index of the icon under `point`, -1 for none.
+    static int IconAt(const RECT& bar, int dpi, size_t iconCount, POINT point);
+
+private:
+    static RECT IconRect(const RECT& bar, int dpi, size_t index);
+};
+
+}  // namespace jux::display

@@ -1,0 +1,267 @@
+#include "FontEngine.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <set>
+
+#include "GdiObject.h"
+
+#include <fontconfig/fontconfig.h>
+
+namespace jux::gdi {
+
+std::string ToUtf8(const char16_t* text, size_t n) {
+    std::string out;
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c < 0xE000) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::u16string FromUtf8(const std::string& text) {
+    std::u16string out;
+    for (size_t i = 0; i < text.size();) {
+        uint8_t b = static_cast<uint8_t>(text[i]);
+        uint32_t c;
+        int len;
+        if (b < 0x80) c = b, len = 1;
+        else if ((b & 0xE0) == 0xC0) c = b & 0x1F, len = 2;
+        else if ((b & 0xF0) == 0xE0) c = b & 0x0F, len = 3;
+        else if ((b & 0xF8) == 0xF0) c = b & 0x07, len = 4;
+        else {
+            out += u'\xFFFD';
+            ++i;
+            continue;
+        }
+        if (i + len > text.size()) break;
+        for (int k = 1; k < len; ++k) c = (c << 6) | (static_cast<uint8_t>(text[i + k]) & 0x3F);
+        i += len;
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (c >> 10));
+            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+    }
+    return out;
+}
+
+namespace {
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Face names the program may ask for, and the family that stands in for them.
+const char* DeviceFamily(const std::string& face, BYTE pitch) {
+    static const std::pair<const char*, const char*> kMap[] = {
+        {"", "DejaVu Sans"},
+        {"tahoma", "DejaVu Sans"},
+        {"ms shell dlg", "DejaVu Sans"},
+        {"ms shell dlg 2", "DejaVu Sans"},
+        {"segoe ui", "DejaVu Sans"},
+        {"system", "DejaVu Sans"},
+        {"arial", "DejaVu Sans"},
+        {"verdana", "DejaVu Sans"},
+        {"ms sans serif", "DejaVu Sans"},
+        {"courier new", "DejaVu Sans Mono"},
+        {"courier", "DejaVu Sans Mono"},
+        {"lucida console", "DejaVu Sans Mono"},
+        {"consolas", "DejaVu Sans Mono"},
+        {"times new roman", "DejaVu Serif"},
+        {"georgia", "DejaVu Serif"},
+    };
+    std::string lower = Lower(face);
+    if (lower.empty() && (pitch & 3) == FIXED_PITCH) return "DejaVu Sans Mono";
+    for (const auto& [from, to] : kMap)
+        if (lower == from) return to;
+    return nullptr;
+}
+
+const char16_t* const kDeviceFaces[] = {u"Courier New", u"Tahoma"};
+
+}  // namespace
+
+struct FontEngine::Entry {
+    std::string file;
+    int index;
+    int ppem;
+    bool embolden;
+    bool italic;
+    std::unique_ptr<FontFace> face;
+};
+
+FontEngine& FontEngine::Instance() {
+    static FontEngine* engine = new FontEngine();
+    return *engine;
+}
+
+FontEngine::FontEngine() {
+    FcInit();
+    // fontconfig keeps its configuration through offsets the leak checker cannot
+    // follow; giving it back at exit keeps leak reports clean.
+    std::atexit([] {
+        GdiGuard guard(GdiLock());
+        FcFini();
+    });
+    FT_Library library = nullptr;
+    FT_Init_FreeType(&library);
+    m_library = library;
+}
+
+bool FontEngine::MatchPattern(void* p, Match& out) {
+    FcPattern* pattern = static_cast<FcPattern*>(p);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    if (!match) return false;
+    FcChar8* file = nullptr;
+    FcChar8* family = nullptr;
+    int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    bool ok = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch;
+    if (ok) {
+        FcPatternGetInteger(match, FC_INDEX, 0, &index);
+        FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+        FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+        if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch)
+            out.family = reinterpret_cast<const char*>(family);
+        out.file = reinterpret_cast<const char*>(file);
+        out.index = index;
+        out.bold = weight >= FC_WEIGHT_DEMIBOLD;
+        out.italic = slant != FC_SLANT_ROMAN;
+    }
+    FcPatternDestroy(match);
+    return ok;
+}
+
+FontFace* FontEngine::Open(const Match& match, int ppem, bool wantBold, bool wantItalic, LONG cellHeight) {
+    bool embolden = wantBold && !match.bold;
+    bool italic = wantItalic && !match.italic;
+    FT_Library library = static_cast<FT_Library>(m_library);
+    if (cellHeight > 0) {
+        // Cell height: find the size whose ascent + descent fits it.
+        FT_Face probe = nullptr;
+        if (FT_New_Face(library, match.file.c_str(), match.index, &probe) != 0) return nullptr;
+        int span = probe->ascender - probe->descender;
+        if (span > 0) ppem = std::max(1, static_cast<int>(int64_t{cellHeight} * probe->units_per_EM / span));
+        FT_Done_Face(probe);
+    }
+    ppem = std::clamp(ppem, 1, 1000);
+    FontFace* face = Find(match, ppem, embolden, italic);
+    // A cell height is an upper bound: rounding up the ascent and descent may overshoot it.
+    while (cellHeight > 0 && face && face->Metrics().height > cellHeight && ppem > 1)
+        face = Find(match, --ppem, embolden, italic);
+    return face;
+}
+
+FontFace* FontEngine::Find(const Match& match, int ppem, bool embolden, bool italic) {
+    FT_Library library = static_cast<FT_Library>(m_library);
+    for (auto& e : m_faces)
+        if (e->ppem == ppem && e->embolden == embolden && e->italic == italic && e->index == match.index &&
+            e->file == match.file)
+            return e->face.get();
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, match.file.c_str(), match.index, &face) != 0) return nullptr;
+    if (!FT_IS_SCALABLE(face)) {
+        FT_Done_Face(face);
+        return nullptr;
+    }
+    auto entry = std::make_unique<Entry>();
+    entry->file = match.file;
+    entry->index = match.index;
+    entry->ppem = ppem;
+    entry->embolden = embolden;
+    entry->italic = italic;
+    entry->face = std::make_unique<FontFace>(face, ppem, embolden, italic, match.family);
+    m_faces.push_back(std::move(entry));
+    return m_faces.back()->face.get();
+}
+
+FontFace* FontEngine::Realize(const LOGFONTW& font) {
+    size_t n = 0;
+    while (n < LF_FACESIZE && font.lfFaceName[n]) ++n;
+    std::string face = ToUtf8(font.lfFaceName, n);
+    const char* family = DeviceFamily(face, font.lfPitchAndFamily);
+    bool bold = font.lfWeight >= FW_SEMIBOLD;
+    bool italic = font.lfItalic != 0;
+
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family ? family : face.c_str()));
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("DejaVu Sans"));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    Match match;
+    bool found = MatchPattern(pattern, match);
+    FcPatternDestroy(pattern);
+    if (!found) return nullptr;
+
+    LONG height = font.lfHeight;
+    if (height == 0) height = -12;
+    int ppem = height < 0 ? -height : 0;
+    return Open(match, ppem, bold, italic, height > 0 ? height : 0);
+}
+
+FontFace* FontEngine::Fallback(uint32_t codePoint, int ppem, bool bold, bool italic) {
+    FcPattern* pattern = FcPatternCreate();
+    FcCharSet* set = FcCharSetCreate();
+    FcCharSetAddChar(set, codePoint);
+    FcPatternAddCharSet(pattern, FC_CHARSET, set);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    Match match;
+    bool found = MatchPattern(pattern, match);
+    FcPatternDestroy(pattern);
+    FcCharSetDestroy(set);
+    if (!found) return nullptr;
+    return Open(match, ppem, bold, italic, 0);
+}
+
+std::vector<std::u16string> FontEngine::Families() {
+    std::set<std::u16string> names;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    if (fonts) {
+        for (int i = 0; i < fonts->nfont; ++i) {
+            FcChar8* family = nullptr;
+            if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch)
+                names.insert(FromUtf8(reinterpret_cast<const char*>(family)));
+        }
+        FcFontSetDestroy(fonts);
+    }
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    for (const char16_t* face : kDeviceFaces) names.insert(face);
+    std::vector<std::u16string> out;
+    for (const auto& name : names)
+        if (!name.empty() && name.size() < LF_FACESIZE) out.push_back(name);
+    return out;
+}
+
+}  // namespace jux::gdi

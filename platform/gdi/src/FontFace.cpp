@@ -1,0 +1,92 @@
+#include "FontFace.h"
+
+#include <algorithm>
+
+#include FT_SYNTHESIS_H
+#include FT_TRUETYPE_TABLES_H
+
+#include "FontEngine.h"
+
+namespace jux::gdi {
+
+namespace {
+int Ceil26(FT_Pos v) { return static_cast<int>((v + 63) >> 6); }
+int Round26(FT_Pos v) { return static_cast<int>((v + 32) >> 6); }
+}  // namespace
+
+FontFace::FontFace(FT_Face face, int ppem, bool embolden, bool italic, std::string family)
+    : m_face(face), m_ppem(ppem), m_embolden(embolden), m_italic(italic), m_family(std::move(family)) {
+    m_pages.resize(0x110000 >> 8);
+    FT_Set_Pixel_Sizes(m_face, 0, static_cast<FT_UInt>(ppem));
+    const FT_Size_Metrics& sm = m_face->size->metrics;
+    m_metrics.ascent = Ceil26(sm.ascender);
+    m_metrics.descent = Ceil26(-sm.descender);
+    m_metrics.height = m_metrics.ascent + m_metrics.descent;
+    m_metrics.internalLeading = std::max(0, m_metrics.height - ppem);
+    m_metrics.maxCharWidth = Ceil26(sm.max_advance);
+    if (FT_IS_SCALABLE(m_face)) {
+        FT_Fixed scale = sm.y_scale;
+        int thickness = Round26(FT_MulFix(m_face->underline_thickness, scale));
+        m_metrics.lineThickness = std::max(1, thickness);
+        m_metrics.underlinePos = std::max(1, Round26(-FT_MulFix(m_face->underline_position, scale)));
+        if (m_metrics.underlinePos + m_metrics.lineThickness > m_metrics.descent)
+            m_metrics.underlinePos = std::max(1, m_metrics.descent - m_metrics.lineThickness);
+    }
+    int xHeight = GetGlyph('x').height;
+    m_metrics.strikePos = xHeight > 0 ? (xHeight + 1) / 2 : m_metrics.ascent / 3;
+    // Average width as the device reports it: weighted towards lower case.
+    int ave = GetGlyph('x').advance;
+    m_metrics.aveCharWidth = ave > 0 ? ave : std::max(1, ppem / 2);
+}
+
+FontFace::~FontFace() { FT_Done_Face(m_face); }
+
+bool FontFace::FixedPitch() const { return FT_IS_FIXED_WIDTH(m_face); }
+
+bool FontFace::Load(FT_Face face, uint32_t codePoint, bool embolden, bool italic, Glyph& out) {
+    FT_UInt index = FT_Get_Char_Index(face, codePoint);
+    if (index == 0) return false;
+    if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP) != 0) return false;
+    FT_GlyphSlot slot = face->glyph;
+    if (italic) FT_GlyphSlot_Oblique(slot);
+    if (embolden) FT_GlyphSlot_Embolden(slot);
+    out.advance = Round26(slot->advance.x);
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return true;  // keeps the advance
+    const FT_Bitmap& bm = slot->bitmap;
+    out.left = slot->bitmap_left;
+    out.top = slot->bitmap_top;
+    out.width = static_cast<int>(bm.width);
+    out.height = static_cast<int>(bm.rows);
+    out.coverage.resize(static_cast<size_t>(out.width) * out.height);
+    for (int y = 0; y < out.height; ++y) {
+        const uint8_t* src = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
+        std::copy(src, src + out.width, out.coverage.begin() + static_cast<ptrdiff_t>(y) * out.width);
+    }
+    return true;
+}
+
+const Glyph& FontFace::GetGlyph(uint32_t codePoint) {
+    if (codePoint >= 0x110000) codePoint = 0xFFFD;
+    auto& page = m_pages[codePoint >> 8];
+    if (!page) {
+        page = std::make_unique<std::array<const Glyph*, 256>>();
+        page->fill(nullptr);
+    }
+    const Glyph*& slot = (*page)[codePoint & 0xFF];
+    if (slot) return *slot;
+    Glyph& glyph = m_glyphs.emplace_back();
+    bool control = codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0) || codePoint == 0x200B ||
+                   codePoint == 0xFEFF;
+    if (!control && !Load(m_face, codePoint, m_embolden, m_italic, glyph)) {
+        FontFace* other = FontEngine::Instance().Fallback(codePoint, m_ppem, m_embolden, m_italic);
+        if (other && other != this && other->Load(other->m_face, codePoint, other->m_embolden, other->m_italic, glyph)) {
+        } else if (!Load(m_face, 0xFFFD, m_embolden, m_italic, glyph)) {
+            glyph = Glyph{};
+            glyph.advance = m_metrics.aveCharWidth;
+        }
+    }
+    slot = &glyph;
+    return glyph;
+}
+
+}  // namespace jux::gdi

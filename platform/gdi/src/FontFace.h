@@ -1,0 +1,67 @@
+// A font realised at one pixel size: FreeType face, metrics and the glyph
+// cache. Faces are made by FontEngine, shared by every DC and font handle
+// that asks for the same face and size, and live for the whole process.
+// Used only under GdiLock().
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+namespace jux::gdi {
+
+struct Glyph {
+    int advance = 0;   // pixels
+    int left = 0;      // bitmap offset from the pen position
+    int top = 0;       // bitmap top above the baseline
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> coverage;  // width * height, 0..255
+};
+
+struct FontMetrics {
+    int ascent = 0;
+    int descent = 0;
+    int height = 0;
+    int internalLeading = 0;
+    int aveCharWidth = 0;
+    int maxCharWidth = 0;
+    int underlinePos = 1;  // below the baseline
+    int lineThickness = 1;
+    int strikePos = 0;  // above the baseline
+};
+
+class FontFace {
+public:
+    FontFace(FT_Face face, int ppem, bool emboldenSynth, bool italicSynth, std::string family);
+    ~FontFace();
+    FontFace(const FontFace&) = delete;
+    FontFace& operator=(const FontFace&) = delete;
+
+    const FontMetrics& Metrics() const { return m_metrics; }
+    const std::string& Family() const { return m_family; }
+    bool FixedPitch() const;
+    // The glyph of a code point, rendered and cached on first use.
+    const Glyph& GetGlyph(uint32_t codePoint);
+    int Advance(uint32_t codePoint) { return GetGlyph(codePoint).advance; }
+
+private:
+    bool Load(FT_Face face, uint32_t codePoint, bool embolden, bool italic, Glyph& out);
+
+    FT_Face m_face;
+    int m_ppem;
+    bool m_embolden;
+    bool m_italic;
+    std::string m_family;
+    FontMetrics m_metrics;
+    std::deque<Glyph> m_glyphs;
+    std::vector<std::unique_ptr<std::array<const Glyph*, 256>>> m_pages;
+};
+
+}  // namespace jux::gdi

@@ -1,0 +1,213 @@
+// Loadable modules over dlopen. A module handle is the loader's handle; only
+// handles this API gave out are accepted back.
+#include "CPathName.h"
+
+#include "winbase.h"
+
+#include <dlfcn.h>
+#include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ModuleRegistry {
+    std::mutex lock;
+    std::map<void*, int> loaded;  // LoadLibrary references per handle
+    std::set<void*> known;        // every handle given out
+};
+
+ModuleRegistry& Registry()
+{
+    static ModuleRegistry* registry = new ModuleRegistry;
+    return *registry;
+}
+
+void* ProgramHandle()
+{
+    static void* handle = dlopen(nullptr, RTLD_NOW);
+    return handle;
+}
+
+std::string ProgramPath()
+{
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+}
+
+std::string ProgramFolder()
+{
+    const std::string path = ProgramPath();
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool IsKnown(void* handle)
+{
+    if (handle == ProgramHandle())
+        return true;
+    ModuleRegistry& registry = Registry();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    return registry.known.count(handle) != 0;
+}
+
+void Remember(void* handle, bool loaded)
+{
+    ModuleRegistry& registry = Registry();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    registry.known.insert(handle);
+    if (loaded)
+        ++registry.loaded[handle];
+}
+
+// Where a name is looked for: a path as given (made absolute, so the module
+// keeps its file name); a bare name in the program's folder, then by the
+// loader's own search.
+std::vector<std::string> Candidates(const std::string& name)
+{
+    if (name.find('/') != std::string::npos) {
+        char resolved[PATH_MAX];
+        return {realpath(name.c_str(), resolved) ? std::string(resolved) : name};
+    }
+    return {ProgramFolder() + name, name};
+}
+
+}  // namespace
+
+HMODULE LoadLibraryW(LPCWSTR lpLibFileName)
+{
+    std::string name;
+    if (!CPathName::FromWide(lpLibFileName, &name))
+        return nullptr;
+    std::string failure;
+    for (const std::string& candidate : Candidates(name)) {
+        if (void* handle = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+            Remember(handle, true);
+            return static_cast<HMODULE>(handle);
+        }
+        const char* error = dlerror();
+        struct stat info {};
+        if (failure.empty() && stat(candidate.c_str(), &info) == 0)
+            failure = error ? error : candidate;
+    }
+    // A file that exists but does not load (missing symbols, wrong format)
+    // says why on the debug output.
+    if (!failure.empty()) {
+        OutputDebugStringA(("LoadLibrary: " + failure + "\n").c_str());
+        SetLastError(ERROR_BAD_EXE_FORMAT);
+    } else {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+    }
+    return nullptr;
+}
+
+BOOL FreeLibrary(HMODULE hLibModule)
+{
+    void* handle = hLibModule;
+    ModuleRegistry& registry = Registry();
+    {
+        std::lock_guard<std::mutex> guard(registry.lock);
+        auto it = registry.loaded.find(handle);
+        if (it == registry.loaded.end()) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+        if (--it->second == 0) {
+            registry.loaded.erase(it);
+            registry.known.erase(handle);
+        }
+    }
+    dlclose(handle);
+    return TRUE;
+}
+
+FARPROC GetProcAddressA(HMODULE hModule, LPCSTR lpProcName)
+{
+    void* handle = hModule ? static_cast<void*>(hModule) : ProgramHandle();
+    if (!IsKnown(handle)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    // Exports by ordinal do not exist here.
+    if (reinterpret_cast<uintptr_t>(lpProcName) < 0x10000) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
+    dlerror();
+    void* symbol = dlsym(handle, lpProcName);
+    if (!symbol) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
+    return reinterpret_cast<FARPROC>(symbol);
+}
+
+FARPROC GetProcAddressW(HMODULE hModule, LPCWSTR lpProcName)
+{
+    if (reinterpret_cast<uintptr_t>(lpProcName) < 0x10000)
+        return GetProcAddressA(hModule, reinterpret_cast<LPCSTR>(lpProcName));
+    std::string name;
+    if (!CPathName::FromWide(lpProcName, &name))
+        return nullptr;
+    return GetProcAddressA(hModule, name.c_str());
+}
+
+DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize)
+{
+    void* handle = hModule;
+    std::string path;
+    if (!handle || handle == ProgramHandle()) {
+        path = ProgramPath();
+    } else {
+        if (!IsKnown(handle)) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return 0;
+        }
+        link_map* map = nullptr;
+        if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name && *map->l_name)
+            path = map->l_name;
+        else
+            path = ProgramPath();
+    }
+    if (!lpFilename || nSize == 0) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    const std::u16string wide = CPathName::ToWide(path);
+    if (wide.size() < nSize) {
+        wide.copy(lpFilename, wide.size());
+        lpFilename[wide.size()] = 0;
+        return static_cast<DWORD>(wide.size());
+    }
+    wide.copy(lpFilename, nSize - 1);
+    lpFilename[nSize - 1] = 0;
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return nSize;
+}
+
+HMODULE GetModuleHandleW(LPCWSTR lpModuleName)
+{
+    if (!lpModuleName)
+        return static_cast<HMODULE>(ProgramHandle());
+    std::string name;
+    if (!CPathName::FromWide(lpModuleName, &name))
+        return nullptr;
+    for (const std::string& candidate : Candidates(name)) {
+        if (void* handle = dlopen(candidate.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
+            dlclose(handle);  // no reference is added
+            Remember(handle, false);
+            return static_cast<HMODULE>(handle);
+        }
+    }
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+}

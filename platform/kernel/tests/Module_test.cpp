@@ -1,0 +1,137 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::u16string Wide(const std::string& ascii)
+{
+    return std::u16string(ascii.begin(), ascii.end());
+}
+
+std::string Narrow(const WCHAR* text)
+{
+    std::string out;
+    while (*text)
+        out.push_back(static_cast<char>(*text++));
+    return out;
+}
+
+std::string ModuleName(HMODULE module)
+{
+    WCHAR path[MAX_PATH];
+    EXPECT_NE(0u, GetModuleFileName(module, path, MAX_PATH));
+    return Narrow(path);
+}
+
+}  // namespace
+
+TEST(Module, LoadsBindsAndFrees)
+{
+    char resolved[PATH_MAX];
+    ASSERT_NE(nullptr, realpath(JUX_TEST_MODULE_PATH, resolved));
+    // By path with '\', and by bare name from the program's folder.
+    std::string devicePath = JUX_TEST_MODULE_PATH;
+    for (char& c : devicePath) {
+        if (c == '/')
+            c = '\\';
+    }
+    HMODULE byPath = LoadLibrary(Wide(devicePath).c_str());
+    ASSERT_NE(nullptr, byPath);
+    HMODULE byName = LoadLibrary(u"kernel_test_module.so");
+    ASSERT_EQ(byPath, byName);
+    EXPECT_EQ(resolved, ModuleName(byPath));
+    EXPECT_EQ(byPath, GetModuleHandle(u"kernel_test_module.so"));
+
+    using Add = int (*)(int, int);
+    auto add = reinterpret_cast<Add>(GetProcAddress(byPath, "_Z10JuxTestAddii"));
+    ASSERT_NE(nullptr, add);
+    EXPECT_EQ(5, add(2, 3));
+    using Name = const char* (*)();
+    auto name = reinterpret_cast<Name>(GetProcAddress(byPath, u"JuxTestName"));
+    ASSERT_NE(nullptr, name);
+    EXPECT_STREQ("test module", name());
+
+    SetLastError(0);
+    EXPECT_EQ(nullptr, GetProcAddress(byPath, "JuxTestAdd")) << "unmangled name of a C++ function";
+    EXPECT_EQ(static_cast<DWORD>(ERROR_PROC_NOT_FOUND), GetLastError());
+    EXPECT_EQ(nullptr, GetProcAddress(byPath, reinterpret_cast<LPCSTR>(1))) << "ordinals";
+
+    EXPECT_TRUE(FreeLibrary(byName));
+    EXPECT_TRUE(FreeLibrary(byPath));
+    SetLastError(0);
+    EXPECT_FALSE(FreeLibrary(byPath));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_HANDLE), GetLastError());
+}
+
+TEST(Module, ReportsMissingModules)
+{
+    SetLastError(0);
+    EXPECT_EQ(nullptr, LoadLibrary(u"no_such_module.so"));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_MOD_NOT_FOUND), GetLastError());
+    EXPECT_EQ(nullptr, LoadLibrary(u"/no/such/dir/module.so"));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_MOD_NOT_FOUND), GetLastError());
+    EXPECT_EQ(nullptr, GetModuleHandle(u"no_such_module.so"));
+}
+
+TEST(Module, ProgramFileName)
+{
+    char exe[PATH_MAX] = {};
+    ASSERT_GT(readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
+    EXPECT_EQ(exe, ModuleName(nullptr));
+    EXPECT_EQ(exe, ModuleName(GetModuleHandle(nullptr)));
+
+    // Too small: cut, terminated, the size returned and the error set.
+    WCHAR small[8];
+    SetLastError(0);
+    EXPECT_EQ(8u, GetModuleFileName(nullptr, small, 8));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER), GetLastError());
+    EXPECT_EQ(std::string(exe, 7), Narrow(small));
+}
+
+TEST(Memory, GlobalBlocksKeepSizeAndLockCount)
+{
+    HGLOBAL block = GlobalAlloc(GHND, 10);
+    ASSERT_NE(nullptr, block);
+    EXPECT_EQ(10u, GlobalSize(block));
+    auto* bytes = static_cast<char*>(GlobalLock(block));
+    ASSERT_NE(nullptr, bytes);
+    EXPECT_EQ(std::string(10, '\0'), std::string(bytes, 10));
+    std::memcpy(bytes, "clipboard", 10);
+    EXPECT_FALSE(GlobalUnlock(block));
+    EXPECT_EQ(static_cast<DWORD>(NO_ERROR), GetLastError());
+    block = GlobalReAlloc(block, 20, GMEM_MOVEABLE | GMEM_ZEROINIT);
+    ASSERT_NE(nullptr, block);
+    EXPECT_STREQ("clipboard", static_cast<char*>(GlobalLock(block)));
+    EXPECT_EQ(0, static_cast<char*>(block)[19]);
+    GlobalUnlock(block);
+    EXPECT_EQ(nullptr, GlobalFree(block));
+
+    HLOCAL local = LocalAlloc(LPTR, 4);
+    ASSERT_NE(nullptr, local);
+    EXPECT_EQ(4u, LocalSize(local));
+    EXPECT_EQ(nullptr, LocalFree(local));
+    EXPECT_EQ(nullptr, LocalFree(nullptr));
+}
+
+TEST(DebugOutput, OnlyWhenAskedFor)
+{
+    unsetenv("JUX_DEBUG");
+    testing::internal::CaptureStderr();
+    OutputDebugString(u"hidden\n");
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+
+    setenv("JUX_DEBUG", "1", 1);
+    testing::internal::CaptureStderr();
+    OutputDebugString(u"\u0416 C:\\path\n");
+    EXPECT_EQ("\xD0\x96 C:\\path\n", testing::internal::GetCapturedStderr());
+    unsetenv("JUX_DEBUG");
+}

@@ -1,0 +1,166 @@
+// The active (foreground) window, the focus and the stylus capture.
+#include "../../display/src/CScreen.h"
+#include "WindowProcs.h"
+#include "ZOrder.h"
+
+using namespace jux::user;
+
+namespace {
+
+CUserState& S() { return CUserState::Get(); }
+
+// Callers may pass a handle with its low bit set ("with its owned windows").
+HWND Untag(HWND hwnd) {
+    return reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(hwnd) & ~static_cast<uintptr_t>(3));
+}
+
+}  // namespace
+
+namespace jux::user {
+
+void ActivateNextTopLevel(HWND except) {
+    HWND next = nullptr;
+    {
+        Guard lock(S().Lock());
+        for (Window* w : S().Desktop()->children) {
+            if (w->hwnd != except && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED) && !w->destroying &&
+                !(w->exStyle & WS_EX_NOACTIVATE) && w->owner != except) {
+                next = w->hwnd;
+                break;
+            }
+        }
+        if (!next) {
+            if (S().active == except) {
+                S().active = nullptr;
+                S().foreground = nullptr;
+                jux::display::CScreen::Get().MarkTaskBarDirty();
+            }
+            return;
+        }
+    }
+    SetActiveWindow(next);
+}
+
+}  // namespace jux::user
+
+HWND SetActiveWindow(HWND hwnd) {
+    hwnd = Untag(hwnd);
+    HWND old;
+    HWND top;
+    {
+        Guard lock(S().Lock());
+        Window* w = S().Find(hwnd);
+        if (!w || w->isDesktop) {
+            return nullptr;
+        }
+        Window* t = TopLevelOf(w);
+        top = t->hwnd;
+        old = S().active;
+        if (t->parent && t->parent->children.front() != t) {
+            SetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
+        if (old == top) {
+            return old;
+        }
+        S().active = top;
+        S().foreground = top;
+        jux::display::CScreen::Get().MarkTaskBarDirty();
+    }
+    if (old && IsWindow(old)) {
+        SendMessageW(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(top));
+    }
+    SendMessageW(top, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
+    return old;
+}
+
+HWND GetActiveWindow() {
+    Guard lock(S().Lock());
+    return S().active;
+}
+
+BOOL SetForegroundWindow(HWND hwnd) {
+    return IsWindow(Untag(hwnd)) && (SetActiveWindow(hwnd), TRUE);
+}
+
+HWND GetForegroundWindow() {
+    Guard lock(S().Lock());
+    return S().foreground;
+}
+
+HWND SetFocus(HWND hwnd) {
+    if (hwnd) {
+        HWND top;
+        {
+            Guard lock(S().Lock());
+            Window* w = S().Find(hwnd);
+            if (!w || w->isDesktop || (w->style & WS_DISABLED)) {
+                return nullptr;
+            }
+            top = TopLevelOf(w)->hwnd;
+            if (S().active == top) {
+                top = nullptr;
+            }
+        }
+        if (top) {
+            SetActiveWindow(top);
+        }
+    }
+    HWND old;
+    {
+        Guard lock(S().Lock());
+        if (hwnd && !S().Find(hwnd)) {
+            return nullptr;
+        }
+        old = S().focus;
+        if (old == hwnd) {
+            return old;
+        }
+        S().focus = hwnd;
+    }
+    if (old && IsWindow(old)) {
+        SendMessageW(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+    }
+    if (hwnd && GetFocus() == hwnd) {
+        SendMessageW(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+    }
+    return old;
+}
+
+HWND GetFocus() {
+    Guard lock(S().Lock());
+    return S().focus;
+}
+
+HWND SetCapture(HWND hwnd) {
+    HWND old;
+    {
+        Guard lock(S().Lock());
+        if (!S().Find(hwnd)) {
+            return nullptr;
+        }
+        old = S().capture;
+        S().capture = hwnd;
+    }
+    if (old && old != hwnd) {
+        SendMessageW(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
+    }
+    return old;
+}
+
+BOOL ReleaseCapture() {
+    HWND old;
+    {
+        Guard lock(S().Lock());
+        old = S().capture;
+        S().capture = nullptr;
+    }
+    if (old) {
+        SendMessageW(old, WM_CAPTURECHANGED, 0, 0);
+    }
+    return TRUE;
+}
+
+HWND GetCapture() {
+    Guard lock(S().Lock());
+    return S().capture;
+}

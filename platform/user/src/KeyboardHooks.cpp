@@ -1,0 +1,65 @@
+#include "KeyboardHooks.h"
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+struct Hook {
+    HOOKPROC proc;
+};
+
+std::mutex g_lock;
+std::vector<Hook*>& Chain() {  // newest first
+    static auto* chain = new std::vector<Hook*>();
+    return *chain;
+}
+
+HOOKPROC ProcAfter(Hook* hook) {
+    std::lock_guard lock(g_lock);
+    auto& chain = Chain();
+    auto it = hook ? std::find(chain.begin(), chain.end(), hook) : chain.begin();
+    if (hook && it != chain.end()) {
+        ++it;
+    }
+    return it == chain.end() ? nullptr : (*it)->proc;
+}
+
+}  // namespace
+
+namespace jux::user {
+
+bool RunKeyboardHooks(WPARAM message, KBDLLHOOKSTRUCT* info) {
+    HOOKPROC first = ProcAfter(nullptr);
+    return first && first(HC_ACTION, message, reinterpret_cast<LPARAM>(info)) != 0;
+}
+
+}  // namespace jux::user
+
+HHOOK SetWindowsHookExW(int idHook, HOOKPROC proc, HINSTANCE, DWORD) {
+    if (idHook != WH_KEYBOARD_LL || !proc) {
+        return nullptr;
+    }
+    auto* hook = new Hook{proc};
+    std::lock_guard lock(g_lock);
+    Chain().insert(Chain().begin(), hook);
+    return reinterpret_cast<HHOOK>(hook);
+}
+
+BOOL UnhookWindowsHookEx(HHOOK hhook) {
+    auto* hook = reinterpret_cast<Hook*>(hhook);
+    std::lock_guard lock(g_lock);
+    auto it = std::find(Chain().begin(), Chain().end(), hook);
+    if (it == Chain().end()) {
+        return FALSE;
+    }
+    Chain().erase(it);
+    delete hook;
+    return TRUE;
+}
+
+LRESULT CallNextHookEx(HHOOK hhook, int code, WPARAM wParam, LPARAM lParam) {
+    HOOKPROC next = ProcAfter(reinterpret_cast<Hook*>(hhook));
+    return next ? next(code, wParam, lParam) : 0;
+}

@@ -1,0 +1,238 @@
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "TestWindow.h"
+#include "winbase.h"
+
+using namespace std::chrono_literals;
+using jux::test::RunUntilIdle;
+
+namespace {
+
+// A thread that owns one window and runs its message loop until WM_QUIT.
+class WindowThread {
+public:
+    explicit WindowThread(WNDPROC proc = RecordingProc) {
+        std::promise<void> ready;
+        m_thread = std::thread([this, proc, &ready] {
+            static std::once_flag once;
+            std::call_once(once, [] {
+                WNDCLASSW wc{};
+                wc.lpfnWndProc = DefWindowProcW;
+                wc.lpszClassName = u"Worker";
+                RegisterClassW(&wc);
+            });
+            m_hwnd = CreateWindowExW(0, u"Worker", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+            SetWindowLongPtrW(m_hwnd, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(proc));
+            m_id = GetCurrentThreadId();
+            ready.set_value();
+            MSG msg;
+            while (GetMessageW(&msg, nullptr, 0, 0)) {
+                if (!msg.hwnd && msg.message >= WM_USER) {
+                    m_threadMessages++;
+                }
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+            DestroyWindow(m_hwnd);
+        });
+        ready.get_future().wait();
+    }
+    ~WindowThread() {
+        PostThreadMessageW(m_id, WM_QUIT, 0, 0);
+        PostMessageW(m_hwnd, WM_NULL, 0, 0);
+        Stop();
+    }
+    void Stop() {
+        if (m_thread.joinable()) {
+            PostThreadMessageW(m_id, WM_USER + 999, 0, 0);
+            PostMessageW(m_hwnd, WM_CLOSE, 0, 0);
+            m_thread.join();
+        }
+    }
+    HWND hwnd() const { return m_hwnd; }
+    DWORD id() const { return m_id; }
+    int threadMessages() const { return m_threadMessages; }
+
+private:
+    std::thread m_thread;
+    HWND m_hwnd = nullptr;
+    DWORD m_id = 0;
+    std::atomic<int> m_threadMessages{0};
+};
+
+std::atomic<DWORD> g_handlerThread{0};
+std::atomic<HWND> g_peer{nullptr};
+
+LRESULT EchoProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_USER + 1) {
+        g_handlerThread = GetCurrentThreadId();
+        return static_cast<LRESULT>(wParam * 2);
+    }
+    if (msg == WM_USER + 2) {
+        // Answer by asking the sender something first: it must serve us while it waits.
+        return SendMessageW(g_peer, WM_USER + 3, wParam, 0) + 1;
+    }
+    if (msg == WM_DESTROY) {
+        PostQuitMessage(0);
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+using MessagesTest = WindowTest;
+
+TEST_F(MessagesTest, CrossThreadSendRunsOnTheOwnerAndReturnsItsResult) {
+    WindowThread worker(EchoProc);
+    EXPECT_EQ(SendMessageW(worker.hwnd(), WM_USER + 1, 21, 0), 42);
+    EXPECT_EQ(g_handlerThread.load(), worker.id());
+    EXPECT_NE(worker.id(), GetCurrentThreadId());
+}
+
+TEST_F(MessagesTest, TwoThreadsSendingToEachOtherDoNotHang) {
+    HWND mine = Top();
+    static std::atomic<int> served{0};
+    SetWindowLongPtrW(mine, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) {
+        if (m == WM_USER + 3) {
+            served++;
+            return static_cast<LRESULT>(w + 100);
+        }
+        return DefWindowProcW(h, m, w, l);
+    }));
+    g_peer = mine;
+    WindowThread worker(EchoProc);
+    EXPECT_EQ(SendMessageW(worker.hwnd(), WM_USER + 2, 5, 0), 106);
+    EXPECT_EQ(served.load(), 1);
+}
+
+TEST_F(MessagesTest, SendTimeoutAndSendsToEndedThreads) {
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    std::promise<HWND> made;
+    std::thread idle([&] {
+        HWND w = CreateWindowExW(0, RecordingClass(), u"", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
+        made.set_value(w);
+        released.wait();  // does not read its queue meanwhile
+    });
+    HWND w = made.get_future().get();
+    DWORD_PTR result = 99;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(SendMessageTimeoutW(w, WM_USER, 0, 0, SMTO_NORMAL, 50, &result), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 45ms);
+    release.set_value();
+    idle.join();
+    // Its thread is gone: a send returns at once.
+    EXPECT_EQ(SendMessageW(w, WM_USER, 0, 0), 0);
+    EXPECT_FALSE(PostMessageW(w, WM_USER, 0, 0));
+    DestroyWindow(w);
+}
+
+TEST_F(MessagesTest, PostThreadMessageAndQuit) {
+    WindowThread worker;
+    EXPECT_TRUE(PostThreadMessageW(worker.id(), WM_USER + 5, 0, 0));
+    EXPECT_FALSE(PostThreadMessageW(0x7fffffff, WM_USER + 5, 0, 0));
+    worker.Stop();
+    EXPECT_GE(worker.threadMessages(), 1);
+
+    PostQuitMessage(3);
+    MSG msg;
+    EXPECT_FALSE(GetMessageW(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(msg.wParam, 3u);
+}
+
+TEST_F(MessagesTest, PeekFiltersAndPostOrder) {
+    HWND a = Top(u"A", 0);
+    HWND b = Top(u"B", 0);
+    PostMessageW(a, WM_USER + 1, 1, 0);
+    PostMessageW(b, WM_USER + 2, 2, 0);
+    PostMessageW(a, WM_USER + 3, 3, 0);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, b, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 2));
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_USER + 3, WM_USER + 3, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 3u);
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 1u);
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 2u);
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_USER, WM_USER + 10, PM_REMOVE));
+}
+
+namespace {
+std::atomic<int> g_timerCalls{0};
+void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD) { g_timerCalls++; }
+}  // namespace
+
+TEST_F(MessagesTest, TimersFireRepeatedlyUntilKilled) {
+    HWND w = Top();
+    EXPECT_EQ(SetTimer(w, 7, 10, nullptr), 7u);
+    jux::test::RunFor(120);
+    auto ticks = MessageLog::Get().Of(WM_TIMER, w);
+    EXPECT_GE(ticks.size(), 3u);
+    EXPECT_LE(ticks.size(), 13u);
+    EXPECT_EQ(ticks[0].wParam, 7u);
+    EXPECT_TRUE(KillTimer(w, 7));
+    EXPECT_FALSE(KillTimer(w, 7));
+    MessageLog::Get().Clear();
+    jux::test::RunFor(40);
+    EXPECT_TRUE(MessageLog::Get().Of(WM_TIMER).empty());
+
+    UINT_PTR id = SetTimer(nullptr, 0, 10, OnTimer);  // a thread timer with a callback
+    EXPECT_NE(id, 0u);
+    jux::test::RunFor(60);
+    EXPECT_GE(g_timerCalls.load(), 2);
+    KillTimer(nullptr, id);
+
+    // A timer set from another thread fires on the window's own thread.
+    std::thread([&] { SetTimer(w, 9, 5, nullptr); }).join();
+    jux::test::RunFor(40);
+    EXPECT_FALSE(MessageLog::Get().Of(WM_TIMER, w).empty());
+    DestroyWindow(w);  // takes its timers with it
+    MessageLog::Get().Clear();
+    jux::test::RunFor(30);
+    EXPECT_TRUE(MessageLog::Get().Of(WM_TIMER).empty());
+}
+
+TEST_F(MessagesTest, InvalidationFromAnotherThreadRepaintsOnceAfterTheQueueEmpties) {
+    HWND w = Top();
+    RunUntilIdle();
+    MessageLog::Get().Clear();
+    std::thread([&] {
+        for (int i = 0; i < 20; ++i) {
+            RECT r{i, i, i + 10, i + 10};
+            InvalidateRect(w, &r, FALSE);
+        }
+        PostMessageW(w, WM_USER + 1, 0, 0);
+    }).join();
+    RunUntilIdle();
+    auto all = MessageLog::Get().All();
+    std::vector<UINT> order;
+    for (const Seen& s : all) {
+        if (s.msg == WM_PAINT || s.msg == WM_USER + 1) {
+            order.push_back(s.msg);
+        }
+    }
+    EXPECT_EQ(order, (std::vector<UINT>{WM_USER + 1, WM_PAINT}));  // posted messages come first
+    RECT update;
+    EXPECT_FALSE(GetUpdateRect(w, &update, FALSE));  // the default procedure validated it
+}
+
+TEST_F(MessagesTest, WaitingForMessagesWakesOnAPost) {
+    HWND w = Top(u"W", 0);
+    std::thread poster([&] {
+        std::this_thread::sleep_for(20ms);
+        PostMessageW(w, WM_USER + 4, 0, 0);
+    });
+    MSG msg;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 5000, QS_ALLINPUT), 0u);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 4));
+    poster.join();
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_POSTMESSAGE), 0x102u);
+}
