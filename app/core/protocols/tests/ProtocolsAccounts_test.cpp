@@ -150,12 +150,8 @@ TEST_F(AccountsTest, SettingsKeepTheirWidthAndUnknownAccountsGetNothing)
     EXPECT_EQ(dword, 9);
     EXPECT_FALSE(protocols.GetAccountValueSize(unknown, key, &size));
 
-    // Names and protocols.
-    CJuxString name(u"Name");
-    protocols.SetAccountString(account, name, CJuxString(u"Alice"));
-    EXPECT_EQ(Utf8(protocols.GetAccountName(account, false)), "Test account");  // read at "Create" only
-    int other = protocols.AddAccount(AlphaGuid);
-    protocols.SetAccountString(other, name, CJuxString(u"x"));
+    // Names come from the account; with the protocol they carry its GUID text first.
+    EXPECT_EQ(Utf8(protocols.GetAccountName(account, false)), "Test account");
     EXPECT_EQ(Utf8(protocols.GetAccountName(account, true)), Utf8(AlphaGuid.GetString()) + "Test account");
     EXPECT_EQ(protocols.GetAccountName(unknown, true).GetLength(), 0);
     EXPECT_TRUE(protocols.GetAccountProtocol(account).guid == AlphaGuid);

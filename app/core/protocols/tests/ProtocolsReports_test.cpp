@@ -219,7 +219,15 @@ TEST_F(ReportsTest, LanguageChangeRenamesStatusesAndReachesEveryAccount)
     services->FireEvent(m_langChanged, language, nullptr, false);
     EXPECT_TRUE(alpha.WaitForLine(std::to_string(a) + " Lang change(Czech,-)"));
     EXPECT_TRUE(beta.WaitForLine(std::to_string(b) + " Lang change(Czech,-)"));
-    std::vector<SeenEvent> summaries = recorder->TakeSummaries();
+    std::vector<SeenEvent> summaries;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const SeenEvent& event : recorder->TakeSummaries())
+            summaries.push_back(event);
+        return !summaries.empty();
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (const SeenEvent& event : recorder->TakeSummaries())
+        summaries.push_back(event);
     ASSERT_EQ(summaries.size(), 1u);
     EXPECT_EQ(summaries[0].text, "cs-0");
 

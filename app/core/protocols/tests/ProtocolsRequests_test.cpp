@@ -166,6 +166,8 @@ protected:
         Start();
         int account = manager->AddAccount(AlphaGuid);
         EXPECT_TRUE(alpha.WaitForLine(std::to_string(account) + " Lang change(,-)"));
+        EXPECT_TRUE(recorder->WaitFor("Added"));
+        recorder->Take();
         return account;
     }
 };
