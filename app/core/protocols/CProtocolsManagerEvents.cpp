@@ -19,6 +19,9 @@ namespace Events = Protocols::Events;
 
 void CProtocolsManager::OnLoaded()
 {
+    if (m_loaded)
+        return;  // the saved accounts are re-created once
+    m_loaded = true;
     m_services->Subscribe(GuiGuid, CJuxString(u"Lan changed"), m_queueId);
     m_statusTable->Build();
     LoadStatusNames();
@@ -35,6 +38,8 @@ void CProtocolsManager::OnLanguageChanged(CEventArg* first)
 {
     LoadStatusNames();
     AnnounceSummary();
+    if (!first)
+        return;
     // Posting only queues, so the lock is never held while an account works.
     CJuxLock lock(m_accounts->Lock());
     for (const AccountHandle& account : m_accounts->Snapshot()) {
