@@ -401,6 +401,9 @@ int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, i
                       UINT scanLines, const void* bits, const BITMAPINFO* info, UINT usage);
 int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
                   int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
+// Copies rows [start, start + lines) of a bitmap into `bits` in the layout
+// `info` asks for (32 or 24 bits); with bits null only fills in the header.
+int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage);
 UINT GetDIBColorTable(HDC dc, UINT start, UINT count, RGBQUAD* colors);
 UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colors);
 
@@ -414,6 +417,9 @@ HPEN CreatePen(int style, int width, COLORREF color);
 HPEN CreatePenIndirect(const LOGPEN* pen);
 
 HFONT CreateFontIndirectW(const LOGFONTW* font);
+HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                  DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                  DWORD pitchAndFamily, LPCWSTR face);
 inline HFONT CreateFontIndirect(const LOGFONTW* font) { return CreateFontIndirectW(font); }
 
 // ---- Colours and modes -------------------------------------------------------
@@ -427,6 +433,12 @@ int GetBkMode(HDC dc);
 UINT SetTextAlign(HDC dc, UINT align);
 UINT GetTextAlign(HDC dc);
 int SetROP2(HDC dc, int rop);
+#define BLACKONWHITE 1
+#define COLORONCOLOR 3
+#define HALFTONE 4
+// Stretching is always by nearest pixel; the mode is kept for callers that read it back.
+int SetStretchBltMode(HDC dc, int mode);
+int GetStretchBltMode(HDC dc);
 
 // ---- Coordinates ---------------------------------------------------------------
 
@@ -451,11 +463,14 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);
 int GetClipBox(HDC dc, LPRECT box);
 BOOL PtVisible(HDC dc, int x, int y);
+BOOL FillRgn(HDC dc, HRGN region, HBRUSH brush);
+BOOL FrameRgn(HDC dc, HRGN region, HBRUSH brush, int width, int height);
 BOOL RectVisible(HDC dc, const RECT* rect);
 
 // ---- Lines and shapes --------------------------------------------------------------
 
 BOOL MoveToEx(HDC dc, int x, int y, LPPOINT previous);
+BOOL GetCurrentPositionEx(HDC dc, LPPOINT position);
 BOOL LineTo(HDC dc, int x, int y);
 BOOL Polyline(HDC dc, const POINT* points, int count);
 BOOL Polygon(HDC dc, const POINT* points, int count);
@@ -501,6 +516,18 @@ inline BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPC
 }
 inline int DrawText(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format) {
     return DrawTextW(dc, text, count, rect, format);
+}
+inline BOOL GetTextExtentPointW(HDC dc, LPCWSTR text, int count, LPSIZE size) {
+    return GetTextExtentPoint32W(dc, text, count, size);
+}
+inline BOOL GetTextExtentPoint(HDC dc, LPCWSTR text, int count, LPSIZE size) {
+    return GetTextExtentPoint32W(dc, text, count, size);
+}
+inline HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                        DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
+                        DWORD quality, DWORD pitchAndFamily, LPCWSTR face) {
+    return CreateFontW(height, width, escapement, orientation, weight, italic, underline, strikeOut, charSet,
+                       outPrecision, clipPrecision, quality, pitchAndFamily, face);
 }
 inline BOOL GetTextExtentPoint32(HDC dc, LPCWSTR text, int count, LPSIZE size) {
     return GetTextExtentPoint32W(dc, text, count, size);

@@ -1,5 +1,6 @@
 // Bitmaps: screen-compatible bitmaps, plain bitmaps and DIB sections.
 #include <cstring>
+#include <vector>
 
 #include "DeviceContext.h"
 #include "Pixel.h"
@@ -100,4 +101,42 @@ UINT SetDIBColorTable(HDC handle, UINT start, UINT count, const RGBQUAD* colors)
     for (; n < count && start + n < palette.size(); ++n)
         palette[start + n] = (uint32_t{colors[n].rgbRed} << 16) | (uint32_t{colors[n].rgbGreen} << 8) | colors[n].rgbBlue;
     return n;
+}
+
+int GetDIBits(HDC, HBITMAP handle, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage) {
+    if (!info || usage != DIB_RGB_COLORS) return 0;
+    GdiGuard guard(GdiLock());
+    Bitmap* b = Find<Bitmap>(handle, ObjectKind::Bitmap);
+    if (!b) return 0;
+    BITMAPINFOHEADER& h = info->bmiHeader;
+    if (!bits) {
+        int bpp = b->BitsPerPixel();
+        h = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), b->Width(), b->Height(), 1, static_cast<WORD>(bpp), BI_RGB,
+                             static_cast<DWORD>(b->StrideBytes() * b->Height()), 0, 0, 0, 0};
+        return 1;
+    }
+    if ((h.biBitCount != 32 && h.biBitCount != 24) || h.biCompression != BI_RGB || h.biWidth != b->Width()) return 0;
+    int height = b->Height();
+    bool bottomUp = h.biHeight > 0;
+    int bpp = h.biBitCount;
+    size_t stride = (static_cast<size_t>(b->Width()) * bpp / 8 + 3) & ~size_t{3};
+    std::vector<uint32_t> row(b->Width());
+    UINT done = 0;
+    for (UINT i = 0; i < lines && start + i < static_cast<UINT>(height); ++i, ++done) {
+        // Scan line numbers count from the bottom for bottom-up layouts.
+        int scan = static_cast<int>(start + i);
+        int y = bottomUp ? height - 1 - scan : scan;
+        b->ReadRow(y, 0, b->Width(), row.data(), kOpaque, 0xFFFFFFFFu);
+        auto* out = static_cast<uint8_t*>(bits) + stride * i;
+        if (bpp == 32) {
+            std::memcpy(out, row.data(), row.size() * 4);
+        } else {
+            for (size_t x = 0; x < row.size(); ++x) {
+                out[x * 3] = static_cast<uint8_t>(row[x]);
+                out[x * 3 + 1] = static_cast<uint8_t>(row[x] >> 8);
+                out[x * 3 + 2] = static_cast<uint8_t>(row[x] >> 16);
+            }
+        }
+    }
+    return static_cast<int>(done);
 }

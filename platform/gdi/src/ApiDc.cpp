@@ -142,3 +142,14 @@ BOOL GetBrushOrgEx(HDC handle, LPPOINT origin) {
 BOOL MoveToEx(HDC dc, int x, int y, LPPOINT previous) {
     return MovePoint(dc, &DcState::current, x, y, false, previous, false);
 }
+
+int SetStretchBltMode(HDC dc, int mode) { return SwapState<int>(dc, &DcState::stretchMode, mode, 0); }
+int GetStretchBltMode(HDC dc) { return ReadState<int>(dc, &DcState::stretchMode, 0); }
+
+BOOL GetCurrentPositionEx(HDC handle, LPPOINT position) {
+    GdiGuard guard(GdiLock());
+    DeviceContext* dc = FindDc(handle);
+    if (!dc || !position) return FALSE;
+    *position = dc->State().current;
+    return TRUE;
+}

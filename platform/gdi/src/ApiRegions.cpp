@@ -1,6 +1,7 @@
 // Regions (lists of rectangles) and the clip of a DC.
 #include "DeviceContext.h"
 #include "Raster.h"
+#include "Stock.h"
 
 using namespace jux::gdi;
 
@@ -154,4 +155,34 @@ BOOL RectVisible(HDC handle, const RECT* r) {
     GdiGuard guard(GdiLock());
     DeviceContext* dc = FindDc(handle);
     return dc && r && dc->Clip().Overlaps(dc->ToTarget(Ordered(r->left, r->top, r->right, r->bottom)));
+}
+
+BOOL FillRgn(HDC handle, HRGN region, HBRUSH brush) {
+    GdiGuard guard(GdiLock());
+    DeviceContext* dc = FindDc(handle);
+    Region* r = FindRgn(region);
+    auto b = ResolveBrush(brush);
+    if (!dc || !r || !b) return FALSE;
+    for (const RECT& rect : r->area.Rects()) FillWithBrush(*dc, dc->ToTarget(rect), *b);
+    return TRUE;
+}
+
+BOOL FrameRgn(HDC handle, HRGN region, HBRUSH brush, int width, int height) {
+    GdiGuard guard(GdiLock());
+    DeviceContext* dc = FindDc(handle);
+    Region* r = FindRgn(region);
+    auto b = ResolveBrush(brush);
+    if (!dc || !r || !b || width < 1 || height < 1) return FALSE;
+    // The frame is the region minus the region shrunk by the frame's size.
+    RectList inner = r->area;
+    for (const RECT& rect : r->area.Rects()) {
+        RectList outside(RECT{rect.left - width, rect.top - height, rect.right + width, rect.bottom + height});
+        outside.Subtract(r->area);
+        for (const RECT& o : outside.Rects())
+            inner.Subtract(RECT{o.left - width, o.top - height, o.right + width, o.bottom + height});
+    }
+    RectList frame = r->area;
+    frame.Subtract(inner);
+    for (const RECT& rect : frame.Rects()) FillWithBrush(*dc, dc->ToTarget(rect), *b);
+    return TRUE;
 }

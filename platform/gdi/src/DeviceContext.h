@@ -26,6 +26,7 @@ struct DcState {
     COLORREF textColor = 0;
     COLORREF bkColor = 0xFFFFFF;
     int bkMode = OPAQUE;
+    int stretchMode = BLACKONWHITE;
     UINT textAlign = TA_LEFT | TA_TOP;
     POINT brushOrigin{0, 0};
     POINT viewport{0, 0};

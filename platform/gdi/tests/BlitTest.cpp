@@ -244,3 +244,21 @@ TEST(Blit, BottomUpDibKeepsItsFirstRowAtTheBottom) {
     DeleteDC(dc);
     DeleteObject(dib);
 }
+
+TEST(Blit, GetDIBitsReadsRowsInTheAskedLayout) {
+    TestCanvas c(3, 2);
+    SetPixel(c.dc(), 0, 0, RGB(1, 2, 3));
+    SetPixel(c.dc(), 2, 1, RGB(4, 5, 6));
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    ASSERT_EQ(GetDIBits(c.dc(), c.bitmap(), 0, 2, nullptr, &info, DIB_RGB_COLORS), 1);
+    EXPECT_EQ(info.bmiHeader.biWidth, 3);
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biHeight = 2;  // bottom-up: the first row read is the bottom one
+    uint8_t rows[2][12] = {};
+    ASSERT_EQ(GetDIBits(c.dc(), c.bitmap(), 0, 2, rows, &info, DIB_RGB_COLORS), 2);
+    EXPECT_EQ(rows[0][6], 6);  // blue of (2, 1)
+    EXPECT_EQ(rows[0][8], 4);
+    EXPECT_EQ(rows[1][0], 3);
+    EXPECT_EQ(rows[1][2], 1);
+}

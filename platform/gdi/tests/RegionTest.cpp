@@ -148,3 +148,23 @@ TEST(SurfaceDc, DpiForNewDcs) {
     DeleteDC(dc);
     jux::SetScreenDpi(before);
 }
+
+TEST(Region, FillAndFrameFollowTheRectangles) {
+    TestCanvas c(12, 6);
+    HRGN a = CreateRectRgn(0, 0, 4, 6);
+    HRGN b = CreateRectRgn(4, 2, 10, 6);  // an L shape
+    CombineRgn(a, a, b, RGN_OR);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    ASSERT_TRUE(FrameRgn(c.dc(), a, red, 1, 1));
+    EXPECT_EQ(c.Color(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(c.Color(3, 1), RGB(255, 0, 0));   // inner corner edge
+    EXPECT_EQ(c.Color(5, 2), RGB(255, 0, 0));   // top edge of the foot
+    EXPECT_EQ(c.Color(1, 1), RGB(255, 255, 255));
+    EXPECT_EQ(c.Color(5, 4), RGB(255, 255, 255));
+    EXPECT_EQ(c.Color(11, 3), RGB(255, 255, 255));
+    ASSERT_TRUE(FillRgn(c.dc(), a, red));
+    EXPECT_EQ(c.Count(RGB(255, 0, 0)), 4 * 6 + 6 * 4);
+    DeleteObject(red);
+    DeleteObject(a);
+    DeleteObject(b);
+}
