@@ -69,6 +69,7 @@ bool g_failRequests = false;
 int g_answerDelayMs = 0;
 bool g_gateClosed = false;
 bool g_lingerAfterDestroy = false;
+bool g_bogusHandles = false;
 int g_destroyedAccounts = 0;
 
 void Log(const std::string& line)
@@ -298,6 +299,11 @@ void GetProtocolInfo(Protocols::ProtocolInfo& info)
 unsigned CreateAccount(Services::CServicesManager* services, unsigned accountNumber, unsigned managerQueueId)
 {
     g_services = services;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        if (g_bogusHandles)
+            return 0x7FFFFFF0u;  // no queue behind it
+    }
     auto account = std::make_unique<TestAccount>(accountNumber, managerQueueId);
     unsigned handle = account->QueueId();
     std::lock_guard<std::mutex> lock(g_lock);
@@ -335,6 +341,8 @@ extern "C" __attribute__((visibility("default"))) void TestPlugin_Set(const char
     std::lock_guard<std::mutex> lock(g_lock);
     if (!std::strcmp(what, "fail"))
         g_failRequests = value != 0;
+    else if (!std::strcmp(what, "bogus"))
+        g_bogusHandles = value != 0;
     else if (!std::strcmp(what, "linger"))
         g_lingerAfterDestroy = value != 0;
     else if (!std::strcmp(what, "delay"))
