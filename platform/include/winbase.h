@@ -7,6 +7,9 @@
 #include "winerror.h"
 #include "wintypes.h"
 
+// The kernel library hides everything but these declarations.
+#pragma GCC visibility push(default)
+
 // ---- Errors (per thread) -------------------------------------------------
 DWORD GetLastError();
 void SetLastError(DWORD dwErrCode);
@@ -396,3 +399,5 @@ inline void OutputDebugString(LPCWSTR text)
     OutputDebugStringW(text);
 }
 void OutputDebugStringA(LPCSTR lpOutputString);
+
+#pragma GCC visibility pop

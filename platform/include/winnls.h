@@ -5,6 +5,9 @@
 
 #include "wintypes.h"
 
+// The kernel library hides everything but these declarations.
+#pragma GCC visibility push(default)
+
 #define CP_ACP 0
 #define CP_OEMCP 1
 #define CP_THREAD_ACP 3
@@ -43,3 +46,5 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int
 UINT GetACP();
 UINT GetOEMCP();
 BOOL IsValidCodePage(UINT CodePage);
+
+#pragma GCC visibility pop

@@ -26,6 +26,7 @@ public:
     // True when the named row exists and some element of the list shares its
     // first count bytes (1 to 16).
     bool HasCapability(const CapabilityList& list, const CJuxString& id, int count) const;
+    bool HasCapability(const CapabilityList& list, const char* id, int count) const;
 
     int Count() const { return static_cast<int>(m_rows.size()); }
 

@@ -194,8 +194,14 @@ CJuxString CSnacIncomingMessage::RelayText()
         const int rest = m.valueLength - m.end;
         if (rest < 24 || std::memcmp(m.value + m.end, VupIcbm::XtrazPluginHeader, 24) != 0)
             return CJuxString();
-        const char* xml = reinterpret_cast<const char*>(m.value + m.end + 24);
-        std::string text(xml, strnlen(xml, static_cast<size_t>(rest - 24)));
+        // Notify text, trailer and the outer length, then the XML's own length.
+        CPacketReader r(m.value, m.valueLength, m.end + 24);
+        r.Skip(42 + 15 + 4);
+        const DWORD xmlLength = r.U32LE();
+        if (!r.Ok() || xmlLength > static_cast<DWORD>(r.Remaining()))
+            return CJuxString();
+        const char* xml = reinterpret_cast<const char*>(r.Bytes(static_cast<int>(xmlLength)));
+        std::string text(xml ? xml : "", xml ? strnlen(xml, xmlLength) : 0);
         std::string texts = XStatusTexts(text);
         return VupText::Decode(reinterpret_cast<const BYTE*>(texts.data()), static_cast<int>(texts.size()),
                                VupText::CodePageCyrillic);

@@ -79,6 +79,11 @@ bool CapabilityMap::HasCapability(const CapabilityList& list, const CJuxString& 
     return false;
 }
 
+bool CapabilityMap::HasCapability(const CapabilityList& list, const char* id, int count) const
+{
+    return HasCapability(list, VupText::FromAscii(id), count);
+}
+
 CapabilityList CapabilityMap::Collect(const BYTE* guids, int guidBytes, const BYTE* shortCaps,
                                       int shortBytes) const
 {

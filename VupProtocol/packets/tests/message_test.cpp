@@ -251,8 +251,15 @@ TEST(Messages, XStatusQueryIsRecognised)
 
     // A plug-in message whose XML carries texts reads them unescaped.
     const std::string xml = "&lt;title&gt;A &amp;amp; B&lt;/title&gt;&lt;desc&gt;C&lt;/desc&gt;";
-    Bytes withTexts = Incoming(2, "42", Rendezvous(Cat({Hex("1A 00 00 00 01 00 01 00 00"), kXtrazHeader, Ascii(xml)})));
-    EXPECT_EQ(TextOf(withTexts), "A & BC");
+    auto plugin = [&](DWORD xmlLength, const std::string& body) {
+        return Incoming(2, "42", Rendezvous(Cat({Hex("1A 00 00 00 01 00 01 00 00"), kXtrazHeader,
+                                                 Ascii("Script Plug-in: Remote Notification Arrive"), Bytes(15, 0),
+                                                 U32LE(xmlLength + 4), U32LE(xmlLength), Ascii(body)})));
+    };
+    EXPECT_EQ(TextOf(plugin(static_cast<DWORD>(xml.size()), xml)), "A & BC");
+    // The XML ends where its length says, even when more bytes follow.
+    EXPECT_EQ(TextOf(plugin(static_cast<DWORD>(xml.size() - 20), xml)), "A & B");
+    EXPECT_EQ(TextOf(plugin(static_cast<DWORD>(xml.size() + 1), xml)), "");
 }
 
 TEST(Messages, IncomingHeaderFields)

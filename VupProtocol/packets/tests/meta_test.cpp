@@ -62,6 +62,18 @@ TEST(Meta, SearchByEmailCountsEncodedBytes)
     CMetaSearchByEmail accented(1, 2, 5, 6, Str(u"\u00e9@b"));
     Bytes command = CommandOf(PackBytes(accented));
     EXPECT_EQ(ToHex(Bytes(command.begin() + 18, command.end())), "06 00 04 00 E9 40 62 00");
+
+    // Whatever the text becomes in that code page, every length counts the
+    // bytes actually sent.
+    CMetaSearchByEmail astral(1, 2, 5, 6, Str(u"\U0001F600\u0416@b"));
+    Bytes frame = PackBytes(astral);
+    command = CommandOf(frame);
+    const size_t sent = command.size() - 23;  // the text's bytes, without its zero
+    EXPECT_EQ(command[2] * 256 + command[3], static_cast<int>(command.size() - 4));
+    EXPECT_EQ(command[18] | command[19] << 8, static_cast<int>(sent + 3));
+    EXPECT_EQ(command[20] | command[21] << 8, static_cast<int>(sent + 1));
+    EXPECT_EQ(command.back(), 0);
+    EXPECT_EQ(astral.GetDataLength(), frame.size() - 6);
 }
 
 TEST(Meta, SaveInfoWritesLittleEndianTlvs)
