@@ -140,6 +140,9 @@ void BM_ContactListAddSaveReload(benchmark::State& state)
     {
         Program program(dir);
         for (auto _ : state) {
+            // Every round starts from an empty saved list.
+            int none = 0;
+            program.settings.WriteBinary(ContactListGuid, CJuxString(u"CL data"), nullptr, &none);
             program.StartList();
             for (unsigned account = 1; account <= kAccounts; ++account)
                 program.Added(account);
@@ -175,3 +178,5 @@ void BM_ContactListAddSaveReload(benchmark::State& state)
 BENCHMARK(BM_ContactListAddSaveReload)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+BENCHMARK_MAIN();
