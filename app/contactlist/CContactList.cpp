@@ -42,12 +42,9 @@ CContactList::CContactList(Services::CServicesManager* services)
                         &m_evGroupDelete,      &m_evGroupChanged,       &m_evContactAdded,
                         &m_evContactDelete,    &m_evContactStatusChanged, &m_evContactChanged,
                         &m_evMessageReceived,  &m_evMessageAckReceived};
-    const char16_t* const names[] = {Events::TransactionBegin, Events::TransactionEnd,     Events::GroupAdded,
-                                     Events::GroupDelete,      Events::GroupChanged,       Events::ContactAdded,
-                                     Events::ContactDelete,    Events::ContactStatusChanged, Events::ContactChanged,
-                                     Events::MessageReceived,  Events::MessageAckReceived};
+    static_assert(std::size(ids) == std::size(Events::Announcements));
     for (size_t i = 0; i < std::size(ids); ++i)
-        *ids[i] = m_services->RegisterEvent(ContactListGuid, CJuxString(names[i]));
+        *ids[i] = m_services->RegisterEvent(ContactListGuid, CJuxString(Events::Announcements[i]));
     m_loadedSubscription = m_services->Subscribe(CoreGuid, CJuxString(u"Loaded"), m_queueId);
     g_contactList.store(this);
 }

@@ -17,6 +17,11 @@ inline constexpr const char16_t* ContactChanged = u"Contact changed";
 inline constexpr const char16_t* MessageReceived = u"Message received";
 inline constexpr const char16_t* MessageAckReceived = u"Message ack received";
 
+inline constexpr const char16_t* const Announcements[] = {
+    TransactionBegin, TransactionEnd,       GroupAdded,     GroupDelete,     GroupChanged,       ContactAdded,
+    ContactDelete,    ContactStatusChanged, ContactChanged, MessageReceived, MessageAckReceived,
+};
+
 // Requests to the service's own queue ("Group delete", "Contact delete",
 // "Message received" and "Message ack received" share their event's name).
 inline constexpr const char16_t* ContactMove = u"Contact move";

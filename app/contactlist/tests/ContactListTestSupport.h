@@ -27,33 +27,17 @@
 #include "CStatusEventArg.h"
 #include "ContactListEvents.h"
 #include "ProtocolEvents.h"
+#include "ProtocolsTestSupport.h"
 #include "ServiceGuids.h"
 
 namespace ContactListTest {
 
-inline std::string Utf8(const CJuxString& text)
-{
-    unsigned char* bytes = text.GetBuffer(65001);
-    std::string result = bytes ? reinterpret_cast<const char*>(bytes) : "";
-    text.FreeBuffer(bytes);
-    return result;
-}
+using ProtocolsTest::Utf8;
+using ProtocolsTest::WaitUntil;
 
 inline CJuxString Text(const std::string& utf8)
 {
     return CJuxString(utf8.c_str(), 65001);
-}
-
-template <class Predicate>
-bool WaitUntil(Predicate predicate, int timeoutMs = 3000)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!predicate()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
 }
 
 inline const JUX_GUID ProtoA = {0xA1A1A1A1, 0x0001, 0x0002, {1, 2, 3, 4, 5, 6, 7, 8}};
@@ -150,12 +134,7 @@ public:
     explicit Recorder(Services::CServicesManager& services) : m_services(services)
     {
         m_queueId = m_services.CreateQueue(this, CJuxString(u"Recorder"));
-        for (const char16_t* name :
-             {ContactList::Events::TransactionBegin, ContactList::Events::TransactionEnd,
-              ContactList::Events::GroupAdded, ContactList::Events::GroupDelete, ContactList::Events::GroupChanged,
-              ContactList::Events::ContactAdded, ContactList::Events::ContactDelete,
-              ContactList::Events::ContactStatusChanged, ContactList::Events::ContactChanged,
-              ContactList::Events::MessageReceived, ContactList::Events::MessageAckReceived})
+        for (const char16_t* name : ContactList::Events::Announcements)
             m_services.Subscribe(ContactListGuid, CJuxString(name), m_queueId);
     }
     ~Recorder() { m_services.DestroyQueue(m_queueId); }
