@@ -5,7 +5,10 @@
 // this library (jux_gdi).
 //
 // Every call may be used from any thread; objects are guarded by one lock.
-// Text is UTF-16. Coordinates are pixels (MM_TEXT only).
+// Text is UTF-16. Coordinates are pixels (MM_TEXT only). Only 32-bit bitmaps
+// and display surfaces can be drawn into; 1/4/8/16/24-bit bitmaps are sources.
+// Drawing calls write opaque pixels (alpha 255); SRCCOPY copies the source's
+// alpha and AlphaBlend computes it.
 #pragma once
 
 #include "wintypes.h"
@@ -31,7 +34,12 @@
 #define WHITE_PEN 6
 #define BLACK_PEN 7
 #define NULL_PEN 8
+#define OEM_FIXED_FONT 10
+#define ANSI_FIXED_FONT 11
+#define ANSI_VAR_FONT 12
 #define SYSTEM_FONT 13
+#define DEVICE_DEFAULT_FONT 14
+#define SYSTEM_FIXED_FONT 16
 #define DEFAULT_GUI_FONT 17
 
 #define CLR_INVALID 0xFFFFFFFFu
@@ -457,7 +465,24 @@ BOOL PtInRegion(HRGN region, int x, int y);
 BOOL RectInRegion(HRGN region, const RECT* rect);
 int GetRgnBox(HRGN region, LPRECT box);
 BOOL EqualRgn(HRGN a, HRGN b);
+struct RGNDATAHEADER {
+    DWORD dwSize;
+    DWORD iType;
+    DWORD nCount;
+    DWORD nRgnSize;
+    RECT rcBound;
+};
+struct RGNDATA {
+    RGNDATAHEADER rdh;
+    char Buffer[1];  // nCount RECTs
+};
+#define RDH_RECTANGLES 1
+// The region's rectangles; with data null (or too small) returns the size needed.
+DWORD GetRegionData(HRGN region, DWORD size, RGNDATA* data);
+
 int SelectClipRgn(HDC dc, HRGN region);  // a copy is taken; NULL removes the clip
+int ExtSelectClipRgn(HDC dc, HRGN region, int mode);
+int OffsetClipRgn(HDC dc, int dx, int dy);
 int GetClipRgn(HDC dc, HRGN region);     // 1 and the clip in `region`, 0 when none
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);
@@ -507,6 +532,8 @@ BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, LPSIZE size);
 // fit: characters that fit in maxExtent (when not NULL); dx[i]: extent of the first i + 1 characters.
 BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, INT* fit, INT* dx, LPSIZE size);
 BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics);
+// Advance of every character code from first to last (inclusive, at most 65536).
+BOOL GetCharWidth32W(HDC dc, UINT first, UINT last, INT* widths);
 int GetTextFaceW(HDC dc, int count, LPWSTR face);
 int EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW proc, LPARAM param);
 
@@ -536,6 +563,9 @@ inline BOOL GetTextExtentExPoint(HDC dc, LPCWSTR text, int count, int maxExtent,
     return GetTextExtentExPointW(dc, text, count, maxExtent, fit, dx, size);
 }
 inline BOOL GetTextMetrics(HDC dc, TEXTMETRICW* metrics) { return GetTextMetricsW(dc, metrics); }
+inline BOOL GetCharWidth32(HDC dc, UINT first, UINT last, INT* widths) { return GetCharWidth32W(dc, first, last, widths); }
+inline BOOL GetCharWidthW(HDC dc, UINT first, UINT last, INT* widths) { return GetCharWidth32W(dc, first, last, widths); }
+inline BOOL GetCharWidth(HDC dc, UINT first, UINT last, INT* widths) { return GetCharWidth32W(dc, first, last, widths); }
 inline int GetTextFace(HDC dc, int count, LPWSTR face) { return GetTextFaceW(dc, count, face); }
 inline int EnumFontFamilies(HDC dc, LPCWSTR family, FONTENUMPROCW proc, LPARAM param) {
     return EnumFontFamiliesW(dc, family, proc, param);

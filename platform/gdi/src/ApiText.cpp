@@ -24,6 +24,8 @@ BOOL ExtTextOutW(HDC handle, int x, int y, UINT options, const RECT* rect, LPCWS
     for (int a : adv) width += a;
 
     DcState& s = dc->State();
+    x = DeviceContext::Saturate(x);
+    y = DeviceContext::Saturate(y);
     UINT align = s.textAlign;
     if (align & TA_UPDATECP) x = s.current.x, y = s.current.y;
     int left = x;
@@ -153,4 +155,14 @@ int EnumFontFamiliesW(HDC handle, LPCWSTR family, FONTENUMPROCW proc, LPARAM par
         if (!result) break;
     }
     return result;
+}
+
+BOOL GetCharWidth32W(HDC handle, UINT first, UINT last, INT* widths) {
+    if (!widths || last < first || last - first >= 0x10000) return FALSE;
+    GdiGuard guard(GdiLock());
+    DeviceContext* dc = FindDc(handle);
+    FontFace* face = dc ? dc->Face() : nullptr;
+    if (!face) return FALSE;
+    for (UINT c = first; c <= last; ++c) widths[c - first] = face->Advance(c);
+    return TRUE;
 }

@@ -13,6 +13,8 @@ bool FindPaintMessage(CMessageQueue* queue, const Filter& filter, MSG* out);
 // Invalidates every window under the screen rectangle (after a move, hide or
 // destroy) and marks it for the screen.
 void InvalidateScreenArea(const RECT& screenRect);
+// Invalidates the window, its frame and all its descendants; lock held.
+void InvalidateTree(Window* w);
 // Marks the window's frame (border, scroll bars) for repainting.
 void InvalidateFrame(Window* w);
 // Paints the frame of a window on its owner thread.
@@ -23,6 +25,8 @@ void DeliverKey(UINT vk, bool down, bool fromText);
 void DeliverChar(WCHAR ch);
 // Keeps the thread's key state (GetKeyState) in step with the key messages it takes.
 void NoteKeyMessage(const MSG& msg);
+// Destroys the windows of a thread that ends.
+void DestroyThreadWindows(CMessageQueue* queue);
 // Tells every top-level window that the screen changed size.
 void BroadcastScreenChange(SIZE oldSize);
 
