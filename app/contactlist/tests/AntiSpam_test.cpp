@@ -117,6 +117,7 @@ TEST_F(AntiSpamTest, TextsFallBackToBuiltInsButKeepAStoredEmptyText)
     CJuxString stored;
     EXPECT_TRUE(settings->ReadString(GuiGuid, CJuxString(u"Anti-spam Question"), stored));
 
+    EXPECT_FALSE(list->GetAcceptOnlyFromList()) << "off when missing";
     list->SetAcceptOnlyFromList(true);
     EXPECT_TRUE(list->GetAcceptOnlyFromList());
     char byte = 0;
