@@ -1,6 +1,6 @@
 // Growable array of default-constructible, assignable elements.
 //
-// The block holds `capacity` constructed elements of which the first `count`
+// The block holds `capacity` value-initialised elements of which the first `count`
 // are in use; a full array grows by the growth step. Arrays cross modules by
 // pointer, so layout and growth rule are the same everywhere. Allocation
 // failures leave the array unchanged (Append/Insert return -1).
@@ -121,7 +121,7 @@ private:
     {
         T* items = nullptr;
         if (capacity > 0) {
-            items = new (std::nothrow) T[capacity];
+            items = new (std::nothrow) T[capacity]();
             if (!items)
                 return false;
         }
@@ -139,7 +139,7 @@ private:
     {
         if (other.m_capacity == 0)
             return;
-        T* items = new (std::nothrow) T[other.m_capacity];
+        T* items = new (std::nothrow) T[other.m_capacity]();
         if (!items)
             return;
         for (int i = 0; i < other.m_count; ++i)

@@ -1,6 +1,5 @@
-// Conversion between byte text in a code page and UTF-16 units, over the
-// platform's converters, with a fast path for the common UTF-8 of ASCII and
-// two-byte sequences (Latin, Cyrillic).
+// Conversion between byte text in a code page and UTF-16 units over the
+// platform's converters, into blocks that CJuxString owns.
 #pragma once
 
 #include <windows.h>
@@ -12,9 +11,4 @@ public:
     static WCHAR* ToUnits(const unsigned char* bytes, int length, int codePage, int& count);
     // New 0-terminated block (delete[]), null on failure.
     static unsigned char* ToBytes(const WCHAR* units, int count, int codePage);
-
-private:
-    // Decodes ASCII and valid two-byte UTF-8 into out; stops at the first
-    // other byte and returns the bytes consumed.
-    static int DecodeUtf8Fast(const unsigned char* bytes, int length, WCHAR* out, int& written);
 };

@@ -1,6 +1,8 @@
 #include "CJuxArray.h"
 #include "CJuxString.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -67,6 +69,13 @@ TEST(CJuxArray, AtClipsToLastElement)
     EXPECT_EQ(a[0], 5);
     const CJuxArray<int> empty;
     EXPECT_EQ(empty.At(0), 0);  // a default element, not a crash
+
+    // Plain records in spare places are zeroed, not left indeterminate.
+    CJuxArray<RECT> rects;
+    rects.Reserve(3);
+    EXPECT_EQ(rects.At(0).right, 0);
+    rects.Append(RECT{1, 2, 3, 4});
+    EXPECT_EQ(rects.Last().bottom, 4);
 }
 
 TEST(CJuxArray, RemoveAllCompressReserve)

@@ -59,6 +59,12 @@ TEST(CJuxString, CodePageRoundTrips)
     }
 }
 
+TEST(CJuxString, UnknownCodePageFailsCleanly)
+{
+    EXPECT_EQ(CJuxString("abc", 437).GetLength(), 0);
+    EXPECT_EQ(CJuxString(u"abc").GetBuffer(437), nullptr);
+}
+
 TEST(CJuxString, InvalidUtf8BecomesReplacementCharacter)
 {
     // A stray continuation byte, a truncated sequence and an overlong form.

@@ -1,0 +1,27 @@
+// Where a connection's worker reports: the owner's queue through the service
+// bus, and warnings for the user.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "CJuxString.h"
+
+namespace Services {
+class CServicesManager;
+}
+
+// Shows a warning text to the user (the notifications manager's warning).
+using NetWarningHandler = std::function<void(const CJuxString& text)>;
+
+struct NetEventTarget {
+    Services::CServicesManager* services = nullptr;
+    int ownerQueue = 0;
+    NetWarningHandler warn;
+
+    // Posts (or, with sync, sends and returns the handler's result) the event
+    // with the connection as the first argument and, when hasValue, the value
+    // as the second.
+    int Deliver(const WCHAR* name, const void* connection, bool hasValue, intptr_t value, bool sync) const;
+    void Warn(const CJuxString& text) const;
+};

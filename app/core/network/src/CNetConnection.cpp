@@ -1,0 +1,82 @@
+#include "CNetConnection.h"
+
+#include <system_error>
+
+#include "CNetWorker.h"
+
+namespace {
+constexpr int kEFail = static_cast<int>(0x80004005u);
+}
+
+CNetConnection::CNetConnection(const NetEventTarget& target) : m_target(target) {}
+
+CNetConnection::~CNetConnection()
+{
+    Close();
+}
+
+void CNetConnection::ThreadEntry(std::shared_ptr<CNetWorker> worker)
+{
+    worker->Run();
+}
+
+int CNetConnection::Open(const ConnectionSettings& settings)
+{
+    Close();
+    auto worker = std::make_shared<CNetWorker>(m_target, settings, this);
+    int error = worker->Prepare();
+    if (error != 0) {
+        return error;
+    }
+    try {
+        m_thread = std::thread(&CNetConnection::ThreadEntry, worker);
+    } catch (const std::system_error&) {
+        worker->ReleaseSocket(true);
+        return kEFail;
+    }
+    m_worker = std::move(worker);
+    return 0;
+}
+
+void CNetConnection::Close()
+{
+    if (!m_worker) {
+        return;
+    }
+    m_worker->RequestStop();
+    bool ended = m_worker->WaitEnded(CloseWaitMs);
+    if (ended) {
+        m_thread.join();
+    } else {
+        // Still inside a name lookup, a connect or this owner's own "Receive"
+        // handler: it ends by itself, closes the descriptor and frees its state.
+        m_thread.detach();
+    }
+    m_worker->ReleaseSocket(ended);
+    m_worker.reset();
+}
+
+int CNetConnection::QueueSend(const void* data, int size)
+{
+    return m_worker ? m_worker->QueueSend(data, size) : -1;
+}
+
+int CNetConnection::Read(void* buffer, int size)
+{
+    return m_worker ? m_worker->Read(buffer, size) : 0;
+}
+
+int CNetConnection::GetBytesAvailable() const
+{
+    return m_worker ? m_worker->BytesAvailable() : 0;
+}
+
+int CNetConnection::SetKeepAlive(int on)
+{
+    return m_worker ? m_worker->SetKeepAlive(on) : -1;
+}
+
+int CNetConnection::GetReceiveBufferSize() const
+{
+    return m_worker ? m_worker->ReceiveBufferSize() : 0;
+}

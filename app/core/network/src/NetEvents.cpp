@@ -1,0 +1,22 @@
+#include "NetEvents.h"
+
+#include "CEventArgInt.h"
+#include "CServicesManager.h"
+#include "ServiceGuids.h"
+
+int NetEventTarget::Deliver(const WCHAR* name, const void* connection, bool hasValue, intptr_t value, bool sync) const
+{
+    if (services == nullptr) {
+        return Services::CServicesManager::ResultUnknownId;
+    }
+    auto* first = new CEventArgInt(reinterpret_cast<intptr_t>(connection));
+    CEventArgInt* second = hasValue ? new CEventArgInt(value) : nullptr;
+    return services->PostEvent(ownerQueue, NetworkServiceGuid, CJuxString(name), first, second, sync);
+}
+
+void NetEventTarget::Warn(const CJuxString& text) const
+{
+    if (warn) {
+        warn(text);
+    }
+}

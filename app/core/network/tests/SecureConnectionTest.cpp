@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "NetTestOwner.h"
+#include "NetTestPeers.h"
+
+using namespace jux::nettest;
+
+namespace {
+
+// openssl s_server (lines come back reversed) with certificates of a test
+// authority that the platform is told to trust, and one of a stranger.
+class SecureConnection : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new TempDir();
+        TestCa trusted(*s_dir, "trusted");
+        TestCa stranger(*s_dir, "stranger");
+        s_ready = trusted.Ok() && stranger.Ok() && trusted.Issue("localhost", "localhost") &&
+                  trusted.Issue("othername", "other.example") && stranger.Issue("untrusted", "localhost");
+        setenv("JUX_TLS_CA_FILE", trusted.CertFile().c_str(), 1);
+    }
+    static void TearDownTestSuite()
+    {
+        unsetenv("JUX_TLS_CA_FILE");
+        delete s_dir;
+    }
+    void SetUp() override { ASSERT_TRUE(s_ready) << "cannot make test certificates"; }
+
+    static std::unique_ptr<Process> Serve(const std::string& cert, int port)
+    {
+        auto process = std::make_unique<Process>(
+            std::vector<std::string>{"/usr/bin/openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(port),
+                                     "-cert", s_dir->File(cert + ".pem"), "-key", s_dir->File(cert + ".key"), "-quiet",
+                                     "-rev"},
+            s_dir->File(cert + ".log"));
+        WaitForPort(port);
+        return process;
+    }
+
+    static ConnectionSettings Secure(int port)
+    {
+        ConnectionSettings s = NetTestOwner::To(port, u"localhost");
+        s.secureMode = ConnectionSettings::SecureTls;
+        return s;
+    }
+
+    static inline TempDir* s_dir = nullptr;
+    static inline bool s_ready = false;
+};
+
+}  // namespace
+
+TEST_F(SecureConnection, RightNameConnectsAndCarriesData)
+{
+    for (int mode : {ConnectionSettings::SecureSsl, ConnectionSettings::SecureTls}) {
+        int port = FreePort();
+        auto server = Serve("localhost", port);
+        ConnectionSettings s = Secure(port);
+        s.secureMode = mode;
+        NetTestOwner owner;
+        NetEvent connect;
+        CNetConnection* c = owner.Connect(s, &connect);
+        ASSERT_EQ("Connect", connect.name);
+        ASSERT_FALSE(connect.hasValue) << connect.value;
+        owner.Net().SendData(c, "secret\n", 7);
+        ASSERT_TRUE(owner.WaitReceived(7));
+        EXPECT_EQ("terces\n", owner.Received());
+        owner.Net().DestroyConnection(c);
+    }
+}
+
+TEST_F(SecureConnection, WrongNameOrUntrustedIssuerFailsTheConnect)
+{
+    for (const char* cert : {"othername", "untrusted"}) {
+        int port = FreePort();
+        auto server = Serve(cert, port);
+        NetTestOwner owner;
+        NetEvent connect;
+        CNetConnection* c = owner.Connect(Secure(port), &connect);
+        ASSERT_EQ("Connect", connect.name) << cert;
+        EXPECT_TRUE(connect.hasValue);
+        EXPECT_EQ(-1, connect.value);
+        EXPECT_EQ(1u, owner.Warnings().size());
+        owner.Net().DestroyConnection(c);
+    }
+}
+
+TEST_F(SecureConnection, HandshakeRunsInsideAnHttpTunnel)
+{
+    int port = FreePort();
+    auto server = Serve("localhost", port);
+    int proxyPort = FreePort();
+    s_dir->Write("tp.conf", "Port " + std::to_string(proxyPort) + "\nListen 127.0.0.1\nTimeout 30\n");
+    Process proxy({"/usr/bin/tinyproxy", "-d", "-c", s_dir->File("tp.conf")}, s_dir->File("tp.log"));
+    ASSERT_TRUE(WaitForPort(proxyPort));
+    ConnectionSettings s = Secure(port);
+    s.proxyType = ConnectionSettings::ProxyHttp;
+    s.proxyHost = CJuxString(u"127.0.0.1");
+    s.proxyPort = proxyPort;
+    NetTestOwner owner;
+    NetEvent connect;
+    CNetConnection* c = owner.Connect(s, &connect);
+    ASSERT_FALSE(connect.hasValue) << connect.value;
+    owner.Net().SendData(c, "abc\n", 4);
+    ASSERT_TRUE(owner.WaitReceived(4));
+    EXPECT_EQ("cba\n", owner.Received());
+    owner.Net().DestroyConnection(c);
+}

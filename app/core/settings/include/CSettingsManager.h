@@ -1,0 +1,72 @@
+// The settings store: values addressed by owner GUID and key, kept in memory
+// and in the settings file, which is read once by the constructor and written
+// whole by the destructor.
+//
+// File: sections in GUID-text order, each laid out like a property item whose
+// name is the owner's GUID text and whose value is the owner's serialised
+// bag. It is replaced atomically (temporary file, flush, rename), mode 0600.
+// A damaged file is kept beside it as "settings.jux.bad".
+//
+// Threads: one lock guards every section; any thread may read and write.
+// The virtual operations are called through the table of virtual operations
+// by other modules: their order must not change.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "CJuxString.h"
+#include "CPropertyBag.h"
+#include "JUX_GUID.h"
+
+namespace Services {
+class CServicesManager;
+}
+
+class CSettingsManager {
+public:
+    // Registers under SettingsServiceGuid and loads the file at path.
+    CSettingsManager(Services::CServicesManager& services, const CJuxString& path);
+    // The settings file beside the program.
+    explicit CSettingsManager(Services::CServicesManager& services);
+    ~CSettingsManager();
+    CSettingsManager(const CSettingsManager&) = delete;
+    CSettingsManager& operator=(const CSettingsManager&) = delete;
+
+    virtual bool ReadSize(const JUX_GUID& owner, const CJuxString& key, int* size);
+    virtual bool ReadBinary(const JUX_GUID& owner, const CJuxString& key, void* buffer, unsigned* size);
+    virtual bool ReadString(const JUX_GUID& owner, const CJuxString& key, CJuxString& value);
+    virtual bool ReadDword(const JUX_GUID& owner, const CJuxString& key, int* value);
+    virtual bool ReadWord(const JUX_GUID& owner, const CJuxString& key, short* value);
+    virtual bool ReadByte(const JUX_GUID& owner, const CJuxString& key, char* value);
+    virtual void WriteBinary(const JUX_GUID& owner, const CJuxString& key, const void* data, const int* size);
+    virtual void WriteString(const JUX_GUID& owner, const CJuxString& key, const CJuxString& value);
+    virtual void WriteDword(const JUX_GUID& owner, const CJuxString& key, const int* value);
+    virtual void WriteWord(const JUX_GUID& owner, const CJuxString& key, const short* value);
+    virtual void WriteByte(const JUX_GUID& owner, const CJuxString& key, const char* value);
+
+    // "settings.jux" in the program's folder.
+    static CJuxString GetSettingsFilePath();
+
+    // True when the last load met a damaged file (kept as ".bad").
+    bool LoadedDamagedFile() const { return m_damaged; }
+
+private:
+    CPropertyItem* FindValue(const JUX_GUID& owner, const CJuxString& key);
+    CPropertyItem* CreateValue(const JUX_GUID& owner, const CJuxString& key);
+    CPropertyItem* FindOrCreate(const JUX_GUID& owner, const CJuxString& key);
+    template <typename Read>
+    bool ReadValue(const JUX_GUID& owner, const CJuxString& key, Read read);
+    template <typename Write>
+    void WriteValue(const JUX_GUID& owner, const CJuxString& key, Write write);
+    void Load();
+    bool Save();
+
+    Services::CServicesManager& m_services;
+    int m_clientId = 0;
+    std::string m_path;
+    bool m_damaged = false;
+    std::mutex m_lock;
+    std::map<CJuxString, CPropertyBag> m_sections;
+};

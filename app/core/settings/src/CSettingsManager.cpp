@@ -1,0 +1,314 @@
+#include "CSettingsManager.h"
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <windows.h>
+
+#include "CServicesManager.h"
+#include "ServiceGuids.h"
+
+namespace {
+
+constexpr int Utf8 = 65001;
+constexpr char DamagedSuffix[] = ".bad";
+constexpr char TempSuffix[] = ".tmp";
+
+std::string ToPath(const CJuxString& text)
+{
+    unsigned char* bytes = text.GetBuffer(Utf8);
+    std::string path = bytes ? reinterpret_cast<const char*>(bytes) : "";
+    text.FreeBuffer(bytes);
+    return path;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& out)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_size > 0)
+        out.reserve(static_cast<size_t>(info.st_size));
+    unsigned char chunk[65536];
+    for (;;) {
+        ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        out.insert(out.end(), chunk, chunk + got);
+    }
+    ::close(fd);
+    return true;
+}
+
+bool WriteAll(int fd, const unsigned char* data, size_t size)
+{
+    while (size > 0) {
+        ssize_t put = ::write(fd, data, size);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        data += put;
+        size -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+// Replaces the file at path with data: a private temporary file in the same
+// folder, flushed, then renamed over it. The old file stays on any error.
+bool ReplaceFile(const std::string& path, const std::vector<unsigned char>& data)
+{
+    std::string temp = path + TempSuffix;
+    ::unlink(temp.c_str());  // left over from an interrupted save
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    bool ok = ::fchmod(fd, 0600) == 0 && WriteAll(fd, data.data(), data.size()) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok)
+        ok = ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+uint32_t GetLe32(const unsigned char* in)
+{
+    return in[0] | (uint32_t(in[1]) << 8) | (uint32_t(in[2]) << 16) | (uint32_t(in[3]) << 24);
+}
+
+void PutLe32(std::vector<unsigned char>& out, uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<unsigned char>(value >> shift));
+}
+
+}  // namespace
+
+CSettingsManager::CSettingsManager(Services::CServicesManager& services, const CJuxString& path)
+    : m_services(services), m_path(ToPath(path))
+{
+    m_clientId = m_services.RegisterClient(SettingsServiceGuid, this);
+    Load();
+}
+
+CSettingsManager::CSettingsManager(Services::CServicesManager& services)
+    : CSettingsManager(services, GetSettingsFilePath())
+{
+}
+
+CSettingsManager::~CSettingsManager()
+{
+    Save();
+    if (m_clientId)
+        m_services.UnregisterClient(m_clientId);
+}
+
+// The program file's folder: its module name up to the last separator.
+CJuxString CSettingsManager::GetSettingsFilePath()
+{
+    WCHAR module[MAX_PATH + 1] = {};
+    DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
+    while (length > 0 && module[length - 1] != u'/' && module[length - 1] != u'\\')
+        --length;
+    if (length == 0)
+        return CJuxString();
+    module[length] = 0;
+    return CJuxString(module) + CJuxString(u"settings.jux");
+}
+
+CPropertyItem* CSettingsManager::FindValue(const JUX_GUID& owner, const CJuxString& key)
+{
+    auto section = m_sections.find(owner.GetString());
+    return section == m_sections.end() ? nullptr : section->second.Find(key);
+}
+
+CPropertyItem* CSettingsManager::CreateValue(const JUX_GUID& owner, const CJuxString& key)
+{
+    CPropertyBag& bag = m_sections[owner.GetString()];
+    bag.Insert(CPropertyItem(key, nullptr, 0));
+    return bag.Find(key);
+}
+
+CPropertyItem* CSettingsManager::FindOrCreate(const JUX_GUID& owner, const CJuxString& key)
+{
+    CPropertyItem* item = FindValue(owner, key);
+    return item ? item : CreateValue(owner, key);
+}
+
+template <typename Read>
+bool CSettingsManager::ReadValue(const JUX_GUID& owner, const CJuxString& key, Read read)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const CPropertyItem* item = FindValue(owner, key);
+    return item && read(*item);
+}
+
+template <typename Write>
+void CSettingsManager::WriteValue(const JUX_GUID& owner, const CJuxString& key, Write write)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (CPropertyItem* item = FindOrCreate(owner, key))
+        write(*item);
+}
+
+bool CSettingsManager::ReadSize(const JUX_GUID& owner, const CJuxString& key, int* size)
+{
+    return ReadValue(owner, key, [size](const CPropertyItem& item) {
+        if (size)
+            *size = static_cast<int>(item.GetLength());
+        return true;
+    });
+}
+
+bool CSettingsManager::ReadBinary(const JUX_GUID& owner, const CJuxString& key, void* buffer, unsigned* size)
+{
+    return ReadValue(owner, key, [buffer, size](const CPropertyItem& item) {
+        if (!size || *size < item.GetLength() || (item.GetLength() > 0 && !buffer))
+            return false;
+        if (item.GetLength() > 0)
+            std::memcpy(buffer, item.GetData(), item.GetLength());
+        *size = item.GetLength();
+        return true;
+    });
+}
+
+bool CSettingsManager::ReadString(const JUX_GUID& owner, const CJuxString& key, CJuxString& value)
+{
+    return ReadValue(owner, key, [&value](const CPropertyItem& item) {
+        value = item.GetString();
+        return true;
+    });
+}
+
+bool CSettingsManager::ReadDword(const JUX_GUID& owner, const CJuxString& key, int* value)
+{
+    return ReadValue(owner, key, [value](const CPropertyItem& item) {
+        if (value)
+            *value = static_cast<int>(item.GetDword());
+        return true;
+    });
+}
+
+bool CSettingsManager::ReadWord(const JUX_GUID& owner, const CJuxString& key, short* value)
+{
+    return ReadValue(owner, key, [value](const CPropertyItem& item) {
+        if (value)
+            *value = static_cast<short>(item.GetWord());
+        return true;
+    });
+}
+
+bool CSettingsManager::ReadByte(const JUX_GUID& owner, const CJuxString& key, char* value)
+{
+    return ReadValue(owner, key, [value](const CPropertyItem& item) {
+        if (value)
+            *value = static_cast<char>(item.GetByte());
+        return true;
+    });
+}
+
+void CSettingsManager::WriteBinary(const JUX_GUID& owner, const CJuxString& key, const void* data, const int* size)
+{
+    WriteValue(owner, key, [data, size](CPropertyItem& item) { item.SetBinary(data, size ? *size : 0); });
+}
+
+void CSettingsManager::WriteString(const JUX_GUID& owner, const CJuxString& key, const CJuxString& value)
+{
+    WriteValue(owner, key, [&value](CPropertyItem& item) { item.SetString(value); });
+}
+
+void CSettingsManager::WriteDword(const JUX_GUID& owner, const CJuxString& key, const int* value)
+{
+    if (value)
+        WriteValue(owner, key, [value](CPropertyItem& item) { item.SetDword(static_cast<DWORD>(*value)); });
+}
+
+void CSettingsManager::WriteWord(const JUX_GUID& owner, const CJuxString& key, const short* value)
+{
+    if (value)
+        WriteValue(owner, key, [value](CPropertyItem& item) { item.SetWord(static_cast<WORD>(*value)); });
+}
+
+void CSettingsManager::WriteByte(const JUX_GUID& owner, const CJuxString& key, const char* value)
+{
+    if (value)
+        WriteValue(owner, key, [value](CPropertyItem& item) { item.SetByte(static_cast<BYTE>(*value)); });
+}
+
+// Sections follow one another, each framed like a property item. Loading
+// stops at the first section whose framing does not fit; a section whose bag
+// does not parse stays empty. Either way the file is kept as ".bad".
+void CSettingsManager::Load()
+{
+    std::vector<unsigned char> data;
+    if (m_path.empty() || !ReadWholeFile(m_path, data))
+        return;
+    std::lock_guard<std::mutex> guard(m_lock);
+    const size_t size = data.size();
+    size_t pos = 0;
+    while (pos < size) {
+        size_t n = data[pos];
+        if (size - pos < n + 5) {
+            m_damaged = true;
+            break;
+        }
+        uint64_t length = GetLe32(&data[pos + 1 + n]);
+        if (size - pos - n - 5 < length) {
+            m_damaged = true;
+            break;
+        }
+        CJuxString name = n ? CJuxString(&data[pos + 1], static_cast<int>(n), Utf8) : CJuxString();
+        CPropertyBag& bag = m_sections[name];
+        if (length > 0 && bag.Parse(&data[pos + 5 + n], static_cast<unsigned>(length)) == 0)
+            m_damaged = true;
+        pos += n + 5 + length;
+    }
+    if (m_damaged)
+        ReplaceFile(m_path + DamagedSuffix, data);
+}
+
+bool CSettingsManager::Save()
+{
+    if (m_path.empty())
+        return false;
+    std::vector<unsigned char> out;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        size_t total = 0;
+        for (const auto& [name, bag] : m_sections)
+            total += 5 + 255 + bag.GetSerializedSize();
+        out.reserve(total);
+        for (const auto& [name, bag] : m_sections) {
+            std::vector<unsigned char> nameBytes = CPropertyItem::ToUtf8(name);
+            if (nameBytes.size() > CPropertyItem::MaxNameBytes)
+                continue;
+            unsigned length = bag.GetSerializedSize();
+            out.push_back(static_cast<unsigned char>(nameBytes.size()));
+            out.insert(out.end(), nameBytes.begin(), nameBytes.end());
+            PutLe32(out, length);
+            size_t at = out.size();
+            out.resize(at + length);
+            if (length)
+                bag.Serialize(&out[at], length);
+        }
+    }
+    return ReplaceFile(m_path, out);
+}

@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "CServicesManager.h"
+#include "CSettingsManager.h"
+#include "ServiceGuids.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::string& path, const Bytes& data)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+}
+
+bool Exists(const std::string& path)
+{
+    return ::access(path.c_str(), F_OK) == 0;
+}
+
+struct Settings : testing::Test {
+    Services::CServicesManager services;
+    std::string dir;
+    std::string path;
+
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/jux_settings_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+        path = dir + "/settings.jux";
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+
+    CJuxString Path() const { return CJuxString(path.c_str(), 65001); }
+
+    // Three sections of two keys each: the file the truncation test cuts.
+    Bytes SampleFile()
+    {
+        {
+            CSettingsManager store(services, Path());
+            char type = 3;
+            int port = 1080;
+            store.WriteByte(NetworkServiceGuid, u"Proxy type", &type);
+            store.WriteDword(NetworkServiceGuid, u"Proxy port", &port);
+            store.WriteString(AppearanceGuid, u"Skin", u"Default");
+            store.WriteString(AppearanceGuid, u"Lang", u"Русский");
+            short volume = 5;
+            store.WriteWord(GuiGuid, u"Volume", &volume);
+            store.WriteByte(GuiGuid, u"Full screen", &type);
+        }
+        return ReadFile(path);
+    }
+};
+
+}  // namespace
+
+TEST_F(Settings, TypedReadsReportWhetherTheKeyExists)
+{
+    CSettingsManager store(services, Path());
+    EXPECT_EQ(services.GetClient(SettingsServiceGuid), &store);
+    char b = 0x7F;
+    int d = 0x11223344;
+    store.WriteByte(CoreGuid, u"Byte", &b);
+    store.WriteDword(CoreGuid, u"Dword", &d);
+
+    int dword = -1;
+    EXPECT_TRUE(store.ReadDword(CoreGuid, u"Byte", &dword));
+    EXPECT_EQ(dword, 0);  // one byte is too short for a dword
+    char byte = 0;
+    EXPECT_TRUE(store.ReadByte(CoreGuid, u"Dword", &byte));
+    EXPECT_EQ(byte, 0x44);
+    short word = 0;
+    EXPECT_TRUE(store.ReadWord(CoreGuid, u"Dword", &word));
+    EXPECT_EQ(word, 0x3344);
+
+    // Missing: false, out untouched, nothing created.
+    int keep = 77;
+    EXPECT_FALSE(store.ReadDword(CoreGuid, u"dword", &keep));
+    EXPECT_FALSE(store.ReadDword(GuiGuid, u"Dword", &keep));
+    EXPECT_EQ(keep, 77);
+    int size = -1;
+    EXPECT_FALSE(store.ReadSize(CoreGuid, u"dword", &size));
+    EXPECT_EQ(size, -1);
+
+    unsigned char buffer[4] = {};
+    unsigned capacity = 3;
+    EXPECT_FALSE(store.ReadBinary(CoreGuid, u"Dword", buffer, &capacity));
+    EXPECT_EQ(capacity, 3u);
+    capacity = 4;
+    EXPECT_TRUE(store.ReadBinary(CoreGuid, u"Dword", buffer, &capacity));
+    EXPECT_EQ(capacity, 4u);
+    EXPECT_EQ(buffer[0], 0x44);
+    EXPECT_TRUE(store.ReadSize(CoreGuid, u"Dword", &size));
+    EXPECT_EQ(size, 4);
+
+    CJuxString text;
+    store.WriteString(CoreGuid, u"Text", u"žluťoučký kůň");
+    EXPECT_TRUE(store.ReadString(CoreGuid, u"Text", text));
+    EXPECT_TRUE(text == u"žluťoučký kůň");
+    int blobSize = 3;
+    store.WriteBinary(CoreGuid, u"Text", "abc", &blobSize);  // replaces the value, whatever its type
+    EXPECT_TRUE(store.ReadString(CoreGuid, u"Text", text));
+    EXPECT_TRUE(text == u"abc");
+}
+
+TEST_F(Settings, FileLayoutOrderAndMode)
+{
+    Bytes file = SampleFile();
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_FALSE(Exists(path + ".tmp"));
+
+    // Sections in GUID-text order: {08C8...} appearance, {0B51...} GUI, {7955...} network.
+    std::vector<std::string> names;
+    for (size_t pos = 0; pos < file.size();) {
+        size_t n = file[pos];
+        names.emplace_back(file.begin() + pos + 1, file.begin() + pos + 1 + n);
+        uint32_t length = file[pos + 1 + n] | file[pos + 2 + n] << 8 | file[pos + 3 + n] << 16 | file[pos + 4 + n] << 24;
+        pos += 5 + n + length;
+        ASSERT_LE(pos, file.size());
+    }
+    std::vector<std::string> expected = {"{08C82902-1E18-4371-8731-E1EB40E54DDA}",
+                                         "{0B513779-5C02-4B3B-8DA1-BBF6DA1115DA}",
+                                         "{79556045-8585-4D13-9213-265C15113A5A}"};
+    EXPECT_EQ(names, expected);
+
+    // The network section, byte for byte: "Proxy port" (4 bytes), then "Proxy type" (1 byte).
+    Bytes tail(file.end() - (5 + 38 + 19 + 16), file.end());
+    Bytes expectTail = {38};
+    expectTail.insert(expectTail.end(), expected[2].begin(), expected[2].end());
+    for (unsigned char c : {35, 0, 0, 0})
+        expectTail.push_back(c);
+    const std::string port = "Proxy port", type = "Proxy type";
+    expectTail.push_back(10);
+    expectTail.insert(expectTail.end(), port.begin(), port.end());
+    for (unsigned char c : {4, 0, 0, 0, 0x38, 0x04, 0, 0})
+        expectTail.push_back(c);
+    expectTail.push_back(10);
+    expectTail.insert(expectTail.end(), type.begin(), type.end());
+    for (unsigned char c : {1, 0, 0, 0, 3})
+        expectTail.push_back(c);
+    EXPECT_EQ(tail, expectTail);
+
+    CSettingsManager again(services, Path());
+    EXPECT_FALSE(again.LoadedDamagedFile());
+    CJuxString lang;
+    EXPECT_TRUE(again.ReadString(AppearanceGuid, u"Lang", lang));
+    EXPECT_TRUE(lang == u"Русский");
+}
+
+// Cut the sample at every byte: sections wholly before the cut load, nothing
+// after it does, the damaged file is kept, and the next save holds exactly
+// the sections that survived.
+TEST_F(Settings, TruncatedFileAtEveryOffset)
+{
+    Bytes file = SampleFile();
+    std::vector<size_t> ends;  // end offset of each section
+    for (size_t pos = 0; pos < file.size();) {
+        size_t n = file[pos];
+        uint32_t length = file[pos + 1 + n] | file[pos + 2 + n] << 8 | file[pos + 3 + n] << 16 | file[pos + 4 + n] << 24;
+        pos += 5 + n + length;
+        ends.push_back(pos);
+    }
+    ASSERT_EQ(ends.size(), 3u);
+    struct Probe {
+        JUX_GUID owner;
+        const char16_t* key;
+    };
+    const Probe probes[] = {{AppearanceGuid, u"Skin"}, {GuiGuid, u"Volume"}, {NetworkServiceGuid, u"Proxy type"}};
+
+    for (size_t cut = 0; cut < file.size(); ++cut) {
+        WriteFile(path, Bytes(file.begin(), file.begin() + cut));
+        ::unlink((path + ".bad").c_str());
+        size_t whole = 0;
+        while (whole < ends.size() && ends[whole] <= cut)
+            ++whole;
+        bool atBoundary = cut == 0 || (whole > 0 && ends[whole - 1] == cut);
+        {
+            CSettingsManager store(services, Path());
+            EXPECT_EQ(store.LoadedDamagedFile(), !atBoundary) << cut;
+            for (size_t s = 0; s < 3; ++s) {
+                int size = 0;
+                EXPECT_EQ(store.ReadSize(probes[s].owner, probes[s].key, &size), s < whole) << cut << " " << s;
+            }
+        }
+        EXPECT_EQ(Exists(path + ".bad"), !atBoundary) << cut;
+        if (!atBoundary) {
+            EXPECT_EQ(ReadFile(path + ".bad"), Bytes(file.begin(), file.begin() + cut)) << cut;
+        }
+        size_t kept = whole ? ends[whole - 1] : 0;
+        EXPECT_EQ(ReadFile(path), Bytes(file.begin(), file.begin() + kept)) << cut;
+    }
+}
+
+TEST_F(Settings, DamagedBagLoadsAsEmptySectionAndLaterSectionsStay)
+{
+    Bytes file = SampleFile();
+    // First section's first item: its value length is made to run past the bag.
+    size_t firstItem = 1 + 38 + 4;
+    size_t n = file[firstItem];
+    file[firstItem + 1 + n] = 0xFF;
+    WriteFile(path, file);
+    CSettingsManager store(services, Path());
+    EXPECT_TRUE(store.LoadedDamagedFile());
+    CJuxString skin;
+    EXPECT_FALSE(store.ReadString(AppearanceGuid, u"Skin", skin));
+    char type = 0;
+    EXPECT_TRUE(store.ReadByte(NetworkServiceGuid, u"Proxy type", &type));
+    EXPECT_EQ(type, 3);
+    EXPECT_EQ(ReadFile(path + ".bad"), file);
+}
+
+TEST_F(Settings, EmptyAndOneByteFilesGiveAnEmptyStore)
+{
+    for (const Bytes& content : {Bytes{}, Bytes{0}}) {
+        WriteFile(path, content);
+        CSettingsManager store(services, Path());
+        int size = 0;
+        EXPECT_FALSE(store.ReadSize(CoreGuid, u"VerCheckTime", &size));
+    }
+    ::unlink(path.c_str());
+    CSettingsManager missing(services, Path());
+    EXPECT_FALSE(missing.LoadedDamagedFile());
+}
+
+TEST_F(Settings, FailedSaveLeavesTheOldFile)
+{
+    Bytes file = SampleFile();
+    ASSERT_EQ(::mkdir((path + ".tmp").c_str(), 0700), 0);  // the temporary file cannot be made
+    {
+        CSettingsManager store(services, Path());
+        char type = 9;
+        store.WriteByte(NetworkServiceGuid, u"Proxy type", &type);
+    }
+    EXPECT_EQ(ReadFile(path), file);
+}
+
+TEST_F(Settings, ForeignSectionNamesAreKeptAndWrittenBack)
+{
+    Bytes file = {4, 'a', 'b', 'c', 'd', 7, 0, 0, 0, 1, 'k', 1, 0, 0, 0, 5};
+    WriteFile(path, file);
+    {
+        CSettingsManager store(services, Path());
+        EXPECT_FALSE(store.LoadedDamagedFile());
+    }
+    EXPECT_EQ(ReadFile(path), file);
+}
+
+TEST_F(Settings, ThreadsReadAndWriteAtOnce)
+{
+    CSettingsManager store(services, Path());
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&store, t] {
+            const JUX_GUID owner = t % 2 ? GuiGuid : CoreGuid;
+            for (int i = 0; i < 500; ++i) {
+                CJuxString key((std::to_string(t) + "/" + std::to_string(i % 50)).c_str(), 65001);
+                store.WriteDword(owner, key, &i);
+                int value = -1;
+                EXPECT_TRUE(store.ReadDword(owner, key, &value));
+                EXPECT_EQ(value, i);
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+}
+
+TEST(SettingsPath, BesideTheProgram)
+{
+    CJuxString path = CSettingsManager::GetSettingsFilePath();
+    unsigned char* bytes = path.GetBuffer(65001);
+    std::string text = reinterpret_cast<char*>(bytes);
+    path.FreeBuffer(bytes);
+    char self[4096] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    std::string exe = self;
+    EXPECT_EQ(text, exe.substr(0, exe.rfind('/') + 1) + "settings.jux");
+}

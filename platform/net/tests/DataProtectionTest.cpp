@@ -1,0 +1,75 @@
+#include "NetTestPeers.h"
+#include "wincrypt.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+
+using namespace jux::nettest;
+
+namespace {
+
+class DataProtection : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("XDG_CONFIG_HOME", m_dir.Path().c_str(), 1); }
+    void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }
+
+    static std::string Protect(const std::string& text)
+    {
+        DATA_BLOB in{static_cast<DWORD>(text.size()), reinterpret_cast<BYTE*>(const_cast<char*>(text.data()))};
+        DATA_BLOB out{};
+        EXPECT_TRUE(CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out));
+        std::string blob(reinterpret_cast<char*>(out.pbData), out.cbData);
+        CryptFreeDataBlob(&out);
+        return blob;
+    }
+
+    static bool Unprotect(const std::string& blob, std::string& text)
+    {
+        DATA_BLOB in{static_cast<DWORD>(blob.size()), reinterpret_cast<BYTE*>(const_cast<char*>(blob.data()))};
+        DATA_BLOB out{};
+        if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, 0, &out)) {
+            return false;
+        }
+        text.assign(reinterpret_cast<char*>(out.pbData), out.cbData);
+        CryptFreeDataBlob(&out);
+        return true;
+    }
+
+    TempDir m_dir;
+};
+
+}  // namespace
+
+TEST_F(DataProtection, RoundTripUnderAPrivateKeyFile)
+{
+    for (std::string secret : {std::string("p\xC3\xA4ss w0rd"), std::string()}) {
+        std::string blob = Protect(secret);
+        EXPECT_EQ(std::string::npos, blob.find("w0rd"));
+        std::string back;
+        ASSERT_TRUE(Unprotect(blob, back));
+        EXPECT_EQ(secret, back);
+    }
+    struct stat info {};
+    ASSERT_EQ(0, stat(m_dir.File("jux/protect.key").c_str(), &info));
+    EXPECT_EQ(0600u, info.st_mode & 0777);
+    EXPECT_EQ(32, info.st_size);
+}
+
+TEST_F(DataProtection, ForeignOrDamagedBlocksDoNotUnprotect)
+{
+    std::string blob = Protect("secret");
+    std::string flipped = blob;
+    flipped[flipped.size() / 2] ^= 0x01;
+    std::string text;
+    EXPECT_FALSE(Unprotect(flipped, text));
+    EXPECT_FALSE(Unprotect("secret", text));
+    EXPECT_FALSE(Unprotect(blob.substr(0, 10), text));
+
+    // Another user's key (another folder) cannot open it.
+    TempDir other;
+    setenv("XDG_CONFIG_HOME", other.Path().c_str(), 1);
+    EXPECT_FALSE(Unprotect(blob, text));
+}
