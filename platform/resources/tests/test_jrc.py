@@ -10,6 +10,7 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 JRC = os.path.join(HERE, '..', 'jrc.py')
+sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.join(HERE, '..'))
 import jrc  # noqa: E402
 
