@@ -7,7 +7,24 @@ bash scripts/install-deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release
 dir=build/release/Jux
-if [ -x "$dir/Jux" ]; then
-  exec "$dir/Jux" "$@"
+program="$dir/Jux"
+if [ ! -x "$program" ]; then
+  # Until the program exists, show the device screen with the demo program.
+  program="$dir/jux_demo"
 fi
-echo "The program is not built yet; everything else was built into $dir."
+if [ ! -x "$program" ]; then
+  echo "Nothing to start yet; everything was built into $dir."
+  exit 1
+fi
+if [ -z "${DISPLAY:-}" ] && [ "${JUX_HEADLESS:-}" != "1" ] && command -v Xvfb >/dev/null; then
+  # No display: start a virtual one for as long as the program runs.
+  display=":$((90 + RANDOM % 100))"
+  Xvfb "$display" -screen 0 800x800x24 >/dev/null 2>&1 &
+  xvfb=$!
+  trap 'kill $xvfb 2>/dev/null' EXIT
+  sleep 1
+  echo "No DISPLAY: running under Xvfb on $display (screenshot: DISPLAY=$display import -window root shot.png)"
+  DISPLAY="$display" "$program" "$@"
+  exit $?
+fi
+exec "$program" "$@"

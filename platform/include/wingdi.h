@@ -5,7 +5,10 @@
 // this library (jux_gdi).
 //
 // Every call may be used from any thread; objects are guarded by one lock.
-// Text is UTF-16. Coordinates are pixels (MM_TEXT only).
+// Text is UTF-16. Coordinates are pixels (MM_TEXT only). Only 32-bit bitmaps
+// and display surfaces can be drawn into; 1/4/8/16/24-bit bitmaps are sources.
+// Drawing calls write opaque pixels (alpha 255); SRCCOPY copies the source's
+// alpha and AlphaBlend computes it.
 #pragma once
 
 #include "wintypes.h"
@@ -457,7 +460,24 @@ BOOL PtInRegion(HRGN region, int x, int y);
 BOOL RectInRegion(HRGN region, const RECT* rect);
 int GetRgnBox(HRGN region, LPRECT box);
 BOOL EqualRgn(HRGN a, HRGN b);
+struct RGNDATAHEADER {
+    DWORD dwSize;
+    DWORD iType;
+    DWORD nCount;
+    DWORD nRgnSize;
+    RECT rcBound;
+};
+struct RGNDATA {
+    RGNDATAHEADER rdh;
+    char Buffer[1];  // nCount RECTs
+};
+#define RDH_RECTANGLES 1
+// The region's rectangles; with data null (or too small) returns the size needed.
+DWORD GetRegionData(HRGN region, DWORD size, RGNDATA* data);
+
 int SelectClipRgn(HDC dc, HRGN region);  // a copy is taken; NULL removes the clip
+int ExtSelectClipRgn(HDC dc, HRGN region, int mode);
+int OffsetClipRgn(HDC dc, int dx, int dy);
 int GetClipRgn(HDC dc, HRGN region);     // 1 and the clip in `region`, 0 when none
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);

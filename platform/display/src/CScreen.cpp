@@ -273,12 +273,19 @@ bool CScreen::TapTaskBar(POINT point, bool down) {
     return true;
 }
 
+// The desktop's clipboard is used from the display thread only.
 bool CScreen::SetClipboardText(const std::u16string& text) {
+    if (m_thread.load() != CallingThread()) {
+        return false;
+    }
     std::lock_guard lock(m_lock);
     return m_backend && m_backend->SetClipboardText(text);
 }
 
 bool CScreen::GetClipboardText(std::u16string* text) {
+    if (m_thread.load() != CallingThread()) {
+        return false;
+    }
     std::lock_guard lock(m_lock);
     return m_backend && m_backend->GetClipboardText(text);
 }

@@ -14,7 +14,9 @@ std::shared_ptr<Bitmap> BitmapFromInfo(const BITMAPINFO* info, UINT usage, bool&
     ok = false;
     if (!info) return nullptr;
     const BITMAPINFOHEADER& h = info->bmiHeader;
-    if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biPlanes > 1 || h.biHeight == 0 || h.biWidth <= 0) return nullptr;
+    // The known header sizes (plain, with masks, version 4 and 5).
+    if (h.biSize != 40 && h.biSize != 52 && h.biSize != 56 && h.biSize != 108 && h.biSize != 124) return nullptr;
+    if (h.biPlanes > 1 || h.biHeight == 0 || h.biWidth <= 0) return nullptr;
     if (h.biCompression != BI_RGB && !(h.biCompression == BI_BITFIELDS && (h.biBitCount == 16 || h.biBitCount == 32)))
         return nullptr;
     if (usage != DIB_RGB_COLORS) return nullptr;

@@ -106,8 +106,8 @@ BOOL Transfer(HDC destHandle, int x, int y, int w, int h, HDC srcHandle, int xs,
     if (!c.dest || !c.src) return FALSE;
     uint32_t zero = ToPixel(c.dest->State().textColor), one = ToPixel(c.dest->State().bkColor);
     BlitSource source(*c.src, zero, one);
-    RECT dest{c.dest->Tx(x), c.dest->Ty(y), c.dest->Tx(x + w), c.dest->Ty(y + h)};
-    RECT src{source.Sx(xs), source.Sy(ys), source.Sx(xs + ws), source.Sy(ys + hs)};
+    RECT dest{c.dest->Tx(x), c.dest->Ty(y), c.dest->Tx(int64_t{x} + w), c.dest->Ty(int64_t{y} + h)};
+    RECT src{source.Sx(xs), source.Sy(ys), source.Sx(int64_t{xs} + ws), source.Sy(int64_t{ys} + hs)};
     if (w <= 0 || h <= 0 || ws <= 0 || hs <= 0) return FALSE;
     if (c.src == c.dest) {
         auto copy = Snapshot(*c.dest, source, src);
@@ -119,9 +119,8 @@ BOOL Transfer(HDC destHandle, int x, int y, int w, int h, HDC srcHandle, int xs,
 }
 
 BOOL PatternOnly(DeviceContext& dc, int x, int y, int w, int h, DWORD rop) {
-    if (w < 0) x += w, w = -w;
-    if (h < 0) y += h, h = -h;
-    RECT r{dc.Tx(x), dc.Ty(y), dc.Tx(x + w), dc.Ty(y + h)};
+    int64_t x0 = x, y0 = y, x1 = x0 + w, y1 = y0 + h;
+    RECT r{dc.Tx(std::min(x0, x1)), dc.Ty(std::min(y0, y1)), dc.Tx(std::max(x0, x1)), dc.Ty(std::max(y0, y1))};
     const Brush& brush = *dc.State().brush;
     if (rop == PATCOPY) {
         FillWithBrush(dc, r, brush);
@@ -203,8 +202,11 @@ int StretchDIBits(HDC handle, int x, int y, int w, int h, int xs, int ys, int ws
     if (!dc || !bitmap) return 0;
     std::memcpy(bitmap->Bits(), bits, static_cast<size_t>(bitmap->StrideBytes()) * bitmap->Height());
     BlitSource source(*bitmap, ToPixel(dc->State().textColor), ToPixel(dc->State().bkColor));
-    RECT dest{dc->Tx(x), dc->Ty(y), dc->Tx(x + w), dc->Ty(y + h)};
-    RECT src{xs, ys, xs + ws, ys + hs};
+    RECT dest{dc->Tx(x), dc->Ty(y), dc->Tx(int64_t{x} + w), dc->Ty(int64_t{y} + h)};
+    // For bottom-up bits the source origin is the picture's lower-left corner.
+    int64_t top = bitmap->IsBottomUp() ? int64_t{bitmap->Height()} - ys - hs : ys;
+    RECT src{DeviceContext::Saturate(xs), DeviceContext::Saturate(top), DeviceContext::Saturate(int64_t{xs} + ws),
+             DeviceContext::Saturate(top + hs)};
     BrushSampler brush(*dc, *dc->State().brush);
     Blit(*dc, dest, source, src, RopOp{rop, &brush});
     return h;
@@ -215,9 +217,7 @@ int SetDIBitsToDevice(HDC dc, int x, int y, DWORD w, DWORD h, int xs, int ys, UI
     if (!info || startScan != 0) return 0;
     LONG height = std::abs(info->bmiHeader.biHeight);
     if (scanLines < static_cast<UINT>(height)) return 0;
-    // ys counts from the bottom of the picture for bottom-up bits.
-    int top = info->bmiHeader.biHeight > 0 ? height - ys - static_cast<int>(h) : ys;
-    int done = StretchDIBits(dc, x, y, static_cast<int>(w), static_cast<int>(h), xs, top, static_cast<int>(w),
+    int done = StretchDIBits(dc, x, y, static_cast<int>(w), static_cast<int>(h), xs, ys, static_cast<int>(w),
                              static_cast<int>(h), bits, info, usage, SRCCOPY);
     return done ? static_cast<int>(scanLines) : 0;
 }

@@ -65,7 +65,7 @@ BOOL DrawIconEx(HDC handle, int x, int y, HICON iconHandle, int w, int h, UINT, 
     if (w <= 0) w = icon->width;
     if (h <= 0) h = icon->height;
     if (!(flags & DI_NORMAL)) flags = DI_NORMAL;
-    RECT dest{dc->Tx(x), dc->Ty(y), dc->Tx(x + w), dc->Ty(y + h)};
+    RECT dest{dc->Tx(x), dc->Ty(y), dc->Tx(int64_t{x} + w), dc->Ty(int64_t{y} + h)};
     if (flicker) {
         (void)flicker;  // drawn straight to the target: no flicker-free buffer is needed
     }

@@ -108,7 +108,7 @@ int GetObjectW(HGDIOBJ object, int size, LPVOID out) {
         if (out && size < static_cast<int>(sizeof(BITMAP))) return 0;
         return CopyOut(bm, size, out);
     }
-    case ObjectKind::Font: return CopyOut(static_cast<Font*>(found.get())->Description(), size, out);
+    case ObjectKind::Font: return CopyOut(static_cast<Font*>(found.get())->Effective(), size, out);
     case ObjectKind::Brush: {
         auto* b = static_cast<Brush*>(found.get());
         LOGBRUSH lb{b->style, b->color, 0};

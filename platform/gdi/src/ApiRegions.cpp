@@ -1,4 +1,6 @@
 // Regions (lists of rectangles) and the clip of a DC.
+#include <cstring>
+
 #include "DeviceContext.h"
 #include "Raster.h"
 #include "Stock.h"
@@ -9,10 +11,13 @@ namespace {
 Region* FindRgn(HRGN r) { return Find<Region>(r, ObjectKind::Region); }
 RECT Ordered(int l, int t, int r, int b) { return {std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)}; }
 
-// The DC's clip in device coordinates, made explicit when it has none.
+// The DC's clip in device coordinates, made explicit when it has none: then
+// it starts out as the whole plane, so it stays right when the DC's bitmap or
+// surface geometry changes later.
 RectList& OwnClip(DeviceContext& dc) {
     auto& clip = dc.State().clip;
-    if (!clip) clip = RectList(dc.DeviceBounds());
+    constexpr LONG kFar = 1 << 29;
+    if (!clip) clip = RectList(RECT{-kFar, -kFar, kFar, kFar});
     dc.Invalidate();
     return *clip;
 }
@@ -185,4 +190,45 @@ BOOL FrameRgn(HDC handle, HRGN region, HBRUSH brush, int width, int height) {
     frame.Subtract(inner);
     for (const RECT& rect : frame.Rects()) FillWithBrush(*dc, dc->ToTarget(rect), *b);
     return TRUE;
+}
+
+DWORD GetRegionData(HRGN handle, DWORD size, RGNDATA* data) {
+    GdiGuard guard(GdiLock());
+    Region* region = FindRgn(handle);
+    if (!region) return 0;
+    const auto& rects = region->area.Rects();
+    DWORD bytes = static_cast<DWORD>(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
+    if (!data || size < bytes) return bytes;
+    data->rdh = {sizeof(RGNDATAHEADER), RDH_RECTANGLES, static_cast<DWORD>(rects.size()),
+                 static_cast<DWORD>(rects.size() * sizeof(RECT)), region->area.Bounds()};
+    std::memcpy(data->Buffer, rects.data(), rects.size() * sizeof(RECT));
+    return bytes;
+}
+
+int ExtSelectClipRgn(HDC handle, HRGN region, int mode) {
+    if (mode == RGN_COPY) return SelectClipRgn(handle, region);
+    GdiGuard guard(GdiLock());
+    DeviceContext* dc = FindDc(handle);
+    Region* r = FindRgn(region);
+    if (!dc || !r) return ERROR;
+    RectList& clip = OwnClip(*dc);
+    switch (mode) {
+    case RGN_AND: clip.Intersect(r->area); break;
+    case RGN_OR: clip.Unite(r->area); break;
+    case RGN_XOR: clip.Xor(r->area); break;
+    case RGN_DIFF: clip.Subtract(r->area); break;
+    default: return ERROR;
+    }
+    return ClipComplexity(*dc);
+}
+
+int OffsetClipRgn(HDC handle, int dx, int dy) {
+    GdiGuard guard(GdiLock());
+    DeviceContext* dc = FindDc(handle);
+    if (!dc) return ERROR;
+    if (dc->State().clip) {
+        dc->State().clip->Offset(dx, dy);
+        dc->Invalidate();
+    }
+    return ClipComplexity(*dc);
 }

@@ -61,6 +61,10 @@ Spans EllipseSpans(int l, int t, int r, int b) {
 
 DeviceContext* Dc(HDC h) { return FindDc(h); }
 
+// Filled shapes are built row by row; larger ones than any screen are refused.
+constexpr int kMaxShape = 1 << 15;
+bool Drawable(const RECT& r) { return r.right - r.left <= kMaxShape && r.bottom - r.top <= kMaxShape; }
+
 }  // namespace
 
 BOOL LineTo(HDC handle, int x, int y) {
@@ -89,7 +93,12 @@ BOOL Polygon(HDC handle, const POINT* points, int count) {
     if (!dc || !points || count < 2) return FALSE;
     // Even-odd scanline fill through pixel centres, then the outline.
     int top = points[0].y, bottom = points[0].y;
-    for (int i = 0; i < count; ++i) top = std::min<int>(top, points[i].y), bottom = std::max<int>(bottom, points[i].y);
+    int left = points[0].x, right = points[0].x;
+    for (int i = 0; i < count; ++i) {
+        top = std::min<int>(top, points[i].y), bottom = std::max<int>(bottom, points[i].y);
+        left = std::min<int>(left, points[i].x), right = std::max<int>(right, points[i].x);
+    }
+    if (!Drawable(RECT{left, top, right, bottom})) return FALSE;
     const Brush& brush = *dc->State().brush;
     std::vector<double> xs;
     for (int y = top; y < bottom; ++y) {
@@ -148,6 +157,7 @@ BOOL Ellipse(HDC handle, int left, int top, int right, int bottom) {
     if (!dc) return FALSE;
     RECT r = dc->ToTarget({std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)});
     if (RectEmpty(r)) return TRUE;
+    if (!Drawable(r)) return FALSE;
     PaintSpans(*dc, EllipseSpans(r.left, r.top, r.right, r.bottom));
     return TRUE;
 }
@@ -158,6 +168,7 @@ BOOL RoundRect(HDC handle, int left, int top, int right, int bottom, int ew, int
     if (!dc) return FALSE;
     RECT r = dc->ToTarget({std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)});
     if (RectEmpty(r)) return TRUE;
+    if (!Drawable(r)) return FALSE;
     ew = std::clamp(ew, 0, static_cast<int>(r.right - r.left));
     eh = std::clamp(eh, 0, static_cast<int>(r.bottom - r.top));
     Spans corners = EllipseSpans(0, 0, std::max(ew, 1), std::max(eh, 1));
@@ -221,7 +232,11 @@ BOOL GradientFill(HDC handle, const TRIVERTEX* v, ULONG nv, const void* mesh, UL
             };
             return kOpaque | (mix(a.Red, b.Red) << 16) | (mix(a.Green, b.Green) << 8) | mix(a.Blue, b.Blue);
         };
-        for (int i = 0; i < steps; ++i) {
+        // Only the visible rows or columns are filled.
+        RECT clip = dc->Clip().Bounds();
+        int from = std::max(0, horizontal ? clip.left - r.left : clip.top - r.top);
+        int to = std::min(steps, horizontal ? clip.right - r.left : clip.bottom - r.top);
+        for (int i = from; i < to; ++i) {
             RECT line = horizontal ? RECT{r.left + i, r.top, r.left + i + 1, r.bottom}
                                    : RECT{r.left, r.top + i, r.right, r.top + i + 1};
             FillSolid(*dc, line, static_cast<uint32_t>(colour(i)));

@@ -24,6 +24,8 @@ BOOL ExtTextOutW(HDC handle, int x, int y, UINT options, const RECT* rect, LPCWS
     for (int a : adv) width += a;
 
     DcState& s = dc->State();
+    x = DeviceContext::Saturate(x);
+    y = DeviceContext::Saturate(y);
     UINT align = s.textAlign;
     if (align & TA_UPDATECP) x = s.current.x, y = s.current.y;
     int left = x;

@@ -21,8 +21,8 @@ public:
     int Width() const { return m_width; }
     int Height() const { return m_height; }
     // Target offset of the source DC (logical -> source pixel).
-    int Sx(int x) const { return x + m_dx; }
-    int Sy(int y) const { return y + m_dy; }
+    int Sx(int64_t x) const { return DeviceContext::Saturate(x + m_dx); }
+    int Sy(int64_t y) const { return DeviceContext::Saturate(y + m_dy); }
     void Read(int y, int x, int n, uint32_t* out);
 
 private:
@@ -45,11 +45,16 @@ bool Blit(DeviceContext& dc, const RECT& dest, BlitSource& source, const RECT& s
     if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0 || !source.Valid()) return false;
     const Target& t = dc.GetTarget();
     if (!t.width) return true;
-    // Source column of every destination column (-1: outside the source).
-    std::vector<int> columns(dw);
+    // Only the visible columns are mapped, however large the destination.
+    RECT visible = RectAnd(dest, dc.Clip().Bounds());
+    if (RectEmpty(visible)) return true;
+    // Source column of every visible destination column (-1: outside the source).
+    int first = visible.left, count = visible.right - visible.left;
+    std::vector<int> columns(count);
     int minX = source.Width(), maxX = -1;
-    for (int i = 0; i < dw; ++i) {
-        int sx = src.left + static_cast<int>((int64_t{2 * i + 1} * sw) / (2 * dw));
+    for (int i = 0; i < count; ++i) {
+        int64_t dx = first + i - int64_t{dest.left};
+        int sx = src.left + static_cast<int>((2 * dx + 1) * sw / (2 * int64_t{dw}));
         columns[i] = sx >= 0 && sx < source.Width() ? sx : -1;
         if (columns[i] >= 0) minX = std::min(minX, sx), maxX = std::max(maxX, sx);
     }
@@ -60,7 +65,7 @@ bool Blit(DeviceContext& dc, const RECT& dest, BlitSource& source, const RECT& s
         RECT area = RectAnd(c, dest);
         if (RectEmpty(area)) continue;
         for (int y = area.top; y < area.bottom; ++y) {
-            int sy = src.top + static_cast<int>((int64_t{2 * (y - dest.top) + 1} * sh) / (2 * dh));
+            int sy = src.top + static_cast<int>((2 * (int64_t{y} - dest.top) + 1) * sh / (2 * int64_t{dw ? dh : 1}));
             if (sy < 0 || sy >= source.Height()) continue;
             if (sy != loadedY) {
                 source.Read(sy, minX, maxX - minX + 1, row.data());
@@ -68,7 +73,7 @@ bool Blit(DeviceContext& dc, const RECT& dest, BlitSource& source, const RECT& s
             }
             uint32_t* out = t.Row(y);
             for (int x = area.left; x < area.right; ++x) {
-                int sx = columns[x - dest.left];
+                int sx = columns[x - first];
                 if (sx >= 0) op(row[sx - minX], out[x], x, y);
             }
         }

@@ -21,6 +21,16 @@ void SetScreenSizeValue(int width, int height) {
     g_screenHeight = height;
 }
 
+LOGFONTW Font::Effective() const {
+    LOGFONTW scaled = m_description;
+    if (m_scaled) {
+        LONG h = scaled.lfHeight;
+        LONG magnitude = (std::abs(h) * ScreenDpi() + 48) / 96;
+        scaled.lfHeight = h < 0 ? -magnitude : magnitude;
+    }
+    return scaled;
+}
+
 FontFace* Font::Face() {
     if (!m_scaled) {
         if (!m_face) m_face = FontEngine::Instance().Realize(m_description);
@@ -28,11 +38,7 @@ FontFace* Font::Face() {
     }
     int dpi = ScreenDpi();
     if (!m_face || dpi != m_dpi) {
-        LOGFONTW scaled = m_description;
-        LONG h = scaled.lfHeight;
-        LONG magnitude = (std::abs(h) * dpi + 48) / 96;
-        scaled.lfHeight = h < 0 ? -magnitude : magnitude;
-        m_face = FontEngine::Instance().Realize(scaled);
+        m_face = FontEngine::Instance().Realize(Effective());
         m_dpi = dpi;
     }
     return m_face;
@@ -77,7 +83,8 @@ void DeviceContext::Rebuild() {
     m_target = Target{};
     RECT bounds{0, 0, 0, 0};
     if (m_surface) {
-        if (m_surface->pixels && m_surface->width > 0 && m_surface->height > 0) {
+        const Surface& s = *m_surface;
+        if (s.pixels && s.width > 0 && s.height > 0 && s.stride >= s.width) {
             m_target.top = m_surface->pixels;
             m_target.stride = m_surface->stride;
             m_target.width = m_surface->width;

@@ -7,6 +7,7 @@
 // Used only under GdiLock().
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -65,8 +66,10 @@ public:
     void Invalidate() { m_dirty = true; }
 
     // Logical to target coordinates.
-    int Tx(int x) const { return x + m_state.viewport.x + m_origin.x; }
-    int Ty(int y) const { return y + m_state.viewport.y + m_origin.y; }
+    // Saturating, so that extreme coordinates cannot overflow.
+    int Tx(int64_t x) const { return Saturate(x + m_state.viewport.x + m_origin.x); }
+    int Ty(int64_t y) const { return Saturate(y + m_state.viewport.y + m_origin.y); }
+    static int Saturate(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -(int64_t{1} << 29), int64_t{1} << 29)); }
     RECT ToTarget(const RECT& r) const { return {Tx(r.left), Ty(r.top), Tx(r.right), Ty(r.bottom)}; }
     POINT DeviceToTargetOffset() const { return m_origin; }
     // Bounds of the drawable area in device coordinates.

@@ -13,6 +13,8 @@ public:
     // Stock fonts are given for 96 dpi and follow the screen's density.
     void ScaleWithScreen() { m_scaled = true; }
     const LOGFONTW& Description() const { return m_description; }
+    // The description with the height in pixels of the current screen.
+    LOGFONTW Effective() const;
     // The realised face (null when no font at all is installed).
     FontFace* Face();
 

@@ -1,6 +1,7 @@
 #include "Raster.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Pixel.h"
 
@@ -62,15 +63,46 @@ void PutPixel(DeviceContext& dc, int x, int y, uint32_t pixel) {
     if (IsVisible(dc, x, y)) dc.GetTarget().At(x, y) = pixel;
 }
 
+namespace {
+// Cuts a long line to `box` (parametric clipping); false when nothing is left.
+bool ClipLine(double& x0, double& y0, double& x1, double& y1, const RECT& box) {
+    double t0 = 0, t1 = 1, dx = x1 - x0, dy = y1 - y0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - box.left, box.right - x0, y0 - box.top, box.bottom - y0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        double t = q[i] / p[i];
+        if (p[i] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+    }
+    if (t0 > t1) return false;
+    double nx0 = x0 + t0 * dx, ny0 = y0 + t0 * dy, nx1 = x0 + t1 * dx, ny1 = y0 + t1 * dy;
+    x0 = nx0, y0 = ny0, x1 = nx1, y1 = ny1;
+    return true;
+}
+}  // namespace
+
 void DrawLine(DeviceContext& dc, int x0, int y0, int x1, int y1, const Pen& pen) {
-    if (pen.style == PS_NULL) return;
+    if (pen.style == PS_NULL || !dc.GetTarget().width) return;
     uint32_t pixel = ToPixel(pen.color);
     int width = std::max(1, pen.width);
-    int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
-    int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
-    int err = dx + dy;
+    if (std::max(std::abs(int64_t{x1} - x0), std::abs(int64_t{y1} - y0)) > 4096) {
+        // Long lines are cut to the visible area first (the last point stays excluded).
+        RECT box = dc.Clip().Bounds();
+        box = {box.left - width - 1, box.top - width - 1, box.right + width + 1, box.bottom + width + 1};
+        double ax = x0, ay = y0, bx = x1, by = y1;
+        if (!ClipLine(ax, ay, bx, by, box)) return;
+        x0 = static_cast<int>(std::lround(ax)), y0 = static_cast<int>(std::lround(ay));
+        x1 = static_cast<int>(std::lround(bx)), y1 = static_cast<int>(std::lround(by));
+    }
+    int64_t dx = std::abs(int64_t{x1} - x0), dy = -std::abs(int64_t{y1} - y0);
+    int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    int64_t err = dx + dy;
     int x = x0, y = y0;
-    for (int step = 0; !(x == x1 && y == y1); ++step) {
+    for (int64_t step = 0; !(x == x1 && y == y1); ++step) {
         bool on = pen.style == PS_DASH ? step % 9 < 6 : pen.style == 2 /* PS_DOT */ ? step % 2 == 0 : true;
         if (on) {
             if (width == 1) {
@@ -80,7 +112,7 @@ void DrawLine(DeviceContext& dc, int x0, int y0, int x1, int y1, const Pen& pen)
                 FillSolid(dc, {x - h, y - h, x - h + width, y - h + width}, pixel);
             }
         }
-        int e2 = 2 * err;
+        int64_t e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
             x += sx;

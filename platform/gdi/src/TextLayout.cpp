@@ -134,7 +134,8 @@ int TextLayout::MaxWidth() const {
 
 using namespace jux::gdi;
 
-int DrawTextW(HDC handle, LPCWSTR text, int count, LPRECT rect, UINT format) {
+int DrawTextW(HDC handle, LPCWSTR text, int count, LPRECT out, UINT format) {
+    const RECT* rect = out;
     if (!rect || (!text && count != 0)) return 0;
     int n = 0;
     if (text) {
@@ -145,13 +146,17 @@ int DrawTextW(HDC handle, LPCWSTR text, int count, LPRECT rect, UINT format) {
     DeviceContext* dc = FindDc(handle);
     FontFace* face = dc ? dc->Face() : nullptr;
     if (!face) return 0;
+    RECT given = *rect;
+    rect = &given;
+    given = {DeviceContext::Saturate(given.left), DeviceContext::Saturate(given.top),
+             DeviceContext::Saturate(given.right), DeviceContext::Saturate(given.bottom)};
     int width = rect->right - rect->left;
     TextLayout layout(*face, format);
     layout.Build(text, n, width);
     int total = layout.Height();
     if (format & DT_CALCRECT) {
-        rect->right = rect->left + layout.MaxWidth();
-        rect->bottom = rect->top + total;
+        out->right = given.left + layout.MaxWidth();
+        out->bottom = given.top + total;
         return total;
     }
     int top = rect->top;

@@ -43,6 +43,8 @@ int TextWidth(FontFace& face, const WCHAR* text, int n) {
 }
 
 int DrawTextRun(DeviceContext& dc, int x, int top, const WCHAR* text, int n, const RunStyle& style) {
+    x = DeviceContext::Saturate(x);
+    top = DeviceContext::Saturate(top);
     FontFace* face = dc.Face();
     if (!face) return 0;
     const FontMetrics& m = face->Metrics();

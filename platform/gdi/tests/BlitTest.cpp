@@ -262,3 +262,21 @@ TEST(Blit, GetDIBitsReadsRowsInTheAskedLayout) {
     EXPECT_EQ(rows[1][0], 3);
     EXPECT_EQ(rows[1][2], 1);
 }
+
+TEST(Blit, DibBitsCountSourceRowsFromTheirOrigin) {
+    // 1 x 3 bottom-up 32-bit bits: stored rows are bottom, middle, top.
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 1, 3, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    const uint32_t bits[3] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u};
+    TestCanvas c(1, 2);
+    // Source y 0 of a bottom-up picture is its lowest row.
+    StretchDIBits(c.dc(), 0, 0, 1, 1, 0, 0, 1, 1, bits, &info, DIB_RGB_COLORS, SRCCOPY);
+    EXPECT_EQ(c.Color(0, 0), RGB(0, 0, 255));
+    SetDIBitsToDevice(c.dc(), 0, 1, 1, 1, 0, 2, 0, 3, bits, &info, DIB_RGB_COLORS);
+    EXPECT_EQ(c.Color(0, 1), RGB(255, 0, 0));
+    info.bmiHeader.biHeight = -3;  // top-down: row 0 is the first stored
+    StretchDIBits(c.dc(), 0, 0, 1, 1, 0, 0, 1, 1, bits, &info, DIB_RGB_COLORS, SRCCOPY);
+    EXPECT_EQ(c.Color(0, 0), RGB(0, 0, 255));
+    SetDIBitsToDevice(c.dc(), 0, 1, 1, 1, 0, 1, 0, 3, bits, &info, DIB_RGB_COLORS);
+    EXPECT_EQ(c.Color(0, 1), RGB(0, 255, 0));
+}

@@ -64,6 +64,10 @@ TEST(Objects, BadDibDescriptionsAreRefused) {
     info.bmiHeader.biWidth = 1 << 20;
     EXPECT_EQ(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
     EXPECT_EQ(CreateDIBSection(nullptr, nullptr, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
+    info.bmiHeader.biWidth = 4;
+    info.bmiHeader.biSize = 0x7FFFFFFF;  // would put the palette far outside the record
+    info.bmiHeader.biBitCount = 8;
+    EXPECT_EQ(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
 }
 
 TEST(Objects, SelectionDeletionAndStockObjects) {

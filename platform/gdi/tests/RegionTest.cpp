@@ -168,3 +168,45 @@ TEST(Region, FillAndFrameFollowTheRectangles) {
     DeleteObject(a);
     DeleteObject(b);
 }
+
+TEST(Clip, ClipSetBeforeTheBitmapStillApplies) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    IntersectClipRect(dc, 2, 2, 6, 6);
+    uint32_t* bits = nullptr;
+    HBITMAP dib = MakeDib32(8, 8, false, &bits);
+    HGDIOBJ old = SelectObject(dc, dib);
+    RECT all{0, 0, 8, 8};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    int black = 0;
+    for (int i = 0; i < 64; ++i) black += bits[i] == 0xFF000000u;
+    EXPECT_EQ(black, 16);
+    EXPECT_EQ(bits[2 * 8 + 2], 0xFF000000u);
+    SelectObject(dc, old);
+    DeleteObject(dib);
+    DeleteDC(dc);
+}
+
+TEST(Region, DataListsTheRectanglesAndClipCombines) {
+    HRGN a = CreateRectRgn(0, 0, 4, 4);
+    HRGN b = CreateRectRgn(8, 0, 12, 4);
+    CombineRgn(a, a, b, RGN_OR);
+    DWORD need = GetRegionData(a, 0, nullptr);
+    ASSERT_EQ(need, sizeof(RGNDATAHEADER) + 2 * sizeof(RECT));
+    std::vector<char> buffer(need);
+    auto* data = reinterpret_cast<RGNDATA*>(buffer.data());
+    ASSERT_EQ(GetRegionData(a, need, data), need);
+    EXPECT_EQ(data->rdh.nCount, 2u);
+    EXPECT_EQ(data->rdh.rcBound.right, 12);
+
+    TestCanvas c(12, 4);
+    SelectClipRgn(c.dc(), a);
+    ExtSelectClipRgn(c.dc(), b, RGN_DIFF);
+    OffsetClipRgn(c.dc(), 1, 0);
+    RECT all{0, 0, 12, 4};
+    FillRect(c.dc(), &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EXPECT_EQ(c.Count(RGB(0, 0, 0)), 16);
+    EXPECT_EQ(c.Color(0, 0), RGB(255, 255, 255));
+    EXPECT_EQ(c.Color(4, 0), RGB(0, 0, 0));
+    DeleteObject(a);
+    DeleteObject(b);
+}

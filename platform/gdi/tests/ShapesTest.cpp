@@ -94,6 +94,25 @@ TEST(Shapes, EllipseIsSymmetricAndInsideItsBox) {
     DeleteObject(brush);
 }
 
+TEST(Shapes, RoundRectCutsItsCorners) {
+    TestCanvas c(20, 12);
+    HPEN pen = CreatePen(PS_SOLID, 1, kBlue);
+    HBRUSH brush = CreateSolidBrush(kRed);
+    HGDIOBJ oldPen = SelectObject(c.dc(), pen);
+    HGDIOBJ oldBrush = SelectObject(c.dc(), brush);
+    RoundRect(c.dc(), 0, 0, 20, 12, 8, 8);
+    EXPECT_EQ(c.Color(0, 0), kWhite);
+    EXPECT_EQ(c.Color(19, 11), kWhite);
+    EXPECT_EQ(c.Color(10, 0), kBlue);
+    EXPECT_EQ(c.Color(0, 6), kBlue);
+    EXPECT_EQ(c.Color(19, 6), kBlue);
+    EXPECT_EQ(c.Color(10, 6), kRed);
+    SelectObject(c.dc(), oldPen);
+    SelectObject(c.dc(), oldBrush);
+    DeleteObject(pen);
+    DeleteObject(brush);
+}
+
 TEST(Shapes, FrameRectAndFocusRect) {
     TestCanvas c(10, 10);
     HBRUSH brush = CreateSolidBrush(kRed);
@@ -207,4 +226,29 @@ TEST(Shapes, PatBltRasterOperations) {
     EXPECT_FALSE(PatBlt(c.dc(), 0, 0, 1, 1, SRCCOPY));  // needs a source
     SelectObject(c.dc(), old);
     DeleteObject(brush);
+}
+
+TEST(Shapes, ExtremeCoordinatesAreClippedNotFatal) {
+    TestCanvas c(8, 8);
+    const int big = 0x7FFFFFFF, small = -0x7FFFFFFF - 1;
+    HPEN pen = CreatePen(PS_SOLID, 1, kBlue);
+    HGDIOBJ old = SelectObject(c.dc(), pen);
+    MoveToEx(c.dc(), small, 4, nullptr);
+    LineTo(c.dc(), big, 4);  // a line across the whole canvas, cut to it
+    EXPECT_EQ(c.Count(kBlue), 8);
+    SelectObject(c.dc(), old);
+    DeleteObject(pen);
+    SetViewportOrgEx(c.dc(), 5, 5, nullptr);
+    RECT huge{small, small, big, big};
+    HBRUSH red = CreateSolidBrush(kRed);
+    EXPECT_EQ(FillRect(c.dc(), &huge, red), 1);
+    EXPECT_EQ(c.Count(kRed), 64);
+    EXPECT_FALSE(Ellipse(c.dc(), small, small, big, big));
+    EXPECT_TRUE(PatBlt(c.dc(), big, big, small, small, WHITENESS));
+    EXPECT_TRUE(StretchBlt(c.dc(), small, 0, big, 4, c.dc(), 0, 0, 2, 2, SRCCOPY));
+    EXPECT_TRUE(TextOutW(c.dc(), big, big, u"x", 1));
+    TRIVERTEX v[2] = {{small, small, 0, 0, 0, 0}, {big, big, 0xFF00, 0, 0, 0}};
+    GRADIENT_RECT g{0, 1};
+    EXPECT_TRUE(GradientFill(c.dc(), v, 2, &g, 1, GRADIENT_FILL_RECT_H));
+    DeleteObject(red);
 }

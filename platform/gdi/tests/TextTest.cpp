@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <jux/Surface.h>
+
 #include "GdiTestUtil.h"
 
 namespace {
@@ -182,6 +184,14 @@ TEST(TextOut, ExtTextOutOpaqueClippedAndAligned) {
     RECT ink = c.InkBox(kWhite);
     EXPECT_EQ(ink.right, 30);  // glyphs cut at the rectangle
 
+    // Given advances place the characters.
+    TextCanvas s(80, 30);
+    const INT dx[3] = {25, 25, 25};
+    ExtTextOutW(s.dc(), 0, 0, 0, nullptr, u"iii", 3, dx);
+    RECT spread = s.InkBox(kWhite);
+    EXPECT_GE(spread.right - spread.left, 50);
+    EXPECT_LT(spread.right - spread.left, 60);
+
     TextCanvas a(80, 30);
     SetTextAlign(a.dc(), TA_RIGHT | TA_BASELINE);
     TextOutW(a.dc(), 70, 20, u"x", 1);
@@ -209,6 +219,10 @@ TEST(DrawText, CalcRectMatchesTheExtents) {
     RECT n{0, 0, 500, 0};
     DrawTextW(c.dc(), u"&Save", -1, &n, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
     EXPECT_EQ(n.right, Extent(c.dc(), u"&Save").cx);
+    // Tabs stop every eight character places.
+    RECT t{0, 0, 500, 0};
+    DrawTextW(c.dc(), u"ab\tc", -1, &t, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS);
+    EXPECT_EQ(t.right, Extent(c.dc(), u"ab      c").cx);
 }
 
 TEST(DrawText, WordBreakWrapsAtSpacesWithinTheWidth) {
@@ -230,6 +244,12 @@ TEST(DrawText, WordBreakWrapsAtSpacesWithinTheWidth) {
     DrawTextW(c.dc(), u"abcdefghijkl xy", -1, &l, DT_CALCRECT | DT_WORDBREAK);
     EXPECT_EQ(l.bottom, 2 * lineHeight);
     EXPECT_EQ(l.right, Extent(c.dc(), u"abcdefghijkl").cx);
+    // As in an edit control, such a word is broken between characters instead.
+    int half = Extent(c.dc(), u"abcdef").cx;
+    RECT e{0, 0, half, 0};
+    DrawTextW(c.dc(), u"abcdefghijkl", -1, &e, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL);
+    EXPECT_GE(e.bottom, 2 * lineHeight);
+    EXPECT_LE(e.right, half);
 }
 
 TEST(DrawText, WrappedLinesAreDrawnInsideTheRectangle) {
@@ -330,4 +350,46 @@ TEST(DrawText, FontStylesAddInk) {
     SelectObject(under.dc(), GetStockObject(SYSTEM_FONT));
     DeleteObject(f1);
     DeleteObject(f2);
+}
+
+TEST(TextMetrics, StockFontsFollowTheScreenDensity) {
+    int before = jux::GetScreenDpi();
+    HDC dc = CreateCompatibleDC(nullptr);
+    TEXTMETRICW normal{}, dense{};
+    jux::SetScreenDpi(96);
+    GetTextMetricsW(dc, &normal);
+    LOGFONTW lf96{};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(lf96), &lf96);
+    jux::SetScreenDpi(192);
+    GetTextMetricsW(dc, &dense);
+    LOGFONTW lf192{};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(lf192), &lf192);
+    EXPECT_EQ(lf192.lfHeight, 2 * lf96.lfHeight);
+    EXPECT_GE(dense.tmHeight, 2 * normal.tmHeight - 2);
+    EXPECT_LE(dense.tmHeight, 2 * normal.tmHeight + 2);
+    jux::SetScreenDpi(before);
+    DeleteDC(dc);
+}
+
+TEST(TextOut, RunsDrawnPieceByPieceMatchTheWholeLine) {
+    // The chat log draws a line as several runs placed at the measured widths;
+    // the pieces must land exactly where the whole line would.
+    const std::u16string text = u"Selected words in a line";
+    TextCanvas whole(200, 24), pieces(200, 24);
+    SetTextColor(whole.dc(), RGB(0, 0, 0));
+    TextOutW(whole.dc(), 3, 2, text.data(), static_cast<int>(text.size()));
+    std::vector<int> dx(text.size());
+    int fit;
+    SIZE size;
+    GetTextExtentExPointW(pieces.dc(), text.data(), static_cast<int>(text.size()), -1, &fit, dx.data(), &size);
+    const int cuts[] = {0, 5, 9, 15, static_cast<int>(text.size())};
+    for (int i = 0; i + 1 < 5; ++i) {
+        int x = 3 + (cuts[i] ? dx[cuts[i] - 1] : 0);
+        RECT r{x, 2, x + 100, 30};
+        DrawTextW(pieces.dc(), text.data() + cuts[i], cuts[i + 1] - cuts[i], &r, DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX);
+    }
+    int differing = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 200; ++x) differing += whole.At(x, y) != pieces.At(x, y);
+    EXPECT_EQ(differing, 0);
 }

@@ -163,6 +163,14 @@ bool FindPaintMessage(CMessageQueue* queue, const Filter& filter, MSG* out) {
     return FindIn(S().Desktop(), queue, filter, out);
 }
 
+void InvalidateTree(Window* w) {
+    Invalidate(w, nullptr, true);
+    InvalidateFrame(w);
+    for (Window* c : w->children) {
+        InvalidateTree(c);
+    }
+}
+
 void InvalidateFrame(Window* w) {
     if (w->isDesktop || (!(w->style & WS_BORDER) && !w->vbar.shown && !w->hbar.shown)) {
         return;

@@ -66,9 +66,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
                    !(w->exStyle & WS_EX_NOACTIVATE);
         if (changed && !(flags & SWP_NOREDRAW)) {
             exposed = oldScreen;
-            if (IsVisibleChain(w)) {
-                InvalidateRect(hwnd, nullptr, TRUE);
-                InvalidateFrame(w);
+            if (nowVisible) {
+                InvalidateTree(w);  // it and everything in it paint anew
             }
         }
         UINT wpFlags = flags & ~static_cast<UINT>(SWP_NOMOVE | SWP_NOSIZE);

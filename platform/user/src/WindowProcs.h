@@ -13,6 +13,8 @@ bool FindPaintMessage(CMessageQueue* queue, const Filter& filter, MSG* out);
 // Invalidates every window under the screen rectangle (after a move, hide or
 // destroy) and marks it for the screen.
 void InvalidateScreenArea(const RECT& screenRect);
+// Invalidates the window, its frame and all its descendants; lock held.
+void InvalidateTree(Window* w);
 // Marks the window's frame (border, scroll bars) for repainting.
 void InvalidateFrame(Window* w);
 // Paints the frame of a window on its owner thread.

@@ -40,15 +40,10 @@ public:
         });
         ready.get_future().wait();
     }
-    ~WindowThread() {
-        PostThreadMessageW(m_id, WM_QUIT, 0, 0);
-        PostMessageW(m_hwnd, WM_NULL, 0, 0);
-        Stop();
-    }
+    ~WindowThread() { Stop(); }
     void Stop() {
         if (m_thread.joinable()) {
-            PostThreadMessageW(m_id, WM_USER + 999, 0, 0);
-            PostMessageW(m_hwnd, WM_CLOSE, 0, 0);
+            PostThreadMessageW(m_id, WM_QUIT, 0, 0);
             m_thread.join();
         }
     }
