@@ -78,6 +78,11 @@ void ProgramFolder::MakeDir(const std::string& relative)
     std::filesystem::create_directories(m_path + relative);
 }
 
+void ProgramFolder::WriteFileAt(const std::string& relative, const std::string& bytes)
+{
+    WriteFile(m_path + relative, bytes);
+}
+
 void ProgramFolder::Remove(const std::string& relative)
 {
     std::error_code ignored;

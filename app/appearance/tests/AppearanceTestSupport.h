@@ -40,6 +40,7 @@ public:
     void AddSmileySet(const std::string& name);
     void Remove(const std::string& relative);
     void MakeDir(const std::string& relative);
+    void WriteFileAt(const std::string& relative, const std::string& bytes);
 
 private:
     std::string m_path;
