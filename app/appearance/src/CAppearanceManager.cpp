@@ -122,7 +122,7 @@ CSkinList::ColorReader CAppearanceManager::ColorReader() const
 {
     CJuxString programDir = m_programDir;
     return [programDir](const CJuxString& skin, COLORREF colors[21]) {
-        return ReadSkinColors(programDir, skin, colors);
+        return ::ReadSkinColors(programDir, skin, colors);
     };
 }
 
@@ -228,9 +228,12 @@ void CAppearanceManager::ChangeLanguage(const CJuxString& language)
         if (!m_localization || !m_localization->ChangeLang(language) || !m_localization->GetCurLang(current))
             return;
     }
-    if (current == m_settings.language)
-        return;
-    m_settings.language = current;
+    {
+        std::unique_lock<std::shared_mutex> guard(m_langLock);
+        if (current == m_settings.language)
+            return;
+        m_settings.language = current;
+    }
     if (m_services && m_langChangedEvent)
         m_services->FireEvent(m_langChangedEvent, CreateStringEventArg(current), nullptr, false);
 }
@@ -239,6 +242,12 @@ bool CAppearanceManager::GetString(int id, CJuxString& out)
 {
     std::shared_lock<std::shared_mutex> guard(m_langLock);
     return m_localization && m_localization->GetString(id, out);
+}
+
+CJuxString CAppearanceManager::GetLanguage()
+{
+    std::shared_lock<std::shared_mutex> guard(m_langLock);
+    return m_settings.language;
 }
 
 void CAppearanceManager::ChooseSmileySet()
@@ -286,7 +295,7 @@ bool CAppearanceManager::GetSkinColors(const CJuxString& skin, COLORREF colors[2
         std::memcpy(colors, entry->colors.colors, sizeof(entry->colors.colors));
         return true;
     }
-    return ReadSkinColors(m_programDir, skin, colors);
+    return ::ReadSkinColors(m_programDir, skin, colors);
 }
 
 int CAppearanceManager::SetSkinColors(const CJuxString& skin, const COLORREF colors[21])
@@ -298,6 +307,22 @@ int CAppearanceManager::SetSkinColors(const CJuxString& skin, const COLORREF col
     else
         m_skins.Append(skin, scheme);
     return 1;
+}
+
+bool CAppearanceManager::ReadSkinColors(const CJuxString& skin, COLORREF colors[21])
+{
+    CAppearanceManager* manager = Instance();
+    return ::ReadSkinColors(manager ? manager->m_programDir : GetAppDir(), skin, colors);
+}
+
+bool CAppearanceManager::ReadColorsFile(const WCHAR* path, COLORREF colors[21])
+{
+    return ::ReadColorsFile(path, colors);
+}
+
+bool CAppearanceManager::WriteColorsFile(const WCHAR* path, const COLORREF colors[21])
+{
+    return ::WriteColorsFile(path, colors);
 }
 
 bool CAppearanceManager::ListSkins(CJuxArray<WCHAR*>& out)

@@ -75,6 +75,8 @@ public:
 
     // Text of the main program's language pack; false when it has none.
     bool GetString(int id, CJuxString& out);
+    // The language in use; safe from any thread.
+    CJuxString GetLanguage();
 
     const AppearanceSettings& GetSettings() const { return m_settings; }
     void ApplySettings(const AppearanceSettings& settings);
@@ -85,6 +87,11 @@ public:
     bool GetSkinColors(const CJuxString& skin, COLORREF colors[21]);
     // Stores the colours of the skin (a new entry when it has none); 1.
     int SetSkinColors(const CJuxString& skin, const COLORREF colors[21]);
+
+    // The colour-set file operations of the colour-scheme editor.
+    static bool ReadSkinColors(const CJuxString& skin, COLORREF colors[21]);
+    static bool ReadColorsFile(const WCHAR* path, COLORREF colors[21]);
+    static bool WriteColorsFile(const WCHAR* path, const COLORREF colors[21]);
 
     // Append new heap copies of the names (free each with delete[]); false
     // when the folder search finds nothing at all.

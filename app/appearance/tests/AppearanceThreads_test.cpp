@@ -63,6 +63,9 @@ TEST(AppearanceThreads, AccountThreadsUseTheImageTableAndPackWhileTheGuiChangesT
                 CJuxString text;
                 if (manager.GetString(14, text) && Utf8(text) != "Online" && Utf8(text) != "В сети")
                     ++badTexts;
+                const std::string language = Utf8(manager.GetLanguage());
+                if (language != "English" && language != "Russian")
+                    ++badTexts;
                 if (round > 2000)
                     break;
             }
