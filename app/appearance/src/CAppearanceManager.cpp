@@ -74,8 +74,6 @@ CAppearanceManager::CAppearanceManager(Services::CServicesManager* services, con
     : m_services(services), m_hooks(std::move(hooks)), m_programDir(ProgramDirOr(programDir)),
       m_images(m_programDir)
 {
-    if (m_services)
-        m_clientId = m_services->RegisterClient(AppearanceGuid, static_cast<CImageService*>(this));
     LoadSettings();
     m_images.InitSkinImages();
     m_images.SetSkin(m_settings.skin);
@@ -85,6 +83,9 @@ CAppearanceManager::CAppearanceManager(Services::CServicesManager* services, con
     m_localization->GetCurLang(m_settings.language);
 
     ChooseSmileySet();
+    // Others see the manager only once it is whole.
+    if (m_services)
+        m_clientId = m_services->RegisterClient(AppearanceGuid, static_cast<CImageService*>(this));
     g_instance.store(this);
 }
 

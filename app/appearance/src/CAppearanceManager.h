@@ -49,7 +49,7 @@ struct AppearanceManagerHooks {
     std::function<bool(const JUX_GUID& protocol, CJuxString& name, CJuxString& folder)> findProtocol;
 };
 
-class CAppearanceManager : public CImageService {
+class CAppearanceManager final : public CImageService {
 public:
     static constexpr char16_t DefaultSkin[] = u"Jux PDA skin";
     static constexpr char16_t DefaultSmileys[] = u"Jux PDA smilies";
