@@ -60,7 +60,7 @@ void CPngImage::CreateFrom(const PngPixels& pixels)
 
 void CPngImage::Draw(HDC& dc, int left, int top, int right, int bottom, bool alphaBlend, BYTE alpha)
 {
-    if (!m_bitmap || !dc)
+    if (!m_bitmap || !dc || right <= left || bottom <= top)
         return;
     if (!alphaBlend) {
         HBRUSH brush = CreatePatternBrush(m_bitmap);
