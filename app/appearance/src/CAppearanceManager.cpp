@@ -160,10 +160,7 @@ void CAppearanceManager::LoadSettings()
         m_colorScheme = &entry->colors;
 
     std::vector<CJuxString> folders;
-    SearchNames(m_programDir + CJuxString(u"Skins/*"), folders, [this](const CJuxString& name, const auto& data) {
-        return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-               SkinFolderHasColors(m_programDir + CJuxString(u"Skins/") + name);
-    });
+    FindSkinFolders(folders);
     m_skins.Prune(folders, [this](SkinEntry* entry) {
         if (&entry->colors == m_colorScheme)
             m_colorScheme = nullptr;
@@ -326,20 +323,26 @@ bool CAppearanceManager::WriteColorsFile(const WCHAR* path, const COLORREF color
     return ::WriteColorsFile(path, colors);
 }
 
-bool CAppearanceManager::ListSkins(CJuxArray<WCHAR*>& out)
+bool CAppearanceManager::FindSkinFolders(std::vector<CJuxString>& out)
 {
-    std::vector<CJuxString> names;
-    bool found = SearchNames(m_programDir + CJuxString(u"Skins/*"), names, [this](const CJuxString& name, const auto& data) {
+    return SearchNames(m_programDir + CJuxString(u"Skins/*"), out, [this](const CJuxString& name, const auto& data) {
         return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
                SkinFolderHasColors(m_programDir + CJuxString(u"Skins/") + name);
     });
+}
+
+bool CAppearanceManager::ListSkins(CJuxArray<WCHAR*>& out)
+{
+    std::vector<CJuxString> names;
+    const bool found = FindSkinFolders(names);
     return AppendCopies(names, found, out);
 }
 
 bool CAppearanceManager::ListSmileySets(CJuxArray<WCHAR*>& out)
 {
     std::vector<CJuxString> names;
-    bool found = SearchNames(m_programDir + CJuxString(u"Smilies/*"), names, [this](const CJuxString& name, const auto& data) {
+    const CJuxString pattern = m_programDir + CJuxString(u"Smilies/*");
+    const bool found = SearchNames(pattern, names, [this](const CJuxString& name, const auto& data) {
         return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && SmileyFolderHasDefine(m_programDir, name);
     });
     return AppendCopies(names, found, out);
@@ -351,8 +354,10 @@ bool CAppearanceManager::ListLanguages(CJuxArray<WCHAR*>& out)
     const int prefix = 4;
     const int extension = CJuxString(CLocalization::PackExtension).GetLength();
     std::vector<CJuxString> names;
-    bool found = SearchNames(m_programDir + CJuxString(u"Langs/*") + CJuxString(CLocalization::PackExtension), names,
-                             [&](const CJuxString& name, const auto&) { return name.GetLength() > prefix + extension; });
+    const CJuxString pattern = m_programDir + CJuxString(u"Langs/*") + CJuxString(CLocalization::PackExtension);
+    const bool found = SearchNames(pattern, names, [&](const CJuxString& name, const auto&) {
+        return name.GetLength() > prefix + extension;
+    });
     for (CJuxString& name : names)
         name = name.Substring(prefix, name.GetLength() - prefix - extension);
     return AppendCopies(names, found, out);

@@ -23,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
+#include <vector>
 
 #include <windows.h>
 
@@ -110,6 +111,8 @@ public:
 
 private:
     void LoadSettings();
+    // Folders under Skins that hold a colour file; false when Skins is missing or empty.
+    bool FindSkinFolders(std::vector<CJuxString>& out);
     void SaveSettings();
     void SelectDefaultSkin();
     void PointAtCurrentSkin();
