@@ -34,7 +34,12 @@
 #define WHITE_PEN 6
 #define BLACK_PEN 7
 #define NULL_PEN 8
+#define OEM_FIXED_FONT 10
+#define ANSI_FIXED_FONT 11
+#define ANSI_VAR_FONT 12
 #define SYSTEM_FONT 13
+#define DEVICE_DEFAULT_FONT 14
+#define SYSTEM_FIXED_FONT 16
 #define DEFAULT_GUI_FONT 17
 
 #define CLR_INVALID 0xFFFFFFFFu
@@ -527,6 +532,8 @@ BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, LPSIZE size);
 // fit: characters that fit in maxExtent (when not NULL); dx[i]: extent of the first i + 1 characters.
 BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, INT* fit, INT* dx, LPSIZE size);
 BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics);
+// Advance of every character code from first to last (inclusive, at most 65536).
+BOOL GetCharWidth32W(HDC dc, UINT first, UINT last, INT* widths);
 int GetTextFaceW(HDC dc, int count, LPWSTR face);
 int EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW proc, LPARAM param);
 
@@ -556,6 +563,9 @@ inline BOOL GetTextExtentExPoint(HDC dc, LPCWSTR text, int count, int maxExtent,
     return GetTextExtentExPointW(dc, text, count, maxExtent, fit, dx, size);
 }
 inline BOOL GetTextMetrics(HDC dc, TEXTMETRICW* metrics) { return GetTextMetricsW(dc, metrics); }
+inline BOOL GetCharWidth32(HDC dc, UINT first, UINT last, INT* widths) { return GetCharWidth32W(dc, first, last, widths); }
+inline BOOL GetCharWidthW(HDC dc, UINT first, UINT last, INT* widths) { return GetCharWidth32W(dc, first, last, widths); }
+inline BOOL GetCharWidth(HDC dc, UINT first, UINT last, INT* widths) { return GetCharWidth32W(dc, first, last, widths); }
 inline int GetTextFace(HDC dc, int count, LPWSTR face) { return GetTextFaceW(dc, count, face); }
 inline int EnumFontFamilies(HDC dc, LPCWSTR family, FONTENUMPROCW proc, LPARAM param) {
     return EnumFontFamiliesW(dc, family, proc, param);

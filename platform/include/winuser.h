@@ -383,6 +383,14 @@ using PKBDLLHOOKSTRUCT = KBDLLHOOKSTRUCT*;
 #define DLGC_STATIC 0x0100
 #define DLGC_BUTTON 0x2000
 
+#define IDOK 1
+#define IDCANCEL 2
+#define IDABORT 3
+#define IDRETRY 4
+#define IDIGNORE 5
+#define IDYES 6
+#define IDNO 7
+
 // ---- PeekMessage, SendMessageTimeout, waits ------------------------------
 
 #define PM_NOREMOVE 0x0000

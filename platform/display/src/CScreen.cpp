@@ -12,8 +12,11 @@
 #include "winbase.h"
 #include "winuser.h"
 
+#include "jux/TaskBar.h"
+
 namespace jux::user {
 void BroadcastScreenChange(SIZE oldSize);
+void InvalidateScreenArea(const RECT& screenRect);
 }
 
 namespace jux::display {
@@ -185,6 +188,19 @@ void CScreen::MarkTaskBarDirty() {
     }
 }
 
+void CScreen::ShowTaskBar(bool show) {
+    if (m_taskBarShown.exchange(show) == show) {
+        return;
+    }
+    SIZE s = Size();
+    RECT bar{0, 0, s.cx, TaskBarHeight()};
+    if (show) {
+        MarkTaskBarDirty();
+    } else {
+        user::InvalidateScreenArea(bar);  // what lies under the bar shows
+    }
+}
+
 void CScreen::FillDesktop(const RECT& rect) {
     std::lock_guard pixels(m_pixelLock);
     SIZE s = Size();
@@ -208,7 +224,7 @@ void CScreen::PaintTaskBar() {
         m_taskBarDirty = false;
         m_clockMinute = local.tm_min;
     }
-    if (!dirty) {
+    if (!dirty || !m_taskBarShown.load()) {
         return;
     }
     std::u16string title;
@@ -260,6 +276,9 @@ void CScreen::Rotate() {
 }
 
 bool CScreen::TapTaskBar(POINT point, bool down) {
+    if (!m_taskBarShown.load()) {
+        return false;
+    }
     SIZE s = Size();
     RECT bar{0, 0, s.cx, TaskBarHeight()};
     if (point.y < bar.top || point.y >= bar.bottom || point.x < 0 || point.x >= s.cx) {
@@ -291,3 +310,11 @@ bool CScreen::GetClipboardText(std::u16string* text) {
 }
 
 }  // namespace jux::display
+
+namespace jux {
+
+void ShowTaskBar(bool show) { display::CScreen::Get().ShowTaskBar(show); }
+
+bool IsTaskBarShown() { return display::CScreen::Get().TaskBarShown(); }
+
+}  // namespace jux

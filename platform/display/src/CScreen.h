@@ -44,6 +44,8 @@ public:
 
     void MarkDirty(const RECT& rect);
     void MarkTaskBarDirty();
+    void ShowTaskBar(bool show);
+    bool TaskBarShown() const { return m_taskBarShown.load(); }
     // Fills the part of the screen no window covers (called for every exposed area).
     void FillDesktop(const RECT& rect);
     // Brings the back end up to date; on the display thread.
@@ -70,6 +72,7 @@ private:
     std::unique_ptr<IDisplayBackend> m_backend;
     std::atomic<DWORD> m_thread{0};
     std::atomic<bool> m_forceHeadless{false};
+    std::atomic<bool> m_taskBarShown{true};
     RECT m_dirty{};
     bool m_taskBarDirty = true;
     int m_clockMinute = -1;

@@ -156,3 +156,13 @@ int EnumFontFamiliesW(HDC handle, LPCWSTR family, FONTENUMPROCW proc, LPARAM par
     }
     return result;
 }
+
+BOOL GetCharWidth32W(HDC handle, UINT first, UINT last, INT* widths) {
+    if (!widths || last < first || last - first >= 0x10000) return FALSE;
+    GdiGuard guard(GdiLock());
+    DeviceContext* dc = FindDc(handle);
+    FontFace* face = dc ? dc->Face() : nullptr;
+    if (!face) return FALSE;
+    for (UINT c = first; c <= last; ++c) widths[c - first] = face->Advance(c);
+    return TRUE;
+}

@@ -21,29 +21,6 @@ void SetScreenSizeValue(int width, int height) {
     g_screenHeight = height;
 }
 
-LOGFONTW Font::Effective() const {
-    LOGFONTW scaled = m_description;
-    if (m_scaled) {
-        LONG h = scaled.lfHeight;
-        LONG magnitude = (std::abs(h) * ScreenDpi() + 48) / 96;
-        scaled.lfHeight = h < 0 ? -magnitude : magnitude;
-    }
-    return scaled;
-}
-
-FontFace* Font::Face() {
-    if (!m_scaled) {
-        if (!m_face) m_face = FontEngine::Instance().Realize(m_description);
-        return m_face;
-    }
-    int dpi = ScreenDpi();
-    if (!m_face || dpi != m_dpi) {
-        m_face = FontEngine::Instance().Realize(Effective());
-        m_dpi = dpi;
-    }
-    return m_face;
-}
-
 DeviceContext::DeviceContext() : GdiObject(ObjectKind::Dc) {
     m_state.pen = Stock<Pen>(BLACK_PEN);
     m_state.brush = Stock<Brush>(WHITE_BRUSH);

@@ -20,13 +20,16 @@ inline uint32_t Mul255(uint32_t a, uint32_t b) {
     uint32_t t = a * b + 128;
     return (t + (t >> 8)) >> 8;
 }
-// Mixes `src` over `dst` with coverage `a` (0..255); the result is opaque.
+// Mixes `src` over `dst` with coverage `a` (0..255), each channel rounded to
+// nearest: (s * a + d * (255 - a)) / 255. The result is opaque. Red and blue
+// are worked on together in one word.
 inline uint32_t Mix(uint32_t dst, uint32_t src, uint32_t a) {
     uint32_t inv = 255 - a;
-    uint32_t r = Mul255((src >> 16) & 0xFF, a) + Mul255((dst >> 16) & 0xFF, inv);
-    uint32_t g = Mul255((src >> 8) & 0xFF, a) + Mul255((dst >> 8) & 0xFF, inv);
-    uint32_t b = Mul255(src & 0xFF, a) + Mul255(dst & 0xFF, inv);
-    return kOpaque | (r << 16) | (g << 8) | b;
+    uint32_t rb = (src & 0xFF00FFu) * a + (dst & 0xFF00FFu) * inv + 0x800080u;
+    rb = ((rb + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+    uint32_t g = (src & 0x00FF00u) * a + (dst & 0x00FF00u) * inv + 0x008000u;
+    g = ((g + ((g >> 8) & 0x00FF00u)) >> 8) & 0x00FF00u;
+    return kOpaque | rb | g;
 }
 
 }  // namespace jux::gdi

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <string>
 
 #include "Pixel.h"
 
@@ -71,13 +72,21 @@ std::shared_ptr<GdiObject> MakeStock(int index) {
     case WHITE_PEN: return pen(PS_SOLID, RGB(255, 255, 255));
     case BLACK_PEN: return pen(PS_SOLID, RGB(0, 0, 0));
     case NULL_PEN: return pen(PS_NULL, 0);
+    case OEM_FIXED_FONT:
+    case ANSI_FIXED_FONT:
+    case SYSTEM_FIXED_FONT:
+    case ANSI_VAR_FONT:
     case SYSTEM_FONT:
+    case DEVICE_DEFAULT_FONT:
     case DEFAULT_GUI_FONT: {
+        bool fixed = index == OEM_FIXED_FONT || index == ANSI_FIXED_FONT || index == SYSTEM_FIXED_FONT;
+        const char16_t* face = fixed ? u"Courier New" : u"Tahoma";
         LOGFONTW lf{};
         lf.lfHeight = -12;
         lf.lfWeight = FW_NORMAL;
         lf.lfCharSet = DEFAULT_CHARSET;
-        std::memcpy(lf.lfFaceName, u"Tahoma", sizeof(u"Tahoma"));
+        lf.lfPitchAndFamily = fixed ? FIXED_PITCH | FF_MODERN : VARIABLE_PITCH | FF_SWISS;
+        std::memcpy(lf.lfFaceName, face, sizeof(char16_t) * (std::char_traits<char16_t>::length(face) + 1));
         auto font = std::make_shared<Font>(lf);
         font->ScaleWithScreen();
         return font;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "GdiTestUtil.h"
 
@@ -88,6 +89,9 @@ TEST(Objects, SelectionDeletionAndStockObjects) {
     EXPECT_EQ(GetObjectType(GetStockObject(BLACK_PEN)), static_cast<DWORD>(OBJ_PEN));
     EXPECT_EQ(GetStockObject(HOLLOW_BRUSH), GetStockObject(NULL_BRUSH));
     EXPECT_EQ(GetObjectType(GetStockObject(DEFAULT_GUI_FONT)), static_cast<DWORD>(OBJ_FONT));
+    LOGFONTW fixed{};
+    GetObjectW(GetStockObject(SYSTEM_FIXED_FONT), sizeof(fixed), &fixed);
+    EXPECT_EQ(std::u16string(fixed.lfFaceName), u"Courier New");
     EXPECT_EQ(GetStockObject(999), nullptr);
     // A null brush paints nothing.
     RECT r{0, 0, 4, 4};

@@ -7,6 +7,30 @@ namespace {
 const COLORREF kWhite = RGB(255, 255, 255);
 const COLORREF kRed = RGB(255, 0, 0);
 const COLORREF kBlue = RGB(0, 0, 255);
+
+// A blue one-pixel pen and a red brush selected for one test, put back after.
+class PenAndBrush {
+public:
+    explicit PenAndBrush(HDC dc) : m_dc(dc) {
+        m_pen = CreatePen(PS_SOLID, 1, kBlue);
+        m_brush = CreateSolidBrush(kRed);
+        m_oldPen = SelectObject(dc, m_pen);
+        m_oldBrush = SelectObject(dc, m_brush);
+    }
+    ~PenAndBrush() {
+        SelectObject(m_dc, m_oldPen);
+        SelectObject(m_dc, m_oldBrush);
+        DeleteObject(m_pen);
+        DeleteObject(m_brush);
+    }
+
+private:
+    HDC m_dc;
+    HPEN m_pen;
+    HBRUSH m_brush;
+    HGDIOBJ m_oldPen;
+    HGDIOBJ m_oldBrush;
+};
 }  // namespace
 
 TEST(Shapes, FillRectCoversExactlyItsRectangleThroughViewport) {
@@ -34,6 +58,15 @@ TEST(Shapes, LinesLeaveOutTheirLastPoint) {
     EXPECT_EQ(c.Count(kBlue, 0, 2, 10, 10), 6);
     EXPECT_EQ(c.Color(1, 6), kBlue);
     EXPECT_EQ(c.Color(4, 6), kWhite);
+    // A closed path draws every pixel of its outline once.
+    TestCanvas frame(6, 6);
+    SelectObject(frame.dc(), pen);
+    POINT loop[] = {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}};
+    Polyline(frame.dc(), loop, 5);
+    EXPECT_EQ(frame.Count(kBlue), 16);
+    EXPECT_EQ(frame.Color(4, 4), kBlue);
+    EXPECT_EQ(frame.Color(2, 2), kWhite);
+    SelectObject(frame.dc(), GetStockObject(BLACK_PEN));
     // The current position follows LineTo only.
     POINT cur;
     MoveToEx(c.dc(), 0, 0, &cur);
@@ -57,10 +90,7 @@ TEST(Shapes, DashedPenLeavesGaps) {
 
 TEST(Shapes, RectangleOutlinesWithPenAndFillsWithBrush) {
     TestCanvas c(10, 10);
-    HPEN pen = CreatePen(PS_SOLID, 1, kBlue);
-    HBRUSH brush = CreateSolidBrush(kRed);
-    HGDIOBJ oldPen = SelectObject(c.dc(), pen);
-    HGDIOBJ oldBrush = SelectObject(c.dc(), brush);
+    PenAndBrush tools(c.dc());
     Rectangle(c.dc(), 1, 1, 6, 5);
     EXPECT_EQ(c.Count(kBlue), 2 * 5 + 2 * 2);  // frame of 5 x 4
     EXPECT_EQ(c.Count(kRed), 3 * 2);
@@ -70,10 +100,6 @@ TEST(Shapes, RectangleOutlinesWithPenAndFillsWithBrush) {
     SelectObject(c.dc(), GetStockObject(NULL_PEN));
     Rectangle(c.dc(), 0, 6, 4, 9);
     EXPECT_EQ(c.Count(kRed, 0, 6, 10, 10), 3 * 2);
-    SelectObject(c.dc(), oldPen);
-    SelectObject(c.dc(), oldBrush);
-    DeleteObject(pen);
-    DeleteObject(brush);
 }
 
 TEST(Shapes, EllipseIsSymmetricAndInsideItsBox) {
@@ -96,10 +122,7 @@ TEST(Shapes, EllipseIsSymmetricAndInsideItsBox) {
 
 TEST(Shapes, RoundRectCutsItsCorners) {
     TestCanvas c(20, 12);
-    HPEN pen = CreatePen(PS_SOLID, 1, kBlue);
-    HBRUSH brush = CreateSolidBrush(kRed);
-    HGDIOBJ oldPen = SelectObject(c.dc(), pen);
-    HGDIOBJ oldBrush = SelectObject(c.dc(), brush);
+    PenAndBrush tools(c.dc());
     RoundRect(c.dc(), 0, 0, 20, 12, 8, 8);
     EXPECT_EQ(c.Color(0, 0), kWhite);
     EXPECT_EQ(c.Color(19, 11), kWhite);
@@ -107,10 +130,6 @@ TEST(Shapes, RoundRectCutsItsCorners) {
     EXPECT_EQ(c.Color(0, 6), kBlue);
     EXPECT_EQ(c.Color(19, 6), kBlue);
     EXPECT_EQ(c.Color(10, 6), kRed);
-    SelectObject(c.dc(), oldPen);
-    SelectObject(c.dc(), oldBrush);
-    DeleteObject(pen);
-    DeleteObject(brush);
 }
 
 TEST(Shapes, FrameRectAndFocusRect) {

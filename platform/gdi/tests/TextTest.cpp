@@ -87,6 +87,10 @@ TEST(TextMetrics, ExtentsAddUpAndPartialExtentsMatchPrefixes) {
     ASSERT_GT(fit, 0);
     EXPECT_LE(dx[fit - 1], whole.cx / 2);
     EXPECT_GT(dx[fit], whole.cx / 2);
+    INT widths[2];
+    ASSERT_TRUE(GetCharWidth32W(c.dc(), 'H', 'I', widths));
+    EXPECT_EQ(widths[0], dx[0]);
+    EXPECT_FALSE(GetCharWidth32W(c.dc(), 'b', 'a', widths));
     // Empty text: no width, one line high.
     EXPECT_EQ(Extent(c.dc(), u"").cx, 0);
     EXPECT_GT(Extent(c.dc(), u"").cy, 0);

@@ -17,11 +17,13 @@ std::unordered_map<DWORD, std::weak_ptr<CMessageQueue>>& Queues() {
     return *queues;
 }
 
-// Ends the thread's queue when the thread ends, so that senders stop waiting.
+// Ends the thread's queue when the thread ends: its windows are destroyed
+// and senders stop waiting.
 struct QueueHolder {
     std::shared_ptr<CMessageQueue> queue;
     ~QueueHolder() {
         if (queue) {
+            DestroyThreadWindows(queue.get());
             queue->Shutdown();
         }
     }
@@ -65,6 +67,11 @@ std::shared_ptr<CMessageQueue> CMessageQueue::ForThread(DWORD threadId) {
     std::lock_guard lock(g_queuesLock);
     auto it = Queues().find(threadId);
     return it == Queues().end() ? nullptr : it->second.lock();
+}
+
+bool CMessageQueue::IsClosed() const {
+    std::lock_guard lock(m_mutex);
+    return m_closed;
 }
 
 void CMessageQueue::Shutdown() {

@@ -72,6 +72,7 @@ public:
     void DropWindowMessages(HWND hwnd);
 
     MSG LastMessage() const { return m_last; }
+    bool IsClosed() const;
     void Shutdown();
 
 private:

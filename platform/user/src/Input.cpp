@@ -32,6 +32,60 @@ bool g_taskBarPress = false;
 // A press on a scroll bar holds the stylus for its window until it is lifted.
 HWND g_barCapture = nullptr;
 
+// Tap-and-hold: a press that stays put becomes WM_CONTEXTMENU for its window.
+constexpr UINT kHoldMs = 700;
+struct Hold {
+    HWND hwnd = nullptr;
+    POINT pt{};
+    UINT_PTR timer = 0;
+    std::shared_ptr<CMessageQueue> queue;
+};
+Hold g_hold;  // guarded by g_clickLock
+
+void CancelHold() {
+    if (g_hold.queue && g_hold.timer) {
+        g_hold.queue->KillTimer(nullptr, g_hold.timer);
+    }
+    g_hold = Hold{};
+}
+
+void OnHoldTimer(HWND, UINT, UINT_PTR, DWORD) {
+    HWND target;
+    POINT pt;
+    {
+        std::lock_guard lock(g_clickLock);
+        target = g_hold.hwnd;
+        pt = g_hold.pt;
+        CancelHold();
+    }
+    if (target && IsWindow(target)) {
+        PostMessageW(target, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(target),
+                     MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y)));
+    }
+}
+
+void TrackHold(UINT msg, HWND target, POINT pt, bool client) {
+    std::lock_guard lock(g_clickLock);
+    if (msg == WM_LBUTTONDOWN && client) {
+        CancelHold();
+        std::shared_ptr<CMessageQueue> q;
+        {
+            Guard guard(S().Lock());
+            if (Window* w = S().Find(target)) {
+                q = w->queue;
+            }
+        }
+        if (q) {
+            g_hold = Hold{target, pt, q->SetTimer(nullptr, 0, kHoldMs, OnHoldTimer), q};
+        }
+        return;
+    }
+    int slop = GetSystemMetrics(SM_CXDOUBLECLK);
+    if (msg != WM_MOUSEMOVE || std::abs(pt.x - g_hold.pt.x) > slop || std::abs(pt.y - g_hold.pt.y) > slop) {
+        CancelHold();
+    }
+}
+
 uint8_t Pressed(uint8_t v, bool down) {
     if (down) {
         return static_cast<uint8_t>(((v & 0x80) ? v : v ^ 0x01) | 0x80);
@@ -110,7 +164,8 @@ void DeliverMouse(UINT msg, POINT pt) {
         HWND capture = S().capture;
         Window* w = capture ? S().Find(capture) : nullptr;
         if (!w) {
-            bool onBar = pt.y < jux::display::CScreen::Get().TaskBarHeight();
+            bool onBar = jux::display::CScreen::Get().TaskBarShown() &&
+                         pt.y < jux::display::CScreen::Get().TaskBarHeight();
             if (msg == WM_LBUTTONDOWN) {
                 g_taskBarPress = onBar;
             }
@@ -160,6 +215,7 @@ void DeliverMouse(UINT msg, POINT pt) {
         S().capture = target;
         g_barCapture = target;
     }
+    TrackHold(msg == WM_LBUTTONDBLCLK ? WM_LBUTTONDOWN : msg, target, pt, hit == HTCLIENT);
     MSG m{target, msg, 0, 0, now, pt};
     if (hit == HTCLIENT) {
         m.wParam = (g_keys[VK_LBUTTON] & 0x80) ? MK_LBUTTON : 0;

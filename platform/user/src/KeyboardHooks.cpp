@@ -63,3 +63,19 @@ LRESULT CallNextHookEx(HHOOK hhook, int code, WPARAM wParam, LPARAM lParam) {
     HOOKPROC next = ProcAfter(reinterpret_cast<Hook*>(hhook));
     return next ? next(code, wParam, lParam) : 0;
 }
+
+// The hook calls are also looked up by their plain names at run time (as in
+// the device's core library), so they are exported under those names too.
+extern "C" {
+HHOOK JuxSetWindowsHookExW(int idHook, HOOKPROC proc, HINSTANCE module, DWORD threadId) __asm__("SetWindowsHookExW");
+LRESULT JuxCallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam) __asm__("CallNextHookEx");
+BOOL JuxUnhookWindowsHookEx(HHOOK hook) __asm__("UnhookWindowsHookEx");
+
+HHOOK JuxSetWindowsHookExW(int idHook, HOOKPROC proc, HINSTANCE module, DWORD threadId) {
+    return SetWindowsHookExW(idHook, proc, module, threadId);
+}
+LRESULT JuxCallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam) {
+    return CallNextHookEx(hook, code, wParam, lParam);
+}
+BOOL JuxUnhookWindowsHookEx(HHOOK hook) { return UnhookWindowsHookEx(hook); }
+}

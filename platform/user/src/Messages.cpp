@@ -2,6 +2,7 @@
 #include <map>
 
 #include "WindowProcs.h"
+#include "winbase.h"
 
 using namespace jux::user;
 
@@ -241,17 +242,34 @@ DWORD GetQueueStatus(UINT flags) {
     return CMessageQueue::Current()->HasInput(flags) ? (flags << 16) : 0;
 }
 
-DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD timeoutMs, DWORD wakeMask, DWORD) {
-    (void)handles;
-    if (count > 0) {
-        return 0xFFFFFFFFu;  // waiting on kernel objects with the queue is not offered
+DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD timeoutMs, DWORD wakeMask, DWORD flags) {
+    if (count > 0 && !handles) {
+        return WAIT_FAILED;
     }
     auto q = CMessageQueue::Current();
-    if (q->HasInput(wakeMask)) {
-        return 0;
+    auto deadline = DeadlineAfter(timeoutMs);
+    for (;;) {
+        if (count > 0) {
+            DWORD r = WaitForMultipleObjects(count, handles, (flags & MWMO_WAITALL) ? TRUE : FALSE, 0);
+            if (r != WAIT_TIMEOUT) {
+                return r;
+            }
+        }
+        if (q->HasInput(wakeMask)) {
+            return WAIT_OBJECT_0 + count;
+        }
+        auto now = Clock::now();
+        if (deadline && now >= *deadline) {
+            return WAIT_TIMEOUT;
+        }
+        // Kernel objects cannot wake a message wait: look at them again shortly.
+        std::optional<Clock::time_point> until = deadline;
+        if (count > 0) {
+            auto slice = now + std::chrono::milliseconds(5);
+            until = deadline && *deadline < slice ? *deadline : slice;
+        }
+        q->WaitForInput(until);
     }
-    q->WaitForInput(DeadlineAfter(timeoutMs));
-    return q->HasInput(wakeMask) ? 0 : 0x102u;
 }
 
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL, DWORD timeoutMs, DWORD wakeMask) {

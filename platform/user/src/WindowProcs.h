@@ -25,6 +25,8 @@ void DeliverKey(UINT vk, bool down, bool fromText);
 void DeliverChar(WCHAR ch);
 // Keeps the thread's key state (GetKeyState) in step with the key messages it takes.
 void NoteKeyMessage(const MSG& msg);
+// Destroys the windows of a thread that ends.
+void DestroyThreadWindows(CMessageQueue* queue);
 // Tells every top-level window that the screen changed size.
 void BroadcastScreenChange(SIZE oldSize);
 

@@ -189,6 +189,9 @@ BOOL DestroyWindow(HWND hwnd) {
         if (!w || w->isDesktop || w->destroying) {
             return FALSE;
         }
+        if (w->queue && w->queue != CMessageQueue::Current() && !w->queue->IsClosed()) {
+            return FALSE;  // only the thread that owns a window destroys it
+        }
         w->destroying = true;
         S().ForEachWindow([&](Window* o) {
             if (o->owner == hwnd && !o->destroying) {
@@ -214,6 +217,31 @@ BOOL DestroyWindow(HWND hwnd) {
     DestroyTree(hwnd);
     return TRUE;
 }
+
+namespace jux::user {
+
+void DestroyThreadWindows(CMessageQueue* queue) {
+    std::vector<HWND> mine;
+    {
+        Guard lock(S().Lock());
+        for (Window* w : S().Desktop()->children) {
+            if (w->queue.get() == queue) {
+                mine.push_back(w->hwnd);
+            }
+        }
+        // Children of other threads' windows go too.
+        S().ForEachWindow([&](Window* w) {
+            if (w->queue.get() == queue && w->parent && !w->parent->isDesktop && w->parent->queue.get() != queue) {
+                mine.push_back(w->hwnd);
+            }
+        });
+    }
+    for (HWND h : mine) {
+        DestroyWindow(h);
+    }
+}
+
+}  // namespace jux::user
 
 BOOL IsWindow(HWND hwnd) {
     Guard lock(S().Lock());

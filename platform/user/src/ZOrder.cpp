@@ -61,8 +61,10 @@ std::vector<RECT> OccludingRects(const Window* w) {
             }
         }
     }
-    auto size = display::CScreen::Get().Size();
-    out.push_back(RECT{0, 0, size.cx, display::CScreen::Get().TaskBarHeight()});
+    if (display::CScreen::Get().TaskBarShown()) {
+        auto size = display::CScreen::Get().Size();
+        out.push_back(RECT{0, 0, size.cx, display::CScreen::Get().TaskBarHeight()});
+    }
     return out;
 }
 

@@ -1,15 +1,11 @@
+#include <dlfcn.h>
+
 #include "TestWindow.h"
 #include "jux/TrayIcons.h"
 
 using jux::test::RunUntilIdle;
 
 namespace {
-
-POINT ScreenOf(HWND hwnd, int x, int y) {
-    POINT p{x, y};
-    ClientToScreen(hwnd, &p);
-    return p;
-}
 
 void TapAt(HWND hwnd, int x, int y) {
     POINT p = ScreenOf(hwnd, x, y);
@@ -40,6 +36,30 @@ TEST_F(InputTest, TapsReachTheTopmostChildInClientCoordinates) {
     MessageLog::Get().Clear();
     TapAt(top, 10, 10);
     EXPECT_TRUE(MessageLog::Get().Of(WM_LBUTTONDOWN).empty());  // disabled windows get no taps
+}
+
+TEST_F(InputTest, TapAndHoldOpensTheContextMenuOfTheWindow) {
+    HWND top = Top();
+    HWND child = Child(top, 0, 0, 100, 100);
+    POINT p = ScreenOf(child, 40, 40);
+    jux::test::PressAndHold(p.x, p.y, 900);
+    RunUntilIdle();
+    auto menus = MessageLog::Get().Of(WM_CONTEXTMENU, child);
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(reinterpret_cast<HWND>(menus[0].wParam), child);
+    EXPECT_EQ(GET_X_LPARAM(menus[0].lParam), p.x);  // screen coordinates
+    EXPECT_EQ(GET_Y_LPARAM(menus[0].lParam), p.y);
+    EXPECT_EQ(MessageLog::Get().Of(WM_CONTEXTMENU, top).size(), 1u);  // passed up by the default procedure
+
+    // A short tap, or a press that moves away, is no hold.
+    MessageLog::Get().Clear();
+    jux::test::Tap(p.x, p.y);
+    jux::test::StylusDown(p.x + 10, p.y);
+    jux::test::StylusMove(p.x + 50, p.y);
+    jux::test::RunFor(900);
+    jux::test::StylusUp(p.x + 50, p.y);
+    RunUntilIdle();
+    EXPECT_TRUE(MessageLog::Get().Of(WM_CONTEXTMENU).empty());
 }
 
 TEST_F(InputTest, DoubleTapNeedsTheClassStyleAndTheSamePlace) {
@@ -180,6 +200,58 @@ TEST_F(InputTest, KeyboardHookSeesKeysFirstAndCanEatThem) {
     jux::test::KeyUp(VK_DOWN);
     RunUntilIdle();
     EXPECT_EQ(MessageLog::Get().Of(WM_KEYUP, top).size(), 2u);
+}
+
+TEST_F(InputTest, DialogKeysBecomeCommandsUnlessTheControlWantsThem) {
+    HWND dialog = Top();
+    HWND plain = Child(dialog, 0, 0, 50, 20, 10);
+    static HWND greedy;
+    greedy = Child(dialog, 0, 30, 50, 20, 11);
+    SetWindowLongPtrW(greedy, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) {
+        return m == WM_GETDLGCODE ? static_cast<LRESULT>(DLGC_WANTALLKEYS) : RecordingProc(h, m, w, l);
+    }));
+    auto pump = [&] {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            EXPECT_TRUE(IsDialogMessageW(dialog, &msg));
+        }
+    };
+    SetFocus(plain);
+    jux::test::PressKey(VK_RETURN);
+    jux::test::PressKey(VK_ESCAPE);
+    jux::test::PressKey(VK_TAB);
+    pump();
+    auto commands = MessageLog::Get().Of(WM_COMMAND, dialog);
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(LOWORD(commands[0].wParam), IDOK);
+    EXPECT_EQ(LOWORD(commands[1].wParam), IDCANCEL);
+    EXPECT_EQ(MessageLog::Get().Of(WM_NEXTDLGCTL, dialog).size(), 1u);
+    EXPECT_TRUE(MessageLog::Get().Of(WM_KEYDOWN, plain).empty());
+
+    MessageLog::Get().Clear();
+    SetFocus(greedy);
+    jux::test::PressKey(VK_RETURN);
+    pump();
+    EXPECT_TRUE(MessageLog::Get().Of(WM_COMMAND, dialog).empty());
+    EXPECT_EQ(MessageLog::Get().Of(WM_KEYDOWN, greedy).size(), 1u);
+    EXPECT_EQ(MessageLog::Get().Of(WM_CHAR, greedy).size(), 1u);
+    MSG foreign{nullptr, WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+    EXPECT_FALSE(IsDialogMessageW(dialog, &foreign));
+}
+
+TEST_F(InputTest, HookCallsCanBeFoundByTheirPlainNames) {
+    using SetHook = HHOOK (*)(int, HOOKPROC, HINSTANCE, DWORD);
+    using Unhook = BOOL (*)(HHOOK);
+    auto set = reinterpret_cast<SetHook>(dlsym(RTLD_DEFAULT, "SetWindowsHookExW"));
+    auto unhook = reinterpret_cast<Unhook>(dlsym(RTLD_DEFAULT, "UnhookWindowsHookEx"));
+    ASSERT_TRUE(set && unhook && dlsym(RTLD_DEFAULT, "CallNextHookEx"));
+    HHOOK hook = set(WH_KEYBOARD_LL, [](int, WPARAM, LPARAM) -> LRESULT { return 1; }, nullptr, 0);
+    ASSERT_TRUE(hook);
+    HWND top = Top();
+    jux::test::PressKey(VK_DOWN);
+    RunUntilIdle();
+    EXPECT_TRUE(MessageLog::Get().Of(WM_KEYDOWN, top).empty());
+    EXPECT_TRUE(unhook(hook));
 }
 
 TEST_F(InputTest, TappingATrayIconPostsItsCallback) {

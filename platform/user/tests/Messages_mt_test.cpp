@@ -119,10 +119,18 @@ TEST_F(MessagesTest, SendTimeoutAndSendsToEndedThreads) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, 45ms);
     release.set_value();
     idle.join();
-    // Its thread is gone: a send returns at once.
+    // Its thread is gone, and its window with it: sends and posts fail at once.
+    EXPECT_FALSE(IsWindow(w));
     EXPECT_EQ(SendMessageW(w, WM_USER, 0, 0), 0);
     EXPECT_FALSE(PostMessageW(w, WM_USER, 0, 0));
-    DestroyWindow(w);
+}
+
+TEST_F(MessagesTest, OnlyTheOwnerThreadDestroysAWindow) {
+    HWND mine = Top();
+    bool destroyed = true;
+    std::thread([&] { destroyed = DestroyWindow(mine); }).join();
+    EXPECT_FALSE(destroyed);
+    EXPECT_TRUE(IsWindow(mine));
 }
 
 TEST_F(MessagesTest, PostThreadMessageAndQuit) {
@@ -229,5 +237,19 @@ TEST_F(MessagesTest, WaitingForMessagesWakesOnAPost) {
     ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 4));
     poster.join();
-    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_POSTMESSAGE), 0x102u);
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_POSTMESSAGE), WAIT_TIMEOUT);
+
+    // An event set by another thread ends the wait with its index.
+    HANDLE events[2] = {CreateEventW(nullptr, TRUE, FALSE, nullptr), CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    std::thread setter([&] {
+        std::this_thread::sleep_for(20ms);
+        SetEvent(events[1]);
+    });
+    EXPECT_EQ(MsgWaitForMultipleObjects(2, events, FALSE, 5000, QS_ALLINPUT), WAIT_OBJECT_0 + 1);
+    setter.join();
+    ResetEvent(events[1]);
+    PostMessageW(w, WM_USER + 5, 0, 0);
+    EXPECT_EQ(MsgWaitForMultipleObjects(2, events, FALSE, 5000, QS_ALLINPUT), WAIT_OBJECT_0 + 2);  // a message
+    CloseHandle(events[0]);
+    CloseHandle(events[1]);
 }

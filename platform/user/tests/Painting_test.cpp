@@ -3,6 +3,7 @@
 
 #include "../../display/src/CScreen.h"
 #include "TestWindow.h"
+#include "jux/TaskBar.h"
 
 using jux::test::ReadPixel;
 using jux::test::RunUntilIdle;
@@ -28,12 +29,6 @@ const WCHAR* ColourClass(COLORREF colour, const WCHAR* name) {
 HWND Make(const WCHAR* cls, HWND parent, int x, int y, int w, int h, DWORD style = WS_VISIBLE) {
     return CreateWindowExW(0, cls, u"", (parent ? WS_CHILD : 0) | style, x, y, w, h, parent, nullptr, nullptr,
                            nullptr);
-}
-
-POINT ScreenOf(HWND hwnd, int x, int y) {
-    POINT p{x, y};
-    ClientToScreen(hwnd, &p);
-    return p;
 }
 
 uint32_t PixelIn(HWND hwnd, int x, int y) {
@@ -66,6 +61,18 @@ TEST_F(PaintingTest, BackgroundsPaintAndTheTaskBarStaysOnTop) {
     EXPECT_NE(ReadPixel(200, 2), kRed);
     EXPECT_EQ(ReadPixel(200, r.bottom - 1), kRed);
     EXPECT_NE(ReadPixel(200, r.bottom), kRed);  // the desktop shows again below it
+
+    // Full screen: without the bar the window shows there and gets the taps.
+    jux::ShowTaskBar(false);
+    RunUntilIdle();
+    EXPECT_EQ(ReadPixel(200, 2), kRed);
+    MessageLog::Get().Clear();
+    jux::test::Tap(200, 2);
+    RunUntilIdle();
+    EXPECT_EQ(MessageLog::Get().Of(WM_LBUTTONDOWN, top).size(), 1u);
+    jux::ShowTaskBar(true);
+    RunUntilIdle();
+    EXPECT_NE(ReadPixel(200, 2), kRed);
 }
 
 TEST_F(PaintingTest, SiblingsAboveAreNotPaintedOver) {

@@ -76,6 +76,13 @@ inline const WCHAR* RecordingClass() {
     return name;
 }
 
+// Screen position of a point in a window's client area.
+inline POINT ScreenOf(HWND hwnd, int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(hwnd, &p);
+    return p;
+}
+
 // Destroys every top-level window and clears the log after each test.
 class WindowTest : public ::testing::Test {
 protected:
