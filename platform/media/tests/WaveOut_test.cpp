@@ -140,3 +140,6 @@ TEST_F(WaveOut, ResetFinishesWrittenBuffers) {
 }
 
 }  // namespace
+
+// SDL keeps a small per-thread error buffer for threads it did not create.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2"; }
