@@ -4,6 +4,7 @@
 
 #include "CProtocolsManager.h"
 #include "CSoundsManager.h"
+#include "CWaveFile.h"
 #include "ServiceGuids.h"
 #include "SoundsTestSupport.h"
 
@@ -244,6 +245,21 @@ TEST_F(SoundsManager, DamagedStoredAlertsFallBackToTheScheme) {
     SoundEntry entry;
     ASSERT_TRUE(sounds.GetSound(4, entry));
     EXPECT_EQ(Str(entry.wav), Scheme("online.wav"));
+}
+
+TEST_F(SoundsManager, ShippedSchemeHasFourPlayableAlerts) {
+    const CJuxString assets = Utf16(JUX_ASSETS_DIR);
+    CSoundsManager sounds(&m_services, &assets);
+    for (unsigned id = 1; id <= 4; ++id) {
+        SoundEntry entry;
+        ASSERT_TRUE(sounds.GetSound(id, entry)) << id;
+        CWaveFile wave;
+        ASSERT_TRUE(wave.Load(entry.wav)) << Str(entry.wav);
+        EXPECT_TRUE(CWaveFile().Parse(nullptr, 0) == false);
+        EXPECT_EQ(wave.GetFormat().nSamplesPerSec, 22050u);
+        EXPECT_GT(wave.GetSamples().size(), 2000u);
+        EXPECT_LT(wave.GetSamples().size(), 40000u) << "short alerts";
+    }
 }
 
 }  // namespace
