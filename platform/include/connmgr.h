@@ -73,5 +73,9 @@ HRESULT ConnMgrMapURL(LPCWSTR url, CONNMGR_GUID* destNet, DWORD* index);
 HRESULT ConnMgrEstablishConnection(const CONNMGR_CONNECTIONINFO* info, HANDLE* connection);
 HRESULT ConnMgrConnectionStatus(HANDLE connection, DWORD* status);
 HRESULT ConnMgrReleaseConnection(HANDLE connection, LONG cache);
+// Test hook of this build: every data connection reports `status` from now
+// on (a link that drops or is suspended); 0 returns to the normal link.
+void ConnMgrSimulateStatus(DWORD status);
+
 HRESULT ConnMgrProviderMessage(HANDLE connection, const CONNMGR_GUID* provider, DWORD* index, DWORD msg1, DWORD msg2,
                                BYTE* params, ULONG paramsSize);

@@ -2,6 +2,7 @@
 
 #include "WideText.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -19,6 +20,7 @@ struct Request {
     DWORD status = CONNMGR_STATUS_CONNECTED;
 };
 
+std::atomic<DWORD> g_simulatedStatus{0};
 std::mutex g_lock;
 std::set<Request*>& Requests()
 {
@@ -84,6 +86,11 @@ bool ProviderProxy(PROXY_CONFIG& config)
 const CONNMGR_GUID IID_ConnPrv_IProxyExtension = {
     0xAF96B0BD, 0xA481, 0x482C, {0xA0, 0x94, 0xA8, 0x44, 0x87, 0x67, 0xA0, 0xC0}};
 
+void ConnMgrSimulateStatus(DWORD status)
+{
+    g_simulatedStatus = status;
+}
+
 HRESULT ConnMgrMapURL(LPCWSTR url, CONNMGR_GUID* destNet, DWORD* index)
 {
     if (url == nullptr || destNet == nullptr) {
@@ -120,7 +127,8 @@ HRESULT ConnMgrConnectionStatus(HANDLE connection, DWORD* status)
     if (it == Requests().end()) {
         return kInvalidArg;
     }
-    *status = (*it)->status;
+    DWORD simulated = g_simulatedStatus.load();
+    *status = simulated != 0 ? simulated : (*it)->status;
     return kOk;
 }
 

@@ -143,9 +143,11 @@ bool Open(const BYTE* key, const std::vector<BYTE>& aad, const BYTE* blob, size_
 
 std::vector<BYTE> Aad(const DATA_BLOB* entropy)
 {
-    std::vector<BYTE> aad(kMagic, kMagic + sizeof(kMagic));
-    if (entropy != nullptr && entropy->pbData != nullptr) {
-        aad.insert(aad.end(), entropy->pbData, entropy->pbData + entropy->cbData);
+    size_t extra = entropy != nullptr && entropy->pbData != nullptr ? entropy->cbData : 0;
+    std::vector<BYTE> aad(sizeof(kMagic) + extra);
+    std::memcpy(aad.data(), kMagic, sizeof(kMagic));
+    if (extra > 0) {
+        std::memcpy(aad.data() + sizeof(kMagic), entropy->pbData, extra);
     }
     return aad;
 }

@@ -80,6 +80,25 @@ private:
     std::vector<std::thread> m_workers;
 };
 
+// Bytes a server script saw, handed safely to the test's thread.
+class Captured {
+public:
+    void Set(std::string bytes)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_bytes = std::move(bytes);
+    }
+    std::string Get() const
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_bytes;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::string m_bytes;
+};
+
 // Reads until the text ends with the marker or the peer closes; the text read.
 std::string ReadUntil(int fd, const std::string& marker, size_t limit = 65536);
 // Reads exactly n bytes unless the peer closes first.

@@ -26,6 +26,12 @@ public:
     // reads.
     static constexpr int InitialReceiveBuffer = 8096;
     static constexpr int MaxReceiveBuffer = 1 << 20;
+    // While every receive fills the buffer (a fast stream), it doubles up to
+    // this size, so that each "Receive" carries more.
+    static constexpr int StreamingReceiveBuffer = 256 * 1024;
+    // A proxy or secure handshake that gets no answer for this long fails
+    // (tests shorten it).
+    static inline std::atomic<int> HandshakeTimeoutMs{30000};
 
     CNetWorker(const NetEventTarget& target, const ConnectionSettings& settings, const void* connection);
     ~CNetWorker();
@@ -68,6 +74,7 @@ private:
     int ConnectToDestination();
     int ConnectDirect(const CJuxString& host, int port);
     bool SetUpSecure(SOCKET s);
+    static void SetHandshakeTimeout(SOCKET s, int timeoutMs);
     int SecureHandshake();
     void Rounds();
     bool SendQueued();

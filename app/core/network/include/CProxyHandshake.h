@@ -7,6 +7,7 @@
 // destination sends right after the reply stay in the socket for the owner.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "ConnectionSettings.h"
@@ -17,7 +18,10 @@ class CProxyHandshake {
 public:
     static constexpr int MaxHttpReply = 16384;
 
-    CProxyHandshake(SOCKET s, const ConnectionSettings& settings, const NetEventTarget& target);
+    // No warning is shown once `stopped` is set (the owner closed the
+    // connection meanwhile).
+    CProxyHandshake(SOCKET s, const ConnectionSettings& settings, const NetEventTarget& target,
+                    const std::atomic<bool>& stopped);
 
     int Http();
     int Socks4();
@@ -45,4 +49,5 @@ private:
     SOCKET m_socket;
     const ConnectionSettings& m_settings;
     const NetEventTarget& m_target;
+    const std::atomic<bool>& m_stopped;
 };

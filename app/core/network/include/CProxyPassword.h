@@ -1,6 +1,7 @@
 // The stored form of the proxy password: its UTF-8 bytes protected by the
 // platform's per-user data protection. A stored value that does not
-// unprotect is an older plain one and is taken as UTF-8 text.
+// unprotect is an older plain one and is taken as UTF-8 text, unless it is
+// not text at all (a protected value whose key is gone): then it is empty.
 #pragma once
 
 #include <vector>

@@ -264,6 +264,7 @@ void CNetWorker::Run()
             std::lock_guard<std::mutex> guard(m_lock);
             s = m_socket;
         }
+        SetHandshakeTimeout(s, 0);
         setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof(on));
         Rounds();
     }
@@ -323,7 +324,10 @@ int CNetWorker::EstablishDataConnection()
                                       (text.GetLength() > 0 ? Text("(") + text + Text(")") : CJuxString()));
         }
         pollfd wake{m_wakeFd, POLLIN, 0};
-        if (::poll(&wake, 1, kStatusPollMs) > 0 || Stopped()) {
+        if (::poll(&wake, 1, kStatusPollMs) > 0) {
+            DrainWake();  // queued bytes wake the worker too; they wait for the link
+        }
+        if (Stopped()) {
             return FailDataConnection(Text(" 2 0x") + Hex(0));
         }
     }
@@ -393,7 +397,7 @@ int CNetWorker::ConnectToDestination()
             std::lock_guard<std::mutex> guard(m_lock);
             s = m_socket;
         }
-        CProxyHandshake handshake(s, m_settings, m_target);
+        CProxyHandshake handshake(s, m_settings, m_target, m_stop);
         return m_settings.proxyType == ConnectionSettings::ProxyHttp     ? handshake.Http()
                : m_settings.proxyType == ConnectionSettings::ProxySocks4 ? handshake.Socks4()
                                                                          : handshake.Socks5();
@@ -446,6 +450,7 @@ int CNetWorker::ConnectDirect(const CJuxString& host, int port)
         }
         if ((m_settings.secureMode == ConnectionSettings::SecureOff || SetUpSecure(s)) &&
             connect(s, a->ai_addr, static_cast<socklen_t>(a->ai_addrlen)) == 0) {
+            SetHandshakeTimeout(s, HandshakeTimeoutMs.load());
             freeaddrinfo(found);
             return 0;
         }
@@ -459,6 +464,13 @@ int CNetWorker::ConnectDirect(const CJuxString& host, int port)
         m_target.Warn(Text("Can't connect to destination host"));
     }
     return lastError;
+}
+
+void CNetWorker::SetHandshakeTimeout(SOCKET s, int timeoutMs)
+{
+    timeval limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+    ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
 }
 
 bool CNetWorker::SetUpSecure(SOCKET s)
@@ -535,7 +547,9 @@ void CNetWorker::Rounds()
                 continue;
             }
             if (status != kConnected) {
-                m_target.Warn(Text("Internet connection error: ") + GetConnMgrStatusText(status));
+                if (!Stopped()) {
+                    m_target.Warn(Text("Internet connection error: ") + GetConnMgrStatusText(status));
+                }
                 Deliver(u"Close", true, static_cast<intptr_t>(status));
                 return;
             }
@@ -660,9 +674,11 @@ int CNetWorker::ReceiveRound()
     }
     Deliver(u"Receive", true, got, true);
     std::lock_guard<std::mutex> guard(m_receiveLock);
-    if (m_fill == static_cast<int>(m_receive.size()) && static_cast<int>(m_receive.size()) < MaxReceiveBuffer) {
-        // The owner waits for more than fits: make room for the rest.
-        m_receive.resize(std::min(m_receive.size() * 2, static_cast<size_t>(MaxReceiveBuffer)));
+    int size = static_cast<int>(m_receive.size());
+    bool ownerWaitsForMore = m_fill == size && size < MaxReceiveBuffer;
+    bool streaming = got == space && size < StreamingReceiveBuffer;
+    if (ownerWaitsForMore || streaming) {
+        m_receive.resize(static_cast<size_t>(std::min(size * 2, MaxReceiveBuffer)));
     }
     return 0;
 }

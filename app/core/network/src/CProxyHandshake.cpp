@@ -25,8 +25,9 @@ constexpr const char* kSocks5Connect = "SOCKS5 proxy server error: can't connect
 
 }  // namespace
 
-CProxyHandshake::CProxyHandshake(SOCKET s, const ConnectionSettings& settings, const NetEventTarget& target)
-    : m_socket(s), m_settings(settings), m_target(target)
+CProxyHandshake::CProxyHandshake(SOCKET s, const ConnectionSettings& settings, const NetEventTarget& target,
+                                 const std::atomic<bool>& stopped)
+    : m_socket(s), m_settings(settings), m_target(target), m_stopped(stopped)
 {
 }
 
@@ -142,7 +143,9 @@ int CProxyHandshake::ReceiveExactly(char* buffer, int n)
 
 int CProxyHandshake::Fail(const char* text, int result)
 {
-    m_target.Warn(CJuxString(text, 65001));
+    if (!m_stopped.load()) {
+        m_target.Warn(CJuxString(text, 65001));
+    }
     return result;
 }
 

@@ -35,5 +35,14 @@ CJuxString CProxyPassword::Unprotect(const BYTE* stored, int size)
         CryptFreeDataBlob(&out);
         return password;
     }
-    return CJuxString(reinterpret_cast<const char*>(stored), size, 65001);
+    // An older value stored as text. A protected value that no longer opens
+    // (its key is gone) is not text: the password is then empty.
+    CJuxString text(reinterpret_cast<const char*>(stored), size, 65001);
+    for (int i = 0; i < text.GetLength(); ++i) {
+        WCHAR c = text.GetUnits()[i];
+        if (c < 0x20 || c == 0x7F || c == 0xFFFD) {
+            return CJuxString();
+        }
+    }
+    return text;
 }

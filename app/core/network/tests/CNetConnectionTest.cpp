@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "CNetWorker.h"
+#include "connmgr.h"
 #include "NetTestOwner.h"
 #include "NetTestPeers.h"
 
@@ -237,4 +238,28 @@ TEST(NetConnection, ConnectFailuresWarnAndReport)
         EXPECT_EQ(0u, owner.Count("Close")) << "no Close after a failed Connect";
         owner.Net().DestroyConnection(c);
     }
+}
+
+TEST(NetConnection, DataLinkSuspendedThenLost)
+{
+    ScriptedServer echo(EchoScript());
+    NetTestOwner owner;
+    CNetworkManager& net = owner.Net();
+    CNetConnection* c = owner.Connect(NetTestOwner::To(echo.Port()));
+    ConnMgrSimulateStatus(CONNMGR_STATUS_SUSPENDED);
+    usleep(150000);
+    net.SendData(c, "held", 4);
+    usleep(300000);
+    EXPECT_EQ(0u, owner.Count("Write")) << "nothing is sent while the link is suspended";
+    ConnMgrSimulateStatus(0);
+    ASSERT_TRUE(owner.WaitReceived(4));
+
+    ConnMgrSimulateStatus(CONNMGR_STATUS_CONNECTIONLINKFAILED);
+    NetEvent close = owner.WaitFor("Close");
+    ConnMgrSimulateStatus(0);
+    EXPECT_TRUE(close.hasValue);
+    EXPECT_EQ(CONNMGR_STATUS_CONNECTIONLINKFAILED, close.value);
+    ASSERT_EQ(1u, owner.Warnings().size());
+    EXPECT_EQ("Internet connection error: Connection link disconnected prematurely", owner.Warnings()[0]);
+    net.DestroyConnection(c);
 }

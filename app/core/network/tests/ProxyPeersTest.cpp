@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "CNetWorker.h"
 #include "NetTestOwner.h"
 #include "NetTestPeers.h"
 #include "winsock2.h"
@@ -15,7 +16,6 @@ using namespace jux::nettest;
 namespace {
 
 constexpr const char* kSocksUser = "juxtest";
-constexpr const char* kSocksPassword = "pw1234";
 
 ConnectionSettings Via(int type, int proxyPort, int destinationPort, const char16_t* login = nullptr,
                        const char16_t* password = nullptr)
@@ -60,14 +60,16 @@ void ExpectRefused(const ConnectionSettings& settings, intptr_t result, const st
     owner.Net().DestroyConnection(c);
 }
 
-bool EnsureSystemUser()
+// dante checks SOCKS logins against the system's users: the test makes one
+// (no shell, no home) and removes it at the end. True when it exists now.
+bool CreateSystemUser(bool& created)
 {
+    created = false;
     if (getpwnam(kSocksUser) != nullptr) {
         return std::system("echo 'juxtest:pw1234' | chpasswd >/dev/null 2>&1") == 0;
     }
-    return getuid() == 0 &&
-           std::system("useradd -M -s /usr/sbin/nologin juxtest >/dev/null 2>&1 && "
-                       "echo 'juxtest:pw1234' | chpasswd >/dev/null 2>&1") == 0;
+    created = getuid() == 0 && std::system("useradd -M -s /usr/sbin/nologin juxtest >/dev/null 2>&1") == 0;
+    return created && std::system("echo 'juxtest:pw1234' | chpasswd >/dev/null 2>&1") == 0;
 }
 
 // tinyproxy (plain and with basic authentication), dante and microsocks, all
@@ -87,7 +89,7 @@ protected:
                                        "client pass {\n  from: 127.0.0.0/8 to: 0.0.0.0/0\n}\n"
                                        "socks pass {\n  from: 127.0.0.0/8 to: 0.0.0.0/0\n  command: connect\n"
                                        "  protocol: tcp\n}\n");
-        s_userReady = EnsureSystemUser();
+        s_userReady = CreateSystemUser(s_userCreated);
         s_peers.push_back(std::make_unique<Process>(
             std::vector<std::string>{"/usr/bin/tinyproxy", "-d", "-c", s_dir->File("open.conf")}, s_dir->File("open.log")));
         s_peers.push_back(std::make_unique<Process>(
@@ -105,6 +107,9 @@ protected:
     static void TearDownTestSuite()
     {
         s_peers.clear();
+        if (s_userCreated) {
+            std::system("userdel juxtest >/dev/null 2>&1");
+        }
         delete s_echo;
         delete s_dir;
     }
@@ -121,6 +126,7 @@ protected:
     static inline int s_microPort = FreePort();
     static inline bool s_ready = true;
     static inline bool s_userReady = false;
+    static inline bool s_userCreated = false;
 };
 
 }  // namespace
@@ -218,44 +224,54 @@ TEST(ScriptedProxy, ProxiesThatCloseOrRefuse)
 
 TEST(ScriptedProxy, SocksRequestsWithoutAuthentication)
 {
-    std::string socks4Request;
-    std::string socks5Greeting;
+    Captured socks4Request;
+    Captured socks5Greeting;
     ScriptedServer socks4([&](int fd) {
-        socks4Request = ReadBytes(fd, 9);
+        socks4Request.Set(ReadBytes(fd, 9));
         WriteAll(fd, std::string("\x00\x5A\x00\x00\x00\x00\x00\x00", 8));
         EchoScript()(fd);
     });
     // A SOCKS5 reply with a domain-name bound address, then tunnelled bytes
     // in the same segment.
     ScriptedServer socks5([&](int fd) {
-        socks5Greeting = ReadBytes(fd, 3);
+        socks5Greeting.Set(ReadBytes(fd, 3));
         WriteAll(fd, std::string("\x05\x00", 2));
         ReadBytes(fd, 10);
         WriteAll(fd, std::string("\x05\x00\x00\x03\x09proxy.lan\x04\x38", 16) + "HI");
         ReadBytes(fd, 1);
     });
     ExpectTunnel(Via(ConnectionSettings::ProxySocks4, socks4.Port(), 0x1446));
-    EXPECT_EQ(std::string("\x04\x01\x14\x46\x7f\x00\x00\x01\x00", 9), socks4Request);
+    EXPECT_EQ(std::string("\x04\x01\x14\x46\x7f\x00\x00\x01\x00", 9), socks4Request.Get());
 
     NetTestOwner owner;
     NetEvent connect;
     CNetConnection* c = owner.Connect(Via(ConnectionSettings::ProxySocks5, socks5.Port(), 5190), &connect);
     EXPECT_FALSE(connect.hasValue);
-    EXPECT_EQ(std::string("\x05\x01\x00", 3), socks5Greeting);
+    EXPECT_EQ(std::string("\x05\x01\x00", 3), socks5Greeting.Get());
     ASSERT_TRUE(owner.WaitReceived(2));
     EXPECT_EQ("HI", owner.Received());
     owner.Net().DestroyConnection(c);
 }
 
+TEST(ScriptedProxy, SilentProxyTimesOut)
+{
+    ScriptedServer silent([](int fd) { ReadBytes(fd, 1 << 20); });
+    int saved = CNetWorker::HandshakeTimeoutMs.exchange(300);
+    ExpectRefused(Via(ConnectionSettings::ProxySocks5, silent.Port(), 5190), WSAEWOULDBLOCK,
+                  "Can't connect to proxy server");
+    CNetWorker::HandshakeTimeoutMs = saved;
+}
+
 TEST(ScriptedProxy, OverlongSocks5LoginIsRefusedBeforeSending)
 {
-    std::string received = "none";
-    ScriptedServer proxy([&](int fd) { received = ReadBytes(fd, 1); });
+    Captured received;
+    received.Set("none");
+    ScriptedServer proxy([&](int fd) { received.Set(ReadBytes(fd, 1)); });
     std::u16string longLogin(256, u'a');
     ExpectRefused(Via(ConnectionSettings::ProxySocks5, proxy.Port(), 5190, longLogin.c_str(), u"pw"), -1,
                   "SOCKS5 proxy server error: auth error");
     usleep(50000);
-    EXPECT_EQ("", received);
+    EXPECT_EQ("", received.Get());
 }
 
 TEST(ScriptedProxy, HostWithControlCharactersNeverReachesTheProxy)
@@ -269,9 +285,9 @@ TEST(ScriptedProxy, HostWithControlCharactersNeverReachesTheProxy)
 
 TEST(ScriptedProxy, ProxyOfferedByTheConnectionManager)
 {
-    std::string greeting;
+    Captured greeting;
     ScriptedServer socks5([&](int fd) {
-        greeting = ReadBytes(fd, 3);
+        greeting.Set(ReadBytes(fd, 3));
         WriteAll(fd, std::string("\x05\x00", 2));
         ReadBytes(fd, 10);
         WriteAll(fd, std::string("\x05\x00\x00\x01\x7f\x00\x00\x01\x00\x00", 10));
@@ -280,6 +296,6 @@ TEST(ScriptedProxy, ProxyOfferedByTheConnectionManager)
     setenv("JUX_CONNMGR_PROXY", ("socks5:127.0.0.1:" + std::to_string(socks5.Port())).c_str(), 1);
     ExpectTunnel(NetTestOwner::To(5190));
     unsetenv("JUX_CONNMGR_PROXY");
-    EXPECT_EQ(std::string("\x05\x01\x00", 3), greeting);
+    EXPECT_EQ(std::string("\x05\x01\x00", 3), greeting.Get());
     EXPECT_EQ(1, socks5.Accepted());
 }

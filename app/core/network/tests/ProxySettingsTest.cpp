@@ -76,6 +76,14 @@ TEST_F(ProxySettings, SavedOnDestructionAndLoadedBackWithTheirPassword)
     EXPECT_EQ(1, loaded.proxyAuthentication);
     EXPECT_TRUE(saved.proxyLogin == loaded.proxyLogin);
     EXPECT_TRUE(saved.proxyPassword == loaded.proxyPassword);
+
+    // Under another user's key the stored value does not open and is not
+    // taken for the password.
+    TempDir otherUser;
+    setenv("XDG_CONFIG_HOME", otherUser.Path().c_str(), 1);
+    CNetworkManager other(services);
+    EXPECT_EQ(0, other.GetDefaultSettings().proxyPassword.GetLength());
+    EXPECT_TRUE(saved.proxyLogin == other.GetDefaultSettings().proxyLogin);
 }
 
 TEST_F(ProxySettings, OlderPlainValuesAndMissingKeys)

@@ -56,6 +56,10 @@ private:
     CPropertyItem* FindValue(const JUX_GUID& owner, const CJuxString& key);
     CPropertyItem* CreateValue(const JUX_GUID& owner, const CJuxString& key);
     CPropertyItem* FindOrCreate(const JUX_GUID& owner, const CJuxString& key);
+    template <typename Read>
+    bool ReadValue(const JUX_GUID& owner, const CJuxString& key, Read read);
+    template <typename Write>
+    void WriteValue(const JUX_GUID& owner, const CJuxString& key, Write write);
     void Load();
     bool Save();
 

@@ -153,114 +153,104 @@ CPropertyItem* CSettingsManager::FindOrCreate(const JUX_GUID& owner, const CJuxS
     return item ? item : CreateValue(owner, key);
 }
 
-bool CSettingsManager::ReadSize(const JUX_GUID& owner, const CJuxString& key, int* size)
+template <typename Read>
+bool CSettingsManager::ReadValue(const JUX_GUID& owner, const CJuxString& key, Read read)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     const CPropertyItem* item = FindValue(owner, key);
-    if (!item)
-        return false;
-    if (size)
-        *size = static_cast<int>(item->GetLength());
-    return true;
+    return item && read(*item);
+}
+
+template <typename Write>
+void CSettingsManager::WriteValue(const JUX_GUID& owner, const CJuxString& key, Write write)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (CPropertyItem* item = FindOrCreate(owner, key))
+        write(*item);
+}
+
+bool CSettingsManager::ReadSize(const JUX_GUID& owner, const CJuxString& key, int* size)
+{
+    return ReadValue(owner, key, [size](const CPropertyItem& item) {
+        if (size)
+            *size = static_cast<int>(item.GetLength());
+        return true;
+    });
 }
 
 bool CSettingsManager::ReadBinary(const JUX_GUID& owner, const CJuxString& key, void* buffer, unsigned* size)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    const CPropertyItem* item = FindValue(owner, key);
-    if (!item || !size || *size < item->GetLength())
-        return false;
-    if (item->GetLength() > 0) {
-        if (!buffer)
+    return ReadValue(owner, key, [buffer, size](const CPropertyItem& item) {
+        if (!size || *size < item.GetLength() || (item.GetLength() > 0 && !buffer))
             return false;
-        std::memcpy(buffer, item->GetData(), item->GetLength());
-    }
-    *size = item->GetLength();
-    return true;
+        if (item.GetLength() > 0)
+            std::memcpy(buffer, item.GetData(), item.GetLength());
+        *size = item.GetLength();
+        return true;
+    });
 }
 
 bool CSettingsManager::ReadString(const JUX_GUID& owner, const CJuxString& key, CJuxString& value)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    const CPropertyItem* item = FindValue(owner, key);
-    if (!item)
-        return false;
-    value = item->GetString();
-    return true;
+    return ReadValue(owner, key, [&value](const CPropertyItem& item) {
+        value = item.GetString();
+        return true;
+    });
 }
 
 bool CSettingsManager::ReadDword(const JUX_GUID& owner, const CJuxString& key, int* value)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    const CPropertyItem* item = FindValue(owner, key);
-    if (!item)
-        return false;
-    if (value)
-        *value = static_cast<int>(item->GetDword());
-    return true;
+    return ReadValue(owner, key, [value](const CPropertyItem& item) {
+        if (value)
+            *value = static_cast<int>(item.GetDword());
+        return true;
+    });
 }
 
 bool CSettingsManager::ReadWord(const JUX_GUID& owner, const CJuxString& key, short* value)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    const CPropertyItem* item = FindValue(owner, key);
-    if (!item)
-        return false;
-    if (value)
-        *value = static_cast<short>(item->GetWord());
-    return true;
+    return ReadValue(owner, key, [value](const CPropertyItem& item) {
+        if (value)
+            *value = static_cast<short>(item.GetWord());
+        return true;
+    });
 }
 
 bool CSettingsManager::ReadByte(const JUX_GUID& owner, const CJuxString& key, char* value)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    const CPropertyItem* item = FindValue(owner, key);
-    if (!item)
-        return false;
-    if (value)
-        *value = static_cast<char>(item->GetByte());
-    return true;
+    return ReadValue(owner, key, [value](const CPropertyItem& item) {
+        if (value)
+            *value = static_cast<char>(item.GetByte());
+        return true;
+    });
 }
 
 void CSettingsManager::WriteBinary(const JUX_GUID& owner, const CJuxString& key, const void* data, const int* size)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (CPropertyItem* item = FindOrCreate(owner, key))
-        item->SetBinary(data, size ? *size : 0);
+    WriteValue(owner, key, [data, size](CPropertyItem& item) { item.SetBinary(data, size ? *size : 0); });
 }
 
 void CSettingsManager::WriteString(const JUX_GUID& owner, const CJuxString& key, const CJuxString& value)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (CPropertyItem* item = FindOrCreate(owner, key))
-        item->SetString(value);
+    WriteValue(owner, key, [&value](CPropertyItem& item) { item.SetString(value); });
 }
 
 void CSettingsManager::WriteDword(const JUX_GUID& owner, const CJuxString& key, const int* value)
 {
-    if (!value)
-        return;
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (CPropertyItem* item = FindOrCreate(owner, key))
-        item->SetDword(static_cast<DWORD>(*value));
+    if (value)
+        WriteValue(owner, key, [value](CPropertyItem& item) { item.SetDword(static_cast<DWORD>(*value)); });
 }
 
 void CSettingsManager::WriteWord(const JUX_GUID& owner, const CJuxString& key, const short* value)
 {
-    if (!value)
-        return;
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (CPropertyItem* item = FindOrCreate(owner, key))
-        item->SetWord(static_cast<WORD>(*value));
+    if (value)
+        WriteValue(owner, key, [value](CPropertyItem& item) { item.SetWord(static_cast<WORD>(*value)); });
 }
 
 void CSettingsManager::WriteByte(const JUX_GUID& owner, const CJuxString& key, const char* value)
 {
-    if (!value)
-        return;
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (CPropertyItem* item = FindOrCreate(owner, key))
-        item->SetByte(static_cast<BYTE>(*value));
+    if (value)
+        WriteValue(owner, key, [value](CPropertyItem& item) { item.SetByte(static_cast<BYTE>(*value)); });
 }
 
 // Sections follow one another, each framed like a property item. Loading
