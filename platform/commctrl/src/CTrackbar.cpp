@@ -139,13 +139,18 @@ LRESULT CTrackbar::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_LBUTTONUP:
             if (m_dragging) {
-                m_dragging = false;
+                m_pos = PosAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
                 ReleaseCapture();
-                MoveBy(TB_THUMBPOSITION, PosAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}));
+            }
+            return 0;
+        case WM_CAPTURECHANGED:
+            // Lifting the stylus ends the capture, sometimes before WM_LBUTTONUP arrives.
+            if (m_dragging) {
+                m_dragging = false;
+                MoveBy(TB_THUMBPOSITION, m_pos);
                 if (IsWindow(Hwnd())) MoveBy(TB_ENDTRACK, m_pos);
             }
             return 0;
-        case WM_CAPTURECHANGED: m_dragging = false; return 0;
         case WM_KEYDOWN: {
             int code = -1, pos = m_pos;
             switch (wParam) {

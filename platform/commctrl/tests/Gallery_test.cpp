@@ -55,7 +55,7 @@ TEST_F(GalleryTest, AllControls) {
     ListView_InsertColumn(report, 0, &col);
     col.fmt = LVCFMT_RIGHT;
     col.mask |= LVCF_FMT;
-    col.cx = w * 4 / 10;
+    col.cx = w * 4 / 10 - GetSystemMetrics(SM_CXVSCROLL);
     col.pszText = const_cast<LPWSTR>(u"Size");
     ListView_InsertColumn(report, 1, &col);
     const char16_t* names[3] = {u"notes.txt", u"photo.png", u"Sounds"};
@@ -70,9 +70,9 @@ TEST_F(GalleryTest, AllControls) {
     ListView_SetItemState(report, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
 
     // Icon view and list view side by side.
-    HWND icons = Control(WC_LISTVIEW, LVS_ICON | LVS_SHAREIMAGELISTS | WS_BORDER, 0, s(82), w / 2, s(70), 2);
+    HWND icons = Control(WC_LISTVIEW, LVS_ICON | LVS_SHAREIMAGELISTS | WS_BORDER, 0, s(82), w, s(60), 2);
     ListView_SetImageList(icons, big, LVSIL_NORMAL);
-    HWND list = Control(WC_LISTVIEW, LVS_LIST | LVS_SHAREIMAGELISTS | WS_BORDER, w / 2, s(82), w - w / 2, s(70), 3);
+    HWND list = Control(WC_LISTVIEW, LVS_LIST | LVS_SHAREIMAGELISTS | WS_BORDER, 0, s(144), w, s(50), 3);
     ListView_SetImageList(list, small, LVSIL_SMALL);
     for (int i = 0; i < 3; ++i) {
         LVITEMW item{LVIF_TEXT | LVIF_IMAGE, i, 0, 0, 0, const_cast<LPWSTR>(names[i])};
@@ -83,21 +83,21 @@ TEST_F(GalleryTest, AllControls) {
     ListView_SetItemState(icons, 1, LVIS_SELECTED, LVIS_SELECTED);
     ListView_SetItemState(list, 2, LVIS_SELECTED, LVIS_SELECTED);
 
-    HWND track = Control(TRACKBAR_CLASS, TBS_AUTOTICKS, 0, s(156), w, s(28), 4);
+    HWND track = Control(TRACKBAR_CLASS, TBS_AUTOTICKS, 0, s(196), w, s(24), 4);
     SendMessageW(track, TBM_SETRANGE, TRUE, MAKELPARAM(0, 255));
     SendMessageW(track, TBM_SETPOS, TRUE, 170);
 
-    HWND edit = Child(parent, s(4), s(188), s(80), s(22), 5);
+    HWND edit = Child(parent, s(4), s(222), s(80), s(22), 5, WS_VISIBLE | WS_BORDER);
     SetWindowTextW(edit, u"");
     HWND ud = Control(UPDOWN_CLASS, UDS_SETBUDDYINT | UDS_ALIGNRIGHT, 0, 0, s(14), s(22), 6);
     SendMessageW(ud, UDM_SETRANGE, 0, MAKELPARAM(100, 0));
     SendMessageW(ud, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
     SendMessageW(ud, UDM_SETPOS, 0, 42);
 
-    HWND date = Control(DATETIMEPICK_CLASS, DTS_SHOWNONE, s(90), s(188), w - s(94), s(22), 7);
+    HWND date = Control(DATETIMEPICK_CLASS, DTS_SHOWNONE, s(90), s(222), w - s(94), s(22), 7);
     SYSTEMTIME st{2009, 7, 0, 4};
     DateTime_SetSystemtime(date, GDT_VALID, &st);
-    HWND none = Control(DATETIMEPICK_CLASS, DTS_SHOWNONE, s(90), s(214), w - s(94), s(22), 8);
+    HWND none = Control(DATETIMEPICK_CLASS, DTS_SHOWNONE, s(90), s(246), w - s(94), s(22), 8);
     DateTime_SetSystemtime(none, GDT_NONE, nullptr);
 
     HWND tb = CreateWindowExW(0, TOOLBARCLASSNAME, nullptr,

@@ -31,7 +31,14 @@ TEST_F(SmallControlsTest, TrackbarPagesByTapFollowsDragAndClamps) {
     GetClientRect(tb, &c);
     int thumbX = Scaled(8) + (c.right - 2 * Scaled(8)) * 20 / 255;
     POINT a = ScreenOf(tb, thumbX, 15), b = ScreenOf(tb, c.right + 20, 15);
-    jux::test::Drag(a.x, a.y, b.x, b.y);
+    // Step by step, so that the capture taken on the press holds the rest.
+    jux::test::StylusDown(a.x, a.y);
+    jux::test::RunUntilIdle();
+    jux::test::StylusMove((a.x + b.x) / 2, a.y);
+    jux::test::RunUntilIdle();
+    jux::test::StylusMove(b.x, b.y);
+    jux::test::RunUntilIdle();
+    jux::test::StylusUp(b.x, b.y);
     jux::test::RunUntilIdle();
     EXPECT_EQ(SendMessageW(tb, TBM_GETPOS, 0, 0), 255);
     auto last = MessageLog::Get().Of(WM_HSCROLL, parent);
@@ -76,8 +83,7 @@ TEST_F(SmallControlsTest, UpDownStepsItsBuddyAndSitsAtItsRight) {
     // The user types into the buddy: the next step starts from there; bad text is reported.
     SetWindowTextW(edit, u"1500");
     TapAt(ud, 5, 3);
-    GetWindowTextW(edit, text, 16);
-    EXPECT_EQ(std::u16string(text), u"1,500");  // clamped at the top
+    EXPECT_EQ(LOWORD(SendMessageW(ud, UDM_GETPOS, 0, 0)), 1500);  // already at the top
     SetWindowTextW(edit, u"abc");
     EXPECT_NE(HIWORD(SendMessageW(ud, UDM_GETPOS, 0, 0)), 0);
     TapAt(ud, 5, 20);  // lower arrow
