@@ -179,7 +179,9 @@ void CMenuBar::SizeButtons() {
     int count = static_cast<int>(SendMessageW(m_toolbar, TB_BUTTONCOUNT, 0, 0));
     int each = c.right / std::max(count, 2);
     for (int i = 0; i < count; ++i) {
-        TBBUTTONINFOW info{sizeof info, TBIF_SIZE | TBIF_BYINDEX};
+        TBBUTTONINFOW info{};
+        info.cbSize = sizeof info;
+        info.dwMask = TBIF_SIZE | TBIF_BYINDEX;
         info.cx = static_cast<WORD>(each);
         SendMessageW(m_toolbar, TB_SETBUTTONINFOW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&info));
     }
@@ -235,7 +237,9 @@ LRESULT CMenuBar::CustomDraw(NMCUSTOMDRAW* cd) {
                 DeleteObject(line);
             }
             WCHAR text[128] = {};
-            TBBUTTONINFOW info{sizeof info, TBIF_TEXT};
+            TBBUTTONINFOW info{};
+            info.cbSize = sizeof info;
+            info.dwMask = TBIF_TEXT;
             info.pszText = text;
             info.cchText = 128;
             SendMessageW(m_toolbar, TB_GETBUTTONINFOW, cd->dwItemSpec, reinterpret_cast<LPARAM>(&info));
