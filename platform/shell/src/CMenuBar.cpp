@@ -1,6 +1,7 @@
 #include "CMenuBar.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -16,6 +17,7 @@ constexpr UINT kPressKey = WM_APP + 0x3F00;  // wParam: soft-key index
 constexpr int kToolbarId = 1;
 constexpr int kFirstPopupCommand = 0xE000;  // buttons made from pop-ups of a plain menu
 
+std::atomic<HHOOK> g_keyHook{nullptr};
 std::mutex g_barsLock;
 std::vector<std::pair<HWND, HWND>>& Bars() {  // bar, owner; newest last
     static auto* bars = new std::vector<std::pair<HWND, HWND>>();
@@ -27,6 +29,11 @@ CMenuBar* Of(HWND hwnd) { return reinterpret_cast<CMenuBar*>(GetWindowLongW(hwnd
 }  // namespace
 
 int CMenuBar::Height() { return Scale(26); }
+
+void CMenuBar::InstallKeyHook() {
+    static std::once_flag once;
+    std::call_once(once, [] { g_keyHook = SetWindowsHookExW(WH_KEYBOARD_LL, KeyHook, nullptr, 0); });
+}
 
 HWND CMenuBar::Current() {
     HWND h = GetForegroundWindow();
@@ -56,7 +63,7 @@ LRESULT CALLBACK CMenuBar::KeyHook(int code, WPARAM wParam, LPARAM lParam) {
             return 1;
         }
     }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
+    return CallNextHookEx(g_keyHook.load(), code, wParam, lParam);
 }
 
 BOOL CMenuBar::Create(SHMENUBARINFO* info) {
@@ -72,8 +79,7 @@ BOOL CMenuBar::Create(SHMENUBARINFO* info) {
         wc.lpszClassName = kClass;
         return RegisterClassW(&wc) != 0;
     }();
-    static HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, KeyHook, nullptr, 0);
-    (void)hook;
+    InstallKeyHook();
     if (!registered) {
         return FALSE;
     }
