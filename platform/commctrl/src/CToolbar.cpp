@@ -111,13 +111,7 @@ bool CToolbar::SetStateBit(WPARAM command, BYTE bit, bool on) {
 }
 
 int CToolbar::ButtonHeight() const {
-    HDC dc = GetDC(Hwnd());
-    HGDIOBJ old = SelectObject(dc, Font());
-    TEXTMETRICW tm{};
-    GetTextMetricsW(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(Hwnd(), dc);
-    int textH = tm.tmHeight;
+    int textH = TextHeight();
     bool list = Style() & TBSTYLE_LIST;
     int h = list ? std::max(m_bitmapCy, textH) : m_bitmapCy + textH;
     // A set button size is the least a button gets; its content may ask for more.
