@@ -85,16 +85,23 @@ void CPluginModule::Unload(HMODULE module)
         FreeLibrary(module);
 }
 
+namespace {
+
+template <class Proc>
+Proc Lookup(HMODULE module, const char* name)
+{
+    return reinterpret_cast<Proc>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+}  // namespace
+
 PluginExports CPluginModule::Bind(HMODULE module)
 {
     PluginExports exports;
     if (!module)
         return exports;
-    exports.getProtocolInfo =
-        reinterpret_cast<Protocols::GetProtocolInfoProc>(GetProcAddress(module, ExportNames::GetProtocolInfo));
-    exports.createAccount =
-        reinterpret_cast<Protocols::CreateAccountProc>(GetProcAddress(module, ExportNames::CreateAccount));
-    exports.destroyAccount =
-        reinterpret_cast<Protocols::DestroyAccountProc>(GetProcAddress(module, ExportNames::DestroyAccount));
+    exports.getProtocolInfo = Lookup<Protocols::GetProtocolInfoProc>(module, ExportNames::GetProtocolInfo);
+    exports.createAccount = Lookup<Protocols::CreateAccountProc>(module, ExportNames::CreateAccount);
+    exports.destroyAccount = Lookup<Protocols::DestroyAccountProc>(module, ExportNames::DestroyAccount);
     return exports;
 }

@@ -17,6 +17,8 @@ int CProtocolTable::Scan(const CJuxString& pluginFolder)
 {
     CJuxLock lock(m_lock);
     m_table.clear();
+    if (pluginFolder.GetLength() == 0)
+        return 0;
 
     CJuxString pattern = pluginFolder + CJuxString(u"*");
     WIN32_FIND_DATA found{};

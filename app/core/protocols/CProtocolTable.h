@@ -17,7 +17,8 @@ class CProtocolTable {
 public:
     // Empties the table and fills it from the plug-ins in pluginFolder (ending
     // in a separator): every folder D holding D/D.so with all three exports.
-    // The first folder met wins a GUID. Returns the number registered.
+    // The first folder met wins a GUID; an empty folder path finds nothing.
+    // Returns the number registered.
     int Scan(const CJuxString& pluginFolder);
 
     int Count();

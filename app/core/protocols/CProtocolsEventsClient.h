@@ -7,7 +7,7 @@
 
 class CProtocolsManager;
 
-class CProtocolsEventsClient : public CEventsClient {
+class CProtocolsEventsClient final : public CEventsClient {
 public:
     explicit CProtocolsEventsClient(CProtocolsManager& manager) : m_manager(manager) {}
 

@@ -80,6 +80,9 @@ CProtocolsManager* CProtocolsManager::Instance()
 
 int CProtocolsManager::ScanProtocols()
 {
+    // Without the program's folder there is no trusted place to load from.
+    if (m_programDir.GetLength() == 0)
+        return m_protocols->Scan(CJuxString());
     return m_protocols->Scan(m_programDir + CJuxString(u"Protos/"));
 }
 

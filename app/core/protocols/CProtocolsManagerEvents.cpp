@@ -19,6 +19,9 @@ namespace Events = Protocols::Events;
 
 void CProtocolsManager::OnLoaded()
 {
+    if (m_loaded)
+        return;  // the saved accounts are re-created once
+    m_loaded = true;
     m_services->Subscribe(GuiGuid, CJuxString(u"Lan changed"), m_queueId);
     m_statusTable->Build();
     LoadStatusNames();
@@ -35,6 +38,8 @@ void CProtocolsManager::OnLanguageChanged(CEventArg* first)
 {
     LoadStatusNames();
     AnnounceSummary();
+    if (!first)
+        return;
     // Posting only queues, so the lock is never held while an account works.
     CJuxLock lock(m_accounts->Lock());
     for (const AccountHandle& account : m_accounts->Snapshot()) {
@@ -78,10 +83,11 @@ void CProtocolsManager::OnReport(const JUX_GUID& sender, const CJuxString& name,
         return;
     int accountNo = static_cast<int>(IntValue(first));
 
-    CJuxLock lock(m_accounts->Lock());
     JUX_GUID protocol{};
     if (!m_accounts->GetProtocol(accountNo, &protocol) || !(protocol == sender))
         return;  // an account speaks only for itself
+    // Dispatched without the accounts lock: it only queues events, and the
+    // warning hook calls into another module.
 
     if (name == CJuxString(Events::AccountChanged)) {
         m_services->FireEvent(m_eventAccountChanged, first, second, false);

@@ -173,6 +173,7 @@ private:
     int m_eventContactDetailsReceived = 0;
     int m_eventSearchResult = 0;
     int m_loadedSubscription = 0;
+    bool m_loaded = false;  // on the manager's thread only
     std::unique_ptr<CProtocolTable> m_protocols;
     std::unique_ptr<CAccountTable> m_accounts;
     std::atomic<int> m_summaryStatus{0};

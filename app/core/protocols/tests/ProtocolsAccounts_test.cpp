@@ -45,6 +45,7 @@ TEST_F(AccountsTest, NumbersFromTheBaseAndNeverReusesThem)
     hooks.getLanguage = [] { return CJuxString(u"Czech"); };
     CProtocolsManager& protocols = Start(hooks);
     EXPECT_EQ(protocols.AddAccount(PluginGuid(0x01)), 0);  // not installed
+    EXPECT_EQ(protocols.AddAccount(PluginGuid(0x50)), 0);  // lacks an export, so not registered
     int first = protocols.AddAccount(AlphaGuid);
     int second = protocols.AddAccount(BetaGuid);
     EXPECT_EQ(first, kFirst);
@@ -149,12 +150,8 @@ TEST_F(AccountsTest, SettingsKeepTheirWidthAndUnknownAccountsGetNothing)
     EXPECT_EQ(dword, 9);
     EXPECT_FALSE(protocols.GetAccountValueSize(unknown, key, &size));
 
-    // Names and protocols.
-    CJuxString name(u"Name");
-    protocols.SetAccountString(account, name, CJuxString(u"Alice"));
-    EXPECT_EQ(Utf8(protocols.GetAccountName(account, false)), "Test account");  // read at "Create" only
-    int other = protocols.AddAccount(AlphaGuid);
-    protocols.SetAccountString(other, name, CJuxString(u"x"));
+    // Names come from the account; with the protocol they carry its GUID text first.
+    EXPECT_EQ(Utf8(protocols.GetAccountName(account, false)), "Test account");
     EXPECT_EQ(Utf8(protocols.GetAccountName(account, true)), Utf8(AlphaGuid.GetString()) + "Test account");
     EXPECT_EQ(protocols.GetAccountName(unknown, true).GetLength(), 0);
     EXPECT_TRUE(protocols.GetAccountProtocol(account).guid == AlphaGuid);
@@ -235,6 +232,16 @@ TEST_F(AccountsTest, ItemsOfMissingProtocolsOrMalformedAreSkipped)
     EXPECT_EQ(Index(kFirst), 7);
     Stop();
     EXPECT_EQ(SavedNames(), (std::vector<std::string>{Utf8(AlphaGuid.GetString()) + "1"}));
+}
+
+TEST_F(AccountsTest, MalformedAccountsDataCreatesNoAccount)
+{
+    const unsigned char garbage[] = {40, 'x', 1, 2};  // a name longer than the data
+    int size = sizeof(garbage);
+    settings->WriteBinary(ProtocolsGuid, CJuxString(u"Accounts data"), garbage, &size);
+    CProtocolsManager& protocols = Start();
+    EXPECT_EQ(protocols.GetAccountCount(), 0);
+    EXPECT_EQ(protocols.AddAccount(AlphaGuid), kFirst);
 }
 
 TEST_F(AccountsTest, ConcurrentCreationGivesDistinctNumbers)

@@ -72,6 +72,15 @@ TEST_F(DiscoveryTest, IgnoresFilesMisnamedLibrariesAndFoldersOthersCanWrite)
     EXPECT_EQ(betaPath, beta.Path());
 }
 
+TEST_F(DiscoveryTest, NoProgramFolderMeansNoPlugins)
+{
+    // Never falls back to loading libraries from the working folder.
+    CJuxString unknown;
+    CProtocolsManager protocols(services.get(), {}, &unknown);
+    EXPECT_EQ(protocols.GetProtocolCount(), 0);
+    EXPECT_EQ(protocols.AddAccount(AlphaGuid), 0);
+}
+
 struct TrustCase {
     const char* what;
     mode_t protosMode;

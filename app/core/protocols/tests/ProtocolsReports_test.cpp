@@ -191,7 +191,9 @@ TEST_F(ReportsTest, StartAnnouncesOfflineThenRecreatesAccounts)
     EXPECT_EQ(seen[0].status, 0);
     EXPECT_EQ(seen[0].text, "Offline");
     EXPECT_EQ(seen[1].name, "Added");
-    EXPECT_EQ(alpha.TakeLog(), std::to_string(a) + " Create(-,-)\n" + std::to_string(a) + " Lang change(,-)\n");
+    std::string log;
+    EXPECT_TRUE(alpha.WaitForLine(std::to_string(a) + " Lang change(,-)", &log));
+    EXPECT_EQ(log, std::to_string(a) + " Create(-,-)\n" + std::to_string(a) + " Lang change(,-)\n");
 }
 
 TEST_F(ReportsTest, LanguageChangeRenamesStatusesAndReachesEveryAccount)
@@ -217,7 +219,15 @@ TEST_F(ReportsTest, LanguageChangeRenamesStatusesAndReachesEveryAccount)
     services->FireEvent(m_langChanged, language, nullptr, false);
     EXPECT_TRUE(alpha.WaitForLine(std::to_string(a) + " Lang change(Czech,-)"));
     EXPECT_TRUE(beta.WaitForLine(std::to_string(b) + " Lang change(Czech,-)"));
-    std::vector<SeenEvent> summaries = recorder->TakeSummaries();
+    std::vector<SeenEvent> summaries;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const SeenEvent& event : recorder->TakeSummaries())
+            summaries.push_back(event);
+        return !summaries.empty();
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (const SeenEvent& event : recorder->TakeSummaries())
+        summaries.push_back(event);
     ASSERT_EQ(summaries.size(), 1u);
     EXPECT_EQ(summaries[0].text, "cs-0");
 

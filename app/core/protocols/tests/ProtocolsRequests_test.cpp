@@ -166,6 +166,8 @@ protected:
         Start();
         int account = manager->AddAccount(AlphaGuid);
         EXPECT_TRUE(alpha.WaitForLine(std::to_string(account) + " Lang change(,-)"));
+        EXPECT_TRUE(recorder->WaitFor("Added"));
+        recorder->Take();
         return account;
     }
 };
@@ -210,6 +212,22 @@ TEST_F(RequestsTest, BoolRequestsAreTrueOnlyWhenTheAccountAnswersZero)
     EXPECT_FALSE(manager->RenameGroup(account, kGroup, CJuxString(u"x")));
     MenuItems items;
     EXPECT_FALSE(manager->InitRootMenu(account, &items));
+}
+
+TEST_F(RequestsTest, AnAccountWithoutAQueueAnswersTheUnknownIdResult)
+{
+    StartWithAccount();
+    alpha.Set("bogus", 1);
+    int account = manager->AddAccount(AlphaGuid);  // its handle names no queue
+    ASSERT_NE(account, 0);
+    CJuxArray<int> images;
+    EXPECT_FALSE(manager->GetImages(account, &images));
+    EXPECT_EQ(images.Count(), 0);
+    int status = 5;
+    EXPECT_EQ(manager->GetStatus(account, &status), 0);
+    EXPECT_EQ(status, -2);
+    EXPECT_EQ(manager->Search(account, 1), -2);
+    EXPECT_EQ(manager->GetAccountName(account, false).GetLength(), 0);
 }
 
 TEST_F(RequestsTest, MessageSentIsFiredUnlessSilentAfterTheRequest)

@@ -6,6 +6,7 @@
 // Built in variants: TEST_PLUGIN_GUID_FIRST sets the first GUID byte,
 // TEST_PLUGIN_NAME the display name, TEST_PLUGIN_NO_DESTROY leaves out the
 // DestroyAccount export.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -60,7 +61,7 @@ T* Record(CEventArg* arg)
     return arg ? static_cast<CEventArgInt*>(arg)->GetPointer<T>() : nullptr;
 }
 
-Services::CServicesManager* g_services = nullptr;
+std::atomic<Services::CServicesManager*> g_services{nullptr};
 std::mutex g_lock;
 std::condition_variable g_gateChanged;
 std::string g_log;
@@ -68,6 +69,7 @@ bool g_failRequests = false;
 int g_answerDelayMs = 0;
 bool g_gateClosed = false;
 bool g_lingerAfterDestroy = false;
+bool g_bogusHandles = false;
 int g_destroyedAccounts = 0;
 
 void Log(const std::string& line)
@@ -131,7 +133,7 @@ class TestAccount : public CEventsClient {
 public:
     TestAccount(unsigned number, unsigned managerQueue) : m_number(number), m_managerQueue(managerQueue)
     {
-        m_queueId = g_services->CreateQueue(this, CJuxString(u"Vup"));
+        m_queueId = g_services.load()->CreateQueue(this, CJuxString(u"Vup"));
     }
     ~TestAccount()
     {
@@ -145,7 +147,7 @@ public:
                 m_linger.detach();
             }
         }
-        g_services->DestroyQueue(m_queueId);
+        g_services.load()->DestroyQueue(m_queueId);
     }
 
     unsigned QueueId() const { return static_cast<unsigned>(m_queueId); }
@@ -171,7 +173,7 @@ public:
 private:
     static CProtocolsManager* Manager()
     {
-        return static_cast<CProtocolsManager*>(g_services->GetClient(ProtocolsGuid));
+        return static_cast<CProtocolsManager*>(g_services.load()->GetClient(ProtocolsGuid));
     }
 
     // A worker of the account still busy with its settings after "Destroy".
@@ -255,7 +257,7 @@ private:
             m_status = static_cast<int>(Value(first));
             AccountStatusInfo info;
             info.status = m_status;
-            g_services->PostEvent(static_cast<int>(m_managerQueue), ProtocolGuid(), CJuxString(u"Status changed"),
+            g_services.load()->PostEvent(static_cast<int>(m_managerQueue), ProtocolGuid(), CJuxString(u"Status changed"),
                                   new CEventArgInt(m_number), CreateAccountStatusEventArg(info), false);
         } else if (event == u"Get status") {
             return m_status;
@@ -297,6 +299,11 @@ void GetProtocolInfo(Protocols::ProtocolInfo& info)
 unsigned CreateAccount(Services::CServicesManager* services, unsigned accountNumber, unsigned managerQueueId)
 {
     g_services = services;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        if (g_bogusHandles)
+            return 0x7FFFFFF0u;  // no queue behind it
+    }
     auto account = std::make_unique<TestAccount>(accountNumber, managerQueueId);
     unsigned handle = account->QueueId();
     std::lock_guard<std::mutex> lock(g_lock);
@@ -334,6 +341,8 @@ extern "C" __attribute__((visibility("default"))) void TestPlugin_Set(const char
     std::lock_guard<std::mutex> lock(g_lock);
     if (!std::strcmp(what, "fail"))
         g_failRequests = value != 0;
+    else if (!std::strcmp(what, "bogus"))
+        g_bogusHandles = value != 0;
     else if (!std::strcmp(what, "linger"))
         g_lingerAfterDestroy = value != 0;
     else if (!std::strcmp(what, "delay"))
@@ -358,7 +367,7 @@ extern "C" __attribute__((visibility("default"))) void TestPlugin_Gate(int close
     g_gateClosed = closed != 0;
     if (g_gateClosed) {
         for (auto& [handle, account] : g_accounts)
-            g_services->PostEvent(static_cast<int>(handle), ProtocolsGuid, CJuxString(u"Test gate"), nullptr,
+            g_services.load()->PostEvent(static_cast<int>(handle), ProtocolsGuid, CJuxString(u"Test gate"), nullptr,
                                   nullptr, false);
     }
     g_gateChanged.notify_all();
