@@ -66,7 +66,9 @@ TEST_F(TrayTest, IconIsAddedTappedChangedAndRemoved) {
     for (WCHAR& c : nid.szTip) c = u'x';
     EXPECT_TRUE(Shell_NotifyIcon(NIM_MODIFY, &nid));
     for (const auto& t : jux::GetTrayIcons()) {
-        if (t.hwnd == owner) EXPECT_EQ(t.tip, std::u16string(64, u'x'));
+        if (t.hwnd == owner) {
+            EXPECT_EQ(t.tip, std::u16string(64, u'x'));
+        }
     }
 
     EXPECT_TRUE(Shell_NotifyIcon(NIM_DELETE, &nid));
