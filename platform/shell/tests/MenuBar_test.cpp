@@ -127,6 +127,8 @@ TEST_F(MenuBarTest, BadRequestsAreRefused) {
     jux::test::PressKey(VK_F1);  // nothing to press
     jux::test::RunUntilIdle();
     EXPECT_TRUE(MessageLog::Get().Of(WM_COMMAND, owner).empty());
+    DestroyWindow(owner);  // the bar goes with its window
+    EXPECT_FALSE(IsWindow(empty));
 }
 
 TEST_F(MenuBarTest, ShellDialogFillsTheScreenAndKeepsFocusAcrossActivation) {
