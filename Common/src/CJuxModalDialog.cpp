@@ -6,9 +6,7 @@
 
 CJuxModalDialog::CJuxModalDialog(HINSTANCE instance, HWND parent, int dialogId, int menuId, int menuBarFlag)
     : m_hParent(parent), m_menuBarFlag(menuBarFlag), m_hInstance(instance), m_dialogId(dialogId), m_menuId(menuId) {
-#if __has_include(<aygshell.h>)
     m_activateInfo.cbSize = sizeof m_activateInfo;
-#endif
 }
 
 CJuxModalDialog::~CJuxModalDialog() = default;
@@ -49,14 +47,10 @@ INT_PTR CJuxModalDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
             OnInitDialog();
             return 1;
         case WM_ACTIVATE:
-#if __has_include(<aygshell.h>)
             SHHandleWMActivate(hwnd, wParam, lParam, &m_activateInfo, 0);
-#endif
             return 0;
         case WM_SETTINGCHANGE:
-#if __has_include(<aygshell.h>)
             SHHandleWMSettingChange(hwnd, wParam, lParam, &m_activateInfo);
-#endif
             OnChangeWindowSize();
             return 0;
         case WM_PAINT:
@@ -93,18 +87,11 @@ INT_PTR CJuxModalDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
 int CJuxModalDialog::DoDataExchange(int) { return 1; }
 
 void CJuxModalDialog::OnInitDialog() {
-#if __has_include(<aygshell.h>)
     SHINITDLGINFO init{};
     init.dwMask = SHIDIM_FLAGS;
     init.hDlg = m_hDlg;
     init.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN;
     SHInitDialog(&init);
-#else
-    // Without the shell: at least fill the work area.
-    RECT work{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    MoveWindow(m_hDlg, work.left, work.top, work.right - work.left, work.bottom - work.top, TRUE);
-#endif
     CreateMenuBar();
     SetSoftKeys();
     DoDataExchange(0);
@@ -112,7 +99,6 @@ void CJuxModalDialog::OnInitDialog() {
 
 void CJuxModalDialog::CreateMenuBar() {
     m_hMenuBar = nullptr;
-#if __has_include(<aygshell.h>)
     SHMENUBARINFO info{};
     info.cbSize = sizeof info;
     info.hwndParent = m_hDlg;
@@ -122,7 +108,6 @@ void CJuxModalDialog::CreateMenuBar() {
     if (SHCreateMenuBar(&info)) {
         m_hMenuBar = info.hwndMB;
     }
-#endif
 }
 
 void CJuxModalDialog::SetSoftKeys() {
