@@ -64,7 +64,9 @@ INT_PTR CJuxModalDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
         case WM_WINDOWPOSCHANGED: {
             auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
             if (pos && !(pos->flags & SWP_NOZORDER) && pos->hwndInsertAfter == HWND_TOP && m_hMenuBar) {
-                ShowWindow(m_hMenuBar, SW_SHOW);
+                // The bar is a window of its own: it goes up with the dialog.
+                SetWindowPos(m_hMenuBar, HWND_TOP, 0, 0, 0, 0,
+                             SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
             }
             OnWindowPosChanged(pos);
             return 0;
