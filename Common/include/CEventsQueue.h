@@ -18,6 +18,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "CEventArg.h"
@@ -54,12 +55,18 @@ public:
 
 private:
     struct State;
-    struct EventItem;
+    struct Completion;
+    struct QueuedEvent;
+    struct Block;
 
     static DWORD s_ThreadFunc(void* state);
     static DWORD ThreadFunc(State& state);
-    static void Drop(EventItem* item);
-    static bool Finish(EventItem* item);
+    static void Finish(QueuedEvent& event);
+    static void DropAll(State& state);
+    static bool Append(State& state, CEventsClient* client, const JUX_GUID& sender, const CJuxString& name,
+                       CEventArg* first, CEventArg* second, unsigned char priority, Completion* completion);
+    static void Recycle(State& state, Block* chain);
+    static bool SpinForWork(State& state, std::unique_lock<std::mutex>& guard);
 
     CJuxString m_name;
     std::shared_ptr<State> m_state;

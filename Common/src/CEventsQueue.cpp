@@ -3,92 +3,126 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <vector>
 
 #include <windows.h>
 
-// One queued event. A sent event is owned by its sender and by the worker;
-// whichever lets go last frees it. Posted events are recycled by their queue.
-struct CEventsQueue::EventItem {
-    static constexpr int ShortName = 40;
-
-    void Set(CEventsClient* c, const JUX_GUID& s, const CJuxString& n, CEventArg* a1, CEventArg* a2,
-             unsigned char p)
-    {
-        client = c;
-        sender = s;
-        priority = p;
-        first = a1;
-        second = a2;
-        result = 0;
-        SetName(n);
-    }
-
-    // Short names are kept in the item and made into a string on the worker,
-    // so posting costs no allocation for them.
-    void SetName(const CJuxString& n)
-    {
-        int length = n.GetLength();
-        const WCHAR* units = n.GetUnits();
-        shortLength = -1;
-        if (length <= ShortName) {
-            int i = 0;
-            while (i < length && units[i] != 0) {
-                shortName[i] = units[i];
-                ++i;
-            }
-            if (i == length) {
-                shortName[length] = 0;
-                shortLength = length;
-                return;
-            }
-        }
-        longName = n;
-    }
-
-    CEventsClient* client = nullptr;
-    JUX_GUID sender{};
-    unsigned char priority = 0;
-    CEventArg* first = nullptr;
-    CEventArg* second = nullptr;
-    int result = 0;
-    int shortLength = -1;
-    WCHAR shortName[ShortName + 1];
-    CJuxString longName;
-
-    bool sent = false;
-    std::atomic<int> owners{1};
-    std::mutex doneLock;
-    std::condition_variable doneSignal;
+// The wait of one sent event. Owned by its sender and by the queue; whichever
+// lets go last frees it, so a sender that gave up never frees what the worker
+// still uses.
+struct CEventsQueue::Completion {
+    std::mutex lock;
+    std::condition_variable signal;
     bool done = false;
+    int result = 0;
+    std::atomic<int> owners{2};
+
+    void LetGo()
+    {
+        if (owners.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+    }
+};
+
+// One queued event: a plain record of one cache line, copied into the
+// queue's blocks. Its name points into the queue's table of names, so posting
+// a name the queue has seen allocates nothing.
+struct CEventsQueue::QueuedEvent {
+    CEventsClient* client;
+    JUX_GUID sender;
+    CEventArg* first;
+    CEventArg* second;
+    Completion* completion;  // sent events only
+    const CJuxString* name;
+    unsigned char priority;  // travels with the event; the order is arrival order
+    bool ownsName;           // a copy of its own, when the table is full
+};
+
+// The queue is a chain of blocks; drained blocks are kept for reuse. A block
+// stays below 1 KiB, a size the allocator serves without sweeping its caches
+// of small blocks (which the event arguments come from).
+struct CEventsQueue::Block {
+    static constexpr int Capacity = static_cast<int>((960 - 2 * sizeof(void*)) / sizeof(QueuedEvent));
+    QueuedEvent events[Capacity];
+    int count = 0;
+    Block* next = nullptr;
 };
 
 // Everything the worker touches; shared by the queue object and its thread,
 // so a queue that is deleted from inside its own handler stays sound.
 struct CEventsQueue::State {
-    static constexpr size_t MaxSpare = 256;
+    static constexpr int MaxSpare = 256;
+
+    static constexpr size_t MaxNames = 64;
 
     ~State()
     {
-        for (EventItem* item : spare)
-            delete item;
+        FreeChain(head);
+        FreeChain(spare);
+        for (CJuxString* name : names)
+            delete name;
+    }
+
+    // The table's copy of name, added when new; null when the table is full.
+    // Entries live as long as the queue. Called with the lock held.
+    const CJuxString* Intern(const CJuxString& name)
+    {
+        if (lastName < names.size() && *names[lastName] == name)
+            return names[lastName];
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (*names[i] == name) {
+                lastName = i;
+                return names[i];
+            }
+        }
+        if (names.size() >= MaxNames)
+            return nullptr;
+        CJuxString* copy = new (std::nothrow) CJuxString(name);
+        if (!copy)
+            return nullptr;
+        try {
+            names.push_back(copy);
+        } catch (...) {
+            delete copy;
+            return nullptr;
+        }
+        lastName = names.size() - 1;
+        return copy;
+    }
+    static void FreeChain(Block* block)
+    {
+        while (block) {
+            Block* next = block->next;
+            delete block;
+            block = next;
+        }
     }
 
     std::mutex lock;
     std::condition_variable wake;
-    std::deque<EventItem*> fifo;
-    std::vector<EventItem*> spare;  // recycled posted items
+    Block* head = nullptr;
+    Block* tail = nullptr;
+    Block* spare = nullptr;
+    int spareCount = 0;
+    std::vector<CJuxString*> names;
+    size_t lastName = 0;
     bool workerWaiting = false;
     bool stopRequested = false;
     bool stopped = false;
-    std::atomic<bool> dropping{false};
+    // Read without the lock, each on a line of its own so that senders
+    // writing the lock do not disturb the worker reading them.
+    alignas(64) std::atomic<bool> pending{false};  // events are queued
+    alignas(64) std::atomic<bool> dropping{false};
     std::atomic<std::thread::id> workerId{};
 };
 
 namespace {
+
+// Looks for more events this many times before the worker sleeps.
+constexpr int SpinRounds = 64;
 
 void ReleaseArgs(CEventArg* first, CEventArg* second)
 {
@@ -125,15 +159,7 @@ CEventsQueue::~CEventsQueue()
 {
     DebugLine(u"Start EventQueue destructor: ", m_name);
     Stop();
-    // Events queued on a queue that never ran are dropped here.
-    std::deque<EventItem*> left;
-    {
-        std::lock_guard<std::mutex> guard(m_state->lock);
-        m_state->stopped = true;
-        left.swap(m_state->fifo);
-    }
-    for (EventItem* item : left)
-        Drop(item);
+    DropAll(*m_state);  // events queued on a queue that never ran
     DebugLine(u"Stop EventQueue destructor: ", m_name);
 }
 
@@ -157,17 +183,7 @@ bool CEventsQueue::Stop()
 {
     if (!m_thread.joinable())
         return false;
-    std::deque<EventItem*> dropped;
-    {
-        std::lock_guard<std::mutex> guard(m_state->lock);
-        m_state->stopped = true;
-        m_state->stopRequested = true;
-        m_state->dropping.store(true, std::memory_order_release);
-        dropped.swap(m_state->fifo);
-        m_state->wake.notify_all();
-    }
-    for (EventItem* item : dropped)
-        Drop(item);
+    DropAll(*m_state);
     if (m_thread.get_id() == std::this_thread::get_id())
         m_thread.detach();  // Stopped from its own handler: it ends when the handler returns.
     else
@@ -175,70 +191,111 @@ bool CEventsQueue::Stop()
     return true;
 }
 
-bool CEventsQueue::PostEvent(CEventsClient* client, const JUX_GUID& sender, const CJuxString& name,
-                             CEventArg* first, CEventArg* second, unsigned char priority)
+// Refuses further events, drops the queued ones and tells the worker to end
+// after the handler it is running.
+void CEventsQueue::DropAll(State& state)
 {
-    State& state = *m_state;
+    Block* chain;
+    {
+        std::lock_guard<std::mutex> guard(state.lock);
+        state.stopped = true;
+        state.stopRequested = true;
+        state.dropping.store(true, std::memory_order_release);
+        chain = state.head;
+        state.head = state.tail = nullptr;
+        state.wake.notify_all();
+    }
+    for (Block* block = chain; block; block = block->next) {
+        for (int i = 0; i < block->count; ++i)
+            Finish(block->events[i]);
+    }
+    State::FreeChain(chain);
+}
+
+// Queues one event; false when the queue is stopped or out of memory.
+bool CEventsQueue::Append(State& state, CEventsClient* client, const JUX_GUID& sender, const CJuxString& name,
+                          CEventArg* first, CEventArg* second, unsigned char priority, Completion* completion)
+{
     std::unique_lock<std::mutex> guard(state.lock);
-    EventItem* item = nullptr;
-    if (!state.spare.empty()) {
-        item = state.spare.back();
-        state.spare.pop_back();
-    } else {
-        guard.unlock();
-        item = new (std::nothrow) EventItem;
-        guard.lock();
-    }
-    if (!item || state.stopped) {
-        guard.unlock();
-        delete item;
-        ReleaseArgs(first, second);
+    if (state.stopped)
         return false;
+    if (!state.tail || state.tail->count == Block::Capacity) {
+        Block* block = state.spare;
+        if (block) {
+            state.spare = block->next;
+            --state.spareCount;
+        } else {
+            guard.unlock();
+            block = new (std::nothrow) Block;
+            guard.lock();
+            if (!block || state.stopped) {
+                delete block;
+                return false;
+            }
+        }
+        block->count = 0;
+        block->next = nullptr;
+        if (state.tail && state.tail->count < Block::Capacity) {
+            // Another sender added a block meanwhile.
+            block->next = state.spare;
+            state.spare = block;
+            ++state.spareCount;
+        } else {
+            (state.tail ? state.tail->next : state.head) = block;
+            state.tail = block;
+        }
     }
-    item->Set(client, sender, name, first, second, priority);
-    state.fifo.push_back(item);
+    QueuedEvent& event = state.tail->events[state.tail->count];
+    event.name = state.Intern(name);
+    event.ownsName = !event.name;
+    if (event.ownsName && !(event.name = new (std::nothrow) CJuxString(name)))
+        return false;
+    event.client = client;
+    event.sender = sender;
+    event.first = first;
+    event.second = second;
+    event.completion = completion;
+    event.priority = priority;
+    ++state.tail->count;
+    if (!state.pending.load(std::memory_order_relaxed))
+        state.pending.store(true, std::memory_order_relaxed);
     if (state.workerWaiting)
         state.wake.notify_one();
     return true;
 }
 
+bool CEventsQueue::PostEvent(CEventsClient* client, const JUX_GUID& sender, const CJuxString& name,
+                             CEventArg* first, CEventArg* second, unsigned char priority)
+{
+    if (Append(*m_state, client, sender, name, first, second, priority, nullptr))
+        return true;
+    ReleaseArgs(first, second);
+    return false;
+}
+
 int CEventsQueue::SendEvent(CEventsClient* client, const JUX_GUID& sender, const CJuxString& name,
                             CEventArg* first, CEventArg* second)
 {
-    if (m_state->workerId.load(std::memory_order_acquire) == std::this_thread::get_id()) {
+    State& state = *m_state;
+    if (state.workerId.load(std::memory_order_acquire) == std::this_thread::get_id()) {
         int result = CallHandler(client, sender, name, first, second);
         ReleaseArgs(first, second);
         return result;
     }
-    EventItem* item = new (std::nothrow) EventItem;
-    if (!item) {
+    Completion* completion = new (std::nothrow) Completion;
+    if (!completion || !Append(state, client, sender, name, first, second, SentPriority, completion)) {
         ReleaseArgs(first, second);
+        delete completion;
         return SendTimedOut;
-    }
-    item->Set(client, sender, name, first, second, SentPriority);
-    item->sent = true;
-    item->owners.store(2, std::memory_order_relaxed);
-    {
-        std::unique_lock<std::mutex> guard(m_state->lock);
-        if (m_state->stopped) {
-            guard.unlock();
-            ReleaseArgs(first, second);
-            delete item;
-            return SendTimedOut;
-        }
-        m_state->fifo.push_back(item);
-        if (m_state->workerWaiting)
-            m_state->wake.notify_one();
     }
     int result;
     {
-        std::unique_lock<std::mutex> wait(item->doneLock);
-        bool done = item->doneSignal.wait_for(wait, std::chrono::milliseconds(SendTimeoutMs),
-                                              [item] { return item->done; });
-        result = done ? item->result : SendTimedOut;
+        std::unique_lock<std::mutex> wait(completion->lock);
+        bool done = completion->signal.wait_for(wait, std::chrono::milliseconds(SendTimeoutMs),
+                                                [completion] { return completion->done; });
+        result = done ? completion->result : SendTimedOut;
     }
-    if (item->owners.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        delete item;
+    completion->LetGo();
     return result;
 }
 
@@ -252,67 +309,87 @@ DWORD CEventsQueue::s_ThreadFunc(void* state)
 DWORD CEventsQueue::ThreadFunc(State& state)
 {
     state.workerId.store(std::this_thread::get_id(), std::memory_order_release);
-    std::deque<EventItem*> batch;
-    std::vector<EventItem*> done;
     std::unique_lock<std::mutex> guard(state.lock);
     for (;;) {
-        while (state.fifo.empty() && !state.stopRequested) {
+        if (!state.head && !state.stopRequested && SpinForWork(state, guard))
+            continue;
+        while (!state.head && !state.stopRequested) {
             state.workerWaiting = true;
             state.wake.wait(guard);
             state.workerWaiting = false;
         }
-        if (state.fifo.empty())
+        if (!state.head)
             break;
-        batch.swap(state.fifo);
+        // Take the whole chain; senders start a new one meanwhile.
+        Block* chain = state.head;
+        state.head = state.tail = nullptr;
+        state.pending.store(false, std::memory_order_relaxed);
         guard.unlock();
-        while (!batch.empty()) {
-            EventItem* item = batch.front();
-            batch.pop_front();
-            if (!item)
-                continue;
-            if (!state.dropping.load(std::memory_order_acquire))
-                item->result = CallHandler(item->client, item->sender, item->shortLength >= 0
-                                               ? CJuxString(item->shortName) : item->longName,
-                                           item->first, item->second);
-            if (Finish(item))
-                done.push_back(item);
+        for (Block* block = chain; block; block = block->next) {
+            for (int i = 0; i < block->count; ++i) {
+                QueuedEvent& event = block->events[i];
+                int result = 0;
+                if (!state.dropping.load(std::memory_order_acquire))
+                    result = CallHandler(event.client, event.sender, *event.name, event.first, event.second);
+                if (event.completion)
+                    event.completion->result = result;
+                Finish(event);
+            }
         }
         guard.lock();
-        for (EventItem* item : done) {
-            if (state.spare.size() < State::MaxSpare)
-                state.spare.push_back(item);
-            else
-                delete item;
-        }
-        done.clear();
+        Recycle(state, chain);
     }
     state.workerId.store(std::thread::id(), std::memory_order_release);
     return 0;
 }
 
-void CEventsQueue::Drop(EventItem* item)
+// Keeps a few drained blocks for the senders; called with the lock held.
+void CEventsQueue::Recycle(State& state, Block* chain)
 {
-    if (Finish(item))
-        delete item;
+    while (chain) {
+        Block* next = chain->next;
+        if (state.spareCount < State::MaxSpare) {
+            chain->next = state.spare;
+            state.spare = chain;
+            ++state.spareCount;
+        } else {
+            delete chain;
+        }
+        chain = next;
+    }
 }
 
-// Releases the arguments and completes the event. True for a posted event,
-// which the caller then frees or recycles.
-bool CEventsQueue::Finish(EventItem* item)
+// A burst of events usually goes on: look for more for a short while before
+// sleeping, which spares the sender a wake-up per event. Called and returns
+// with the lock held; true when events arrived.
+bool CEventsQueue::SpinForWork(State& state, std::unique_lock<std::mutex>& guard)
 {
-    ReleaseArgs(item->first, item->second);
-    item->first = item->second = nullptr;
-    if (!item->sent) {
-        if (item->shortLength < 0)
-            item->longName = CJuxString();
-        return true;
+    guard.unlock();
+    bool found = false;
+    for (int i = 0; i < SpinRounds && !found; ++i) {
+        std::this_thread::yield();
+        found = state.pending.load(std::memory_order_relaxed);
     }
-    {
-        std::lock_guard<std::mutex> guard(item->doneLock);
-        item->done = true;
+    guard.lock();
+    return found && state.head;
+}
+
+// Releases the arguments once, frees a name of its own and wakes the sender
+// of a sent event.
+void CEventsQueue::Finish(QueuedEvent& event)
+{
+    ReleaseArgs(event.first, event.second);
+    event.first = event.second = nullptr;
+    if (event.ownsName)
+        delete event.name;
+    event.name = nullptr;
+    if (Completion* completion = event.completion) {
+        event.completion = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(completion->lock);
+            completion->done = true;
+        }
+        completion->signal.notify_one();
+        completion->LetGo();
     }
-    item->doneSignal.notify_one();
-    if (item->owners.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        delete item;
-    return false;
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -261,4 +262,34 @@ TEST(EventsQueue, ManySendersAndPostersAcrossQueues)
     qa.Stop();
     qb.Stop();
     EXPECT_EQ(deletions.load(), 4 * 200 * 3);
+}
+
+// Many distinct names (more than the queue keeps shared copies of), long ones
+// and one holding a 0 unit all reach the handler exactly.
+TEST(EventsQueue, EveryNameArrivesExactly)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 150; ++i)
+        names.push_back("Event " + std::string(i % 7 * 9, 'x') + std::to_string(i));
+    names.push_back(std::string("zero\0inside", 11));
+    Client client;
+    std::vector<std::u16string> seen;
+    client.handler = [&](const CJuxString& name, CEventArg*, CEventArg*) {
+        seen.emplace_back(name.GetUnits() ? name.GetUnits() : u"", name.GetLength());
+        return 0;
+    };
+    CEventsQueue queue(u"Names");
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& name : names) {
+            CJuxString text(reinterpret_cast<const unsigned char*>(name.data()), static_cast<int>(name.size()), 65001);
+            ASSERT_TRUE(queue.PostEvent(&client, kSender, text, nullptr, nullptr, 255));
+        }
+    }
+    ASSERT_TRUE(queue.Start());
+    EXPECT_EQ(queue.SendEvent(&client, kSender, u"last", nullptr, nullptr), 0);
+    ASSERT_EQ(seen.size(), 2 * names.size() + 1);
+    for (size_t i = 0; i < 2 * names.size(); ++i) {
+        const std::string& name = names[i % names.size()];
+        EXPECT_EQ(seen[i], std::u16string(name.begin(), name.end())) << i;
+    }
 }

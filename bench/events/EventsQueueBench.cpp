@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -137,10 +138,13 @@ void BM_PostedThroughput(benchmark::State& state)
     state.counters["bare_events_per_s"] = bare;
     state.counters["queue_events_per_s"] = ours;
     state.counters["ratio_to_bare"] = ratio;
-    if (ratio < 0.5 || ours < 1e6)
-        state.SkipWithError("below target: ratio 0.5 and 1,000,000 events/s");
+    if (ratio < 0.5 || ours < 1e6) {
+        std::string why = "below target (ratio 0.5, 1,000,000 events/s): bare " + std::to_string(bare) +
+                          ", queue " + std::to_string(ours);
+        state.SkipWithError(why.c_str());
+    }
 }
-BENCHMARK(BM_PostedThroughput)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PostedThroughput)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 constexpr int kTrips = 5000;
 

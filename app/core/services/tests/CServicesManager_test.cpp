@@ -194,8 +194,14 @@ TEST_F(Bus, PostEventQueuedAndSynchronous)
 TEST_F(Bus, LoadedReachesEverySubscriberInSubscriptionOrder)
 {
     Receiver r1(1, journal, lock), r2(2, journal, lock), r3(3, journal, lock), r4(4, journal, lock);
-    r2.handler = [](const CJuxString&, CEventArg*, CEventArg*) { return 9; };
     std::vector<int> queues;
+    // Handlers of "Loaded" declare and subscribe (the bus holds no lock while
+    // they run); a subscription made meanwhile waits for the next delivery.
+    r2.handler = [&](const CJuxString&, CEventArg*, CEventArg*) {
+        EXPECT_NE(manager.RegisterEvent(kB, u"Mine"), 0);
+        EXPECT_NE(manager.Subscribe(CoreGuid, u"Loaded", queues[0]), 0);
+        return 9;
+    };
     for (Receiver* r : {&r1, &r2, &r3, &r4})
         queues.push_back(manager.CreateQueue(r, u"R"));
     // Subscribed in another order than created.
