@@ -50,6 +50,15 @@ LRESULT CALLBACK DropListProc(HWND list, UINT msg, WPARAM wParam, LPARAM lParam)
     auto combo = reinterpret_cast<HWND>(GetWindowLongPtrW(list, GWL_USERDATA));
     ComboState* s = combo ? S(combo) : nullptr;
     WNDPROC base = s ? s->listProc : DefWindowProcW;
+    if (msg == WM_LBUTTONDOWN && s) {
+        // The list holds the stylus while it is down: a tap outside closes it.
+        RECT rc;
+        GetClientRect(list, &rc);
+        if (!PtInRect(&rc, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) {
+            CloseUp(combo, false);
+            return 0;
+        }
+    }
     const LRESULT r = CallWindowProcW(base, list, msg, wParam, lParam);
     if (msg == WM_LBUTTONUP && s) {
         CloseUp(combo, true);
@@ -87,6 +96,7 @@ void DropDown(HWND hwnd) {
     s->listProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(s->list, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(DropListProc)));
     ShowWindow(s->list, SW_SHOWNOACTIVATE);
+    SetCapture(s->list);
 }
 
 void CloseUp(HWND hwnd, bool accept) {
@@ -97,6 +107,9 @@ void CloseUp(HWND hwnd, bool accept) {
     const int picked = static_cast<int>(SendMessageW(s->list, LB_GETCURSEL, 0, 0));
     HWND list = s->list;
     s->list = nullptr;
+    if (GetCapture() == list) {
+        ReleaseCapture();
+    }
     DestroyWindow(list);
     if (accept && picked >= 0 && picked != s->selected) {
         Select(hwnd, picked);
