@@ -4,47 +4,6 @@
 
 #include "windows.h"
 
-#if !__has_include("windlg.h")
-// Shared with the dialogs header once that exists.
-struct NMHDR {
-    HWND hwndFrom;
-    UINT_PTR idFrom;
-    UINT code;
-};
-using LPNMHDR = NMHDR*;
-
-struct DRAWITEMSTRUCT {
-    UINT CtlType;
-    UINT CtlID;
-    UINT itemID;
-    UINT itemAction;
-    UINT itemState;
-    HWND hwndItem;
-    HDC hDC;
-    RECT rcItem;
-    ULONG_PTR itemData;
-};
-using LPDRAWITEMSTRUCT = DRAWITEMSTRUCT*;
-
-struct MEASUREITEMSTRUCT {
-    UINT CtlType;
-    UINT CtlID;
-    UINT itemID;
-    UINT itemWidth;
-    UINT itemHeight;
-    ULONG_PTR itemData;
-};
-using LPMEASUREITEMSTRUCT = MEASUREITEMSTRUCT*;
-
-#define ODA_DRAWENTIRE 0x0001
-#define ODA_SELECT 0x0002
-#define ODA_FOCUS 0x0004
-#define ODS_SELECTED 0x0001
-#define ODS_GRAYED 0x0002
-#define ODS_DISABLED 0x0004
-#define ODS_CHECKED 0x0008
-#define ODS_FOCUS 0x0010
-#endif
 
 #define ODT_LISTVIEW 102
 
@@ -83,6 +42,16 @@ void InitCommonControls();
 #define NM_KILLFOCUS (NM_FIRST - 8)
 #define NM_CUSTOMDRAW (NM_FIRST - 12)
 #define NM_RECOGNIZEGESTURE (NM_FIRST - 16)
+
+// Tap-and-hold: controls tell their parent with WM_NOTIFY, code GN_CONTEXTMENU.
+#define GN_CONTEXTMENU 1000
+
+struct NMRGINFO {
+    NMHDR hdr;
+    POINT ptAction;  // screen coordinates
+    DWORD_PTR dwItemSpec;  // list view: the item under the stylus, -1 for none
+};
+using PNMRGINFO = NMRGINFO*;
 
 #define CCS_TOP 0x00000001L
 #define CCS_NOMOVEY 0x00000002L
@@ -280,6 +249,10 @@ using LPTBBUTTONINFO = TBBUTTONINFOW*;
 #define TB_SETBUTTONINFO TB_SETBUTTONINFOW
 #define TB_INSERTBUTTON TB_INSERTBUTTONW
 #define TB_ADDBUTTONS TB_ADDBUTTONSW
+
+HWND CreateToolbarEx(HWND parent, DWORD style, UINT id, int bitmaps, HINSTANCE bitmapInstance, UINT_PTR bitmapId,
+                     LPCTBBUTTON buttons, int buttonCount, int dxButton, int dyButton, int dxBitmap, int dyBitmap,
+                     UINT structSize);
 
 #define TBN_FIRST (0U - 700U)
 #define TBN_DROPDOWN (TBN_FIRST - 10)
