@@ -1,4 +1,4 @@
-// Keyboard handling of dialog-like windows: Tab, Return and Escape.
+// Dialog helpers: keyboard handling (Tab, Return, Escape) and control access by id.
 #include "winuser.h"
 
 BOOL IsDialogMessageW(HWND dialog, LPMSG msg) {
@@ -31,4 +31,25 @@ BOOL IsDialogMessageW(HWND dialog, LPMSG msg) {
     TranslateMessage(msg);
     DispatchMessageW(msg);
     return TRUE;
+}
+
+BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text) {
+    HWND item = GetDlgItem(dialog, id);
+    return item ? SetWindowTextW(item, text) : FALSE;
+}
+
+UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR buffer, int maxCount) {
+    HWND item = GetDlgItem(dialog, id);
+    if (!item) {
+        if (buffer && maxCount > 0) {
+            buffer[0] = 0;
+        }
+        return 0;
+    }
+    return static_cast<UINT>(GetWindowTextW(item, buffer, maxCount));
+}
+
+LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT msg, WPARAM wParam, LPARAM lParam) {
+    HWND item = GetDlgItem(dialog, id);
+    return item ? SendMessageW(item, msg, wParam, lParam) : 0;
 }
