@@ -98,6 +98,9 @@ void CMessageQueue::Wake() {
         std::lock_guard lock(m_mutex);
         ++m_generation;
     }
+    if (CurrentThreadId() == m_threadId) {
+        return;  // the owner is running, not waiting
+    }
     m_cv.notify_all();
     if (IsDisplayThreadId(m_threadId)) {
         WakeDisplay();

@@ -2,6 +2,7 @@
 #include <unordered_map>
 
 #include "../../display/src/CScreen.h"
+#include "CCaret.h"
 #include "Rects.h"
 #include "ScrollBars.h"
 #include "WindowProcs.h"
@@ -336,16 +337,18 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
         paint->rcPaint = update;
     }
     paint->hdc = dc;
+    CCaret::Get().BeforePaint(hwnd);
     if (erase && dc) {
         paint->fErase = SendMessageW(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
     }
     return dc;
 }
 
-BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
     if (paint && paint->hdc) {
         CloseDC(paint->hdc);
     }
+    CCaret::Get().AfterPaint(hwnd);
     return TRUE;
 }
 
