@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include "CGifImage.h"
@@ -361,6 +364,26 @@ TEST(GifDecoder, HostileMutationsDoNotCrash) {
             ASSERT_LT(f.transparent, f.GetPaletteSize());
         }
     }
+}
+
+TEST(GifDecoder, FuzzerCorpusDecodesWithinBounds) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(JUX_GIF_CORPUS)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        CGifImage image;
+        const int n = Load(image, bytes);
+        for (int i = 0; i < n; ++i) {
+            const CGifFrame& f = *image.GetFrame(i);
+            ASSERT_LE(f.width, f.stride) << entry.path();
+            if (image.width > 0 && image.height > 0) {
+                ASSERT_LE(f.left + f.width, image.width) << entry.path();
+                ASSERT_LE(f.top + f.height, image.height) << entry.path();
+            }
+        }
+        ++files;
+    }
+    EXPECT_GT(files, 10);
 }
 
 }  // namespace
