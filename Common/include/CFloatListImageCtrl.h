@@ -6,7 +6,7 @@
 
 #include "CJuxArray.h"
 #include "CScrollWnd.h"
-#include "ImageGridMessages.h"
+#include "JuxWindowMessages.h"
 
 class CFloatListImageCtrl : public CScrollWnd {
 public:

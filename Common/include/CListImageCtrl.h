@@ -3,11 +3,11 @@
 // The control lays the cells out, keeps one selected (arrow keys, taps,
 // SetSelectImage), keeps it in view and frames it; what a cell shows is up to
 // the subclass (RedrawImage, LayoutItem). It reports to its parent with
-// WM_LISTIMAGE_SELCHANGE and WM_LISTIMAGE_ACTIVATE (ImageGridMessages.h).
+// WM_LISTIMAGE_SELCHANGE and WM_LISTIMAGE_ACTIVATE (JuxWindowMessages.h).
 #pragma once
 
 #include "CScrollWnd.h"
-#include "ImageGridMessages.h"
+#include "JuxWindowMessages.h"
 
 class CListImageCtrl : public CScrollWnd {
 public:

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "ImageGridMessages.h"
+#include "JuxWindowMessages.h"
 
 namespace jux::grid {
 
