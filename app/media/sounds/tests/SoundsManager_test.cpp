@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "CProtocolsManager.h"
+#include "CSoundsManager.h"
+#include "CWaveFile.h"
+#include "ServiceGuids.h"
+#include "SoundsTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Played {
+    std::vector<CJuxString> waves;
+    int buzzes = 0;
+};
+
+SoundsManagerHooks Record(Played* played) {
+    return {[played](const CJuxString& wav) { played->waves.push_back(wav); }, [played] { ++played->buzzes; }};
+}
+
+std::string Str(const CJuxString& s) {
+    unsigned char* b = s.GetBuffer(65001);
+    std::string out = reinterpret_cast<const char*>(b);
+    s.FreeBuffer(b);
+    return out;
+}
+
+class SoundsManager : public SoundsTest {
+protected:
+    void SetUp() override {
+        SoundsTest::SetUp();
+        MakeScheme("Jux PDA sounds", {"start.wav", "in.wav", "out.wav", "online.wav"});
+    }
+    std::string Scheme(const std::string& file) const {
+        return Dir().string() + "/Sounds/Jux PDA sounds/" + file;
+    }
+};
+
+TEST_F(SoundsManager, RegisteredSoundsStartAt1000AndAreFoundByOwnerAndCode) {
+    const CJuxString dir = ProgramDir();
+    CSoundsManager sounds(&m_services, &dir);
+    EXPECT_EQ(m_services.GetClient(SoundsGuid), &sounds);
+    const JUX_GUID plugin = ProtocolsGuid;
+    SoundEntry entry{plugin, 7, Utf16("/x.wav"), 1};
+    const unsigned first = sounds.RegisterSound(entry);
+    EXPECT_GE(first, 1000u);
+    EXPECT_EQ(sounds.RegisterSound(entry), 0u) << "same owner and code";
+    entry.code = 8;
+    EXPECT_EQ(sounds.RegisterSound(entry), first + 1);
+    EXPECT_EQ(sounds.FindSound(plugin, 7), first);
+    EXPECT_EQ(sounds.FindSound(CoreGuid, 177), 2u);
+    EXPECT_EQ(sounds.FindSound(plugin, 9), 0u);
+    EXPECT_FALSE(sounds.UnregisterSound(4));
+    EXPECT_TRUE(sounds.UnregisterSound(first));
+    EXPECT_FALSE(sounds.UnregisterSound(first));
+    CJuxArray<unsigned> ids;
+    sounds.GetSoundIds(ids);
+    ASSERT_EQ(ids.Count(), 5);
+    EXPECT_EQ(ids[0], 1u);
+    EXPECT_EQ(ids[4], first + 1);
+}
+
+TEST_F(SoundsManager, PlayRules) {
+    struct Case {
+        const char* name;
+        int disableSounds, disableVibrate, enabled;
+        const char* wav;
+        unsigned id;
+        bool result;
+        int waves, buzzes;
+    } cases[] = {
+        {"message", 0, 0, 1, "in.wav", 2, true, 1, 1},
+        {"online", 0, 0, 1, "online.wav", 4, true, 1, 0},
+        {"both off", 1, 1, 1, "in.wav", 2, false, 0, 0},
+        {"sounds off, message", 1, 0, 1, "in.wav", 2, true, 0, 1},
+        {"sounds off, online", 1, 0, 1, "online.wav", 4, true, 0, 0},
+        {"vibration off", 0, 1, 1, "in.wav", 2, true, 1, 0},
+        {"entry off", 0, 0, 0, "in.wav", 2, true, 0, 0},
+        {"no file", 0, 0, 1, "", 2, true, 0, 1},
+        {"unknown id", 0, 0, 1, "in.wav", 9, false, 0, 0},
+    };
+    const CJuxString dir = ProgramDir();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Played played;
+        CSoundsManager sounds(&m_services, &dir, Record(&played));
+        sounds.options.disableSounds = c.disableSounds;
+        sounds.options.disableVibrate = c.disableVibrate;
+        if (c.id <= 4) {
+            sounds.SetSoundFile(c.id, Utf16(*c.wav ? Scheme(c.wav) : ""), c.enabled);
+        }
+        EXPECT_EQ(sounds.PlaySound(c.id), c.result);
+        ASSERT_EQ(static_cast<int>(played.waves.size()), c.waves);
+        EXPECT_EQ(played.buzzes, c.buzzes);
+        if (c.waves) {
+            EXPECT_EQ(Str(played.waves[0]), Scheme(c.wav));
+        }
+    }
+}
+
+class StatusOnly : public CProtocolsManager {
+public:
+    StatusOnly(Services::CServicesManager* services, const CJuxString* dir) : CProtocolsManager(services, {}, dir) {}
+    int GetStatus(int accountNo, int* status) override {
+        *status = m_status;
+        return accountNo == 0 ? 0 : -1;
+    }
+    int m_status = 2;
+};
+
+TEST_F(SoundsManager, SoftModeIsQuietWhileOccupiedOrNotAvailable) {
+    const CJuxString dir = ProgramDir();
+    StatusOnly protocols(&m_services, &dir);
+    Played played;
+    CSoundsManager sounds(&m_services, &dir, Record(&played));
+    sounds.options.softMode = 1;
+    for (int status : {13, 12}) {
+        protocols.m_status = status;
+        EXPECT_FALSE(sounds.PlaySound(2)) << status;
+    }
+    protocols.m_status = 2;
+    EXPECT_TRUE(sounds.PlaySound(2));
+    sounds.options.softMode = 0;
+    protocols.m_status = 13;
+    EXPECT_TRUE(sounds.PlaySound(2));
+    EXPECT_EQ(played.waves.size(), 2u);
+    EXPECT_EQ(played.buzzes, 2);
+}
+
+TEST_F(SoundsManager, SchemeFiles) {
+    MakeScheme("Three", {"a.wav", "b.wav", "c.wav"});
+    WriteText(Dir() / "Sounds" / "Unended" / "_sounds.ini", "[Sounds]\r\nA=a.wav\r\nB=b.wav");
+    WriteText(Dir() / "Sounds" / "Header" / "_sounds.ini", "[sounds]\r\nA=a.wav\r\n");
+    WriteText(Dir() / "Sounds" / "Lf" / "_sounds.ini", "[Sounds]\r\nA=1.wav\nB=2.wav\rC=3.wav\nD=4.wav\n");
+    fs::create_directories(Dir() / "Sounds" / "Empty folder");
+    const CJuxString dir = ProgramDir();
+    Played played;
+    CSoundsManager sounds(&m_services, &dir, Record(&played));
+
+    CJuxArray<WCHAR*> names;
+    ASSERT_TRUE(sounds.ListSchemes(names));
+    std::vector<std::string> listed;
+    for (WCHAR* n : names) {
+        listed.push_back(Str(CJuxString(n)));
+    }
+    EXPECT_EQ(listed, (std::vector<std::string>{"Header", "Jux PDA sounds", "Lf", "Three", "Unended"}));
+
+    struct Case {
+        const char* scheme;
+        bool all;
+        size_t count;
+    } cases[] = {{"Three", false, 3}, {"Unended", false, 1}, {"Header", false, 0}, {"Lf", true, 4},
+                 {"Missing", false, 0}};
+    CJuxArray<WCHAR*> files;
+    for (const Case& c : cases) {
+        const CJuxString scheme = Utf16(c.scheme);
+        EXPECT_EQ(sounds.ReadScheme(scheme.GetUnits(), files), c.all) << c.scheme;
+        EXPECT_EQ(static_cast<size_t>(files.Count()), c.count) << c.scheme;
+    }
+    sounds.ReadScheme(u"Lf", files);
+    EXPECT_EQ(Str(CJuxString(files[2])), Dir().string() + "/Sounds/Lf/3.wav");
+    for (WCHAR* p : names) {
+        delete[] p;
+    }
+    for (WCHAR* p : files) {
+        delete[] p;
+    }
+}
+
+TEST_F(SoundsManager, DefaultsWithoutSettingsStore) {
+    const CJuxString dir = ProgramDir();
+    CSoundsManager sounds(&m_services, &dir);
+    EXPECT_EQ(Str(sounds.options.scheme), "Jux PDA sounds");
+    SoundEntry entry;
+    ASSERT_TRUE(sounds.GetSound(3, entry));
+    EXPECT_EQ(Str(entry.wav), Scheme("out.wav"));
+    EXPECT_EQ(entry.code, 178);
+    EXPECT_EQ(entry.enabled, 1);
+    EXPECT_TRUE(entry.owner == CoreGuid);
+    EXPECT_EQ(CSoundsManager::GetSoundVolume(), 100);
+}
+
+TEST_F(SoundsManager, ThreeLineSchemeGivesThreeAlerts) {
+    MakeScheme("Three", {"a.wav", "b.wav", "c.wav"});
+    OpenSettings();
+    Settings()->WriteString(SoundsGuid, Utf16("Scheme"), Utf16("Three"));
+    const CJuxString dir = ProgramDir();
+    CSoundsManager sounds(&m_services, &dir);
+    SoundEntry entry;
+    EXPECT_TRUE(sounds.GetSound(3, entry));
+    EXPECT_FALSE(sounds.GetSound(4, entry));
+}
+
+TEST_F(SoundsManager, StoredChoicesSurviveARestart) {
+    MakeScheme("Other", {"1.wav", "2.wav", "3.wav", "4.wav"});
+    const CJuxString dir = ProgramDir();
+    OpenSettings();
+    {
+        CSoundsManager sounds(&m_services, &dir);
+        sounds.options.disableVibrate = 1;
+        sounds.options.scheme = Utf16("Other");
+        sounds.SetSoundFile(2, Utf16("/custom/in.wav"), false);
+        CSoundsManager::SetSoundVolume(40);
+        EXPECT_EQ(CSoundsManager::GetSoundVolume(), 40);
+    }
+    CloseSettings();
+    OpenSettings();
+    {
+        CSoundsManager sounds(&m_services, &dir);
+        EXPECT_EQ(sounds.options.disableVibrate, 1);
+        EXPECT_EQ(sounds.options.disableSounds, 0);
+        EXPECT_EQ(Str(sounds.options.scheme), "Other");
+        SoundEntry entry;
+        ASSERT_TRUE(sounds.GetSound(2, entry));
+        EXPECT_EQ(Str(entry.wav), "/custom/in.wav");
+        EXPECT_EQ(entry.enabled, 0);
+        ASSERT_TRUE(sounds.GetSound(1, entry));
+        EXPECT_EQ(Str(entry.wav), Scheme("start.wav")) << "stored alerts, not the scheme's files";
+        EXPECT_EQ(CSoundsManager::GetSoundVolume(), 40);
+    }
+    // The stored scheme loses its file: back to the default scheme's files.
+    fs::remove(Dir() / "Sounds" / "Other" / "_sounds.ini");
+    CloseSettings();
+    OpenSettings();
+    CSoundsManager sounds(&m_services, &dir);
+    EXPECT_EQ(Str(sounds.options.scheme), "Jux PDA sounds");
+    SoundEntry entry;
+    ASSERT_TRUE(sounds.GetSound(2, entry));
+    EXPECT_EQ(Str(entry.wav), Scheme("in.wav"));
+    EXPECT_EQ(entry.enabled, 1);
+}
+
+TEST_F(SoundsManager, DamagedStoredAlertsFallBackToTheScheme) {
+    OpenSettings();
+    const unsigned char junk[] = {200, 1, 2};
+    const int size = sizeof junk;
+    Settings()->WriteBinary(SoundsGuid, Utf16("Standard Alerts"), junk, &size);
+    Settings()->WriteString(SoundsGuid, Utf16("Scheme"), Utf16("../../etc"));
+    const CJuxString dir = ProgramDir();
+    CSoundsManager sounds(&m_services, &dir);
+    EXPECT_EQ(Str(sounds.options.scheme), "Jux PDA sounds");
+    SoundEntry entry;
+    ASSERT_TRUE(sounds.GetSound(4, entry));
+    EXPECT_EQ(Str(entry.wav), Scheme("online.wav"));
+}
+
+TEST_F(SoundsManager, ShippedSchemeHasFourPlayableAlerts) {
+    const CJuxString assets = Utf16(JUX_ASSETS_DIR);
+    CSoundsManager sounds(&m_services, &assets);
+    for (unsigned id = 1; id <= 4; ++id) {
+        SoundEntry entry;
+        ASSERT_TRUE(sounds.GetSound(id, entry)) << id;
+        CWaveFile wave;
+        ASSERT_TRUE(wave.Load(entry.wav)) << Str(entry.wav);
+        EXPECT_TRUE(CWaveFile().Parse(nullptr, 0) == false);
+        EXPECT_EQ(wave.GetFormat().nSamplesPerSec, 22050u);
+        EXPECT_GT(wave.GetSamples().size(), 2000u);
+        EXPECT_LT(wave.GetSamples().size(), 40000u) << "short alerts";
+    }
+}
+
+}  // namespace

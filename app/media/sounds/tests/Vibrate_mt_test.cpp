@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "CSoundsManager.h"
+#include "SoundsTestSupport.h"
+#include "jux/Leds.h"
+#include "jux/TestScreen.h"
+
+namespace {
+
+std::vector<jux::LedSwitch> VibratorSwitches() {
+    std::vector<jux::LedSwitch> out;
+    for (const auto& s : jux::GetLedTimeline()) {
+        if (s.led == jux::kVibratorLed) {
+            out.push_back(s);
+        }
+    }
+    return out;
+}
+
+class Vibration : public SoundsTest {
+protected:
+    void SetUp() override {
+        SoundsTest::SetUp();
+        MakeScheme("Jux PDA sounds", {"1.wav", "2.wav", "3.wav", "4.wav"});
+        m_dir = ProgramDir();
+        m_sounds = std::make_unique<CSoundsManager>(&m_services, &m_dir);
+        m_sounds->options.disableSounds = 1;  // alert 2 then only vibrates
+        m_sounds->SetSoundFile(2, CJuxString(), true);
+        jux::ClearLedTimeline();
+    }
+    void TearDown() override {
+        m_sounds.reset();
+        SoundsTest::TearDown();
+    }
+    CJuxString m_dir;
+    std::unique_ptr<CSoundsManager> m_sounds;
+};
+
+TEST_F(Vibration, ThreeBuzzesThenTheTimerStops) {
+    const DWORD start = GetTickCount();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(m_sounds->PlaySound(2));
+    }
+    jux::test::RunFor(4300);
+    const auto switches = VibratorSwitches();
+    ASSERT_EQ(switches.size(), 6u);
+    const int expected[6] = {250, 1000, 1500, 2250, 2750, 3500};
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(switches[i].mode, i % 2 == 0 ? 1 : 0) << i;
+        EXPECT_NEAR(static_cast<int>(switches[i].tick - start), expected[i], 150) << i;
+    }
+    EXPECT_FALSE(jux::IsVibrating());
+    jux::test::RunFor(600);
+    EXPECT_EQ(VibratorSwitches().size(), 6u) << "the timer stopped";
+}
+
+TEST_F(Vibration, BuzzAskedFromAnotherThreadRunsOnTheGuiThread) {
+    for (int round = 0; round < 2; ++round) {
+        std::thread queue([&] { m_sounds->PlaySound(2); });
+        queue.join();
+        jux::test::RunFor(1400);
+    }
+    const auto switches = VibratorSwitches();
+    ASSERT_EQ(switches.size(), 4u);
+    EXPECT_EQ(switches[0].mode, 1);
+    EXPECT_EQ(switches[3].mode, 0);
+}
+
+TEST_F(Vibration, DestroyingTheServiceSwitchesTheVibratorOff) {
+    m_sounds->PlaySound(2);
+    jux::test::RunFor(400);
+    EXPECT_TRUE(jux::IsVibrating());
+    m_sounds.reset();
+    EXPECT_FALSE(jux::IsVibrating());
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+// The one wave-out device: every open handle's written buffers, converted to
+// the device's format at write time and mixed by SDL's audio thread. The SDL
+// device is open while any handle is.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "mmsystem.h"
+
+namespace jux::media {
+
+class CWaveDevice {
+public:
+    static CWaveDevice& Get();
+
+    MMRESULT Open(HWAVEOUT* out, const WAVEFORMATEX& format, DWORD_PTR callback, DWORD_PTR instance, DWORD flags);
+    MMRESULT Close(HWAVEOUT handle);
+    MMRESULT Prepare(HWAVEOUT handle, WAVEHDR* header);
+    MMRESULT Unprepare(HWAVEOUT handle, WAVEHDR* header);
+    MMRESULT Write(HWAVEOUT handle, WAVEHDR* header);
+    MMRESULT Reset(HWAVEOUT handle);
+    MMRESULT GetVolume(HWAVEOUT handle, DWORD* volume);
+    MMRESULT SetVolume(HWAVEOUT handle, DWORD volume);
+
+    static bool IsSupported(const WAVEFORMATEX& format);
+
+private:
+    struct Buffer {
+        WAVEHDR* header;
+        std::vector<uint8_t> samples;  // device format
+        size_t position = 0;
+    };
+    struct Handle {
+        WAVEFORMATEX format;
+        HWND window;
+        std::deque<Buffer> buffers;
+    };
+
+    CWaveDevice() = default;
+    Handle* Find(HWAVEOUT handle);
+    bool StartDevice();
+    void StopDevice();
+    bool Convert(const Handle& handle, const WAVEHDR& header, std::vector<uint8_t>* out) const;
+    void Finish(Handle& handle, WAVEHDR* header);
+    static void Callback(void* self, uint8_t* stream, int length);
+    void Mix(uint8_t* stream, int length);
+
+    std::mutex m_openLock;  // starting and stopping the SDL device
+    std::mutex m_lock;      // handles and buffers; taken by the audio thread
+    std::vector<std::unique_ptr<Handle>> m_handles;
+    uint32_t m_sdlDevice = 0;
+    DWORD m_volume = 0xFFFFFFFF;
+};
+
+}  // namespace jux::media
