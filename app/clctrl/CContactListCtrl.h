@@ -61,6 +61,7 @@ public:
 
     bool Create(DWORD style, const RECT& rect, HWND parent);
     HWND GetHwnd() const { return m_hwnd; }
+    int GetQueueId() const { return m_queueId; }
     void SetMessageWindow(IMessageWindow* messages) { m_deps.messages = messages; }
 
     int OnEvent(const JUX_GUID& sender, const CJuxString& name, CEventArg* first, CEventArg* second) override;
