@@ -8,6 +8,7 @@
 
 #include <set>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -445,7 +446,7 @@ protected:
     }
 
     // Whether some pixel of the client row band [top, bottom) has the colour.
-    bool RowHas(int top, int bottom, COLORREF color, int left = 0, int right = -1)
+    bool RowHas(int top, int bottom, COLORREF color, int left = 0, int right = -1, int tolerance = 0)
     {
         RECT client = {};
         GetClientRect(ctrl->GetHwnd(), &client);
@@ -453,7 +454,10 @@ protected:
             right = client.right;
         for (int y = top; y < bottom; ++y) {
             for (int x = left; x < right; ++x) {
-                if (Pixel(x, y) == color)
+                COLORREF p = Pixel(x, y);
+                if (std::abs(GetRValue(p) - GetRValue(color)) <= tolerance &&
+                    std::abs(GetGValue(p) - GetGValue(color)) <= tolerance &&
+                    std::abs(GetBValue(p) - GetBValue(color)) <= tolerance)
                     return true;
             }
         }
