@@ -97,6 +97,20 @@ public:
             *static_cast<ContactStatus*>(info) = it->second;
         return true;
     }
+    bool GetAccountByte(int account, const CJuxString& key, char* value) override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        auto it = bytes.find({account, Utf8(key)});
+        if (it == bytes.end())
+            return false;
+        *value = it->second;
+        return true;
+    }
+    void SetAccountByte(int account, const CJuxString& key, const char* value) override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        bytes[{account, Utf8(key)}] = *value;
+    }
     int GetStatus(int, int* status) override
     {
         *status = accountStatus;
@@ -129,6 +143,7 @@ public:
     }
 
     std::map<int, ContactStatus> statuses;
+    std::map<std::pair<int, std::string>, char> bytes;
     int accountStatus = 2;
     CTime connectTime{static_cast<DWORD>(1000)};
     int pluginItems = 0;
