@@ -6,11 +6,26 @@
 #include "CContactList.h"
 #include "CContactListCtrl.h"
 #include "CProtocolsManager.h"
+#include "CNewGroupDialog.h"
 #include "ClPopupMenus.h"
 #include "IClAlerts.h"
 #include "IMessageWindow.h"
 
 namespace {
+
+// The name dialog: the program's own unless another asker was given.
+bool AskName(CContactListCtrl& ctrl, CJuxString& name)
+{
+    if (ctrl.Dialogs())
+        return ctrl.Dialogs()->AskName(ctrl.GetHwnd(), name);
+    CNewGroupDialog dialog(ctrl.GetHwnd());
+    if (name.GetLength() > 0)
+        dialog.name = name;
+    if (dialog.DoModal() != IDOK)
+        return false;
+    name = dialog.GetName();
+    return true;
+}
 
 struct RefValues {
     int account = 0;
@@ -84,7 +99,7 @@ int CreateGroupFor(CCLItem::Kind kind, INT_PTR param)
 {
     return WithItem(param, kind, [](CContactListCtrl& ctrl, const RefValues& v) {
         CJuxString name;
-        if (ctrl.Dialogs() && ctrl.Dialogs()->AskName(ctrl.GetHwnd(), name) && ctrl.Protocols())
+        if (AskName(ctrl, name) && ctrl.Protocols())
             ctrl.Protocols()->CreateGroup(v.account, name);
     });
 }
@@ -103,7 +118,7 @@ int GroupRename(int, INT_PTR p)
 {
     return WithItem(p, CCLItem::Kind::Group, [](CContactListCtrl& ctrl, const RefValues& v) {
         CJuxString name = v.name;
-        if (ctrl.Dialogs() && ctrl.Dialogs()->AskName(ctrl.GetHwnd(), name) && ctrl.Protocols())
+        if (AskName(ctrl, name) && ctrl.Protocols())
             ctrl.Protocols()->RenameGroup(v.account, v.id, name);
     });
 }
@@ -150,7 +165,7 @@ int ContactRename(int, INT_PTR p)
 {
     return WithItem(p, CCLItem::Kind::Contact, [](CContactListCtrl& ctrl, const RefValues& v) {
         CJuxString name = v.name;
-        if (ctrl.Dialogs() && ctrl.Dialogs()->AskName(ctrl.GetHwnd(), name) && ctrl.Protocols())
+        if (AskName(ctrl, name) && ctrl.Protocols())
             ctrl.Protocols()->RenameContact(v.account, v.id, name);
     });
 }
