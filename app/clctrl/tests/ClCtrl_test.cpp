@@ -238,3 +238,39 @@ TEST_F(ClCtrlTest, AccountDeletedMovesCurrentToTheNextAccount)
 
 }  // namespace
 }  // namespace ClCtrlTest
+
+namespace ClCtrlTest {
+namespace {
+
+// The GUI thread waits for the "CLCtrl" thread here without running its
+// messages: the handlers must finish without waiting for it.
+TEST_F(ClCtrlFixture, EventsNeverWaitForTheGuiThread)
+{
+    ASSERT_NE(ctrl->GetHwnd(), nullptr);
+    services->PostEvent(list->GetQueueId(), ProtocolsGuid, CJuxString(::Protocols::Events::Added), new CEventArgInt(1),
+                        nullptr, true);
+    for (int account : {1, 2}) {
+        int result = services->PostEvent(ctrl->GetQueueId(), ProtocolsGuid, CJuxString(u"Added"),
+                                         new CEventArgInt(account), nullptr, true);
+        EXPECT_NE(result, Services::CServicesManager::ResultTimedOut);
+    }
+    int group = list->AddGroup(1);
+    list->NotifyGroupAdded(group);
+    std::vector<int> contacts;
+    for (int i = 0; i < 30; ++i) {
+        contacts.push_back(list->AddContact(1, group));
+        list->NotifyContactAdded(contacts.back());
+    }
+    for (int contact : contacts)
+        SetStatus(contact, 2);
+    int result = services->PostEvent(ctrl->GetQueueId(), CoreGuid, CJuxString(u"Drain"), nullptr, nullptr, true);
+    EXPECT_NE(result, Services::CServicesManager::ResultTimedOut);
+    result = services->PostEvent(ctrl->GetQueueId(), ProtocolsGuid, CJuxString(u"Deleted"), new CEventArgInt(1),
+                                 nullptr, true);
+    EXPECT_NE(result, Services::CServicesManager::ResultTimedOut);
+    Settle();
+    EXPECT_EQ(Current(), "[bob]");
+}
+
+}  // namespace
+}  // namespace ClCtrlTest
