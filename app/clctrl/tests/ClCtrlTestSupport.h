@@ -331,6 +331,29 @@ protected:
 
     virtual void BeforeStart() {}
 
+    // Account alice with groups Friends (ann online, Bea, cid) and Work (dan
+    // online, eve), and zed outside the list; added out of order.
+    void Fill()
+    {
+        AddAccount(1);
+        friends = Group(1, "Friends");
+        work = Group(1, "Work");
+        Settle();
+        cid = Contact(1, friends, "cid");
+        ann = Contact(1, friends, "ann");
+        bea = Contact(1, friends, "Bea");
+        eve = Contact(1, work, "eve");
+        dan = Contact(1, work, "dan");
+        zed = Contact(1, 0, "zed");
+        Settle();
+        SetStatus(ann, 2, 60);
+        SetStatus(dan, 3, 61);
+        Settle();
+        messages.Take();
+        alerts.Take();
+    }
+    int friends = 0, work = 0, ann = 0, bea = 0, cid = 0, dan = 0, eve = 0, zed = 0;
+
     void WriteByte(const char16_t* key, char value) { settings->WriteByte(GuiGuid, CJuxString(key), &value); }
 
     // The account reaches both the service and the control.

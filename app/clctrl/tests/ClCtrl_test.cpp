@@ -5,30 +5,7 @@
 namespace ClCtrlTest {
 namespace {
 
-class ClCtrlTest : public ClCtrlFixture {
-protected:
-    // Account alice with groups Friends (ann online, bea, cid) and Work
-    // (dan online, eve), and one contact outside the list.
-    void Fill()
-    {
-        AddAccount(1);
-        friends = Group(1, "Friends");
-        work = Group(1, "Work");
-        Settle();
-        cid = Contact(1, friends, "cid");
-        ann = Contact(1, friends, "ann");
-        bea = Contact(1, friends, "Bea");
-        eve = Contact(1, work, "eve");
-        dan = Contact(1, work, "dan");
-        stranger = Contact(1, 0, "zed");
-        Settle();
-        SetStatus(ann, 2);
-        SetStatus(dan, 3);
-        Settle();
-        messages.Take();
-    }
-    int friends = 0, work = 0, ann = 0, bea = 0, cid = 0, dan = 0, eve = 0, stranger = 0;
-};
+using ClCtrlTest = ClCtrlFixture;
 
 TEST_F(ClCtrlTest, GroupModeTreeIsSortedAndFirstAccountBecomesCurrent)
 {
