@@ -251,3 +251,39 @@ TEST_F(ClCtrlFixture, EventsNeverWaitForTheGuiThread)
 
 }  // namespace
 }  // namespace ClCtrlTest
+
+namespace ClCtrlTest {
+namespace {
+
+class ClSettingsTest : public ClCtrlFixture {
+protected:
+    void BeforeStart() override
+    {
+        WriteByte(u"CL mode", 0);
+        WriteByte(u"CLCtrl columns", 3);
+        WriteByte(u"CLCtrl offline open", 0);
+    }
+};
+
+TEST_F(ClSettingsTest, StoredOptionsShapeTheListAndOpenStatesAreWrittenBack)
+{
+    Fill();
+    EXPECT_EQ(Rows(), "{0}* ann dan {1} {2} zed");
+    {
+        CJuxLock lock(ctrl->TreeLock());
+        CCLStatusGroupItem* online = ctrl->FindStatusGroup(0);
+        ASSERT_NE(online, nullptr);
+        EXPECT_EQ(online->style->columns, 3);
+    }
+    // A tap on "Offline" opens it and stores the state.
+    POINT offline = Screen(S(60), S(18) + S(20) + S(9));
+    jux::test::Tap(offline.x, offline.y);
+    jux::test::RunUntilIdle();
+    EXPECT_EQ(Rows(), "{0} ann dan {1}* Bea cid eve {2} zed");
+    char open = 0;
+    ASSERT_TRUE(settings->ReadByte(GuiGuid, CJuxString(u"CLCtrl offline open"), &open));
+    EXPECT_EQ(open, 1);
+}
+
+}  // namespace
+}  // namespace ClCtrlTest
