@@ -1,0 +1,253 @@
+#include "CProgram.h"
+
+#include <commctrl.h>
+
+#include "AppDir.h"
+#include "CAppearanceManager.h"
+#include "CContactList.h"
+#include "CGuiEventsClient.h"
+#include "CNetworkManager.h"
+#include "CProtocolsManager.h"
+#include "CServicesManager.h"
+#include "CSettingsManager.h"
+#include "CSoundsManager.h"
+#include "CUpdateCheck.h"
+#include "HIDPI.h"
+#include "ProgramIds.h"
+#include "ServiceGuids.h"
+#include "jux/SingleInstance.h"
+
+namespace {
+
+CProgram* g_program = nullptr;
+
+void InitDpi()
+{
+    HDC screen = GetDC(nullptr);
+    g_HIDPI_LogPixelsX = GetDeviceCaps(screen, LOGPIXELSX);
+    g_HIDPI_LogPixelsY = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+}
+
+CJuxString LoadText(HINSTANCE instance, UINT id)
+{
+    WCHAR text[101] = {};
+    LoadStringW(instance, id, text, 100);
+    return CJuxString(text);
+}
+
+}  // namespace
+
+CProgram::CProgram(Services::CServicesManager& services, ProgramOptions options)
+    : m_services(services), m_options(std::move(options))
+{
+    if (m_options.programDir.GetLength() == 0)
+        m_options.programDir = GetAppDir();
+    g_program = this;
+}
+
+CProgram::~CProgram()
+{
+    if (HWND main = m_mainWindow.Handle())
+        DestroyWindow(main);  // WM_CLOSE's tear-down has not run: do it now
+    Teardown();
+    ReleaseInstance();
+    if (g_program == this)
+        g_program = nullptr;
+}
+
+CProgram* CProgram::Instance() { return g_program; }
+
+void CProgram::Log(const char* step)
+{
+    if (m_options.log)
+        m_options.log(step);
+    OutputDebugStringW(CJuxString(step, 65001) + CJuxString(u"\n"));
+}
+
+UINT CProgram::TrackPopup(HMENU menu, UINT flags, int x, int y, HWND owner)
+{
+    if (m_options.trackPopup)
+        return m_options.trackPopup(menu, flags, x, y, owner);
+    return static_cast<UINT>(TrackPopupMenuEx(menu, flags, x, y, owner, nullptr));
+}
+
+bool CProgram::ClaimInstance()
+{
+    if (!m_options.singleInstance)
+        return true;
+    // One copy per program folder: it owns the settings file there.
+    CJuxString name = m_options.programDir + CJuxString(u"|Jux");
+    std::u16string key(name.GetUnits() ? name.GetUnits() : u"", static_cast<size_t>(name.GetLength()));
+    m_holdsInstance = jux::ClaimSingleInstance(key, [this] {
+        if (HWND main = m_mainWindow.Handle())
+            PostMessageW(main, WM_RAISE_MAIN_WINDOW, 0, 0);
+    });
+    return m_holdsInstance;
+}
+
+void CProgram::ReleaseInstance()
+{
+    if (m_holdsInstance) {
+        jux::ReleaseSingleInstance();
+        m_holdsInstance = false;
+    }
+}
+
+bool CProgram::InitInstance(HINSTANCE instance, int show)
+{
+    InitDpi();
+    m_instance = instance;
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = sizeof controls;
+    controls.dwICC = ICC_DATE_CLASSES;
+    if (!InitCommonControlsEx(&controls))
+        return false;
+
+    CJuxString title = LoadText(instance, IDS_APP_TITLE);
+    CJuxString className = LoadText(instance, IDS_WINDOW_CLASS);
+    if (HWND running = FindWindowW(className, title)) {
+        SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<UINT_PTR>(running) | 1));
+        Log("Running copy brought to the front");
+        return false;
+    }
+    if (!ClaimInstance()) {
+        Log("Running copy brought to the front");
+        return false;
+    }
+    if (!CMainWindow::RegisterMainWindowClass(instance, className)) {
+        ReleaseInstance();
+        return false;
+    }
+    HCURSOR previousCursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+
+    m_settings = std::make_unique<CSettingsManager>(m_services, m_options.programDir + CJuxString(u"settings.jux"));
+    Log("Settings created");
+
+    HWND main = m_mainWindow.Create(instance, className, title);
+    if (!main) {
+        SetCursor(previousCursor);
+        Teardown();
+        ReleaseInstance();
+        return false;
+    }
+    if (HWND bar = m_mainWindow.MenuBar()) {
+        RECT window{};
+        RECT barRect{};
+        GetWindowRect(main, &window);
+        GetWindowRect(bar, &barRect);
+        MoveWindow(main, window.left, window.top, window.right - window.left,
+                   window.bottom - window.top - (barRect.bottom - barRect.top), FALSE);
+    }
+    Log("Main window created");
+    m_toolbar.Create(main);
+    m_tray.SetOwner(main);
+    SendMessageW(main, WM_SIZE, 0, 0);
+    Log("Status toolbar created");
+
+    CreateServices();
+
+    m_services.SendLoaded();
+    Log("Loaded sent");
+
+    ShowWindow(main, show);
+    m_mainWindow.BuildMainMenu(m_mainWindow.MenuBar());
+    SetCursor(previousCursor);
+    if (HWND bar = m_mainWindow.MenuBar())
+        SetWindowPos(bar, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    // With no account the preferences would open at their Accounts page;
+    // they are not part of this program yet.
+    InvalidateRect(main, nullptr, TRUE);
+    UpdateWindow(main);
+    Log("Started");
+    return true;
+}
+
+void CProgram::CreateServices()
+{
+    ProtocolsManagerHooks hooks;
+    m_appearance = std::make_unique<CAppearanceManager>(&m_services, &m_options.programDir);
+    Log("Appearance manager created");
+    m_sounds = std::make_unique<CSoundsManager>(&m_services, &m_options.programDir);
+    Log("Sounds service created");
+
+    m_guiClient = std::make_unique<CGuiEventsClient>();
+    m_guiQueue = m_services.CreateQueue(m_guiClient.get(), CJuxString(u"GUI"));
+    m_langChangedEvent = m_services.RegisterEvent(GuiGuid, CJuxString(u"Lan changed"));
+    m_appearance->SetLanguageChangedEvent(m_langChangedEvent);
+    m_loadedSubscription = m_services.Subscribe(CoreGuid, CJuxString(u"Loaded"), m_guiQueue);
+    Log("GUI queue created");
+
+    m_network = std::make_unique<CNetworkManager>(m_services);
+    m_updateCheck = std::make_unique<CUpdateCheck>(m_services, [](int) {
+        // A newer build is announced by the notifications manager, which
+        // this program does not have yet.
+    });
+    Log("Network service created");
+    m_contactList = std::make_unique<CContactList>(&m_services);
+    Log("Contact list created");
+    CAppearanceManager* appearance = m_appearance.get();
+    hooks.getString = [appearance](int id, CJuxString& text) { return appearance->GetString(id, text); };
+    hooks.getLanguage = [appearance] { return appearance->GetLanguage(); };
+    m_protocols = std::make_unique<CProtocolsManager>(&m_services, hooks, &m_options.programDir);
+    Log("Protocols manager created");
+}
+
+int CProgram::Run()
+{
+    HACCEL accelerators = LoadAcceleratorsW(m_instance, MAKEINTRESOURCE(IDR_MAIN_ACCELERATORS));
+    MSG msg{};
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (!TranslateAcceleratorW(msg.hwnd, accelerators, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    return static_cast<int>(msg.wParam);
+}
+
+void CProgram::Teardown()
+{
+    if (m_guiQueue) {
+        m_toolbar.SetClosing();
+        m_services.DestroyQueue(m_guiQueue);
+        m_guiQueue = 0;
+        Log("GUI queue destroyed");
+    }
+    if (m_langChangedEvent) {
+        m_services.UnregisterEvent(m_langChangedEvent);
+        m_langChangedEvent = 0;
+    }
+    if (m_tray.IsShown()) {
+        m_tray.DeleteTrayIcon();
+        Log("Tray icon removed");
+    }
+    if (m_sounds) {
+        m_sounds.reset();
+        Log("Sounds service destroyed");
+    }
+    if (m_contactList) {
+        m_contactList.reset();
+        Log("Contact list destroyed");
+    }
+    if (m_protocols) {
+        m_protocols.reset();
+        Log("Protocols manager destroyed");
+    }
+    if (m_updateCheck) {
+        m_updateCheck.reset();
+    }
+    if (m_network) {
+        m_network.reset();
+        Log("Network service destroyed");
+    }
+    if (m_appearance) {
+        m_appearance.reset();
+        Log("Appearance manager destroyed");
+    }
+    if (m_settings) {
+        m_settings.reset();
+        Log("Settings written");
+    }
+    m_guiClient.reset();
+}
