@@ -17,3 +17,6 @@
 #if __has_include("wingdi.h")
 #include "wingdi.h"
 #endif
+#if __has_include("windlg.h")
+#include "windlg.h"
+#endif

@@ -2,6 +2,7 @@
 #include <unordered_map>
 
 #include "../../display/src/CScreen.h"
+#include "CCaret.h"
 #include "Rects.h"
 #include "ScrollBars.h"
 #include "WindowProcs.h"
@@ -199,8 +200,12 @@ void InvalidateScreenArea(const RECT& screenRect) {
         }
         bare.swap(next);
     }
+    auto& screen = jux::display::CScreen::Get();
     for (const RECT& b : bare) {
-        jux::display::CScreen::Get().FillDesktop(b);
+        screen.FillDesktop(b);
+    }
+    if (screen.TaskBarShown() && screenRect.top < screen.TaskBarHeight()) {
+        screen.MarkTaskBarDirty();  // the bar is drawn again over what was exposed
     }
     S().ForEachWindow([&](Window* w) {
         if (w->destroying || !IsVisibleChain(w)) {
@@ -336,16 +341,18 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
         paint->rcPaint = update;
     }
     paint->hdc = dc;
+    CCaret::Get().BeforePaint(hwnd);
     if (erase && dc) {
         paint->fErase = SendMessageW(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
     }
     return dc;
 }
 
-BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
     if (paint && paint->hdc) {
         CloseDC(paint->hdc);
     }
+    CCaret::Get().AfterPaint(hwnd);
     return TRUE;
 }
 

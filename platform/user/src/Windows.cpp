@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "../../display/src/CScreen.h"
+#include "CCaret.h"
 #include "Rects.h"
 #include "WindowProcs.h"
 #include "ZOrder.h"
@@ -50,6 +51,7 @@ void DestroyTree(HWND hwnd) {
         DestroyTree(c);
     }
     CallWindow(hwnd, WM_NCDESTROY, 0, 0);
+    CCaret::Get().WindowGone(hwnd);
     Guard lock(S().Lock());
     Window* w = S().Find(hwnd);
     if (!w) {

@@ -72,7 +72,12 @@ TEST_F(PaintingTest, BackgroundsPaintAndTheTaskBarStaysOnTop) {
     EXPECT_EQ(MessageLog::Get().Of(WM_LBUTTONDOWN, top).size(), 1u);
     jux::ShowTaskBar(true);
     RunUntilIdle();
-    EXPECT_NE(ReadPixel(200, 2), kRed);
+    uint32_t bar = ReadPixel(200, 2);
+    EXPECT_NE(bar, kRed);
+    ShowWindow(top, SW_HIDE);  // what was under the window, the bar included, shows again
+    RunUntilIdle();
+    EXPECT_EQ(ReadPixel(200, 2), bar);
+    EXPECT_NE(ReadPixel(200, 300), kRed);
 }
 
 TEST_F(PaintingTest, SiblingsAboveAreNotPaintedOver) {
@@ -126,6 +131,32 @@ TEST_F(PaintingTest, ChildrenLaidOutWhileHiddenPaintWholeWhenShown) {
     RunUntilIdle();
     EXPECT_EQ(PixelIn(child, 150, 150), kBlue);
     EXPECT_EQ(PixelIn(top, 250, 250), kRed);
+}
+
+TEST_F(PaintingTest, CaretInvertsItsBarAndSurvivesRepaints) {
+    HWND top = Make(red, nullptr, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
+    RunUntilIdle();
+    ASSERT_TRUE(CreateCaret(top, nullptr, 2, 20));
+    SetCaretPos(30, 40);
+    EXPECT_EQ(PixelIn(top, 30, 40), kRed);  // hidden until shown
+    ShowCaret(top);
+    uint32_t inverted = PixelIn(top, 31, 59);
+    EXPECT_NE(inverted, kRed);
+    EXPECT_EQ(PixelIn(top, 32, 40), kRed);
+    InvalidateRect(top, nullptr, TRUE);
+    RunUntilIdle();
+    EXPECT_EQ(PixelIn(top, 30, 40), inverted);  // drawn again after the paint
+    POINT p;
+    EXPECT_TRUE(GetCaretPos(&p));
+    EXPECT_EQ(p.x, 30);
+    HideCaret(top);
+    EXPECT_EQ(PixelIn(top, 30, 40), kRed);
+    ShowCaret(top);
+    SetCaretPos(60, 40);
+    EXPECT_EQ(PixelIn(top, 30, 40), kRed);
+    EXPECT_EQ(PixelIn(top, 60, 40), inverted);
+    DestroyWindow(top);  // takes the caret along
+    EXPECT_FALSE(DestroyCaret());
 }
 
 TEST_F(PaintingTest, ScreenshotIsAPngInTheWorkingFolder) {

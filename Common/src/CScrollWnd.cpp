@@ -1,0 +1,92 @@
+#include "CScrollWnd.h"
+
+CScrollWnd::CScrollWnd(HINSTANCE instance, HWND parent, int scrollStep)
+    : CWnd(instance, parent), m_scrollStep(scrollStep) {}
+
+int CScrollWnd::Create(DWORD style, const RECT& rect) {
+    return CWnd::Create(style | WS_VSCROLL | WS_BORDER | WS_TABSTOP, rect);
+}
+
+void CScrollWnd::OnCreate() { SetScrollInfo(0, 0, 0, 0); }
+
+void CScrollWnd::OnScroll() {}
+
+LRESULT CScrollWnd::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_VSCROLL) {
+        return CWnd::OnMessage(message, wParam, lParam);
+    }
+    SCROLLINFO bar = ReadBar(SIF_RANGE | SIF_PAGE | SIF_POS);
+    int pos = bar.nPos;
+    switch (LOWORD(wParam)) {
+        case SB_LINEUP: pos -= m_scrollStep; break;
+        case SB_LINEDOWN: pos += m_scrollStep; break;
+        case SB_PAGEUP: pos -= static_cast<int>(bar.nPage); break;
+        case SB_PAGEDOWN: pos += static_cast<int>(bar.nPage); break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK: pos = HIWORD(wParam); break;
+        case SB_TOP: pos = bar.nMin; break;
+        case SB_BOTTOM: pos = bar.nMax; break;
+        default: break;
+    }
+    SetScrollPos(pos);
+    OnScroll();
+    InvalidateRect(m_hWnd, nullptr, FALSE);
+    return 1;
+}
+
+SCROLLINFO CScrollWnd::ReadBar(UINT mask) const {
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = mask;
+    ::GetScrollInfo(m_hWnd, SB_VERT, &si);
+    return si;
+}
+
+void CScrollWnd::SetScrollInfo(int min, int max, int page) {
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_PAGE;
+    si.nMin = min;
+    si.nMax = max;
+    si.nPage = static_cast<UINT>(page < 0 ? 0 : page);
+    ::SetScrollInfo(m_hWnd, SB_VERT, &si, TRUE);
+    ShowBarIfNeeded(min, max, page);
+}
+
+void CScrollWnd::SetScrollInfo(int min, int max, int page, int pos) {
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMin = min;
+    si.nMax = max;
+    si.nPage = static_cast<UINT>(page < 0 ? 0 : page);
+    si.nPos = pos;
+    ::SetScrollInfo(m_hWnd, SB_VERT, &si, TRUE);
+    ShowBarIfNeeded(min, max, page);
+}
+
+// As on the device, the bar is hidden while there is nothing to scroll; the
+// client area then takes its width.
+void CScrollWnd::ShowBarIfNeeded(int min, int max, int page) {
+    ::ShowScrollBar(m_hWnd, SB_VERT, max > min && page <= max - min);
+}
+
+void CScrollWnd::SetScrollPos(int pos) { ::SetScrollPos(m_hWnd, SB_VERT, pos, TRUE); }
+
+int CScrollWnd::GetScrollPos() const { return ReadBar(SIF_POS).nPos; }
+
+int CScrollWnd::GetScrollPage() const { return static_cast<int>(ReadBar(SIF_PAGE).nPage); }
+
+void CScrollWnd::GetScrollRange(int* min, int* max) {
+    SCROLLINFO si = ReadBar(SIF_RANGE);
+    if (min) {
+        *min = si.nMin;
+    }
+    if (max) {
+        *max = si.nMax;
+    }
+}
+
+int CScrollWnd::GetScrollMinRange() const { return ReadBar(SIF_RANGE).nMin; }
+
+int CScrollWnd::GetScrollMaxRange() const { return ReadBar(SIF_RANGE).nMax; }
