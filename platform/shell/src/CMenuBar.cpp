@@ -1,6 +1,7 @@
 #include "CMenuBar.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -16,6 +17,7 @@ constexpr UINT kPressKey = WM_APP + 0x3F00;  // wParam: soft-key index
 constexpr int kToolbarId = 1;
 constexpr int kFirstPopupCommand = 0xE000;  // buttons made from pop-ups of a plain menu
 
+std::atomic<HHOOK> g_keyHook{nullptr};
 std::mutex g_barsLock;
 std::vector<std::pair<HWND, HWND>>& Bars() {  // bar, owner; newest last
     static auto* bars = new std::vector<std::pair<HWND, HWND>>();
@@ -27,6 +29,11 @@ CMenuBar* Of(HWND hwnd) { return reinterpret_cast<CMenuBar*>(GetWindowLongW(hwnd
 }  // namespace
 
 int CMenuBar::Height() { return Scale(26); }
+
+void CMenuBar::InstallKeyHook() {
+    static std::once_flag once;
+    std::call_once(once, [] { g_keyHook = SetWindowsHookExW(WH_KEYBOARD_LL, KeyHook, nullptr, 0); });
+}
 
 HWND CMenuBar::Current() {
     HWND h = GetForegroundWindow();
@@ -56,7 +63,7 @@ LRESULT CALLBACK CMenuBar::KeyHook(int code, WPARAM wParam, LPARAM lParam) {
             return 1;
         }
     }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
+    return CallNextHookEx(g_keyHook.load(), code, wParam, lParam);
 }
 
 BOOL CMenuBar::Create(SHMENUBARINFO* info) {
@@ -72,15 +79,15 @@ BOOL CMenuBar::Create(SHMENUBARINFO* info) {
         wc.lpszClassName = kClass;
         return RegisterClassW(&wc) != 0;
     }();
-    static HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, KeyHook, nullptr, 0);
-    (void)hook;
+    InstallKeyHook();
     if (!registered) {
         return FALSE;
     }
     int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
     int h = Height();
     DWORD style = WS_POPUP | ((info->dwFlags & SHCMBF_HIDDEN) ? 0 : WS_VISIBLE);
-    HWND hwnd = CreateWindowExW(WS_EX_NOACTIVATE, kClass, u"", style, 0, cy - h, cx, h, info->hwndParent, nullptr,
+    // Above the program's windows; the newest bar shown is the one on top.
+    HWND hwnd = CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_TOPMOST, kClass, u"", style, 0, cy - h, cx, h, info->hwndParent, nullptr,
                                 info->hInstRes, nullptr);
     if (!hwnd) {
         return FALSE;
@@ -179,7 +186,9 @@ void CMenuBar::SizeButtons() {
     int count = static_cast<int>(SendMessageW(m_toolbar, TB_BUTTONCOUNT, 0, 0));
     int each = c.right / std::max(count, 2);
     for (int i = 0; i < count; ++i) {
-        TBBUTTONINFOW info{sizeof info, TBIF_SIZE | TBIF_BYINDEX};
+        TBBUTTONINFOW info{};
+        info.cbSize = sizeof info;
+        info.dwMask = TBIF_SIZE | TBIF_BYINDEX;
         info.cx = static_cast<WORD>(each);
         SendMessageW(m_toolbar, TB_SETBUTTONINFOW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&info));
     }
@@ -235,7 +244,9 @@ LRESULT CMenuBar::CustomDraw(NMCUSTOMDRAW* cd) {
                 DeleteObject(line);
             }
             WCHAR text[128] = {};
-            TBBUTTONINFOW info{sizeof info, TBIF_TEXT};
+            TBBUTTONINFOW info{};
+            info.cbSize = sizeof info;
+            info.dwMask = TBIF_TEXT;
             info.pszText = text;
             info.cchText = 128;
             SendMessageW(m_toolbar, TB_GETBUTTONINFOW, cd->dwItemSpec, reinterpret_cast<LPARAM>(&info));
@@ -277,6 +288,11 @@ LRESULT CMenuBar::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case kPressKey: Press(static_cast<int>(wParam)); return 0;
+        case WM_SHOWWINDOW:
+            if (wParam) {
+                SetWindowPos(m_hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            }
+            return DefWindowProcW(m_hwnd, msg, wParam, lParam);
         case SHCMBM_GETSUBMENU: {
             auto it = m_subMenus.find(static_cast<int>(lParam));
             return reinterpret_cast<LRESULT>(it == m_subMenus.end() ? nullptr : it->second);

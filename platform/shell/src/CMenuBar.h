@@ -18,6 +18,8 @@ public:
     // The bar of the active window (or of its nearest owner), null for none.
     static HWND Current();
     static int Height();
+    // F1 and F2 become soft-key presses (of a bubble, else of the active bar) from now on.
+    static void InstallKeyHook();
 
 private:
     CMenuBar(HWND hwnd, HWND owner) : m_hwnd(hwnd), m_owner(owner) {}

@@ -264,6 +264,7 @@ void CNotificationHost::ShowBubble(Note& n) {
                                    1, 1, nullptr, nullptr, nullptr, nullptr);
         if (!n.bubble) return;
     }
+    CMenuBar::InstallKeyHook();
     LayoutBubble(n);
     ShowWindow(n.bubble, SW_SHOWNOACTIVATE);
     InvalidateRect(n.bubble, nullptr, FALSE);
