@@ -33,6 +33,7 @@ protected:
     HBRUSH GetBkBrush() override;
 
 private:
+    void FitEdits();
     void ShowTexts();
     void LayoutPictures();
     CJuxString EditText(int id) const;

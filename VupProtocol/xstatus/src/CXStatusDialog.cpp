@@ -67,8 +67,25 @@ void CXStatusDialog::OnInitDialog() {
     SetWindowTextW(m_hDlg, CVupTexts::Get(28, "Status picture"));
     SetDlgItemTextW(m_hDlg, IDC_XSTATUS_NAME_LABEL, CVupTexts::Get(29, "Name"));
     SetDlgItemTextW(m_hDlg, IDC_XSTATUS_DESC_LABEL, CVupTexts::Get(30, "Description"));
+    FitEdits();
     ShowTexts();
     LayoutPictures();
+}
+
+void CXStatusDialog::FitEdits() {
+    // A wide dialog font can push the edits past a narrow screen's edge.
+    RECT client{};
+    GetClientRect(m_hDlg, &client);
+    for (int id : {IDC_XSTATUS_NAME, IDC_XSTATUS_DESC}) {
+        HWND edit = GetDlgItem(m_hDlg, id);
+        RECT rect{};
+        GetWindowRect(edit, &rect);
+        MapWindowPoints(nullptr, m_hDlg, reinterpret_cast<POINT*>(&rect), 2);
+        if (rect.right > client.right - kMargin && client.right - kMargin > rect.left) {
+            SetWindowPos(edit, nullptr, 0, 0, client.right - kMargin - rect.left, rect.bottom - rect.top,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
 }
 
 void CXStatusDialog::LayoutPictures() {
@@ -85,9 +102,8 @@ void CXStatusDialog::LayoutPictures() {
     GetClientRect(m_hDlg, &rect);
     RECT edit{};
     GetWindowRect(GetDlgItem(m_hDlg, IDC_XSTATUS_DESC), &edit);
-    POINT below{edit.left, edit.bottom};
-    ScreenToClient(m_hDlg, &below);
-    rect.top = below.y;
+    MapWindowPoints(nullptr, m_hDlg, reinterpret_cast<POINT*>(&edit), 2);
+    rect.top = edit.bottom;
     InflateRect(&rect, -kMargin, -kMargin);
     if (rect.bottom > rect.top + kRows * (height + g5y)) {
         rect.bottom = rect.top + kRows * (height + g5y);

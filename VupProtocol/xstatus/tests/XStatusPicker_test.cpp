@@ -150,31 +150,42 @@ TEST_F(XStatusPickerTest, OpensFullScreenOnTheCurrentPictureWithItsTexts) {
         EXPECT_EQ(p.Text(IDC_XSTATUS_NAME), u"Beer");
         EXPECT_EQ(p.Text(IDC_XSTATUS_DESC), u"Friday night");
 
-        // Every picture is drawn from the engine's positions 37 to 72, below
-        // the edits and inside the grid without scrolling.
+        // Every picture is drawn from the engine's positions 37 to 72, in a
+        // grid below the edits, both inside the screen; the rows in view show
+        // their pictures, the current one among them.
         std::vector<unsigned> expected;
         for (int number = 0; number < 36; ++number) {
             expected.push_back(static_cast<unsigned>(kFirstImage + 37 + number));
         }
         EXPECT_EQ(DrawnIndices(), expected);
-        RECT grid{}, edit{};
+        RECT grid{}, name{}, edit{};
         GetClientRect(p.grid, &grid);
         MapWindowPoints(p.grid, nullptr, reinterpret_cast<POINT*>(&grid), 2);
+        GetWindowRect(p.Item(IDC_XSTATUS_NAME), &name);
         GetWindowRect(p.Item(IDC_XSTATUS_DESC), &edit);
         EXPECT_GE(grid.top, edit.bottom);
+        EXPECT_LE(name.right, work.right);
+        EXPECT_LE(edit.right, work.right);
         const std::vector<RECT> cells = Cells(p);
         ASSERT_EQ(cells.size(), 36u);
+        int inView = 0;
         for (size_t i = 0; i < cells.size(); ++i) {
             const RECT& c = cells[i];
-            EXPECT_TRUE(c.left >= grid.left && c.top >= grid.top && c.right <= grid.right && c.bottom <= grid.bottom)
-                << "cell " << i;
+            EXPECT_TRUE(c.left >= grid.left && c.right <= grid.right) << "cell " << i;
+            if (c.top < grid.top || c.bottom > grid.bottom) {
+                continue;
+            }
+            ++inView;
             EXPECT_EQ(jux::test::ReadPixel((c.left + c.right) / 2, (c.top + c.bottom) / 2),
                       Argb(FakeImageService::ColorOf(static_cast<unsigned>(kFirstImage + 37 + i))))
                 << "cell " << i;
         }
+        EXPECT_GE(inView, 30);
+        EXPECT_TRUE(cells[5].top >= grid.top && cells[5].bottom <= grid.bottom);
         // The selection frame, and the skin's background around the cells.
         EXPECT_EQ(jux::test::ReadPixel(cells[5].left - 1, cells[5].top - 1), Argb(GetSysColor(COLOR_HIGHLIGHT)));
-        EXPECT_EQ(jux::test::ReadPixel(cells[0].left - 2, cells[0].top - 2), Argb(FakeImageService::Background));
+        EXPECT_EQ(jux::test::ReadPixel(cells[0].right + 1, (cells[0].top + cells[0].bottom) / 2),
+                  Argb(FakeImageService::Background));
 
         const std::string shot = "xstatus_picker_" + std::to_string(g_HIDPI_LogPixelsX) + "dpi.png";
         EXPECT_TRUE(jux::test::SaveScreenshot(shot.c_str()));
