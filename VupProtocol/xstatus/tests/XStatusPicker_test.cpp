@@ -213,7 +213,7 @@ TEST_F(XStatusPickerTest, TextsComeFromThePluginsLanguagePack) {
     EXPECT_EQ(m_account.setNumbers, std::vector<int>{0});
 }
 
-// Keys keep the focus on the grid; a tap goes on to the title. Only the texts
+// Arrow keys keep the focus on the grid; Enter and taps go on to the title. Only the texts
 // of the picture selected at OK are stored, and only for that picture.
 TEST_F(XStatusPickerTest, KeysAndTapsMoveTheSelectionAndOkStoresTheChoice) {
     m_account.number = 5;
@@ -234,6 +234,10 @@ TEST_F(XStatusPickerTest, KeysAndTapsMoveTheSelectionAndOkStoresTheChoice) {
         EXPECT_EQ(p.Text(IDC_XSTATUS_NAME), u"");
         EXPECT_TRUE(p.Enabled(IDC_XSTATUS_NAME));
         Press(VK_UP);
+        EXPECT_EQ(p.object->GetCurrent(), 6);
+        Press(VK_RETURN);  // on a picture: on to its title, the dialog stays
+        EXPECT_TRUE(IsWindow(p.dialog));
+        EXPECT_EQ(GetFocus(), p.Item(IDC_XSTATUS_NAME));
         EXPECT_EQ(p.object->GetCurrent(), 6);
 
         TapCell(p, 7);
