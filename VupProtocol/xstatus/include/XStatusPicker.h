@@ -1,6 +1,8 @@
 // The extended-status item of a Vup account's status menu.
 #pragma once
 
+#include <windows.h>
+
 #include "CImageService.h"
 
 class IXStatusPickerHost;
@@ -24,3 +26,7 @@ CImageService* GetImageService();
 // the account with this key and its texts; OK stores them on the account,
 // Cancel changes nothing. Nothing happens for an unknown key.
 void OnXStatusMenuItem(const void* key);
+
+// The same as a menu item callback (CMenuItemInfo::data), for an item whose
+// param holds the account key; the owner id is not used. Returns 0.
+int OnXStatusMenuCommand(int ownerId, INT_PTR key);

@@ -62,3 +62,8 @@ void OnXStatusMenuItem(const void* key) {
     }
     account->SetXStatus(number);
 }
+
+int OnXStatusMenuCommand(int, INT_PTR key) {
+    OnXStatusMenuItem(reinterpret_cast<const void*>(key));
+    return 0;
+}

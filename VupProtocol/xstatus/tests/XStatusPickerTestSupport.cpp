@@ -103,10 +103,14 @@ HWND Driver() {
 }  // namespace
 
 bool RunPicker(const void* key, const std::function<void(Picker&)>& script) {
+    return RunPicker([key] { OnXStatusMenuItem(key); }, script);
+}
+
+bool RunPicker(const std::function<void()>& open, const std::function<void(Picker&)>& script) {
     g_script = &script;
     g_ran = false;
     PostMessageW(Driver(), kRunScript, 0, 0);
-    OnXStatusMenuItem(key);
+    open();
     if (!g_ran) {
         // No picker opened: drop the script's message.
         MSG msg;

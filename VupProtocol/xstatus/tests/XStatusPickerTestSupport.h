@@ -96,5 +96,7 @@ struct Picker {
 // Calls OnXStatusMenuItem(key) and runs `script` inside the picker's message
 // loop once it is open. False when no picker opened.
 bool RunPicker(const void* key, const std::function<void(Picker&)>& script);
+// The same with another way of opening it.
+bool RunPicker(const std::function<void()>& open, const std::function<void(Picker&)>& script);
 
 }  // namespace XStatusTest

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "CLocalization.h"
+#include "CMenuItemInfo.h"
 #include "CVupTexts.h"
 #include "CXStatusPictureList.h"
 #include "HIDPI.h"
@@ -291,11 +292,14 @@ TEST_F(XStatusPickerTest, PictureZeroHasNoTexts) {
     EXPECT_EQ(Texts(3), std::make_pair(std::u16string(u"Tired"), std::u16string(u"Zzz")));
 }
 
+// Opened from the account's status-menu item, as the menu window calls it.
 TEST_F(XStatusPickerTest, CancelKeepsNumberAndTextsAfterChanges) {
     m_account.number = 2;
     SetTexts(2, u"Duck", u"Quack");
     SetTexts(3, u"Tired", u"Zzz");
-    const bool ran = RunPicker(&m_account, [&](Picker& p) {
+    CMenuItemInfo item(u"X status", reinterpret_cast<void*>(&OnXStatusMenuCommand), 0);
+    item.param = reinterpret_cast<INT_PTR>(&m_account);
+    const bool ran = RunPicker([&] { item.GetCallback()(7, item.param); }, [&](Picker& p) {
         TapCell(p, 3);
         jux::test::TypeText(u"More");
         Press(VK_F2);
