@@ -1,8 +1,7 @@
 #include "XStatusPickerTestSupport.h"
 
-#include <commctrl.h>
-
 #include "CXStatusPictureList.h"
+#include "SoftKeyText.h"
 #include "XStatusPicker.h"
 #include "jux/TestScreen.h"
 
@@ -42,18 +41,7 @@ bool Picker::Enabled(int id) const { return IsWindowEnabled(Item(id)) != 0; }
 
 std::u16string Picker::SoftKey(int index) const {
     HWND bar = object->GetMenuBar();
-    TBBUTTON button{};
-    if (!bar || !SendMessageW(bar, TB_GETBUTTON, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&button))) {
-        return u"<none>";
-    }
-    WCHAR text[64] = {};
-    TBBUTTONINFOW info{};
-    info.cbSize = sizeof info;
-    info.dwMask = TBIF_TEXT;
-    info.pszText = text;
-    info.cchText = 64;
-    SendMessageW(bar, TB_GETBUTTONINFOW, static_cast<WPARAM>(button.idCommand), reinterpret_cast<LPARAM>(&info));
-    return text;
+    return bar ? SoftKeyText(bar, index) : u"<none>";
 }
 
 namespace {
