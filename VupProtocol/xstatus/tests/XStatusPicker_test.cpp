@@ -11,12 +11,9 @@
 #include "ServiceGuids.h"
 #include "VupResourceIds.h"
 #include "XStatusPicker.h"
+#include "WindowTestSupport.h"
 #include "XStatusPickerTestSupport.h"
 #include "jux/TestScreen.h"
-
-#ifndef JUX_TEST_SCREEN
-#define JUX_TEST_SCREEN "480x640@192"
-#endif
 
 using namespace XStatusTest;
 
@@ -45,13 +42,7 @@ private:
 
 class XStatusPickerTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        jux::test::UseHeadlessScreen(JUX_TEST_SCREEN);
-        HDC dc = GetDC(nullptr);
-        g_HIDPI_LogPixelsX = GetDeviceCaps(dc, LOGPIXELSX);
-        g_HIDPI_LogPixelsY = GetDeviceCaps(dc, LOGPIXELSY);
-        ReleaseDC(nullptr, dc);
-    }
+    static void SetUpTestSuite() { SetUpScreen(); }
 
     void SetUp() override {
         m_clientId = m_services.RegisterClient(AppearanceGuid, static_cast<CImageService*>(&m_images));
