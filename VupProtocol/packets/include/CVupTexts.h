@@ -11,6 +11,9 @@ public:
     static void SetSource(IVupTextSource* source);
     // The pack's text for the id, or the fallback when the pack lacks it.
     static CJuxString Get(int id, const char* englishFallback);
+    // The pack's text for the id; false, out unchanged, when there is no pack
+    // or the pack lacks the id.
+    static bool Find(int id, CJuxString& out);
 
     // Texts of login error codes (TLV 8 of a login reply or a close frame);
     // empty for 0 and unknown codes.

@@ -78,11 +78,20 @@ void CVupTexts::SetSource(IVupTextSource* source)
 
 CJuxString CVupTexts::Get(int id, const char* englishFallback)
 {
-    IVupTextSource* source = g_source.load();
     CJuxString text;
-    if (source && source->GetString(id, text))
+    if (Find(id, text))
         return text;
     return VupText::FromAscii(englishFallback);
+}
+
+bool CVupTexts::Find(int id, CJuxString& out)
+{
+    IVupTextSource* source = g_source.load();
+    CJuxString text;
+    if (!source || !source->GetString(id, text))
+        return false;
+    out = text;
+    return true;
 }
 
 CJuxString CVupTexts::LoginErrorText(unsigned code)
