@@ -100,6 +100,13 @@ LRESULT MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 InvalidateRect(hwnd, nullptr, TRUE);
             }
             return 0;
+        case WM_CONTEXTMENU: {
+            POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            ScreenToClient(g_state.list, &p);
+            g_state.status = u"Tap and hold in the list";
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        }
         case kTrayMessage:
             if (lParam == WM_LBUTTONUP) {
                 g_state.status = u"The task bar icon was tapped";

@@ -129,11 +129,7 @@ inline INT_PTR DialogBoxIndirectParam(HINSTANCE i, LPCDLGTEMPLATE t, HWND p, DLG
     return DialogBoxIndirectParamW(i, t, p, f, l);
 }
 inline LRESULT DefDlgProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefDlgProcW(h, m, w, l); }
-inline BOOL SetDlgItemText(HWND d, int id, LPCWSTR t) { return SetDlgItemTextW(d, id, t); }
-inline UINT GetDlgItemText(HWND d, int id, LPWSTR b, int n) { return GetDlgItemTextW(d, id, b, n); }
-inline LRESULT SendDlgItemMessage(HWND d, int id, UINT m, WPARAM w, LPARAM l) {
-    return SendDlgItemMessageW(d, id, m, w, l);
-}
+// SetDlgItemText, GetDlgItemText and SendDlgItemMessage: winuser.h.
 
 // ---- Message boxes ---------------------------------------------------------
 

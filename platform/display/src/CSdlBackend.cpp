@@ -145,9 +145,13 @@ void CSdlBackend::Wake() {
 void CSdlBackend::Handle(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT: {
+            // Closing the desktop window closes the program's window; with
+            // none in front the program is asked to end.
             HWND fg = GetForegroundWindow();
             if (fg) {
                 PostMessageW(fg, WM_CLOSE, 0, 0);
+            } else {
+                PostQuitMessage(0);
             }
             break;
         }

@@ -22,6 +22,7 @@ void ActivateNextTopLevel(HWND except) {
     HWND next = nullptr;
     {
         Guard lock(S().Lock());
+        auto self = CMessageQueue::Current();
         for (Window* w : S().Desktop()->children) {
             if (w->hwnd != except && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED) && !w->destroying &&
                 !(w->exStyle & WS_EX_NOACTIVATE) && w->owner != except) {
@@ -37,6 +38,21 @@ void ActivateNextTopLevel(HWND except) {
             }
             return;
         }
+        Window* w = S().Find(next);
+        if (w->queue != self) {
+            // Another thread's window: it is told without waiting for it,
+            // which may be waiting for this thread to end.
+            S().active = next;
+            S().foreground = next;
+            jux::display::CScreen::Get().MarkTaskBarDirty();
+            if (S().focus && S().focus != next && !IsChild(next, S().focus)) {
+                S().focus = nullptr;
+            }
+        }
+    }
+    if (GetActiveWindow() == next) {
+        SendNotifyMessageW(next, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(except));
+        return;
     }
     SetActiveWindow(next);
 }
@@ -47,6 +63,7 @@ HWND SetActiveWindow(HWND hwnd) {
     hwnd = Untag(hwnd);
     HWND old;
     HWND top;
+    bool raise;
     {
         Guard lock(S().Lock());
         Window* w = S().Find(hwnd);
@@ -56,15 +73,19 @@ HWND SetActiveWindow(HWND hwnd) {
         Window* t = TopLevelOf(w);
         top = t->hwnd;
         old = S().active;
-        if (t->parent && t->parent->children.front() != t) {
-            SetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        raise = t->parent && t->parent->children.front() != t;
+        if (old != top) {
+            S().active = top;
+            S().foreground = top;
+            jux::display::CScreen::Get().MarkTaskBarDirty();
         }
-        if (old == top) {
-            return old;
-        }
-        S().active = top;
-        S().foreground = top;
-        jux::display::CScreen::Get().MarkTaskBarDirty();
+    }
+    // Outside the lock: the window may belong to another thread.
+    if (raise) {
+        SetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+    if (old == top) {
+        return old;
     }
     if (old && IsWindow(old)) {
         SendMessageW(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(top));

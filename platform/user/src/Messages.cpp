@@ -145,7 +145,9 @@ BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!q) {
         return FALSE;
     }
-    return q->Post(MSG{hwnd, msg, wParam, lParam, CMessageQueue::Now(), {}}) ? TRUE : FALSE;
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    return q->Post(MSG{hwnd, msg, wParam, lParam, CMessageQueue::Now(), cursor}) ? TRUE : FALSE;
 }
 
 BOOL PostThreadMessageW(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -200,8 +200,12 @@ void InvalidateScreenArea(const RECT& screenRect) {
         }
         bare.swap(next);
     }
+    auto& screen = jux::display::CScreen::Get();
     for (const RECT& b : bare) {
-        jux::display::CScreen::Get().FillDesktop(b);
+        screen.FillDesktop(b);
+    }
+    if (screen.TaskBarShown() && screenRect.top < screen.TaskBarHeight()) {
+        screen.MarkTaskBarDirty();  // the bar is drawn again over what was exposed
     }
     S().ForEachWindow([&](Window* w) {
         if (w->destroying || !IsVisibleChain(w)) {

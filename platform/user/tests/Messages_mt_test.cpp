@@ -125,6 +125,19 @@ TEST_F(MessagesTest, SendTimeoutAndSendsToEndedThreads) {
     EXPECT_FALSE(PostMessageW(w, WM_USER, 0, 0));
 }
 
+TEST_F(MessagesTest, ActivatingAnotherThreadsWindowRaisesIt) {
+    WindowThread worker;
+    ShowWindow(worker.hwnd(), SW_SHOW);
+    HWND mine = Top();
+    EXPECT_EQ(GetForegroundWindow(), mine);
+    EXPECT_TRUE(SetForegroundWindow(worker.hwnd()));
+    EXPECT_EQ(GetForegroundWindow(), worker.hwnd());
+    EXPECT_EQ(GetWindow(mine, GW_HWNDFIRST), worker.hwnd());
+    auto activations = MessageLog::Get().Of(WM_ACTIVATE, worker.hwnd());
+    ASSERT_FALSE(activations.empty());
+    EXPECT_EQ(LOWORD(activations.back().wParam), WA_ACTIVE);
+}
+
 TEST_F(MessagesTest, OnlyTheOwnerThreadDestroysAWindow) {
     HWND mine = Top();
     bool destroyed = true;

@@ -72,7 +72,12 @@ TEST_F(PaintingTest, BackgroundsPaintAndTheTaskBarStaysOnTop) {
     EXPECT_EQ(MessageLog::Get().Of(WM_LBUTTONDOWN, top).size(), 1u);
     jux::ShowTaskBar(true);
     RunUntilIdle();
-    EXPECT_NE(ReadPixel(200, 2), kRed);
+    uint32_t bar = ReadPixel(200, 2);
+    EXPECT_NE(bar, kRed);
+    ShowWindow(top, SW_HIDE);  // what was under the window, the bar included, shows again
+    RunUntilIdle();
+    EXPECT_EQ(ReadPixel(200, 2), bar);
+    EXPECT_NE(ReadPixel(200, 300), kRed);
 }
 
 TEST_F(PaintingTest, SiblingsAboveAreNotPaintedOver) {

@@ -1,0 +1,393 @@
+// Popup menus on the screen: a window per open level, run by a nested loop
+// on the caller's thread until an item is chosen or the menu is dismissed.
+#include <vector>
+
+#include "CMenu.h"
+
+using namespace jux::menus;
+
+namespace {
+
+constexpr WCHAR kPopupClass[] = u"#32768";
+
+struct Level {
+    HMENU menu = nullptr;
+    HWND hwnd = nullptr;
+    int hot = -1;
+    std::vector<RECT> rects;  // item rectangles in the level's client area
+};
+
+struct Tracking {
+    HWND owner = nullptr;
+    std::vector<Level> levels;
+    bool done = false;
+    UINT command = 0;
+};
+
+thread_local Tracking* t_tracking = nullptr;
+
+int Px(int px96) {
+    HDC dc = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(nullptr, dc);
+    return px96 * (dpi > 0 ? dpi : 96) / 96;
+}
+
+HFONT MenuFont() { return static_cast<HFONT>(GetStockObject(SYSTEM_FONT)); }
+
+Level* LevelOf(HWND hwnd) {
+    if (!t_tracking) {
+        return nullptr;
+    }
+    for (Level& l : t_tracking->levels) {
+        if (l.hwnd == hwnd) {
+            return &l;
+        }
+    }
+    return nullptr;
+}
+
+// Measures every item (asking the owner for owner-drawn ones); returns the size.
+SIZE Measure(Level& level) {
+    Menu* m = FindMenu(level.menu);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, MenuFont());
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    const int pad = Px(6);
+    int width = Px(80);
+    std::vector<int> heights;
+    for (size_t i = 0; m && i < m->items.size(); ++i) {
+        const MenuItem& it = m->items[i];
+        int w = 0;
+        int h = tm.tmHeight + pad;
+        if (it.type & MFT_SEPARATOR) {
+            h = Px(5);
+        } else if (it.type & MFT_OWNERDRAW) {
+            MEASUREITEMSTRUCT mis{ODT_MENU, 0, it.id, 0, static_cast<UINT>(h), it.data};
+            SendMessageW(t_tracking->owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
+            w = static_cast<int>(mis.itemWidth);
+            h = static_cast<int>(mis.itemHeight);
+        } else {
+            SIZE s{};
+            GetTextExtentPoint32W(dc, it.text.c_str(), static_cast<int>(it.text.size()), &s);
+            w = s.cx + 2 * tm.tmHeight + pad;  // room for the check mark and the arrow
+        }
+        width = std::max(width, w);
+        heights.push_back(h);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    level.rects.clear();
+    int y = 1;
+    for (int h : heights) {
+        level.rects.push_back(RECT{1, y, 1 + width, y + h});
+        y += h;
+    }
+    return SIZE{width + 2, y + 1};
+}
+
+void DrawItem(Level& level, HDC dc, int index) {
+    Menu* m = FindMenu(level.menu);
+    const MenuItem& it = m->items[static_cast<size_t>(index)];
+    RECT r = level.rects[static_cast<size_t>(index)];
+    const bool hot = index == level.hot;
+    const bool grey = it.state & MFS_GRAYED;
+    if (it.type & MFT_OWNERDRAW) {
+        DRAWITEMSTRUCT dis{};
+        dis.CtlType = ODT_MENU;
+        dis.itemID = it.id;
+        dis.itemAction = ODA_DRAWENTIRE;
+        dis.itemState = (hot ? ODS_SELECTED : 0) | (grey ? ODS_GRAYED : 0) | (it.state & MFS_CHECKED ? ODS_CHECKED : 0);
+        dis.hwndItem = reinterpret_cast<HWND>(level.menu);
+        dis.hDC = dc;
+        dis.rcItem = r;
+        dis.itemData = it.data;
+        SendMessageW(t_tracking->owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
+        return;
+    }
+    FillRect(dc, &r, GetSysColorBrush(hot && !grey ? COLOR_HIGHLIGHT : COLOR_MENU));
+    if (it.type & MFT_SEPARATOR) {
+        RECT line{r.left + Px(2), (r.top + r.bottom) / 2, r.right - Px(2), (r.top + r.bottom) / 2 + 1};
+        FillRect(dc, &line, GetSysColorBrush(COLOR_GRAYTEXT));
+        return;
+    }
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(grey ? COLOR_GRAYTEXT : hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+    const int mark = r.bottom - r.top;
+    if (it.state & MFS_CHECKED) {
+        RECT c{r.left, r.top, r.left + mark, r.bottom};
+        DrawTextW(dc, u"\u2713", 1, &c, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+    RECT t{r.left + mark, r.top, r.right - mark, r.bottom};
+    DrawTextW(dc, it.text.c_str(), static_cast<int>(it.text.size()), &t, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    if (it.subMenu) {
+        RECT a{r.right - mark, r.top, r.right, r.bottom};
+        DrawTextW(dc, u"\u25B8", 1, &a, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+}
+
+LRESULT OnPaint(HWND hwnd) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    FillRect(dc, &rc, GetSysColorBrush(COLOR_MENU));
+    FrameRect(dc, &rc, GetSysColorBrush(COLOR_WINDOWFRAME));
+    if (Level* level = LevelOf(hwnd)) {
+        HGDIOBJ old = SelectObject(dc, MenuFont());
+        for (int i = 0; i < static_cast<int>(level->rects.size()); ++i) {
+            DrawItem(*level, dc, i);
+        }
+        SelectObject(dc, old);
+    }
+    EndPaint(hwnd, &ps);
+    return 0;
+}
+
+void OpenLevel(HMENU menu, int x, int y, UINT flags);
+
+void CloseFrom(size_t depth) {
+    while (t_tracking->levels.size() > depth) {
+        HWND hwnd = t_tracking->levels.back().hwnd;
+        t_tracking->levels.pop_back();
+        DestroyWindow(hwnd);
+    }
+}
+
+bool Selectable(const MenuItem& it) { return !(it.type & MFT_SEPARATOR) && !(it.state & MFS_GRAYED); }
+
+void SetHot(size_t depth, int index) {
+    Level& level = t_tracking->levels[depth];
+    if (level.hot != index) {
+        level.hot = index;
+        InvalidateRect(level.hwnd, nullptr, TRUE);
+    }
+}
+
+// Opens the hot item's sub-menu beside it.
+void OpenSub(size_t depth) {
+    Level& level = t_tracking->levels[depth];
+    Menu* m = FindMenu(level.menu);
+    if (level.hot < 0 || !m) {
+        return;
+    }
+    const MenuItem& it = m->items[static_cast<size_t>(level.hot)];
+    if (!it.subMenu || !Selectable(it)) {
+        return;
+    }
+    CloseFrom(depth + 1);
+    POINT p{level.rects[static_cast<size_t>(level.hot)].right, level.rects[static_cast<size_t>(level.hot)].top};
+    ClientToScreen(level.hwnd, &p);
+    OpenLevel(it.subMenu, p.x, p.y, 0);
+    if (t_tracking->levels.size() > depth + 1) {
+        SetHot(depth + 1, 0);
+    }
+}
+
+void Choose(size_t depth) {
+    Level& level = t_tracking->levels[depth];
+    Menu* m = FindMenu(level.menu);
+    if (level.hot < 0 || !m) {
+        return;
+    }
+    const MenuItem& it = m->items[static_cast<size_t>(level.hot)];
+    if (!Selectable(it)) {
+        return;
+    }
+    if (it.subMenu) {
+        OpenSub(depth);
+        return;
+    }
+    t_tracking->command = it.id;
+    t_tracking->done = true;
+}
+
+int HitItem(const Level& level, POINT client) {
+    for (size_t i = 0; i < level.rects.size(); ++i) {
+        if (PtInRect(&level.rects[i], client)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void Step(int dir) {
+    const size_t depth = t_tracking->levels.size() - 1;
+    Level& level = t_tracking->levels[depth];
+    Menu* m = FindMenu(level.menu);
+    const int n = m ? static_cast<int>(m->items.size()) : 0;
+    for (int k = 1, i = level.hot; k <= n; ++k) {
+        i = ((i < 0 && dir < 0 ? 0 : i) + dir + n) % n;
+        if (!(m->items[static_cast<size_t>(i)].type & MFT_SEPARATOR)) {
+            SetHot(depth, i);
+            return;
+        }
+    }
+}
+
+void OnKey(WPARAM vk) {
+    const size_t depth = t_tracking->levels.size() - 1;
+    switch (vk) {
+        case VK_UP: Step(-1); break;
+        case VK_DOWN: Step(1); break;
+        case VK_RIGHT: OpenSub(depth); break;
+        case VK_LEFT:
+        case VK_ESCAPE:
+            if (depth == 0) {
+                t_tracking->done = vk == VK_ESCAPE;
+            } else {
+                CloseFrom(depth);
+            }
+            break;
+        case VK_RETURN: Choose(depth); break;
+        default: break;
+    }
+}
+
+// A stylus event anywhere on the screen while the menu runs.
+void OnStylus(UINT msg, POINT screen) {
+    for (size_t d = t_tracking->levels.size(); d-- > 0;) {
+        Level& level = t_tracking->levels[d];
+        POINT p = screen;
+        ScreenToClient(level.hwnd, &p);
+        RECT rc;
+        GetClientRect(level.hwnd, &rc);
+        if (!PtInRect(&rc, p)) {
+            continue;
+        }
+        const int hit = HitItem(level, p);
+        CloseFrom(d + 1);
+        SetHot(d, hit);
+        if (msg == WM_LBUTTONUP && hit >= 0) {
+            Choose(d);
+        }
+        return;
+    }
+    if (msg == WM_LBUTTONDOWN) {
+        t_tracking->done = true;  // a tap outside dismisses the menu
+    }
+}
+
+LRESULT CALLBACK PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_PAINT: return OnPaint(hwnd);
+        case WM_ERASEBKGND: return 1;
+        case WM_MOUSEACTIVATE: return 3;  // MA_NOACTIVATE
+        default: return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+}
+
+struct ClassRegistration {
+    ClassRegistration() {
+        WNDCLASSW wc{};
+        wc.style = CS_GLOBALCLASS;
+        wc.lpfnWndProc = PopupProc;
+        wc.lpszClassName = kPopupClass;
+        RegisterClassW(&wc);
+    }
+} g_class;
+
+void OpenLevel(HMENU menu, int x, int y, UINT flags) {
+    Level level;
+    level.menu = menu;
+    SendMessageW(t_tracking->owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+    const SIZE size = Measure(level);
+    if (flags & TPM_RIGHTALIGN) {
+        x -= size.cx;
+    } else if (flags & TPM_CENTERALIGN) {
+        x -= size.cx / 2;
+    }
+    if (flags & TPM_BOTTOMALIGN) {
+        y -= size.cy;
+    } else if (flags & TPM_VCENTERALIGN) {
+        y -= size.cy / 2;
+    }
+    const int sw = GetSystemMetrics(SM_CXSCREEN);
+    const int sh = GetSystemMetrics(SM_CYSCREEN);
+    x = std::clamp(x, 0, std::max(0, sw - static_cast<int>(size.cx)));
+    y = std::clamp(y, 0, std::max(0, sh - static_cast<int>(size.cy)));
+    level.hwnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kPopupClass, u"", WS_POPUP, x, y, size.cx,
+                                 size.cy, nullptr, nullptr, nullptr, nullptr);
+    if (!level.hwnd) {
+        return;
+    }
+    t_tracking->levels.push_back(level);
+    ShowWindow(level.hwnd, SW_SHOWNOACTIVATE);
+}
+
+UINT RunMenu(HMENU menu, UINT flags, int x, int y, HWND owner) {
+    Tracking tracking;
+    tracking.owner = owner;
+    Tracking* outer = t_tracking;
+    t_tracking = &tracking;
+    SendMessageW(owner, WM_ENTERMENULOOP, TRUE, 0);
+    OpenLevel(menu, x, y, flags);
+    HWND capture = tracking.levels.empty() ? nullptr : tracking.levels[0].hwnd;
+    if (capture) {
+        SetCapture(capture);
+    }
+    bool idleSent = false;
+    while (!tracking.done && !tracking.levels.empty()) {
+        MSG msg;
+        if (!PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) && !idleSent) {
+            idleSent = true;
+            SendMessageW(owner, WM_ENTERIDLE, MSGF_MENU, reinterpret_cast<LPARAM>(tracking.levels[0].hwnd));
+            continue;
+        }
+        if (!GetMessageW(&msg, nullptr, 0, 0)) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        idleSent = false;
+        if (msg.message == WM_KEYDOWN) {
+            OnKey(msg.wParam);
+        } else if (msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONUP || msg.message == WM_MOUSEMOVE ||
+                   msg.message == WM_LBUTTONDBLCLK) {
+            POINT p{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
+            ClientToScreen(msg.hwnd, &p);
+            if (msg.message == WM_MOUSEMOVE && !(msg.wParam & MK_LBUTTON)) {
+                continue;
+            }
+            OnStylus(msg.message == WM_LBUTTONDBLCLK ? WM_LBUTTONDOWN : msg.message, p);
+        } else if (msg.message != WM_CHAR && msg.message != WM_KEYUP) {
+            DispatchMessageW(&msg);
+        }
+    }
+    if (GetCapture() == capture) {
+        ReleaseCapture();
+    }
+    CloseFrom(0);
+    SendMessageW(owner, WM_EXITMENULOOP, TRUE, 0);
+    t_tracking = outer;
+    return tracking.command;
+}
+
+}  // namespace
+
+BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS) {
+    if (!FindMenu(menu) || !owner || !IsWindow(owner) || t_tracking) {
+        return FALSE;
+    }
+    const UINT command = RunMenu(menu, flags, x, y, owner);
+    if (flags & TPM_RETURNCMD) {
+        return static_cast<BOOL>(command);
+    }
+    if (command && !(flags & TPM_NONOTIFY)) {
+        PostMessageW(owner, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+    }
+    return TRUE;
+}
+
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
+    return TrackPopupMenuEx(menu, flags, x, y, owner, nullptr);
+}
+
+BOOL EndMenu() {
+    if (!t_tracking) {
+        return FALSE;
+    }
+    t_tracking->done = true;
+    PostMessageW(t_tracking->owner, WM_NULL, 0, 0);
+    return TRUE;
+}
