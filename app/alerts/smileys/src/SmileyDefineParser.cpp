@@ -1,12 +1,12 @@
 #include "SmileyDefineParser.h"
 
+#include <string>
+
 namespace {
 
 CJuxString MakeCode(const std::u16string& units)
 {
-    CJuxString code;
-    code.Assign(units.data(), static_cast<int>(units.size()));
-    return code;
+    return CJuxString(units.c_str());
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST(SmileyDefine, LinesCommasAndEnds)
         {"a\n\nb", {{"a"}, {""}, {"b"}}},
         {":-)\r\n;-)\r\n", {{":-)"}, {";-)"}}},
         {"x\n,", {{"x"}, {""}}},
-        {"a,", {{"a", ""}}},
+        {"a,", {{"a"}}},  // the end of the file ends no code
         {"", {}},
         {"\xC0\xFF", {{"\xC3\x80\xC3\xBF"}}},  // each byte one character
         {"12345678901234567890123,z", {{"1234567890123456789", "z"}}},
