@@ -101,5 +101,8 @@ HBRUSH CAnimatedImageWnd::GetBkBrush()
 {
     CAppearanceManager* appearance = CAppearanceManager::Instance();
     HBRUSH brush = appearance ? appearance->GetBackgroundBrush(0) : nullptr;
+    // Without a skin, the parent's own background.
+    if (!brush && m_hParent)
+        brush = reinterpret_cast<HBRUSH>(GetClassLongW(m_hParent, GCL_HBRBACKGROUND));
     return brush ? brush : CWnd::GetBkBrush();
 }
