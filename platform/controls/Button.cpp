@@ -351,7 +351,7 @@ LRESULT OnSetFont(HWND hwnd, WPARAM font, LPARAM redraw) {
 }
 
 LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) {
+    if (!S(hwnd) && msg != WM_NCDESTROY) {  // the first message made it
         AttachState<ButtonState>(hwnd);
     }
     if (!S(hwnd)) {

@@ -372,7 +372,7 @@ LRESULT OnSize(HWND hwnd) {
 }
 
 LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) {
+    if (!S(hwnd) && msg != WM_NCDESTROY) {  // the first message made it
         AttachState<ComboState>(hwnd);
     }
     if (!S(hwnd)) {

@@ -13,7 +13,7 @@
 
 namespace jux::controls {
 
-// The control's state object, made on WM_NCCREATE and deleted on WM_NCDESTROY.
+// The control's state object, made with its first message and deleted on WM_NCDESTROY.
 template <class T>
 T* StateOf(HWND hwnd) {
     return reinterpret_cast<T*>(GetWindowLongPtrW(hwnd, 0));

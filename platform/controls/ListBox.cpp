@@ -323,7 +323,7 @@ LRESULT OnGetItemRect(HWND hwnd, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) {
+    if (!S(hwnd) && msg != WM_NCDESTROY) {  // the first message made it
         AttachState<ListBoxState>(hwnd);
     }
     if (!S(hwnd)) {

@@ -161,7 +161,7 @@ LRESULT OnKeyDown(HWND hwnd, WPARAM vk) {
 }
 
 LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) {
+    if (!S(hwnd) && msg != WM_NCDESTROY) {  // the first message made it
         AttachState<BarState>(hwnd);
     }
     if (!S(hwnd)) {

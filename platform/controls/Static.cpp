@@ -92,7 +92,7 @@ LRESULT OnNcHitTest(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) {
+    if (!S(hwnd) && msg != WM_NCDESTROY) {  // the first message made it
         AttachState<StaticState>(hwnd);
     }
     if (!S(hwnd)) {

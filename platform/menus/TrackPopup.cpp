@@ -219,7 +219,7 @@ void Step(int dir) {
     const int n = m ? static_cast<int>(m->items.size()) : 0;
     for (int k = 1, i = level.hot; k <= n; ++k) {
         i = ((i < 0 && dir < 0 ? 0 : i) + dir + n) % n;
-        if (!(m->items[static_cast<size_t>(i)].type & MFT_SEPARATOR)) {
+        if (Selectable(m->items[static_cast<size_t>(i)])) {  // keys pass over grey items
             SetHot(depth, i);
             return;
         }

@@ -292,7 +292,7 @@ class Parser:
         self.resources.append((RT_DIALOG, did, bytes(out)))
 
     def control(self, n, toks):
-        if len(toks) < 9 or toks[1][0] == 'str' or toks[3][0] != 'str':
+        if len(toks) < 9 or toks[1][0] != 'str' or toks[3][0] != 'str':
             raise JrcError(f'{self.where(n)}: CONTROL "text" <id> "class" <style> <x> <y> <cx> <cy> expected')
         text = toks[1][1]
         cid = self.number(toks[2], n) & 0xFFFF

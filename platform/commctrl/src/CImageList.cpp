@@ -1,5 +1,7 @@
 #include "CImageList.h"
 
+#include "jux/ImageLists.h"
+
 #include <algorithm>
 #include <mutex>
 #include <set>
@@ -9,6 +11,10 @@ namespace jux::controls {
 namespace {
 std::mutex g_listsLock;
 std::set<CImageList*>& Lists() {
+    static auto* lists = new std::set<CImageList*>();
+    return *lists;
+}
+std::set<CImageList*>& Protected() {
     static auto* lists = new std::set<CImageList*>();
     return *lists;
 }
@@ -315,6 +321,9 @@ BOOL ImageList_Destroy(HIMAGELIST handle) {
     }
     {
         std::lock_guard lock(jux::controls::g_listsLock);
+        if (jux::controls::Protected().count(list)) {
+            return FALSE;
+        }
         jux::controls::Lists().erase(list);
     }
     delete list;
@@ -409,4 +418,11 @@ COLORREF ImageList_SetBkColor(HIMAGELIST handle, COLORREF color) {
 COLORREF ImageList_GetBkColor(HIMAGELIST handle) {
     CImageList* list = CImageList::From(handle);
     return list ? list->bk : CLR_NONE;
+}
+
+void jux::ProtectImageList(HIMAGELIST handle) {
+    if (CImageList* list = CImageList::From(handle)) {
+        std::lock_guard lock(jux::controls::g_listsLock);
+        jux::controls::Protected().insert(list);
+    }
 }

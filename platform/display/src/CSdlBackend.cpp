@@ -214,6 +214,7 @@ void CSdlBackend::Resize(int width, int height) {
     m_width = width;
     m_height = height;
     SDL_SetWindowSize(m_window, width * m_scale, height * m_scale);
+    SDL_SetWindowPosition(m_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     MakeTexture();
 }
 

@@ -177,13 +177,28 @@ bool CMessageQueue::ServeSends() {
             ++m_inSend;
         }
         any = true;
-        LRESULT result = CallWindow(sent->hwnd, sent->msg, sent->wParam, sent->lParam);
+        LRESULT result = sent->call ? sent->call() : CallWindow(sent->hwnd, sent->msg, sent->wParam, sent->lParam);
         {
             std::lock_guard lock(m_mutex);
             --m_inSend;
         }
         Complete(sent, result);
     }
+}
+
+std::optional<LRESULT> CMessageQueue::RunOnThread(std::function<LRESULT()> call, UINT timeoutMs) {
+    auto self = Current();
+    if (self.get() == this) {
+        return call();
+    }
+    auto sent = std::make_shared<SentMessage>();
+    sent->call = std::move(call);
+    sent->sender = self;
+    if (!EnqueueSend(sent) ||
+        !self->WaitReply(sent, Clock::now() + std::chrono::milliseconds(timeoutMs))) {
+        return std::nullopt;
+    }
+    return sent->result;
 }
 
 bool CMessageQueue::WaitReply(const std::shared_ptr<SentMessage>& sent, std::optional<Clock::time_point> deadline) {

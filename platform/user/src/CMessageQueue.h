@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -26,6 +27,7 @@ struct SentMessage {
     bool done = false;     // guarded by the sender's queue lock
     bool noReply = false;  // SendNotifyMessage: nobody waits
     std::shared_ptr<class CMessageQueue> sender;
+    std::function<LRESULT()> call;  // run instead of a window procedure
 };
 
 struct Filter {
@@ -53,6 +55,10 @@ public:
     // Waits for the answer, serving messages sent to this thread meanwhile.
     bool WaitReply(const std::shared_ptr<SentMessage>& sent, std::optional<Clock::time_point> deadline);
     void Complete(const std::shared_ptr<SentMessage>& sent, LRESULT result);
+    // Runs `call` on this queue's thread and waits up to `timeoutMs` for it,
+    // serving the caller's own sent messages meanwhile. Empty when the thread
+    // has ended or did not answer in time.
+    std::optional<LRESULT> RunOnThread(std::function<LRESULT()> call, UINT timeoutMs);
     // Runs every message sent to this thread; true when there was one.
     bool ServeSends();
     bool InSend() const { return m_inSend > 0; }

@@ -1,13 +1,21 @@
 #include "KeyboardHooks.h"
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <vector>
 
+#include "CMessageQueue.h"
+
 namespace {
+
+// A hook runs on the thread that installed it; the key waits for it at most
+// this long, then goes on as if the hook had passed it.
+constexpr UINT kHookTimeoutMs = 500;
 
 struct Hook {
     HOOKPROC proc;
+    std::shared_ptr<jux::user::CMessageQueue> owner;
 };
 
 std::mutex g_lock;
@@ -16,14 +24,19 @@ std::vector<Hook*>& Chain() {  // newest first
     return *chain;
 }
 
-HOOKPROC ProcAfter(Hook* hook) {
-    std::lock_guard lock(g_lock);
+Hook* HookAfter(Hook* hook) {
     auto& chain = Chain();
     auto it = hook ? std::find(chain.begin(), chain.end(), hook) : chain.begin();
     if (hook && it != chain.end()) {
         ++it;
     }
-    return it == chain.end() ? nullptr : (*it)->proc;
+    return it == chain.end() ? nullptr : *it;
+}
+
+HOOKPROC ProcAfter(Hook* hook) {
+    std::lock_guard lock(g_lock);
+    Hook* next = HookAfter(hook);
+    return next ? next->proc : nullptr;
 }
 
 }  // namespace
@@ -31,8 +44,23 @@ HOOKPROC ProcAfter(Hook* hook) {
 namespace jux::user {
 
 bool RunKeyboardHooks(WPARAM message, KBDLLHOOKSTRUCT* info) {
-    HOOKPROC first = ProcAfter(nullptr);
-    return first && first(HC_ACTION, message, reinterpret_cast<LPARAM>(info)) != 0;
+    HOOKPROC proc;
+    std::shared_ptr<CMessageQueue> owner;
+    {
+        std::lock_guard lock(g_lock);
+        Hook* first = HookAfter(nullptr);
+        if (!first) {
+            return false;
+        }
+        proc = first->proc;
+        owner = first->owner;
+    }
+    // The event is copied: a hook that answers late must not see a dead one.
+    auto event = std::make_shared<KBDLLHOOKSTRUCT>(*info);
+    auto answer = owner->RunOnThread(
+        [proc, message, event] { return proc(HC_ACTION, message, reinterpret_cast<LPARAM>(event.get())); },
+        kHookTimeoutMs);
+    return answer && *answer != 0;
 }
 
 }  // namespace jux::user
@@ -41,7 +69,7 @@ HHOOK SetWindowsHookExW(int idHook, HOOKPROC proc, HINSTANCE, DWORD) {
     if (idHook != WH_KEYBOARD_LL || !proc) {
         return nullptr;
     }
-    auto* hook = new Hook{proc};
+    auto* hook = new Hook{proc, jux::user::CMessageQueue::Current()};
     std::lock_guard lock(g_lock);
     Chain().insert(Chain().begin(), hook);
     return reinterpret_cast<HHOOK>(hook);

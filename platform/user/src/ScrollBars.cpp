@@ -243,29 +243,77 @@ ScrollBarState* BarOf(Window* w, int bar) {
 
 }  // namespace
 
-int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw) {
-    Guard lock(S().Lock());
-    Window* w = S().Find(hwnd);
-    ScrollBarState* b = BarOf(w, bar);
-    if (!b || !info) {
-        return 0;
-    }
-    if (info->fMask & SIF_RANGE) {
-        b->min = info->nMin;
-        b->max = std::max(info->nMin, info->nMax);
-    }
-    if (info->fMask & SIF_PAGE) {
-        b->page = static_cast<int>(std::min<UINT>(info->nPage, 0x7fffffff));
-    }
-    b->page = std::clamp(b->page, 0, b->max - b->min + 1);
-    if (info->fMask & SIF_POS) {
-        b->pos = info->nPos;
-    }
-    b->pos = ClampedPos(*b, b->pos);
-    if (redraw) {
+namespace {
+
+// Depth of frame changes in progress on this thread: a layout that keeps
+// adding and removing its bar stops after a few rounds.
+thread_local int t_frameChanges = 0;
+
+// The client area changed size because a bar came or went: the window hears
+// of it as of a frame change (WM_WINDOWPOSCHANGED, then WM_SIZE by default).
+void FrameChanged(HWND hwnd) {
+    WINDOWPOS wp{};
+    {
+        Guard lock(S().Lock());
+        Window* w = S().Find(hwnd);
+        if (!w) {
+            return;
+        }
         InvalidateFrame(w);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        wp = WINDOWPOS{hwnd, nullptr, w->rect.left, w->rect.top, w->rect.right - w->rect.left,
+                       w->rect.bottom - w->rect.top, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE};
     }
-    return b->pos;
+    ++t_frameChanges;
+    SendMessageW(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
+    --t_frameChanges;
+}
+
+}  // namespace
+
+int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw) {
+    int pos;
+    bool toggled = false;
+    {
+        Guard lock(S().Lock());
+        Window* w = S().Find(hwnd);
+        ScrollBarState* b = BarOf(w, bar);
+        if (!b || !info) {
+            return 0;
+        }
+        if (info->fMask & SIF_RANGE) {
+            b->min = info->nMin;
+            b->max = std::max(info->nMin, info->nMax);
+        }
+        if (info->fMask & SIF_PAGE) {
+            b->page = static_cast<int>(std::min<UINT>(info->nPage, 0x7fffffff));
+        }
+        b->page = std::clamp(b->page, 0, b->max - b->min + 1);
+        if (info->fMask & SIF_POS) {
+            b->pos = info->nPos;
+        }
+        b->pos = ClampedPos(*b, b->pos);
+        pos = b->pos;
+        // The bar shows only while there is something to scroll, unless the
+        // caller keeps it (disabled) with SIF_DISABLENOSCROLL.
+        if (info->fMask & (SIF_RANGE | SIF_PAGE)) {
+            bool needed = b->max > b->min && (b->page == 0 || b->page <= b->max - b->min);
+            bool shown = needed || (b->shown && (info->fMask & SIF_DISABLENOSCROLL));
+            if (shown != b->shown && t_frameChanges < 3) {
+                b->shown = shown;
+                DWORD bit = bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL;
+                w->style = shown ? (w->style | bit) : (w->style & ~bit);
+                toggled = true;
+            }
+        }
+        if (redraw) {
+            InvalidateFrame(w);
+        }
+    }
+    if (toggled) {
+        FrameChanged(hwnd);
+    }
+    return pos;
 }
 
 BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info) {
@@ -330,7 +378,6 @@ BOOL GetScrollRange(HWND hwnd, int bar, LPINT minPos, LPINT maxPos) {
 }
 
 BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show) {
-    RECT client{};
     {
         Guard lock(S().Lock());
         Window* w = S().Find(hwnd);
@@ -350,12 +397,8 @@ BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show) {
         }
         DWORD bits = (bar == SB_VERT ? WS_VSCROLL : bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL | WS_HSCROLL);
         w->style = show ? (w->style | bits) : (w->style & ~bits);
-        InvalidateFrame(w);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        client = ClientRectOf(w);
     }
-    // The client area changed size.
-    SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+    FrameChanged(hwnd);
     return TRUE;
 }
 

@@ -138,6 +138,41 @@ TEST_F(MessagesTest, ActivatingAnotherThreadsWindowRaisesIt) {
     EXPECT_EQ(LOWORD(activations.back().wParam), WA_ACTIVE);
 }
 
+namespace {
+std::atomic<DWORD> g_hookThread{0};
+LRESULT EatingHook(int, WPARAM, LPARAM lParam) {
+    g_hookThread = GetCurrentThreadId();
+    return reinterpret_cast<KBDLLHOOKSTRUCT*>(lParam)->vkCode == VK_F6 ? 1 : 0;
+}
+}  // namespace
+
+TEST_F(MessagesTest, KeyboardHookRunsOnTheThreadThatInstalledIt) {
+    HWND mine = Top();
+    std::promise<HHOOK> installed;
+    std::thread hooker([&] {
+        installed.set_value(SetWindowsHookExW(WH_KEYBOARD_LL, EatingHook, nullptr, 0));
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0)) {
+            DispatchMessageW(&msg);
+        }
+    });
+    HHOOK hook = installed.get_future().get();
+    ASSERT_TRUE(hook);
+    DWORD hookerId = 0;
+    jux::test::PressKey(VK_F6);
+    jux::test::PressKey(VK_DOWN);
+    RunUntilIdle();
+    hookerId = g_hookThread.load();
+    EXPECT_NE(hookerId, GetCurrentThreadId());
+    EXPECT_NE(hookerId, 0u);
+    auto downs = MessageLog::Get().Of(WM_KEYDOWN, mine);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0].wParam, static_cast<WPARAM>(VK_DOWN));
+    EXPECT_TRUE(UnhookWindowsHookEx(hook));
+    PostThreadMessageW(hookerId, WM_QUIT, 0, 0);
+    hooker.join();
+}
+
 TEST_F(MessagesTest, OnlyTheOwnerThreadDestroysAWindow) {
     HWND mine = Top();
     bool destroyed = true;

@@ -124,3 +124,34 @@ TEST_F(ScrollBarTest, BarIsDrawnInTheFrameAndFollowsThePosition) {
     EXPECT_EQ(after.right - before.right, GetSystemMetrics(SM_CXVSCROLL));
     EXPECT_EQ(MessageLog::Get().Of(WM_SIZE, list).size(), 1u);
 }
+
+TEST_F(ScrollBarTest, BarShowsOnlyWhileThereIsSomethingToScroll) {
+    RECT withBar, without;
+    GetClientRect(list, &withBar);
+    struct Case {
+        int min, max, page;
+        UINT extra;
+        bool shown;
+    } cases[] = {
+        {0, 5, 10, 0, false},                   // everything fits
+        {0, 99, 10, 0, true},                   // more than a page
+        {0, 0, 0, 0, false},                    // no range
+        {0, 99, 10, 0, true},
+        {0, 9, 10, SIF_DISABLENOSCROLL, true},  // kept, without a thumb
+        {0, 9, 10, 0, false},
+    };
+    for (const Case& c : cases) {
+        MessageLog::Get().Clear();
+        bool before = (GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL) != 0;
+        SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | c.extra, c.min, c.max, static_cast<UINT>(c.page), 0, 0};
+        SetScrollInfo(list, SB_VERT, &si, TRUE);
+        bool shown = (GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL) != 0;
+        EXPECT_EQ(shown, c.shown) << c.max << " " << c.page;
+        auto sizes = MessageLog::Get().Of(WM_SIZE, list);
+        EXPECT_EQ(sizes.size(), before != shown ? 1u : 0u) << c.max << " " << c.page;
+        // The window hears of it as of a frame change.
+        EXPECT_EQ(MessageLog::Get().Of(WM_WINDOWPOSCHANGED, list).size(), before != shown ? 1u : 0u);
+    }
+    GetClientRect(list, &without);
+    EXPECT_EQ(without.right - withBar.right, GetSystemMetrics(SM_CXVSCROLL));
+}

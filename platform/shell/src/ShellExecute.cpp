@@ -1,0 +1,122 @@
+// Links open with the desktop's opener, started without a shell and given the
+// link as its only argument. Only web and mail links are passed on.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "shellapi.h"
+
+namespace {
+
+// UTF-8 of a UTF-16 text; false on an unpaired surrogate.
+bool ToUtf8(const WCHAR* text, std::string& out) {
+    for (size_t i = 0; text[i]; ++i) {
+        uint32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            uint32_t lo = text[i + 1];
+            if (lo < 0xDC00 || lo > 0xDFFF) return false;
+            c = 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00);
+            ++i;
+        } else if (c >= 0xDC00 && c <= 0xDFFF) {
+            return false;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return true;
+}
+
+bool StartsWithNoCase(const std::u16string& s, const char* prefix) {
+    size_t n = std::char_traits<char>::length(prefix);
+    if (s.size() < n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        char16_t c = s[i];
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+        if (c != static_cast<char16_t>(prefix[i])) return false;
+    }
+    return true;
+}
+
+// A link that may be handed to the opener: web or mail, something after the
+// scheme, no control characters (C0, DEL, C1) and a bounded length.
+bool IsOpenableLink(const std::u16string& url) {
+    size_t schemeLen;
+    if (StartsWithNoCase(url, "http://")) schemeLen = 7;
+    else if (StartsWithNoCase(url, "https://")) schemeLen = 8;
+    else if (StartsWithNoCase(url, "mailto:")) schemeLen = 7;
+    else return false;
+    if (url.size() <= schemeLen || url.size() > 4096) {
+        return false;
+    }
+    for (char16_t c : url) {
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;
+    }
+    return true;
+}
+
+bool IsOpenVerb(LPCWSTR verb) {
+    return !verb || !*verb || std::u16string(verb) == u"open";
+}
+
+// Starts the opener detached (a middle child exits at once, so no zombie is left).
+bool StartOpener(const std::string& url) {
+    const char* env = std::getenv("JUX_URL_OPENER");
+    std::string opener = env && *env ? env : "xdg-open";
+    pid_t child = fork();
+    if (child < 0) {
+        return false;
+    }
+    if (child == 0) {
+        pid_t grandchild = fork();
+        if (grandchild == 0) {
+            char* argv[] = {const_cast<char*>(opener.c_str()), const_cast<char*>(url.c_str()), nullptr};
+            execvp(argv[0], argv);
+            _exit(127);
+        }
+        _exit(grandchild < 0 ? 1 : 0);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info) {
+    if (!info || !info->lpFile) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    info->hProcess = nullptr;
+    std::u16string url(info->lpFile);
+    std::string utf8;
+    if (!IsOpenVerb(info->lpVerb) || !IsOpenableLink(url) || !ToUtf8(info->lpFile, utf8)) {
+        info->hInstApp = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(SE_ERR_ACCESSDENIED));
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (!StartOpener(utf8)) {
+        info->hInstApp = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(SE_ERR_NOASSOC));
+        SetLastError(ERROR_NO_ASSOCIATION);
+        return FALSE;
+    }
+    info->hInstApp = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(42));
+    return TRUE;
+}
