@@ -1,5 +1,7 @@
 // The worker thread: takes the first record, shows it as a bubble for as long
 // as its kind asks, blinks the icon and the LED, and requeues what is left.
+#include <cstdint>
+
 #include "CAppearanceManager.h"
 #include "CNotificationsManager.h"
 #include "CProtocolsManager.h"
@@ -208,7 +210,15 @@ HICON CNotificationsManager::MakeNotificationIcon(int image)
     const int height = (g_HIDPI_LogPixelsY + 3) * 16 / 96;
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
-    HBITMAP colour = CreateCompatibleBitmap(screen, width, height);
+    BITMAPINFO header{};
+    header.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    header.bmiHeader.biWidth = width;
+    header.bmiHeader.biHeight = -height;
+    header.bmiHeader.biPlanes = 1;
+    header.bmiHeader.biBitCount = 32;
+    header.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP colour = CreateDIBSection(dc, &header, DIB_RGB_COLORS, &bits, nullptr, 0);
     HBITMAP mask = CreateCompatibleBitmap(screen, width, height);
     RECT all{0, 0, width, height};
 
@@ -221,14 +231,21 @@ HICON CNotificationsManager::MakeNotificationIcon(int image)
             appearance->DrawImage(static_cast<unsigned>(image), dc, 0, 0, width, height, true, 255);
         }
     }
-    // The mask: opaque wherever the picture is not black.
+    // The mask: opaque wherever the picture is not black. The colour's alpha
+    // says the same, for screens that draw icons by their alpha.
     HDC maskDc = CreateCompatibleDC(screen);
     HGDIOBJ oldMask = SelectObject(maskDc, mask);
     FillRect(maskDc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    for (int y = 0; y < height; ++y) {
+    uint32_t* pixels = static_cast<uint32_t*>(bits);
+    for (int y = 0; pixels && y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            if ((GetPixel(dc, x, y) & 0xFFFFFF) != 0)
+            uint32_t& p = pixels[y * width + x];
+            if ((p & 0xFFFFFF) != 0) {
+                p |= 0xFF000000u;
                 SetPixel(maskDc, x, y, RGB(0, 0, 0));
+            } else {
+                p = 0;
+            }
         }
     }
     SelectObject(maskDc, oldMask);
