@@ -100,29 +100,25 @@ void CNotificationsManager::NotifyMessage(int eventId, int image, int contact, c
 
 void CNotificationsManager::NotifyContactOnline(int contact)
 {
-    if (options.turnOff || !options.signOn)
-        return;
-    NotificationRecord* record = new NotificationRecord;
-    record->kind = NotificationStatus;
-    record->queueClass = ClassStatus;
-    record->contact = contact;
-    record->image = 53;
-    record->title = Text(191, u"Status");
-    record->html = BuildStatusHtml(contact, true);
-    Queue(record);
+    if (!options.turnOff && options.signOn)
+        QueueStatus(contact, true);
 }
 
 void CNotificationsManager::NotifyContactOffline(int contact)
 {
-    if (options.turnOff || !options.signOff)
-        return;
+    if (!options.turnOff && options.signOff)
+        QueueStatus(contact, false);
+}
+
+void CNotificationsManager::QueueStatus(int contact, bool online)
+{
     NotificationRecord* record = new NotificationRecord;
     record->kind = NotificationStatus;
     record->queueClass = ClassStatus;
     record->contact = contact;
     record->image = 53;
     record->title = Text(191, u"Status");
-    record->html = BuildStatusHtml(contact, false);
+    record->html = BuildStatusHtml(contact, online);
     Queue(record);
 }
 
