@@ -258,9 +258,9 @@ TEST_F(AppearanceManagerTest, LanguageSwitchChangesTextsAndFiresLanChanged)
     auto manager = Make();
     manager->SetLanguageChangedEvent(event);
     CJuxString text;
-    ASSERT_TRUE(manager->GetString(14, text));
+    ASSERT_TRUE(manager->GetString(2, text));
     EXPECT_EQ(Utf8(text), "Online");
-    EXPECT_FALSE(manager->GetString(15, text));
+    EXPECT_FALSE(manager->GetString(3, text));
 
     AppearanceSettings s = manager->GetSettings();
     s.language = u"Czech";  // no such pack: nothing changes, nothing fired
@@ -270,7 +270,7 @@ TEST_F(AppearanceManagerTest, LanguageSwitchChangesTextsAndFiresLanChanged)
     s.language = u"Russian";
     manager->ApplySettings(s);
     EXPECT_EQ(Utf8(manager->GetSettings().language), "Russian");
-    ASSERT_TRUE(manager->GetString(14, text));
+    ASSERT_TRUE(manager->GetString(2, text));
     EXPECT_EQ(Utf8(text), "В сети");
     ASSERT_TRUE(recorder.WaitFor(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

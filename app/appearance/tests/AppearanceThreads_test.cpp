@@ -61,7 +61,7 @@ TEST(AppearanceThreads, AccountThreadsUseTheImageTableAndPackWhileTheGuiChangesT
                     ++badPixels;
                 service->ReleaseImage(static_cast<unsigned>(index));
                 CJuxString text;
-                if (manager.GetString(14, text) && Utf8(text) != "Online" && Utf8(text) != "В сети")
+                if (manager.GetString(2, text) && Utf8(text) != "Online" && Utf8(text) != "В сети")
                     ++badTexts;
                 const std::string language = Utf8(manager.GetLanguage());
                 if (language != "English" && language != "Russian")

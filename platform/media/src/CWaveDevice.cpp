@@ -208,7 +208,8 @@ MMRESULT CWaveDevice::Write(HWAVEOUT handle, WAVEHDR* header) {
 }
 
 void CWaveDevice::Finish(Handle& handle, WAVEHDR* header) {
-    header->dwFlags = (header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+    // Callers without a callback poll the flags from their own thread.
+    __atomic_store_n(&header->dwFlags, (header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE, __ATOMIC_RELEASE);
     if (handle.window) {
         PostMessageW(handle.window, MM_WOM_DONE, reinterpret_cast<WPARAM>(&handle), reinterpret_cast<LPARAM>(header));
     }

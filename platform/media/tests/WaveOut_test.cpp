@@ -45,10 +45,10 @@ protected:
     }
 
     static void WaitDone(const WAVEHDR& h) {
-        for (int i = 0; i < 500 && !(h.dwFlags & WHDR_DONE); ++i) {
+        for (int i = 0; i < 500 && !(__atomic_load_n(&h.dwFlags, __ATOMIC_ACQUIRE) & WHDR_DONE); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        ASSERT_TRUE(h.dwFlags & WHDR_DONE);
+        ASSERT_TRUE(__atomic_load_n(&h.dwFlags, __ATOMIC_ACQUIRE) & WHDR_DONE);
     }
 
     std::string m_path;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include "CGifImage.h"
@@ -21,6 +24,26 @@ GifImageSpec Image(int w, int h, const std::vector<uint8_t>& pixels, int minCode
     spec.minCodeSize = minCodeSize;
     spec.codes = RootCodes(pixels, minCodeSize);
     return spec;
+}
+
+// A one-image GIF whose data is a clear code, `codes`, and the end code.
+std::vector<uint8_t> CodedGif(int minCodeSize, int w, int h, const std::vector<int>& codes, bool end = true) {
+    LzwWriter lzw(minCodeSize);
+    lzw.Code(lzw.Clear());
+    for (int code : codes) {
+        lzw.Code(code);
+    }
+    if (end) {
+        lzw.Code(lzw.End());
+    }
+    GifImageSpec spec;
+    spec.width = w;
+    spec.height = h;
+    spec.minCodeSize = minCodeSize;
+    spec.codes = lzw.Finish();
+    GifWriter gif(w, h);
+    gif.Add(spec);
+    return gif.Bytes();
 }
 
 int Load(CGifImage& image, const std::vector<uint8_t>& bytes) { return LoadGif(image, bytes.data(), bytes.size()); }
@@ -203,35 +226,9 @@ TEST(GifDecoder, RefusesWhatItCannotDecodeSafely) {
         gif.Add(spec);
         cases.push_back({size ? "code size 12" : "code size 0", gif.Bytes()});
     }
-    {
-        LzwWriter lzw(2);
-        lzw.Code(lzw.Clear());
-        lzw.Code(1);
-        lzw.Code(7);  // the next free code is 6
-        lzw.Code(lzw.End());
-        GifImageSpec spec;
-        spec.width = 4;
-        spec.height = 1;
-        spec.minCodeSize = 2;
-        spec.codes = lzw.Finish();
-        GifWriter gif(4, 1);
-        gif.Add(spec);
-        cases.push_back({"code beyond the next free one", gif.Bytes()});
-    }
-    {
-        LzwWriter lzw(2);
-        lzw.Code(lzw.Clear());
-        lzw.Code(6);  // a string code right after a clear
-        lzw.Code(lzw.End());
-        GifImageSpec spec;
-        spec.width = 1;
-        spec.height = 1;
-        spec.minCodeSize = 2;
-        spec.codes = lzw.Finish();
-        GifWriter gif(1, 1);
-        gif.Add(spec);
-        cases.push_back({"string code after clear", gif.Bytes()});
-    }
+    // Explicit codes after a clear; the next free code is 6.
+    cases.push_back({"code beyond the next free one", CodedGif(2, 4, 1, {1, 7})});
+    cases.push_back({"string code after clear", CodedGif(2, 1, 1, {6})});
     {
         GifWriter gif(4, 4);
         gif.Add(Image(0, 4, {}));
@@ -249,20 +246,7 @@ TEST(GifDecoder, RefusesWhatItCannotDecodeSafely) {
         gif.Add(Image(60000, 60000, {0, 0, 0, 0}));
         cases.push_back({"oversized", gif.Bytes()});
     }
-    {
-        LzwWriter lzw(8);
-        lzw.Code(lzw.Clear());
-        for (int p : {0, 1, 2}) {
-            lzw.Code(p);  // 3 of 16 pixels, no end code
-        }
-        GifImageSpec spec;
-        spec.width = 4;
-        spec.height = 4;
-        spec.codes = lzw.Finish();
-        GifWriter gif(4, 4);
-        gif.Add(spec);
-        cases.push_back({"data runs out", gif.Bytes()});
-    }
+    cases.push_back({"data runs out", CodedGif(8, 4, 4, {0, 1, 2}, false)});  // 3 of 16 pixels
     for (const Case& c : cases) {
         CGifImage image;
         EXPECT_EQ(Load(image, c.bytes), 0) << c.name;
@@ -361,6 +345,26 @@ TEST(GifDecoder, HostileMutationsDoNotCrash) {
             ASSERT_LT(f.transparent, f.GetPaletteSize());
         }
     }
+}
+
+TEST(GifDecoder, FuzzerCorpusDecodesWithinBounds) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(JUX_GIF_CORPUS)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        CGifImage image;
+        const int n = Load(image, bytes);
+        for (int i = 0; i < n; ++i) {
+            const CGifFrame& f = *image.GetFrame(i);
+            ASSERT_LE(f.width, f.stride) << entry.path();
+            if (image.width > 0 && image.height > 0) {
+                ASSERT_LE(f.left + f.width, image.width) << entry.path();
+                ASSERT_LE(f.top + f.height, image.height) << entry.path();
+            }
+        }
+        ++files;
+    }
+    EXPECT_GT(files, 10);
 }
 
 }  // namespace

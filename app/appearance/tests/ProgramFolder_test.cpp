@@ -1,7 +1,8 @@
-// The default skin the program ships: every picture is a 32 x 32 PNG with
-// alpha, the colour file holds the default scheme, and a screenshot of all
-// pictures on the skin's background at 96 and 192 dpi is saved as
-// default_skin.png in the working folder.
+// What the program folder holds. The default skin: every picture is a 32 x 32
+// PNG with alpha, the colour file holds the default scheme, and a screenshot
+// of all pictures on the skin's background at 96 and 192 dpi is saved as
+// default_skin.png in the working folder. The program's language packs are
+// listed and switched.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -103,5 +104,32 @@ TEST(DefaultSkin, ScreenshotOfAllPicturesAtBothDensities)
         EXPECT_LT((online >> 16) & 0xFF, 0x60u) << size;
         for (int d = 0; d < size; ++d)
             EXPECT_EQ(canvas.Bits()[at(SkinImage::Empty, size, d, d)], background[at(SkinImage::Empty, size, d, d)]);
+    }
+}
+
+TEST(ProgramLanguagePacks, AreListedAndSwitched)
+{
+    Services::CServicesManager services;
+    const CJuxString dir = Wide(ProgramFolderPath);
+    CAppearanceManager manager(&services, &dir);
+    CJuxArray<WCHAR*> list;
+    ASSERT_TRUE(manager.ListLanguages(list));
+    std::vector<std::string> names;
+    for (WCHAR* name : list) {
+        names.push_back(Utf8(CJuxString(name)));
+        delete[] name;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Czech", "English", "Russian"}));
+
+    CJuxString text;
+    ASSERT_TRUE(manager.GetString(14, text));
+    EXPECT_EQ(Utf8(text), "Do not Disturb");
+    for (const auto& [language, expected] : {std::pair{u"Czech", "Nerušit"}, std::pair{u"Russian", "Не беспокоить"}}) {
+        AppearanceSettings s = manager.GetSettings();
+        s.language = language;
+        manager.ApplySettings(s);
+        EXPECT_EQ(Utf8(manager.GetLanguage()), Utf8(CJuxString(language)));
+        ASSERT_TRUE(manager.GetString(14, text));
+        EXPECT_EQ(Utf8(text), expected);
     }
 }

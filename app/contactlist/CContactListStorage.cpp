@@ -1,0 +1,203 @@
+// "CL data": the list of every account, saved at exit as nested property
+// bags (account key -> position -> contact properties, or a group bag of
+// "Group settings" and its members by position), and read back account by
+// account in the bags' name order.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CContactList.h"
+#include "CContactListModel.h"
+#include "CProtocolsManager.h"
+#include "CServicesManager.h"
+#include "CSettingsManager.h"
+#include "ServiceGuids.h"
+
+namespace {
+
+const char16_t* const kListKey = u"CL data";
+const char16_t* const kGroupSettings = u"Group settings";
+// The account key starts with the protocol's GUID in text form.
+constexpr int kProtocolPrefix = 38;
+
+CJuxString Decimal(unsigned n)
+{
+    return CJuxString(std::to_string(n).c_str(), 65001);
+}
+
+// Adds the item (name, serialised value).
+void InsertBag(CPropertyBag& into, const CJuxString& name, const CPropertyBag& value)
+{
+    std::vector<unsigned char> bytes(value.GetSerializedSize());
+    unsigned size = value.Serialize(bytes.data(), static_cast<unsigned>(bytes.size()));
+    into.Insert(CPropertyItem(name, bytes.data(), static_cast<int>(size)));
+}
+
+void ParseValue(CPropertyBag& into, const CPropertyItem& item)
+{
+    into.Parse(item.GetData(), item.GetLength());
+}
+
+void BuildAccountBag(const CContactListModel::TopLevelSet& set, CPropertyBag& account)
+{
+    unsigned position = 0;
+    for (const auto& [id, entry] : set) {
+        if (entry->IsContact()) {
+            InsertBag(account, Decimal(position++), entry->properties);
+            continue;
+        }
+        CPropertyBag group;
+        InsertBag(group, CJuxString(kGroupSettings), entry->properties);
+        unsigned member = 0;
+        for (const auto& [memberId, contact] : static_cast<const GroupEntry*>(entry)->members)
+            InsertBag(group, Decimal(member++), contact->properties);
+        InsertBag(account, Decimal(position++), group);
+    }
+}
+
+}  // namespace
+
+CJuxString CContactList::AccountKey(unsigned account)
+{
+    auto* protocols = static_cast<CProtocolsManager*>(m_services->GetClient(ProtocolsGuid));
+    return protocols ? protocols->GetAccountName(static_cast<int>(account), true) : CJuxString();
+}
+
+void CContactList::NoteReportedKey(const CJuxString& key)
+{
+    if (key.GetLength() >= kProtocolPrefix)
+        m_reportedProtocols.insert(key.Substring(0, kProtocolPrefix));
+}
+
+void CContactList::SaveAll()
+{
+    auto* settings = static_cast<CSettingsManager*>(m_services->GetClient(SettingsServiceGuid));
+    if (!settings)
+        return;
+    std::vector<unsigned> accounts;
+    {
+        CJuxLock lock(m_lock);
+        accounts = m_model->Accounts();
+    }
+    // Names come from the accounts' threads: asked before the lock is taken.
+    std::vector<std::pair<unsigned, CJuxString>> keys;
+    for (unsigned account : accounts) {
+        CJuxString key = AccountKey(account);
+        if (key.GetLength() > 0)
+            keys.emplace_back(account, key);
+    }
+
+    CPropertyBag lists;
+    {
+        CJuxLock lock(m_lock);
+        for (const auto& [account, key] : keys) {
+            NoteReportedKey(key);
+            const CContactListModel::TopLevelSet* set = m_model->FindAccount(account);
+            if (!set)
+                continue;
+            CPropertyBag accountBag;
+            BuildAccountBag(*set, accountBag);
+            // Of two accounts with one key only the first is kept.
+            InsertBag(lists, key, accountBag);
+        }
+        KeepUnreportedLists(lists);
+    }
+    std::vector<unsigned char> bytes(lists.GetSerializedSize());
+    int size = static_cast<int>(lists.Serialize(bytes.data(), static_cast<unsigned>(bytes.size())));
+    settings->WriteBinary(ContactListGuid, CJuxString(kListKey), bytes.data(), &size);
+}
+
+// Lists of accounts whose protocol reported no account this run (its plug-in
+// did not load) stay as they were saved; the others are replaced whole, so a
+// renamed or deleted account's old list goes.
+void CContactList::KeepUnreportedLists(CPropertyBag& lists)
+{
+    auto* settings = static_cast<CSettingsManager*>(m_services->GetClient(SettingsServiceGuid));
+    int size = 0;
+    if (!settings || !settings->ReadSize(ContactListGuid, CJuxString(kListKey), &size) || size <= 0)
+        return;
+    std::vector<unsigned char> bytes(static_cast<size_t>(size));
+    unsigned length = static_cast<unsigned>(size);
+    if (!settings->ReadBinary(ContactListGuid, CJuxString(kListKey), bytes.data(), &length))
+        return;
+    CPropertyBag saved;
+    saved.Parse(bytes.data(), length);
+    for (unsigned i = 0; const CPropertyItem* item = saved.GetAt(i); ++i) {
+        const CJuxString& key = item->GetName();
+        if (key.GetLength() < kProtocolPrefix || m_reportedProtocols.count(key.Substring(0, kProtocolPrefix)))
+            continue;
+        lists.Insert(*item);
+    }
+}
+
+bool CContactList::LoadAccount(unsigned account)
+{
+    auto* settings = static_cast<CSettingsManager*>(m_services->GetClient(SettingsServiceGuid));
+    int size = 0;
+    if (!settings || !settings->ReadSize(ContactListGuid, CJuxString(kListKey), &size) || size <= 0)
+        return false;
+    std::vector<unsigned char> bytes(static_cast<size_t>(size));
+    unsigned length = static_cast<unsigned>(size);
+    if (!settings->ReadBinary(ContactListGuid, CJuxString(kListKey), bytes.data(), &length))
+        return false;
+    CPropertyBag lists;
+    lists.Parse(bytes.data(), length);
+
+    // Asked of the account before the lock is taken.
+    CJuxString key = AccountKey(account);
+    if (key.GetLength() == 0)
+        return false;
+    {
+        CJuxLock lock(m_lock);
+        NoteReportedKey(key);
+    }
+    const CPropertyItem* item = lists.Find(key);
+    if (!item)
+        return false;
+    CPropertyBag accountBag;
+    ParseValue(accountBag, *item);
+    if (accountBag.GetCount() == 0)
+        return true;
+
+    BeginTransaction();
+    {
+        CJuxLock lock(m_lock);
+        LoadAccountItems(account, accountBag);
+    }
+    EndTransaction();
+    return true;
+}
+
+// Entries come back in the bag's name order ("0", "1", "10", "2", ...);
+// the members of a group by their numbers, up to the first one missing.
+// Properties are filled before each announcement.
+void CContactList::LoadAccountItems(unsigned account, const CPropertyBag& accountBag)
+{
+    const CJuxString groupSettings(kGroupSettings);
+    for (unsigned i = 0; const CPropertyItem* item = accountBag.GetAt(i); ++i) {
+        CPropertyBag entry;
+        ParseValue(entry, *item);
+        const CPropertyItem* settingsItem = entry.Find(groupSettings);
+        if (!settingsItem) {
+            // Also a damaged entry: a top-level contact without properties.
+            int contact = m_model->AddContact(account, 0);
+            if (contact == 0)
+                continue;
+            m_model->FindInList(contact)->entry->properties = std::move(entry);
+            NotifyContactAdded(contact);
+            continue;
+        }
+        int group = m_model->AddGroup(account);
+        if (group == 0)
+            continue;
+        ParseValue(m_model->FindInList(group)->entry->properties, *settingsItem);
+        NotifyGroupAdded(group);
+        for (unsigned m = 0; const CPropertyItem* member = entry.Find(Decimal(m)); ++m) {
+            int contact = m_model->AddContact(account, group);
+            if (contact == 0)
+                continue;
+            ParseValue(m_model->FindInList(contact)->entry->properties, *member);
+            NotifyContactAdded(contact);
+        }
+    }
+}

@@ -1,0 +1,173 @@
+// The contact-list service: the one shared model of every account's groups
+// and contacts, with their properties, that the protocol plug-ins fill.
+//
+// Ids: groups count from 1, contacts (in the list or not) from 0x80000001,
+// so a contact id is negative as a signed number. Every set is ordered by id
+// compared unsigned: within an account groups come first, then contacts,
+// each in order of creation. Ids are new in every run and never saved.
+//
+// The service registers itself under ContactListGuid. Plug-ins and the rest
+// of the program call its virtual operations directly, from any thread; their
+// order is a binary interface shared with the plug-ins: never reorder them
+// and never add a virtual destructor ahead of them.
+//
+// Changes become visible to others only through the notify operations, which
+// fire queued events, and through the requests (deletions, moves, messages)
+// that the service posts to its own queue "CL" and carries out there.
+//
+// Threads and locks: one recursive lock guards the model. Queued events are
+// fired while it is held; it is released around every synchronous event (the
+// subscriber calls back from its own thread) and it is never held while an
+// account is asked for its name.
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+
+#include "CJuxArray.h"
+#include "CJuxCriticalSection.h"
+#include "CJuxString.h"
+#include "ContactListRef.h"
+#include "ContactStatus.h"
+#include "JUX_GUID.h"
+#include "MessageRecord.h"
+
+class CEventArg;
+class CContactListModel;
+class CContactListEventsClient;
+class CAntiSpamBot;
+class CPropertyBag;
+struct ListEntry;
+
+namespace Services {
+class CServicesManager;
+}
+
+class CContactList {
+public:
+    // Registers under ContactListGuid, creates the queue "CL", declares the
+    // events and subscribes to the core's "Loaded".
+    explicit CContactList(Services::CServicesManager* services);
+    // Saves "CL data", stops the queue and frees every entry.
+    ~CContactList();
+    CContactList(const CContactList&) = delete;
+    CContactList& operator=(const CContactList&) = delete;
+
+    // The one service of the program, null before it is made and after it is gone.
+    static CContactList* Instance();
+
+    virtual void BeginTransaction();
+    virtual void EndTransaction();
+    virtual int AddGroup(unsigned account);
+    virtual void NotifyGroupAdded(int group);
+    virtual void DeleteGroup(int group);
+    virtual void NotifyGroupChanged(int group);
+    virtual int AddContact(unsigned account, int group);
+    virtual void NotifyContactAdded(int contact);
+    virtual void DeleteContact(int contact);
+    virtual int MoveContact(int contact, int group);
+    virtual int GetContactGroup(int contact);
+    virtual void NotifyContactStatusChanged(int contact, const ContactStatus& status);
+    virtual void NotifyContactChanged(int contact);
+    virtual bool CheckAntiSpam(int contact, const MessageRecord& message);
+    virtual void PostMessageReceived(int contact, const MessageRecord& message);
+    virtual void PostMessageAck(int contact, int messageId);
+    virtual int FindOrAddNotInList(unsigned account, const CJuxString& accountName);
+    virtual void DeleteNotInList(int contact);
+    virtual void DeleteAccountNotInList(unsigned account);
+    virtual bool IsNotInList(int contact);
+    virtual unsigned GetContactAccount(int id);
+    virtual bool GetBinary(int id, const CJuxString& key, void* buffer, unsigned& size);
+    virtual bool GetString(int id, const CJuxString& key, CJuxString& value);
+    virtual bool GetDword(int id, const CJuxString& key, int& value);
+    virtual bool GetWord(int id, const CJuxString& key, short& value);
+    virtual bool GetByte(int id, const CJuxString& key, unsigned char& value);
+    virtual void SetBinary(int id, const CJuxString& key, const void* data, const int& length);
+    virtual void SetString(int id, const CJuxString& key, const CJuxString& value);
+    virtual void SetDword(int id, const CJuxString& key, const int& value);
+    virtual void SetWord(int id, const CJuxString& key, const short& value);
+    virtual void SetByte(int id, const CJuxString& key, const unsigned char& value);
+    virtual bool GetAccountItems(unsigned account, CJuxArray<ContactListRef>& items);
+    virtual bool GetAcceptOnlyFromList();
+
+    // Not part of the plug-ins' interface.
+
+    // The byte "Receive messages from contacts not in cl".
+    void SetAcceptOnlyFromList(bool value);
+
+    // Handler of the queue "CL".
+    int OnEvent(const JUX_GUID& sender, const CJuxString& name, CEventArg* first, CEventArg* second);
+
+    // The work of the requests; on the queue's thread only.
+    void DeleteGroupNow(int group);
+    void DeleteContactNow(int contact);
+    bool MoveContactNow(int contact, int group);
+
+    // "CL data": the whole list, written at exit; one account's part, read
+    // when the account is reported.
+    void SaveAll();
+    bool LoadAccount(unsigned account);
+
+    CAntiSpamBot& AntiSpam() { return *m_antiSpam; }
+    int GetQueueId() const { return m_queueId; }
+
+    // Most not-in-list contacts kept; the oldest go first.
+    static constexpr size_t MaxNotInList = 1000;
+
+private:
+    // Runs f on the property bag of the entry with that id, under the lock.
+    template <class F>
+    auto OnBag(int id, F&& f);
+    void Raise(int eventId, CEventArg* first, CEventArg* second, bool sync);
+    void RaiseId(int eventId, int id);
+    // Posts a request to the own queue.
+    void Request(const char16_t* name, CEventArg* first, CEventArg* second);
+    void OnLoaded();
+    void OnAccountAdded(unsigned account);
+    // Empties the account's list; the map entry is erased unless keep.
+    void ClearAccount(unsigned account, bool keep);
+    void OnOwnRequest(const CJuxString& name, CEventArg* first, CEventArg* second);
+    // Removes the group's members one by one, announcing each, until none is
+    // left. Returns with the lock held and true, or without it and false
+    // when the group is gone.
+    bool EmptyGroupLocked(int group);
+    // Deletes a top-level entry that its deletion did not remove.
+    void DropTopLevel(unsigned account, int id);
+
+    // The account's key in "CL data", asked of the protocols manager outside
+    // the lock; empty when the account is unknown there.
+    CJuxString AccountKey(unsigned account);
+    void NoteReportedKey(const CJuxString& key);
+    void LoadAccountItems(unsigned account, const CPropertyBag& accountBag);
+    void KeepUnreportedLists(CPropertyBag& lists);
+
+    Services::CServicesManager* m_services;
+    std::unique_ptr<CContactListEventsClient> m_client;
+    int m_clientId = 0;
+    int m_queueId = 0;
+    int m_evTransactionBegin = 0;
+    int m_evTransactionEnd = 0;
+    int m_evGroupAdded = 0;
+    int m_evGroupDelete = 0;
+    int m_evGroupChanged = 0;
+    int m_evContactAdded = 0;
+    int m_evContactDelete = 0;
+    int m_evContactStatusChanged = 0;
+    int m_evContactChanged = 0;
+    int m_evMessageReceived = 0;
+    int m_evMessageAckReceived = 0;
+    int m_loadedSubscription = 0;
+    int m_addedSubscription = 0;
+    int m_deletedSubscription = 0;
+    int m_accountChangedSubscription = 0;
+
+    CJuxCriticalSection m_lock;
+    int m_transactionDepth = 0;
+    std::unique_ptr<CContactListModel> m_model;
+    // Protocols (key prefixes) whose accounts reported this run.
+    std::set<CJuxString> m_reportedProtocols;
+    std::unique_ptr<CAntiSpamBot> m_antiSpam;
+};
