@@ -6,7 +6,7 @@
 
 #include "CJuxArray.h"
 #include "CScrollWnd.h"
-#include "ImageGridMessages.h"
+#include "JuxWindowMessages.h"
 
 class CFloatListImageCtrl : public CScrollWnd {
 public:
@@ -38,10 +38,13 @@ protected:
 private:
     int HitTest(int x, int y) const;
     bool GetImageRect(int index, RECT* rect) const;
-    void HighliteSelectImage(HDC dc) const;
+    auto RectGetter() const {
+        return [this](int index, RECT* rect) { return GetImageRect(index, rect); };
+    }
     void SynchronizeSelectImage();
     void ReLayoutItems();
     void RecalculateCells();
+    void FlowWithRange(int pos);
     void Place(int index, int width, int height, int clientWidth);
     int RowOf(int index) const;
     int RowEnd(int row) const;
@@ -54,4 +57,5 @@ private:
     CJuxArray<RECT> m_cells;      // content coordinates
     CJuxArray<int> m_rowStarts;   // first cell of each row
     CJuxArray<SIZE> m_sizes;      // each cell's own size, for re-flowing
+    bool m_inLayout = false;
 };

@@ -3,11 +3,11 @@
 // The control lays the cells out, keeps one selected (arrow keys, taps,
 // SetSelectImage), keeps it in view and frames it; what a cell shows is up to
 // the subclass (RedrawImage, LayoutItem). It reports to its parent with
-// WM_LISTIMAGE_SELCHANGE and WM_LISTIMAGE_ACTIVATE (ImageGridMessages.h).
+// WM_LISTIMAGE_SELCHANGE and WM_LISTIMAGE_ACTIVATE (JuxWindowMessages.h).
 #pragma once
 
 #include "CScrollWnd.h"
-#include "ImageGridMessages.h"
+#include "JuxWindowMessages.h"
 
 class CListImageCtrl : public CScrollWnd {
 public:
@@ -40,7 +40,9 @@ protected:
 private:
     int HitTest(int x, int y) const;
     bool GetImageRect(int index, RECT* rect) const;
-    void HighliteSelectImage(HDC dc) const;
+    auto RectGetter() const {
+        return [this](int index, RECT* rect) { return GetImageRect(index, rect); };
+    }
     void SynchronizeSelectImage();
     void ReLayoutItems();
     void InitGrid();
@@ -54,4 +56,5 @@ private:
     int m_hGap;
     int m_vGap;
     int m_selected = -1;
+    bool m_inLayout = false;
 };

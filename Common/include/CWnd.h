@@ -65,8 +65,4 @@ protected:
     HWND m_hWnd = nullptr;
     HWND m_hParent = nullptr;
     HINSTANCE m_hInstance = nullptr;
-
-private:
-    void Paint();
-    LRESULT CtlColor(HDC childDc, HWND child);
 };

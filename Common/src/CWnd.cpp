@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "BufferedPaint.h"
+
 namespace {
 
 std::mutex g_classLock;
@@ -119,7 +121,10 @@ LRESULT CWnd::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             OnDestroy();
             return 0;
         case WM_PAINT:
-            Paint();
+            jux::paint::PaintBuffered(m_hWnd, GetBkBrush(), [this](HDC dc) {
+                CJuxDrawContext context{dc};
+                OnPaint(&context);
+            });
             return 0;
         case WM_SETTINGCHANGE:
             if (wParam == SETTINGCHANGE_RESET || wParam == SPI_SETSIPINFO) {
@@ -134,58 +139,9 @@ LRESULT CWnd::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CTLCOLORDLG:
         case WM_CTLCOLORSCROLLBAR:
         case WM_CTLCOLORSTATIC:
-            return CtlColor(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+            return jux::paint::AlignedControlColor(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam),
+                                                   GetBkBrush());
         default:
             return 0;
     }
-}
-
-LRESULT CWnd::CtlColor(HDC childDc, HWND child) {
-    POINT origin{0, 0};
-    ClientToScreen(child, &origin);
-    SetBrushOrgEx(childDc, -origin.x, -origin.y, nullptr);
-    SetBkMode(childDc, TRANSPARENT);
-    return reinterpret_cast<LRESULT>(GetBkBrush());
-}
-
-void CWnd::Paint() {
-    PAINTSTRUCT ps{};
-    HDC dc = BeginPaint(m_hWnd, &ps);
-    if (!dc) {
-        return;
-    }
-    RECT client{};
-    GetClientRect(m_hWnd, &client);
-    int w = client.right - client.left;
-    int h = client.bottom - client.top;
-    HDC mem = CreateCompatibleDC(dc);
-    HBITMAP bitmap = mem ? CreateCompatibleBitmap(dc, w, h) : nullptr;
-    if (!bitmap) {
-        // Out of memory: draw straight to the screen rather than not at all.
-        if (mem) {
-            DeleteDC(mem);
-        }
-        CJuxDrawContext direct{dc};
-        OnPaint(&direct);
-        EndPaint(m_hWnd, &ps);
-        return;
-    }
-    HGDIOBJ oldBitmap = SelectObject(mem, bitmap);
-
-    POINT origin{0, 0};
-    ClientToScreen(m_hWnd, &origin);
-    POINT oldBrushOrigin{};
-    SetBrushOrgEx(mem, -origin.x, -origin.y, &oldBrushOrigin);
-    FillRect(mem, &client, GetBkBrush());
-    SetBrushOrgEx(mem, oldBrushOrigin.x, oldBrushOrigin.y, nullptr);
-
-    SetBkMode(mem, TRANSPARENT);
-    CJuxDrawContext context{mem};
-    OnPaint(&context);
-
-    BitBlt(dc, 0, 0, w, h, mem, 0, 0, SRCCOPY);
-    SelectObject(mem, oldBitmap);
-    DeleteObject(bitmap);
-    DeleteDC(mem);
-    EndPaint(m_hWnd, &ps);
 }

@@ -127,8 +127,8 @@ LRESULT OnCreate(HWND hwnd) {
     if (Editable(hwnd)) {
         RECT rc;
         GetClientRect(hwnd, &rc);
-        S(hwnd)->edit = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, 0,
-                                        rc.right - ButtonWidth(hwnd), rc.bottom, hwnd,
+        S(hwnd)->edit = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 1, 1,
+                                        rc.right - ButtonWidth(hwnd) - 1, rc.bottom - 2, hwnd,
                                         reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kEditId)), nullptr, nullptr);
     }
     return 0;
@@ -143,6 +143,7 @@ LRESULT OnPaint(HWND hwnd) {
     const int bw = ButtonWidth(hwnd);
     RECT button{rc.right - bw, 0, rc.right, rc.bottom};
     FillRect(dc, &button, GetSysColorBrush(COLOR_BTNFACE));
+    FrameRect(dc, &rc, GetSysColorBrush(COLOR_WINDOWFRAME));
     // The arrow of the drop-down button.
     const int cx = (button.left + button.right) / 2;
     const int cy = (button.top + button.bottom) / 2;
@@ -155,7 +156,7 @@ LRESULT OnPaint(HWND hwnd) {
     SelectObject(dc, oldBrush);
     if (!S(hwnd)->edit && S(hwnd)->selected >= 0) {
         RECT t{Scaled(3), 0, rc.right - bw - Scaled(2), rc.bottom};
-        RECT hi{0, 0, rc.right - bw, rc.bottom};
+        RECT hi{1, 1, rc.right - bw, rc.bottom - 1};
         if (S(hwnd)->focused) {
             FillRect(dc, &hi, GetSysColorBrush(COLOR_HIGHLIGHT));
             SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
@@ -262,13 +263,8 @@ LRESULT OnCommand(HWND hwnd, WPARAM wParam) {
     return 0;
 }
 
-std::u16string TextArg(LPARAM lParam) {
-    auto* text = reinterpret_cast<LPCWSTR>(lParam);
-    return text ? std::u16string(text) : std::u16string();
-}
-
 LRESULT OnAdd(HWND hwnd, LPARAM lParam) {
-    const int at = S(hwnd)->items.Add(TextArg(lParam), StyleOf(hwnd) & CBS_SORT);
+    const int at = S(hwnd)->items.Add(CItemList::TextParam(lParam), StyleOf(hwnd) & CBS_SORT);
     if (S(hwnd)->selected >= at) {
         ++S(hwnd)->selected;
     }
@@ -276,7 +272,7 @@ LRESULT OnAdd(HWND hwnd, LPARAM lParam) {
 }
 
 LRESULT OnInsert(HWND hwnd, WPARAM wParam, LPARAM lParam) {
-    const int at = S(hwnd)->items.Insert(static_cast<int>(static_cast<INT_PTR>(wParam)), TextArg(lParam));
+    const int at = S(hwnd)->items.Insert(static_cast<int>(static_cast<INT_PTR>(wParam)), CItemList::TextParam(lParam));
     if (at >= 0 && S(hwnd)->selected >= at) {
         ++S(hwnd)->selected;
     }
@@ -296,32 +292,8 @@ LRESULT OnDelete(HWND hwnd, WPARAM wParam) {
     return S(hwnd)->items.Count();
 }
 
-LRESULT OnGetLbText(HWND hwnd, WPARAM wParam, LPARAM lParam) {
-    const int index = static_cast<int>(wParam);
-    auto* buffer = reinterpret_cast<WCHAR*>(lParam);
-    if (!S(hwnd)->items.Valid(index) || !buffer) {
-        return CB_ERR;
-    }
-    const std::u16string& t = S(hwnd)->items.At(index).text;
-    std::copy(t.begin(), t.end(), buffer);
-    buffer[t.size()] = 0;
-    return static_cast<LRESULT>(t.size());
-}
-
-LRESULT OnItemData(HWND hwnd, WPARAM wParam, LPARAM lParam, bool set) {
-    const int index = static_cast<int>(wParam);
-    if (!S(hwnd)->items.Valid(index)) {
-        return CB_ERR;
-    }
-    if (set) {
-        S(hwnd)->items.At(index).data = lParam;
-        return CB_OKAY;
-    }
-    return S(hwnd)->items.At(index).data;
-}
-
 LRESULT OnSelectString(HWND hwnd, WPARAM wParam, LPARAM lParam) {
-    const int found = S(hwnd)->items.Find(static_cast<int>(static_cast<INT_PTR>(wParam)), TextArg(lParam), false);
+    const int found = S(hwnd)->items.Find(static_cast<int>(static_cast<INT_PTR>(wParam)), CItemList::TextParam(lParam), false);
     if (found >= 0) {
         Select(hwnd, found);
     }
@@ -333,7 +305,7 @@ LRESULT OnText(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return SendMessageW(S(hwnd)->edit, msg, wParam, lParam);
     }
     if (msg == WM_SETTEXT) {
-        const int found = S(hwnd)->items.Find(-1, TextArg(lParam), true);
+        const int found = S(hwnd)->items.Find(-1, CItemList::TextParam(lParam), true);
         Select(hwnd, found);
         return found >= 0 ? TRUE : CB_ERR;
     }
@@ -366,20 +338,13 @@ LRESULT OnSize(HWND hwnd) {
     if (S(hwnd)->edit) {
         RECT rc;
         GetClientRect(hwnd, &rc);
-        MoveWindow(S(hwnd)->edit, 0, 0, rc.right - ButtonWidth(hwnd), rc.bottom, TRUE);
+        MoveWindow(S(hwnd)->edit, 1, 1, rc.right - ButtonWidth(hwnd) - 1, rc.bottom - 2, TRUE);
     }
     return 0;
 }
 
-LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (!S(hwnd) && msg != WM_NCDESTROY) {  // the first message made it
-        AttachState<ComboState>(hwnd);
-    }
-    if (!S(hwnd)) {
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
+LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-        case WM_NCDESTROY: DetachState<ComboState>(hwnd); return 0;
         case WM_CREATE: return OnCreate(hwnd);
         case WM_DESTROY: CloseUp(hwnd, false); return 0;
         case WM_PAINT: return OnPaint(hwnd);
@@ -408,18 +373,15 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             Select(hwnd, index);
             return S(hwnd)->items.Valid(index) ? index : CB_ERR;
         }
-        case CB_GETLBTEXT: return OnGetLbText(hwnd, wParam, lParam);
-        case CB_GETLBTEXTLEN: {
-            const int index = static_cast<int>(wParam);
-            return S(hwnd)->items.Valid(index) ? static_cast<LRESULT>(S(hwnd)->items.At(index).text.size()) : CB_ERR;
-        }
+        case CB_GETLBTEXT: return S(hwnd)->items.CopyText(static_cast<int>(wParam), reinterpret_cast<WCHAR*>(lParam));
+        case CB_GETLBTEXTLEN: return S(hwnd)->items.TextLength(static_cast<int>(wParam));
         case CB_FINDSTRING:
-            return S(hwnd)->items.Find(static_cast<int>(static_cast<INT_PTR>(wParam)), TextArg(lParam), false);
+            return S(hwnd)->items.Find(static_cast<int>(static_cast<INT_PTR>(wParam)), CItemList::TextParam(lParam), false);
         case CB_FINDSTRINGEXACT:
-            return S(hwnd)->items.Find(static_cast<int>(static_cast<INT_PTR>(wParam)), TextArg(lParam), true);
+            return S(hwnd)->items.Find(static_cast<int>(static_cast<INT_PTR>(wParam)), CItemList::TextParam(lParam), true);
         case CB_SELECTSTRING: return OnSelectString(hwnd, wParam, lParam);
-        case CB_GETITEMDATA: return OnItemData(hwnd, wParam, lParam, false);
-        case CB_SETITEMDATA: return OnItemData(hwnd, wParam, lParam, true);
+        case CB_GETITEMDATA: return S(hwnd)->items.DataMessage(static_cast<int>(wParam), 0, false);
+        case CB_SETITEMDATA: return S(hwnd)->items.DataMessage(static_cast<int>(wParam), lParam, true);
         case CB_SHOWDROPDOWN:
             if (wParam) {
                 DropDown(hwnd);
@@ -440,6 +402,6 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-void RegisterComboBoxClass() { RegisterControlClass(u"COMBOBOX", ComboBoxProc); }
+void RegisterComboBoxClass() { RegisterControlClass(u"COMBOBOX", ControlProc<ComboState, ComboBoxProc>); }
 
 }  // namespace jux::controls

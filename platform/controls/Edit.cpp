@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "CEditText.h"
-#include "Caret.h"
 #include "ControlCommon.h"
 
 namespace jux::controls {
@@ -18,6 +17,7 @@ struct EditState {
     int scrollX = 0;    // single-line: pixels scrolled to the left
     bool focused = false;
     bool selecting = false;
+    bool vbar = false;  // made with WS_VSCROLL: the platform shows the bar only when needed
 };
 
 EditState* S(HWND hwnd) { return StateOf<EditState>(hwnd); }
@@ -131,7 +131,7 @@ int CharFromPoint(HWND hwnd, int x, int y) {
 }
 
 void UpdateScrollBar(HWND hwnd) {
-    if (!(StyleOf(hwnd) & WS_VSCROLL)) {
+    if (!S(hwnd)->vbar) {
         return;
     }
     SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0,
@@ -306,6 +306,7 @@ std::u16string ClipboardText(HWND hwnd) {
 
 LRESULT OnCreate(HWND hwnd, const CREATESTRUCTW* cs) {
     EditState* s = S(hwnd);
+    s->vbar = (cs->style & WS_VSCROLL) != 0;
     if (cs->style & ES_PASSWORD) {
         s->passwordChar = u'*';
     }
@@ -362,7 +363,6 @@ LRESULT OnPaint(HWND hwnd) {
         piece(a, b, true);
         piece(b, l.start + l.length, false);
     }
-    DrawCaret(hwnd, dc);
     SelectObject(dc, old);
     EndPaint(hwnd, &ps);
     return 0;
@@ -764,15 +764,8 @@ LRESULT OnSetFont(HWND hwnd, WPARAM font, LPARAM redraw) {
     return 0;
 }
 
-LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (!S(hwnd) && msg != WM_NCDESTROY) {  // the first message made it
-        AttachState<EditState>(hwnd);
-    }
-    if (!S(hwnd)) {
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
+LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-        case WM_NCDESTROY: DetachState<EditState>(hwnd); return 0;
         case WM_CREATE: return OnCreate(hwnd, reinterpret_cast<const CREATESTRUCTW*>(lParam));
         case WM_PAINT: return OnPaint(hwnd);
         case WM_ERASEBKGND: return 1;
@@ -824,6 +817,6 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void RegisterEditClass() { RegisterControlClass(u"EDIT", EditProc); }
+void RegisterEditClass() { RegisterControlClass(u"EDIT", ControlProc<EditState, EditProc>); }
 
 }  // namespace jux::controls

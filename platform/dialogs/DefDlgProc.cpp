@@ -174,7 +174,7 @@ LRESULT DefDlgProcW(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     if (DLGPROC proc = ProcOf(dialog)) {
         SetWindowLongPtrW(dialog, DWL_MSGRESULT, 0);
-        const BOOL handled = proc(dialog, msg, wParam, lParam);
+        const INT_PTR handled = proc(dialog, msg, wParam, lParam);
         if (ReturnsDirectly(msg)) {
             if (handled || msg == WM_INITDIALOG) {
                 return handled;

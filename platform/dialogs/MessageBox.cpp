@@ -24,7 +24,7 @@ std::vector<Button> ButtonsOf(UINT type) {
 
 constexpr int kTextId = 0xFFFF;
 
-BOOL MessageBoxProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+INT_PTR MessageBoxProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_INITDIALOG) {
         SetWindowLongPtrW(dialog, DWL_USER, lParam);
         const LRESULT def = SendMessageW(dialog, DM_GETDEFID, 0, 0);

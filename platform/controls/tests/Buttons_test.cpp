@@ -85,10 +85,18 @@ TEST_F(ButtonsTest, OwnerDrawnButtonsAreDrawnByTheParent) {
     states = DrawStates(9);
     EXPECT_TRUE(states.back() & ODS_SELECTED);
     EXPECT_TRUE(states.back() & ODS_FOCUS);
+    // The owner hears of the focus, then of the press, each as its own action.
+    const std::vector<int> actions = DrawStates(9, true);
+    ASSERT_GE(actions.size(), 3u);
+    EXPECT_EQ(actions[0], ODA_DRAWENTIRE);
+    EXPECT_EQ(actions[actions.size() - 2], ODA_FOCUS);
+    EXPECT_EQ(actions.back(), ODA_SELECT);
     EXPECT_EQ(Pixel(70, 70), 0x00FF00u);
     jux::test::StylusUp(At(70, 70).x, At(70, 70).y);
     jux::test::RunUntilIdle();
     EXPECT_EQ(CodesFrom(9), std::vector<int>{BN_CLICKED});
+    EXPECT_FALSE(DrawStates(9).back() & ODS_SELECTED);
+    EXPECT_EQ(Pixel(70, 70), 0x0000FFu);
     EXPECT_EQ(SendMessageW(b, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON, DLGC_UNDEFPUSHBUTTON);
 }
 
@@ -115,6 +123,41 @@ TEST_F(ButtonsTest, IconStaticShowsItsIcon) {
     EXPECT_EQ(SendMessageW(icon, STM_GETICON, 0, 0), reinterpret_cast<LRESULT>(red));
     DestroyWindow(icon);
     DestroyIcon(red);
+}
+
+TEST_F(ButtonsTest, ScrollBarControlReportsToItsParent) {
+    HWND bar = Control(u"SCROLLBAR", u"", SBS_HORZ, 10, 10, 400, 40, 14);
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMax = 99;
+    si.nPage = 10;
+    si.nPos = 0;
+    SendMessageW(bar, SBM_SETSCROLLINFO, TRUE, reinterpret_cast<LPARAM>(&si));
+    EXPECT_EQ(SendMessageW(bar, SBM_SETPOS, 500, TRUE), 0);
+    EXPECT_EQ(SendMessageW(bar, SBM_GETPOS, 0, 0), 90);  // the last page
+    SendMessageW(bar, SBM_SETPOS, 0, TRUE);
+    jux::test::Tap(At(350, 30).x, At(350, 30).y);  // on the track past the thumb
+    jux::test::RunUntilIdle();
+    ASSERT_FALSE(Notes().empty());
+    EXPECT_EQ(Notes()[0].msg, static_cast<UINT>(WM_HSCROLL));
+    EXPECT_EQ(Notes()[0].from, bar);
+    EXPECT_EQ(Notes()[0].id, SB_PAGEDOWN);
+    Notes().clear();
+    // Dragging the thumb reports where it goes.
+    jux::test::RunFor(static_cast<int>(GetDoubleClickTime()) + 50);
+    jux::test::StylusDown(At(20, 30).x, At(20, 30).y);
+    jux::test::StylusMove(At(220, 30).x, At(220, 30).y);
+    jux::test::StylusUp(At(220, 30).x, At(220, 30).y);
+    jux::test::RunUntilIdle();
+    int tracked = -1;
+    for (const Note& n : Notes()) {
+        if (n.msg == WM_HSCROLL && n.id == SB_THUMBTRACK) {
+            tracked = n.code;
+        }
+    }
+    EXPECT_GT(tracked, 40);
+    EXPECT_LT(tracked, 60);
 }
 
 }  // namespace

@@ -36,12 +36,12 @@ inline std::vector<int> CodesFrom(int id) {
     return out;
 }
 
-// itemState of each WM_DRAWITEM for `id`.
-inline std::vector<int> DrawStates(int id) {
+// itemState of each WM_DRAWITEM for `id`, or its itemAction.
+inline std::vector<int> DrawStates(int id, bool actions = false) {
     std::vector<int> out;
     for (const Note& n : Notes()) {
         if (n.msg == WM_DRAWITEM && n.id == id) {
-            out.push_back(n.code);
+            out.push_back(actions ? n.code >> 16 : n.code & 0xFFFF);
         }
     }
     return out;
@@ -67,6 +67,10 @@ inline LRESULT OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_COMMAND:
             Notes().push_back(Note{reinterpret_cast<HWND>(lParam), msg, LOWORD(wParam), HIWORD(wParam)});
             return 0;
+        case WM_HSCROLL:
+        case WM_VSCROLL:
+            Notes().push_back(Note{reinterpret_cast<HWND>(lParam), msg, LOWORD(wParam), HIWORD(wParam)});
+            return 0;
         case WM_MEASUREITEM: {
             auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
             Notes().push_back(Note{nullptr, msg, static_cast<int>(mis->itemID), static_cast<int>(mis->itemData)});
@@ -78,7 +82,7 @@ inline LRESULT OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             // Owner-drawn items: green when selected, blue otherwise.
             auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
             const int id = dis->CtlType == ODT_MENU ? static_cast<int>(dis->itemID) : static_cast<int>(dis->CtlID);
-            Notes().push_back(Note{dis->hwndItem, msg, id, static_cast<int>(dis->itemState)});
+            Notes().push_back(Note{dis->hwndItem, msg, id, static_cast<int>(dis->itemState | (dis->itemAction << 16))});
             HBRUSH brush = CreateSolidBrush((dis->itemState & ODS_SELECTED) ? RGB(0, 255, 0) : RGB(0, 0, 255));
             FillRect(dis->hDC, &dis->rcItem, brush);
             DeleteObject(brush);
@@ -104,7 +108,7 @@ inline LRESULT OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 // A dialog procedure that records commands and ends on OK and Cancel.
-inline BOOL RecordingDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+inline INT_PTR RecordingDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_COMMAND) {
         Notes().push_back(Note{reinterpret_cast<HWND>(lParam), msg, LOWORD(wParam), HIWORD(wParam)});
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {

@@ -15,7 +15,7 @@ FormResult g_form;
 HWND g_owner = nullptr;
 
 // Keeps what the form showed when it was confirmed.
-BOOL FormProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+INT_PTR FormProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_COMMAND && LOWORD(wParam) == IDOK) {
         WCHAR name[64];
         GetDlgItemTextW(dialog, IDC_NAME, name, 64);
@@ -169,7 +169,7 @@ TEST_F(DialogsTest, RadioGroupsAndCheckBoxesByIdentifier) {
     EXPECT_FALSE(CheckDlgButton(dialog, 4242, BST_CHECKED));
 }
 
-BOOL NotifyProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+INT_PTR NotifyProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NOTIFY) {
         const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
         SetWindowLongPtrW(dialog, DWL_MSGRESULT, static_cast<LONG_PTR>(hdr->code) + 1);
@@ -234,6 +234,23 @@ TEST_F(DialogsTest, ModelessDialogsNavigateThroughIsDialogMessage) {
     EXPECT_EQ(CodesFrom(IDOK), std::vector<int>{BN_CLICKED});
     EXPECT_EQ(GetNextDlgTabItem(dialog, GetDlgItem(dialog, IDCANCEL), FALSE), GetDlgItem(dialog, IDC_NAME));
     EXPECT_EQ(GetNextDlgTabItem(dialog, GetDlgItem(dialog, IDC_NAME), TRUE), GetDlgItem(dialog, IDCANCEL));
+}
+
+TEST_F(DialogsTest, ReturnInAMultiLineFieldDependsOnWantReturn) {
+    HWND dialog = Modeless(IDD_FORM);
+    for (DWORD want : {0ul, static_cast<unsigned long>(ES_WANTRETURN)}) {
+        HWND notes = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | want, 5, 5,
+                                     100, 60, dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_NOTES)),
+                                     nullptr, nullptr);
+        SetFocus(notes);
+        Notes().clear();
+        jux::test::TypeText(u"a");
+        jux::test::PressKey(VK_RETURN);
+        Pump(dialog);
+        EXPECT_EQ(TextOf(notes), want ? u"a\r\n" : u"a");
+        EXPECT_EQ(CodesFrom(IDOK).empty(), want != 0);
+        DestroyWindow(notes);
+    }
 }
 
 }  // namespace
