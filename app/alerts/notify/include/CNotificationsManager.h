@@ -107,6 +107,8 @@ private:
 
     void Queue(NotificationRecord* record);
     void QueueStatus(int contact, bool online);
+    // The contact's "CL Alias"; empty when it has none.
+    CJuxString ContactAlias(int contact);
     CJuxString Text(int id, const char16_t* fallback);
     static DWORD WorkerThread(LPVOID self);
     void WorkerLoop();
