@@ -115,7 +115,9 @@ bool CProgram::InitInstance(HINSTANCE instance, int show)
         Log("Running copy brought to the front");
         return false;
     }
-    if (!CMainWindow::RegisterMainWindowClass(instance, className)) {
+    WNDCLASSW registered{};
+    if (!CMainWindow::RegisterMainWindowClass(instance, className) &&
+        !GetClassInfoW(instance, className, &registered)) {
         ReleaseInstance();
         return false;
     }
