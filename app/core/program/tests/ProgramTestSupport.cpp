@@ -88,6 +88,11 @@ ProgramRun::~ProgramRun()
 {
     m_program.reset();
     jux::test::RunUntilIdle();
+    // The main window's end posted the quit message for a loop that the test
+    // does not run; the next test's modal loops must not see it.
+    MSG quit;
+    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
 }
 
 bool ProgramRun::Start()
