@@ -18,6 +18,7 @@
 #include "CProtocolsManager.h"
 #include "CSettingsManager.h"
 #include "CStatusToolbar.h"
+#include "HIDPI.h"
 #include "ProgramIds.h"
 #include "ProgramTestSupport.h"
 #include "ServiceGuids.h"
@@ -49,7 +50,7 @@ protected:
         // No update check against the real server from a test.
         int now = static_cast<int>(time(nullptr));
         Program().Settings()->WriteDword(CoreGuid, CJuxString(u"VerCheckTime"), &now);
-        ASSERT_TRUE(RunUntil([this] { return ToolbarButtons(Toolbar()).size() == 1; }));
+        ASSERT_TRUE(RunUntil([this] { return !ToolbarButtons(Toolbar()).empty(); }));
     }
 
     CProgram& Program() { return run->Program(); }
@@ -259,6 +260,69 @@ TEST_F(ProgramTest, SecondStartRaisesTheRunningCopyAndExits)
     // The second copy left the settings alone.
     EXPECT_FALSE(std::filesystem::exists(folder.Path() + "settings.jux"));
     DestroyWindow(other);
+}
+
+bool TrayIconShown(HWND owner)
+{
+    auto icons = jux::GetTrayIcons();
+    return std::any_of(icons.begin(), icons.end(),
+                       [&](const jux::TrayIcon& icon) { return icon.hwnd == owner && icon.id == CTrayIcon::kIconId; });
+}
+
+TEST_F(ProgramTest, TrayIconFollowsItsOptionAndATapBringsTheWindowToTheFront)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    HWND main = Program().MainWindow();
+    CTrayIcon& tray = Program().TrayIcon();
+    ASSERT_TRUE(RunUntil([&] { return TrayIconShown(main); }));
+
+    tray.SetTrayIconEnabled(false);
+    EXPECT_FALSE(TrayIconShown(main));
+    tray.UpdateTrayIcon();  // a later summary change
+    EXPECT_FALSE(TrayIconShown(main));
+    tray.SetTrayIconEnabled(true);
+    EXPECT_TRUE(TrayIconShown(main));
+
+    HWND other = CreateWindowExW(0, u"STATIC", u"other", WS_VISIBLE | WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
+                                 nullptr, nullptr);
+    SetForegroundWindow(other);
+    for (LPARAM mouse : {LPARAM{WM_LBUTTONUP}, LPARAM{WM_LBUTTONDBLCLK}})
+        SendMessageW(main, WM_TRAY_NOTIFY, CTrayIcon::kIconId, mouse);
+    SendMessageW(main, WM_TRAY_NOTIFY, CTrayIcon::kIconId + 1, WM_LBUTTONDOWN);
+    jux::test::RunUntilIdle();
+    EXPECT_EQ(GetForegroundWindow(), other);
+    SendMessageW(main, WM_TRAY_NOTIFY, CTrayIcon::kIconId, WM_LBUTTONDOWN);
+    jux::test::RunUntilIdle();
+    EXPECT_EQ(GetForegroundWindow(), main);
+    DestroyWindow(other);
+}
+
+TEST(TrayIconPicture, WithoutPicturesItIsBlackAndFullyTransparent)
+{
+    for (std::vector<int> images : {std::vector<int>{}, std::vector<int>{-1, 3}}) {
+        AccountStatusInfo info;
+        for (int image : images)
+            info.images.Append(image);
+        HICON icon = CTrayIcon::DrawTrayIcon(info);
+        ASSERT_NE(icon, nullptr);
+        ICONINFO parts{};
+        ASSERT_TRUE(GetIconInfo(icon, &parts));
+        HDC dc = CreateCompatibleDC(nullptr);
+        int s = (g_HIDPI_LogPixelsX + 3) * 16 / 96;
+        SelectObject(dc, parts.hbmMask);
+        bool allTransparent = true;
+        for (int y = 0; y < s; ++y) {
+            for (int x = 0; x < s; ++x)
+                allTransparent = allTransparent && (GetPixel(dc, x, y) & 0xFFFFFF) == 0xFFFFFF;
+        }
+        SelectObject(dc, parts.hbmColor);
+        EXPECT_EQ(GetPixel(dc, s / 2, s / 2) & 0xFFFFFF, 0u);
+        EXPECT_TRUE(allTransparent);
+        DeleteDC(dc);
+        DeleteObject(parts.hbmMask);
+        DeleteObject(parts.hbmColor);
+        DestroyIcon(icon);
+    }
 }
 
 }  // namespace
