@@ -13,6 +13,7 @@
 #include "winuser.h"
 
 #include "jux/TaskBar.h"
+#include "jux/TaskBarLed.h"
 
 namespace jux::user {
 void BroadcastScreenChange(SIZE oldSize);
@@ -217,12 +218,19 @@ void CScreen::PaintTaskBar() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
+    // The LED blinks at 1 Hz; the bar shakes every 60 ms while the vibrator runs.
+    const DWORD tick = GetTickCount();
+    const int led = GetTaskBarLed();
+    const bool ledLit = led == 1 || (led == 2 && (tick / 500) % 2 == 0);
+    const int shake = IsTaskBarShaking() ? ((tick / 60) % 2 ? 1 : -1) * ((2 * Dpi() + 48) / 96) : 0;
     bool dirty;
     {
         std::lock_guard lock(m_lock);
-        dirty = m_taskBarDirty || local.tm_min != m_clockMinute;
+        dirty = m_taskBarDirty || local.tm_min != m_clockMinute || ledLit != m_ledLit || shake != m_shake;
         m_taskBarDirty = false;
         m_clockMinute = local.tm_min;
+        m_ledLit = ledLit;
+        m_shake = shake;
     }
     if (!dirty || !m_taskBarShown.load()) {
         return;
@@ -236,7 +244,12 @@ void CScreen::PaintTaskBar() {
     }
     SIZE s = Size();
     RECT bar{0, 0, s.cx, TaskBarHeight()};
-    CTaskBar::Paint(&m_surface, bar, Dpi(), title, GetTrayIcons(), local.tm_hour, local.tm_min);
+    std::vector<TrayIcon> icons = GetTrayIcons();
+    CTaskBar::Paint(&m_surface, bar, Dpi(), title, icons, local.tm_hour, local.tm_min);
+    if (ledLit) {
+        CTaskBar::PaintLed(&m_surface, bar, Dpi(), icons.size());
+    }
+    CTaskBar::Shift(&m_surface, bar, shake);
     MarkDirty(bar);
 }
 

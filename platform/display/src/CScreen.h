@@ -76,6 +76,8 @@ private:
     RECT m_dirty{};
     bool m_taskBarDirty = true;
     int m_clockMinute = -1;
+    bool m_ledLit = false;
+    int m_shake = 0;
 };
 
 }  // namespace jux::display

@@ -1,6 +1,8 @@
 #include "CTaskBar.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "wingdi.h"
 
@@ -9,6 +11,8 @@ namespace jux::display {
 namespace {
 constexpr COLORREF kBarColor = RGB(16, 40, 96);
 constexpr COLORREF kTextColor = RGB(255, 255, 255);
+constexpr COLORREF kLedColor = RGB(40, 230, 60);
+constexpr uint32_t kBarPixel = 0xFF102860;  // kBarColor as a surface pixel
 
 int Scale(int dpi, int size) { return (dpi * size + 48) / 96; }
 }  // namespace
@@ -76,6 +80,45 @@ void CTaskBar::Paint(Surface* surface, const RECT& bar, int dpi, const std::u16s
     SelectObject(dc, oldFont);
     DeleteObject(font);
     DeleteDC(dc);
+}
+
+void CTaskBar::PaintLed(Surface* surface, const RECT& bar, int dpi, size_t iconCount) {
+    HDC dc = CreateSurfaceDC(surface, POINT{0, 0}, bar);
+    if (!dc) {
+        return;
+    }
+    RECT slot = IconRect(bar, dpi, iconCount);
+    int size = Scale(dpi, 8);
+    int left = slot.left + (slot.right - slot.left - size) / 2;
+    int top = slot.top + (slot.bottom - slot.top - size) / 2;
+    HBRUSH brush = CreateSolidBrush(kLedColor);
+    HGDIOBJ oldBrush = SelectObject(dc, brush);
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+    Ellipse(dc, left, top, left + size + 1, top + size + 1);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(brush);
+    DeleteDC(dc);
+}
+
+void CTaskBar::Shift(Surface* surface, const RECT& bar, int offset) {
+    int width = std::min<int>(bar.right, surface->width) - std::max<int>(bar.left, 0);
+    int top = std::max<int>(bar.top, 0);
+    int bottom = std::min<int>(bar.bottom, surface->height);
+    if (offset == 0 || width <= std::abs(offset)) {
+        return;
+    }
+    int moved = width - std::abs(offset);
+    for (int y = top; y < bottom; ++y) {
+        uint32_t* row = surface->pixels + static_cast<size_t>(y) * surface->stride + std::max<int>(bar.left, 0);
+        if (offset > 0) {
+            std::memmove(row + offset, row, sizeof(uint32_t) * moved);
+            std::fill_n(row, offset, kBarPixel);
+        } else {
+            std::memmove(row, row - offset, sizeof(uint32_t) * moved);
+            std::fill_n(row + moved, -offset, kBarPixel);
+        }
+    }
 }
 
 }  // namespace jux::display

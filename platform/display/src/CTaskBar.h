@@ -14,6 +14,10 @@ class CTaskBar {
 public:
     static void Paint(Surface* surface, const RECT& bar, int dpi, const std::u16string& title,
                       const std::vector<TrayIcon>& icons, int hour, int minute);
+    // The LED dot, left of `iconCount` notification icons.
+    static void PaintLed(Surface* surface, const RECT& bar, int dpi, size_t iconCount);
+    // Moves the bar's pixels `offset` pixels sideways (the vibrator shakes it).
+    static void Shift(Surface* surface, const RECT& bar, int offset);
     // Index of the icon under `point`, -1 for none.
     static int IconAt(const RECT& bar, int dpi, size_t iconCount, POINT point);
 

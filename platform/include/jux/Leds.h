@@ -25,8 +25,8 @@ bool IsVibrating();
 std::vector<LedSwitch> GetLedTimeline();
 void ClearLedTimeline();
 
-// Called after every switch, on the switching thread, without locks held:
-// the task bar repaints its LED dot (and shakes while the vibrator runs).
+// Called after every switch, on the switching thread, without locks held.
+// (The task bar learns of every switch by itself: jux/TaskBarLed.h.)
 using LedListener = void (*)();
 void SetLedListener(LedListener listener);
 

@@ -2,6 +2,7 @@
 #include <mutex>
 
 #include "jux/Leds.h"
+#include "jux/TaskBarLed.h"
 #include "nled.h"
 #include "winbase.h"
 
@@ -75,6 +76,11 @@ BOOL NLedSetDevice(UINT nDeviceId, void* pInput) {
         State().modes[info->LedNum] = info->OffOnBlink;
         State().settings[info->LedNum] = *info;
         State().timeline.push_back({GetTickCount(), info->LedNum, info->OffOnBlink});
+    }
+    if (info->LedNum == jux::kNotificationLed) {
+        jux::SetTaskBarLed(info->OffOnBlink);
+    } else {
+        jux::SetTaskBarShaking(info->OffOnBlink == 1);
     }
     if (auto listener = g_listener.load()) {
         listener();

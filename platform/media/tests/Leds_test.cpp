@@ -3,6 +3,8 @@
 #include <atomic>
 
 #include "jux/Leds.h"
+#include "jux/TaskBarLed.h"
+#include "jux/TestScreen.h"
 #include "nled.h"
 
 namespace {
@@ -60,6 +62,31 @@ TEST(Leds, SwitchesAreKeptInTheTimeline) {
     ASSERT_TRUE(NLedGetDeviceInfo(NLED_SETTINGS_INFO_ID, &read));
     EXPECT_EQ(read.TotalCycleTime, 1000000);
     jux::SetLedListener(nullptr);
+}
+
+TEST(Leds, TaskBarShowsTheLedAndShakesWithTheVibrator) {
+    jux::test::UseHeadlessScreen("480x640@192");
+    // The dot sits where the first notification icon would: 360..392 x 10..42.
+    auto dotLit = [] {
+        jux::test::RunUntilIdle();
+        return jux::test::ReadPixel(376, 26) == 0xFF28E63Cu;
+    };
+    NLED_SETTINGS_INFO on{jux::kNotificationLed, 0, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(NLedSetDevice(NLED_SETTINGS_INFO_ID, &on));
+    EXPECT_FALSE(dotLit());
+    on.OffOnBlink = 1;
+    ASSERT_TRUE(NLedSetDevice(NLED_SETTINGS_INFO_ID, &on));
+    EXPECT_EQ(jux::GetTaskBarLed(), 1);
+    EXPECT_TRUE(dotLit());
+    NLED_SETTINGS_INFO buzz{jux::kVibratorLed, 1, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(NLedSetDevice(NLED_SETTINGS_INFO_ID, &buzz));
+    EXPECT_TRUE(jux::IsTaskBarShaking());
+    buzz.OffOnBlink = 0;
+    ASSERT_TRUE(NLedSetDevice(NLED_SETTINGS_INFO_ID, &buzz));
+    EXPECT_FALSE(jux::IsTaskBarShaking());
+    on.OffOnBlink = 0;
+    ASSERT_TRUE(NLedSetDevice(NLED_SETTINGS_INFO_ID, &on));
+    EXPECT_FALSE(dotLit());
 }
 
 }  // namespace

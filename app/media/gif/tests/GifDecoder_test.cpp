@@ -26,6 +26,26 @@ GifImageSpec Image(int w, int h, const std::vector<uint8_t>& pixels, int minCode
     return spec;
 }
 
+// A one-image GIF whose data is a clear code, `codes`, and the end code.
+std::vector<uint8_t> CodedGif(int minCodeSize, int w, int h, const std::vector<int>& codes, bool end = true) {
+    LzwWriter lzw(minCodeSize);
+    lzw.Code(lzw.Clear());
+    for (int code : codes) {
+        lzw.Code(code);
+    }
+    if (end) {
+        lzw.Code(lzw.End());
+    }
+    GifImageSpec spec;
+    spec.width = w;
+    spec.height = h;
+    spec.minCodeSize = minCodeSize;
+    spec.codes = lzw.Finish();
+    GifWriter gif(w, h);
+    gif.Add(spec);
+    return gif.Bytes();
+}
+
 int Load(CGifImage& image, const std::vector<uint8_t>& bytes) { return LoadGif(image, bytes.data(), bytes.size()); }
 
 uint32_t Rgb(const RGBQUAD& q) { return (q.rgbRed << 16) | (q.rgbGreen << 8) | q.rgbBlue; }
@@ -206,35 +226,9 @@ TEST(GifDecoder, RefusesWhatItCannotDecodeSafely) {
         gif.Add(spec);
         cases.push_back({size ? "code size 12" : "code size 0", gif.Bytes()});
     }
-    {
-        LzwWriter lzw(2);
-        lzw.Code(lzw.Clear());
-        lzw.Code(1);
-        lzw.Code(7);  // the next free code is 6
-        lzw.Code(lzw.End());
-        GifImageSpec spec;
-        spec.width = 4;
-        spec.height = 1;
-        spec.minCodeSize = 2;
-        spec.codes = lzw.Finish();
-        GifWriter gif(4, 1);
-        gif.Add(spec);
-        cases.push_back({"code beyond the next free one", gif.Bytes()});
-    }
-    {
-        LzwWriter lzw(2);
-        lzw.Code(lzw.Clear());
-        lzw.Code(6);  // a string code right after a clear
-        lzw.Code(lzw.End());
-        GifImageSpec spec;
-        spec.width = 1;
-        spec.height = 1;
-        spec.minCodeSize = 2;
-        spec.codes = lzw.Finish();
-        GifWriter gif(1, 1);
-        gif.Add(spec);
-        cases.push_back({"string code after clear", gif.Bytes()});
-    }
+    // Explicit codes after a clear; the next free code is 6.
+    cases.push_back({"code beyond the next free one", CodedGif(2, 4, 1, {1, 7})});
+    cases.push_back({"string code after clear", CodedGif(2, 1, 1, {6})});
     {
         GifWriter gif(4, 4);
         gif.Add(Image(0, 4, {}));
@@ -252,20 +246,7 @@ TEST(GifDecoder, RefusesWhatItCannotDecodeSafely) {
         gif.Add(Image(60000, 60000, {0, 0, 0, 0}));
         cases.push_back({"oversized", gif.Bytes()});
     }
-    {
-        LzwWriter lzw(8);
-        lzw.Code(lzw.Clear());
-        for (int p : {0, 1, 2}) {
-            lzw.Code(p);  // 3 of 16 pixels, no end code
-        }
-        GifImageSpec spec;
-        spec.width = 4;
-        spec.height = 4;
-        spec.codes = lzw.Finish();
-        GifWriter gif(4, 4);
-        gif.Add(spec);
-        cases.push_back({"data runs out", gif.Bytes()});
-    }
+    cases.push_back({"data runs out", CodedGif(8, 4, 4, {0, 1, 2}, false)});  // 3 of 16 pixels
     for (const Case& c : cases) {
         CGifImage image;
         EXPECT_EQ(Load(image, c.bytes), 0) << c.name;

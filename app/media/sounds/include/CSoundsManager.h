@@ -56,7 +56,8 @@ public:
     // GUI thread: the Sounds page.
     void SetSoundFile(unsigned id, const CJuxString& wav, bool enabled);
     void GetSoundIds(CJuxArray<unsigned>& out);
-    // Heap copies (delete[]) of the scheme names, sorted; false when none.
+    // Heap copies (delete[]) of the names of the folders under "Sounds" that
+    // hold "_sounds.ini", sorted; false when "Sounds" is empty or missing.
     bool ListSchemes(CJuxArray<WCHAR*>& out);
     // Heap copies (delete[]) of the four files of a scheme; true when all four were read.
     bool ReadScheme(const WCHAR* scheme, CJuxArray<WCHAR*>& files);

@@ -5,24 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "FsPath.h"
+
 namespace {
 
 constexpr long kMaxFileSize = 64 * 1024;
 
-std::string FsPath(const CJuxString& path) {
-    unsigned char* utf8 = path.GetBuffer(65001);
-    std::string out = utf8 ? reinterpret_cast<const char*>(utf8) : "";
-    path.FreeBuffer(utf8);
-    for (char& c : out) {
-        if (c == '\\') {
-            c = '/';
-        }
-    }
-    return out;
-}
-
 bool ReadFile(const CJuxString& path, std::vector<unsigned char>* data) {
-    FILE* file = std::fopen(FsPath(path).c_str(), "rb");
+    FILE* file = std::fopen(ToFsPath(path).c_str(), "rb");
     if (!file) {
         return false;
     }
@@ -35,7 +25,7 @@ bool ReadFile(const CJuxString& path, std::vector<unsigned char>* data) {
 }  // namespace
 
 bool CSoundScheme::FolderHasFile(const CJuxString& folder) {
-    FILE* file = std::fopen(FsPath(folder + CJuxString(u"_sounds.ini")).c_str(), "rb");
+    FILE* file = std::fopen(ToFsPath(folder + CJuxString(u"_sounds.ini")).c_str(), "rb");
     if (file) {
         std::fclose(file);
     }

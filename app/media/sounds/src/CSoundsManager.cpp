@@ -13,6 +13,7 @@
 #include "CSoundController.h"
 #include "CSoundScheme.h"
 #include "CVibrateController.h"
+#include "FsPath.h"
 #include "ServiceGuids.h"
 #include "WavePlayback.h"
 
@@ -174,22 +175,21 @@ CJuxString CSoundsManager::SchemeFolder(const CJuxString& scheme) const {
 bool CSoundsManager::ListSchemes(CJuxArray<WCHAR*>& out) {
     FreeCopies(out);
     namespace fs = std::filesystem;
-    unsigned char* utf8 = (m_programDir + CJuxString(u"Sounds")).GetBuffer(65001);
-    const fs::path root(utf8 ? reinterpret_cast<const char*>(utf8) : "");
-    m_programDir.FreeBuffer(utf8);
+    const fs::path root(ToFsPath(m_programDir + CJuxString(u"Sounds")));
     std::vector<std::string> names;
     std::error_code error;
     for (fs::directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
         if (it->is_directory(error)) {
             names.push_back(it->path().filename().string());
+        } else {
+            names.emplace_back();  // found, but no scheme
         }
     }
     std::sort(names.begin(), names.end());
-    bool found = false;
+    const bool found = !names.empty();
     for (const std::string& name : names) {
         const CJuxString scheme(name.c_str(), 65001);
-        if (CSoundScheme::FolderHasFile(SchemeFolder(scheme))) {
-            found = true;
+        if (!name.empty() && CSoundScheme::FolderHasFile(SchemeFolder(scheme))) {
             if (WCHAR* copy = HeapCopy(scheme)) {
                 out.Append(copy);
             }

@@ -4,28 +4,18 @@
 #include <cstring>
 #include <string>
 
+#include "FsPath.h"
+
 namespace {
 
 DWORD Dword(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24); }
 WORD Word(const unsigned char* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
 
-std::string FsPath(const CJuxString& path) {
-    unsigned char* utf8 = path.GetBuffer(65001);
-    std::string out = utf8 ? reinterpret_cast<const char*>(utf8) : "";
-    path.FreeBuffer(utf8);
-    for (char& c : out) {
-        if (c == '\\') {
-            c = '/';
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 bool CWaveFile::Load(const CJuxString& path) {
     m_samples.clear();
-    FILE* file = std::fopen(FsPath(path).c_str(), "rb");
+    FILE* file = std::fopen(ToFsPath(path).c_str(), "rb");
     if (!file) {
         return false;
     }

@@ -233,18 +233,34 @@ TEST_F(SoundsManager, StoredChoicesSurviveARestart) {
     EXPECT_EQ(entry.enabled, 1);
 }
 
-TEST_F(SoundsManager, DamagedStoredAlertsFallBackToTheScheme) {
-    OpenSettings();
-    const unsigned char junk[] = {200, 1, 2};
-    const int size = sizeof junk;
-    Settings()->WriteBinary(SoundsGuid, Utf16("Standard Alerts"), junk, &size);
-    Settings()->WriteString(SoundsGuid, Utf16("Scheme"), Utf16("../../etc"));
+TEST_F(SoundsManager, DamagedStoredValuesFallBackToTheDefaultScheme) {
+    struct Case {
+        const char* name;
+        const char* scheme;
+        std::vector<unsigned char> alerts;
+    } cases[] = {
+        {"alerts not a list", "Jux PDA sounds", {200, 1, 2}},
+        {"scheme leaves the folder", "../Jux PDA sounds", {}},
+    };
     const CJuxString dir = ProgramDir();
-    CSoundsManager sounds(&m_services, &dir);
-    EXPECT_EQ(Str(sounds.options.scheme), "Jux PDA sounds");
-    SoundEntry entry;
-    ASSERT_TRUE(sounds.GetSound(4, entry));
-    EXPECT_EQ(Str(entry.wav), Scheme("online.wav"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenSettings();
+        const int size = static_cast<int>(c.alerts.size());
+        if (size) {
+            Settings()->WriteBinary(SoundsGuid, Utf16("Standard Alerts"), c.alerts.data(), &size);
+        }
+        Settings()->WriteString(SoundsGuid, Utf16("Scheme"), Utf16(c.scheme));
+        {
+            CSoundsManager sounds(&m_services, &dir);
+            EXPECT_EQ(Str(sounds.options.scheme), "Jux PDA sounds");
+            SoundEntry entry;
+            EXPECT_TRUE(sounds.GetSound(4, entry));
+            EXPECT_EQ(Str(entry.wav), Scheme("online.wav"));
+        }
+        CloseSettings();
+        std::filesystem::remove(Dir() / "settings.jux");
+    }
 }
 
 TEST_F(SoundsManager, ShippedSchemeHasFourPlayableAlerts) {

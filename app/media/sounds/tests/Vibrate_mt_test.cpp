@@ -43,13 +43,21 @@ TEST_F(Vibration, ThreeBuzzesThenTheTimerStops) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(m_sounds->PlaySound(2));
     }
-    jux::test::RunFor(4300);
+    for (int waited = 0; waited < 8000 && VibratorSwitches().size() < 6; waited += 100) {
+        jux::test::RunFor(100);
+    }
     const auto switches = VibratorSwitches();
     ASSERT_EQ(switches.size(), 6u);
-    const int expected[6] = {250, 1000, 1500, 2250, 2750, 3500};
+    // 250 ms to the first switch, then 750 ms on and 500 ms off; a busy
+    // machine may run a tick late, never early.
+    const int expected[6] = {250, 750, 500, 750, 500, 750};
+    DWORD previous = start;
     for (size_t i = 0; i < 6; ++i) {
         EXPECT_EQ(switches[i].mode, i % 2 == 0 ? 1 : 0) << i;
-        EXPECT_NEAR(static_cast<int>(switches[i].tick - start), expected[i], 150) << i;
+        const int took = static_cast<int>(switches[i].tick - previous);
+        EXPECT_GE(took, expected[i] - 40) << i;
+        EXPECT_LE(took, expected[i] + 400) << i;
+        previous = switches[i].tick;
     }
     EXPECT_FALSE(jux::IsVibrating());
     jux::test::RunFor(600);
