@@ -55,10 +55,27 @@ void Click(HWND hwnd) {
     NotifyParent(hwnd, BN_CLICKED);
 }
 
+void DrawOwner(HWND hwnd, HDC dc, UINT action);
+
+// An owner-drawn button is drawn at once with the action that changed, so
+// that its owner can tell a press (ODA_SELECT) and the focus (ODA_FOCUS) apart.
+void OwnerAction(HWND hwnd, UINT action) {
+    if (!IsWindowVisible(hwnd)) {
+        return;
+    }
+    HDC dc = GetDC(hwnd);
+    DrawOwner(hwnd, dc, action);
+    ReleaseDC(hwnd, dc);
+}
+
 void SetPushed(HWND hwnd, bool pushed) {
     if (S(hwnd)->pushed != pushed) {
         S(hwnd)->pushed = pushed;
-        Redraw(hwnd);
+        if (Type(hwnd) == BS_OWNERDRAW) {
+            OwnerAction(hwnd, ODA_SELECT);
+        } else {
+            Redraw(hwnd);
+        }
     }
 }
 
@@ -269,7 +286,7 @@ LRESULT OnFocus(HWND hwnd, bool focused) {
         S(hwnd)->pushed = false;
     }
     if (Type(hwnd) == BS_OWNERDRAW) {
-        Redraw(hwnd);
+        OwnerAction(hwnd, ODA_FOCUS);
     } else {
         Redraw(hwnd);
     }

@@ -127,8 +127,8 @@ LRESULT OnCreate(HWND hwnd) {
     if (Editable(hwnd)) {
         RECT rc;
         GetClientRect(hwnd, &rc);
-        S(hwnd)->edit = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, 0,
-                                        rc.right - ButtonWidth(hwnd), rc.bottom, hwnd,
+        S(hwnd)->edit = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 1, 1,
+                                        rc.right - ButtonWidth(hwnd) - 1, rc.bottom - 2, hwnd,
                                         reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kEditId)), nullptr, nullptr);
     }
     return 0;
@@ -143,6 +143,7 @@ LRESULT OnPaint(HWND hwnd) {
     const int bw = ButtonWidth(hwnd);
     RECT button{rc.right - bw, 0, rc.right, rc.bottom};
     FillRect(dc, &button, GetSysColorBrush(COLOR_BTNFACE));
+    FrameRect(dc, &rc, GetSysColorBrush(COLOR_WINDOWFRAME));
     // The arrow of the drop-down button.
     const int cx = (button.left + button.right) / 2;
     const int cy = (button.top + button.bottom) / 2;
@@ -155,7 +156,7 @@ LRESULT OnPaint(HWND hwnd) {
     SelectObject(dc, oldBrush);
     if (!S(hwnd)->edit && S(hwnd)->selected >= 0) {
         RECT t{Scaled(3), 0, rc.right - bw - Scaled(2), rc.bottom};
-        RECT hi{0, 0, rc.right - bw, rc.bottom};
+        RECT hi{1, 1, rc.right - bw, rc.bottom - 1};
         if (S(hwnd)->focused) {
             FillRect(dc, &hi, GetSysColorBrush(COLOR_HIGHLIGHT));
             SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
@@ -366,7 +367,7 @@ LRESULT OnSize(HWND hwnd) {
     if (S(hwnd)->edit) {
         RECT rc;
         GetClientRect(hwnd, &rc);
-        MoveWindow(S(hwnd)->edit, 0, 0, rc.right - ButtonWidth(hwnd), rc.bottom, TRUE);
+        MoveWindow(S(hwnd)->edit, 1, 1, rc.right - ButtonWidth(hwnd) - 1, rc.bottom - 2, TRUE);
     }
     return 0;
 }

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "CEditText.h"
-#include "Caret.h"
 #include "ControlCommon.h"
 
 namespace jux::controls {
@@ -18,6 +17,7 @@ struct EditState {
     int scrollX = 0;    // single-line: pixels scrolled to the left
     bool focused = false;
     bool selecting = false;
+    bool vbar = false;  // made with WS_VSCROLL: the platform shows the bar only when needed
 };
 
 EditState* S(HWND hwnd) { return StateOf<EditState>(hwnd); }
@@ -131,7 +131,7 @@ int CharFromPoint(HWND hwnd, int x, int y) {
 }
 
 void UpdateScrollBar(HWND hwnd) {
-    if (!(StyleOf(hwnd) & WS_VSCROLL)) {
+    if (!S(hwnd)->vbar) {
         return;
     }
     SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0,
@@ -306,6 +306,7 @@ std::u16string ClipboardText(HWND hwnd) {
 
 LRESULT OnCreate(HWND hwnd, const CREATESTRUCTW* cs) {
     EditState* s = S(hwnd);
+    s->vbar = (cs->style & WS_VSCROLL) != 0;
     if (cs->style & ES_PASSWORD) {
         s->passwordChar = u'*';
     }
@@ -362,7 +363,6 @@ LRESULT OnPaint(HWND hwnd) {
         piece(a, b, true);
         piece(b, l.start + l.length, false);
     }
-    DrawCaret(hwnd, dc);
     SelectObject(dc, old);
     EndPaint(hwnd, &ps);
     return 0;

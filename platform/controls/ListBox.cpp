@@ -16,6 +16,7 @@ struct ListBoxState {
     bool tracking = false;
     HFONT font = nullptr;
     int itemHeight = 0;  // 0: from the font
+    bool vbar = false;   // made with WS_VSCROLL: the platform shows the bar only when needed
 };
 
 ListBoxState* S(HWND hwnd) { return StateOf<ListBoxState>(hwnd); }
@@ -32,7 +33,7 @@ int Visible(HWND hwnd) {
 }
 
 void UpdateBar(HWND hwnd) {
-    if (!(StyleOf(hwnd) & WS_VSCROLL)) {
+    if (!S(hwnd)->vbar) {
         return;
     }
     SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, S(hwnd)->items.Count() - 1),
@@ -331,6 +332,10 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     }
     switch (msg) {
         case WM_NCDESTROY: DetachState<ListBoxState>(hwnd); return 0;
+        case WM_CREATE:
+            S(hwnd)->vbar = (reinterpret_cast<const CREATESTRUCTW*>(lParam)->style & WS_VSCROLL) != 0;
+            UpdateBar(hwnd);
+            return 0;
         case WM_PAINT: return OnPaint(hwnd);
         case WM_ERASEBKGND: return 1;
         case WM_SIZE: SetTop(hwnd, S(hwnd)->top); return 0;

@@ -68,7 +68,7 @@ LRESULT OnPaint(HWND hwnd) {
     HDC dc = BeginPaint(hwnd, &ps);
     RECT rc;
     GetClientRect(hwnd, &rc);
-    FillRect(dc, &rc, GetSysColorBrush(COLOR_SCROLLBAR));
+    FillRect(dc, &rc, ControlBrush(hwnd, dc, WM_CTLCOLORSCROLLBAR));
     int start = 0;
     int size = 0;
     Thumb(hwnd, &start, &size);

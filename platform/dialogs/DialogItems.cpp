@@ -77,22 +77,6 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
     return control;
 }
 
-BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text) {
-    HWND item = GetDlgItem(dialog, id);
-    return item ? SetWindowTextW(item, text) : FALSE;
-}
-
-UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR buffer, int maxCount) {
-    HWND item = GetDlgItem(dialog, id);
-    if (!item) {
-        if (buffer && maxCount > 0) {
-            buffer[0] = 0;
-        }
-        return 0;
-    }
-    return static_cast<UINT>(GetWindowTextW(item, buffer, maxCount));
-}
-
 BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned) {
     std::string digits = isSigned ? std::to_string(static_cast<int>(value)) : std::to_string(value);
     std::u16string text(digits.begin(), digits.end());
@@ -162,9 +146,4 @@ BOOL CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId) {
         }
     }
     return found;
-}
-
-LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT msg, WPARAM wParam, LPARAM lParam) {
-    HWND item = GetDlgItem(dialog, id);
-    return item ? SendMessageW(item, msg, wParam, lParam) : 0;
 }

@@ -1,6 +1,6 @@
-// Resources, dialogs, the standard controls, menus, the caret and message
-// boxes of the device API (library jux_controls). Text is UTF-16; the plain
-// names forward to the W calls.
+// Resources, dialogs, the standard controls, menus and message boxes of the
+// device API (library jux_controls). Text is UTF-16; the plain names forward
+// to the W calls.
 #pragma once
 
 #include "wingdi.h"
@@ -77,8 +77,7 @@ struct DLGITEMTEMPLATE {
 using LPCDLGTEMPLATE = const DLGTEMPLATE*;
 using LPDLGTEMPLATE = DLGTEMPLATE*;
 
-// Pointer-wide result: colour messages return a brush through it.
-using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
+using DLGPROC = BOOL (*)(HWND, UINT, WPARAM, LPARAM);
 
 #define DS_ABSALIGN 0x01L
 #define DS_SETFONT 0x40L
@@ -104,14 +103,11 @@ BOOL EndDialog(HWND dialog, INT_PTR result);
 LRESULT DefDlgProcW(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL MapDialogRect(HWND dialog, LPRECT rect);
 LONG GetDialogBaseUnits();
-BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text);
-UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR buffer, int maxCount);
 BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned);
 UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned);
 BOOL CheckDlgButton(HWND dialog, int id, UINT check);
 UINT IsDlgButtonChecked(HWND dialog, int id);
 BOOL CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId);
-LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT msg, WPARAM wParam, LPARAM lParam);
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
 
@@ -130,7 +126,6 @@ inline INT_PTR DialogBoxIndirectParam(HINSTANCE i, LPCDLGTEMPLATE t, HWND p, DLG
     return DialogBoxIndirectParamW(i, t, p, f, l);
 }
 inline LRESULT DefDlgProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefDlgProcW(h, m, w, l); }
-// SetDlgItemText, GetDlgItemText and SendDlgItemMessage: plain names in winuser.h.
 
 // ---- Message boxes ---------------------------------------------------------
 
@@ -545,12 +540,3 @@ inline BOOL SetMenuItemInfo(HMENU m, UINT i, BOOL p, LPCMENUITEMINFOW info) { re
 inline BOOL InsertMenuItem(HMENU m, UINT i, BOOL p, LPCMENUITEMINFOW info) { return InsertMenuItemW(m, i, p, info); }
 inline HMENU LoadMenuIndirect(const void* t) { return LoadMenuIndirectW(t); }
 
-// ---- Caret ---------------------------------------------------------------------------------
-
-BOOL CreateCaret(HWND hwnd, HBITMAP bitmap, int width, int height);
-BOOL DestroyCaret();
-BOOL ShowCaret(HWND hwnd);
-BOOL HideCaret(HWND hwnd);
-BOOL SetCaretPos(int x, int y);
-BOOL GetCaretPos(LPPOINT point);
-UINT GetCaretBlinkTime();

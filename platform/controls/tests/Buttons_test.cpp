@@ -85,10 +85,18 @@ TEST_F(ButtonsTest, OwnerDrawnButtonsAreDrawnByTheParent) {
     states = DrawStates(9);
     EXPECT_TRUE(states.back() & ODS_SELECTED);
     EXPECT_TRUE(states.back() & ODS_FOCUS);
+    // The owner hears of the focus, then of the press, each as its own action.
+    const std::vector<int> actions = DrawStates(9, true);
+    ASSERT_GE(actions.size(), 3u);
+    EXPECT_EQ(actions[0], ODA_DRAWENTIRE);
+    EXPECT_EQ(actions[actions.size() - 2], ODA_FOCUS);
+    EXPECT_EQ(actions.back(), ODA_SELECT);
     EXPECT_EQ(Pixel(70, 70), 0x00FF00u);
     jux::test::StylusUp(At(70, 70).x, At(70, 70).y);
     jux::test::RunUntilIdle();
     EXPECT_EQ(CodesFrom(9), std::vector<int>{BN_CLICKED});
+    EXPECT_FALSE(DrawStates(9).back() & ODS_SELECTED);
+    EXPECT_EQ(Pixel(70, 70), 0x0000FFu);
     EXPECT_EQ(SendMessageW(b, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON, DLGC_UNDEFPUSHBUTTON);
 }
 

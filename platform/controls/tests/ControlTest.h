@@ -36,12 +36,12 @@ inline std::vector<int> CodesFrom(int id) {
     return out;
 }
 
-// itemState of each WM_DRAWITEM for `id`.
-inline std::vector<int> DrawStates(int id) {
+// itemState of each WM_DRAWITEM for `id`, or its itemAction.
+inline std::vector<int> DrawStates(int id, bool actions = false) {
     std::vector<int> out;
     for (const Note& n : Notes()) {
         if (n.msg == WM_DRAWITEM && n.id == id) {
-            out.push_back(n.code);
+            out.push_back(actions ? n.code >> 16 : n.code & 0xFFFF);
         }
     }
     return out;
@@ -78,7 +78,7 @@ inline LRESULT OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             // Owner-drawn items: green when selected, blue otherwise.
             auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
             const int id = dis->CtlType == ODT_MENU ? static_cast<int>(dis->itemID) : static_cast<int>(dis->CtlID);
-            Notes().push_back(Note{dis->hwndItem, msg, id, static_cast<int>(dis->itemState)});
+            Notes().push_back(Note{dis->hwndItem, msg, id, static_cast<int>(dis->itemState | (dis->itemAction << 16))});
             HBRUSH brush = CreateSolidBrush((dis->itemState & ODS_SELECTED) ? RGB(0, 255, 0) : RGB(0, 0, 255));
             FillRect(dis->hDC, &dis->rcItem, brush);
             DeleteObject(brush);

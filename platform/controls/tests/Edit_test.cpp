@@ -41,9 +41,13 @@ TEST_F(EditTest, TypingChangesTheTextAndTellsTheParent) {
     SendMessageW(e, EM_SETMODIFY, FALSE, 0);
     EXPECT_FALSE(SendMessageW(e, EM_GETMODIFY, 0, 0));
     EXPECT_EQ(Sel(e), std::make_pair(5, 5));
-    POINT caret{};
-    EXPECT_TRUE(GetCaretPos(&caret));
-    EXPECT_GT(caret.x, 10);
+    // The caret's position leads back to its character.
+    for (int at : {0, 2, 5}) {
+        SendMessageW(e, EM_SETSEL, static_cast<WPARAM>(at), at);
+        POINT caret{};
+        ASSERT_TRUE(GetCaretPos(&caret));
+        EXPECT_EQ(LOWORD(SendMessageW(e, EM_CHARFROMPOS, 0, MAKELPARAM(caret.x, caret.y))), at);
+    }
 }
 
 TEST_F(EditTest, InputRulesOfTheStyles) {
