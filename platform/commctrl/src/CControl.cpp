@@ -71,6 +71,16 @@ HFONT CControl::Font() const {
     return m_font ? m_font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
 }
 
+int CControl::TextHeight() const {
+    HDC dc = GetDC(m_hwnd);
+    HGDIOBJ old = SelectObject(dc, Font());
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(m_hwnd, dc);
+    return tm.tmHeight;
+}
+
 LRESULT CControl::Notify(UINT code, NMHDR* hdr) const {
     hdr->hwndFrom = m_hwnd;
     hdr->idFrom = static_cast<UINT_PTR>(Id());

@@ -30,6 +30,8 @@ protected:
     int Id() const { return GetDlgCtrlID(m_hwnd); }
     DWORD Style() const { return static_cast<DWORD>(GetWindowLongW(m_hwnd, GWL_STYLE)); }
     HFONT Font() const;
+    // Height of a line in the control's font.
+    int TextHeight() const;
     // Sends WM_NOTIFY with `hdr` (filled in here) to the parent; its answer.
     LRESULT Notify(UINT code, NMHDR* hdr) const;
     LRESULT Notify(UINT code) const;

@@ -64,13 +64,7 @@ bool CImageList::ReadBitmap(HBITMAP bitmap, std::vector<uint32_t>& out, int& wid
     if (width > 65536 || height > kMaxSide) {
         return false;
     }
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = jux::ArgbBitmapInfo(width, height);
     out.assign(static_cast<size_t>(width) * height, 0);
     HDC dc = CreateCompatibleDC(nullptr);
     int lines = GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), out.data(), &info, DIB_RGB_COLORS);
@@ -218,20 +212,12 @@ bool CImageList::Draw(int index, HDC dc, int x, int y, int dx, int dy, UINT styl
     if (index < 0 || index >= Count() || !dc) {
         return false;
     }
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = m_cx;
-    info.bmiHeader.biHeight = -m_cy;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!dib || !bits) {
+    uint32_t* out = nullptr;
+    HBITMAP dib = jux::CreateArgbBitmap(m_cx, m_cy, &out);
+    if (!dib) {
         return false;
     }
     const Pixels& img = m_images[static_cast<size_t>(index)];
-    auto* out = static_cast<uint32_t*>(bits);
     std::copy(img.begin(), img.end(), out);
     if (style & ILD_MASK) {
         for (size_t i = 0; i < img.size(); ++i) {
@@ -425,4 +411,27 @@ void jux::ProtectImageList(HIMAGELIST handle) {
         std::lock_guard lock(jux::controls::g_listsLock);
         jux::controls::Protected().insert(list);
     }
+}
+
+BITMAPINFO jux::ArgbBitmapInfo(int width, int height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
+HBITMAP jux::CreateArgbBitmap(int width, int height, uint32_t** bits) {
+    BITMAPINFO info = jux::ArgbBitmapInfo(width, height);
+    void* p = nullptr;
+    HBITMAP dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &p, nullptr, 0);
+    if (!dib || !p) {
+        if (dib) DeleteObject(dib);
+        return nullptr;
+    }
+    *bits = static_cast<uint32_t*>(p);
+    return dib;
 }

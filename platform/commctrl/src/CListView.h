@@ -62,7 +62,6 @@ private:
     // Geometry and painting (ListViewPaint.cpp)
     DWORD View() const { return Style() & LVS_TYPEMASK; }
     bool RowView() const { return View() != LVS_ICON; }
-    int TextHeight() const;
     int HeaderHeight() const;
     int RowHeight() const;
     SIZE IconCell() const;

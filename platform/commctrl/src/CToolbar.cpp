@@ -111,19 +111,11 @@ bool CToolbar::SetStateBit(WPARAM command, BYTE bit, bool on) {
 }
 
 int CToolbar::ButtonHeight() const {
-    if (m_buttonCy > 0) {
-        return m_buttonCy;
-    }
-    HDC dc = GetDC(Hwnd());
-    HGDIOBJ old = SelectObject(dc, Font());
-    TEXTMETRICW tm{};
-    GetTextMetricsW(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(Hwnd(), dc);
-    int textH = tm.tmHeight;
+    int textH = TextHeight();
     bool list = Style() & TBSTYLE_LIST;
     int h = list ? std::max(m_bitmapCy, textH) : m_bitmapCy + textH;
-    return h + 2 * Scale(kPad);
+    // A set button size is the least a button gets; its content may ask for more.
+    return std::max(m_buttonCy, h + 2 * Scale(kPad));
 }
 
 int CToolbar::ContentWidth(const Button& b) const {
@@ -150,10 +142,8 @@ int CToolbar::ContentWidth(const Button& b) const {
     } else {
         w = std::max(hasImage ? m_bitmapCx : 0, textW);
     }
-    if (m_buttonCx > 0 && !(b.style & BTNS_AUTOSIZE)) {
-        return m_buttonCx;
-    }
-    return w + 2 * Scale(kPad);
+    w += 2 * Scale(kPad);
+    return (b.style & BTNS_AUTOSIZE) ? w : std::max(w, m_buttonCx);
 }
 
 void CToolbar::Layout() {
@@ -448,3 +438,36 @@ LRESULT CToolbar::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace jux::controls
+
+HWND CreateToolbarEx(HWND parent, DWORD style, UINT id, int bitmaps, HINSTANCE bitmapInstance, UINT_PTR bitmapId,
+                     LPCTBBUTTON buttons, int buttonCount, int dxButton, int dyButton, int dxBitmap, int dyBitmap,
+                     UINT structSize) {
+    HWND tb = CreateWindowExW(0, TOOLBARCLASSNAME, nullptr, style, 0, 0, 0, 0, parent,
+                              reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), bitmapInstance, nullptr);
+    if (!tb) {
+        return nullptr;
+    }
+    SendMessageW(tb, TB_BUTTONSTRUCTSIZE, structSize, 0);
+    if (dxBitmap > 0 && dyBitmap > 0) {
+        SendMessageW(tb, TB_SETBITMAPSIZE, 0, MAKELPARAM(dxBitmap, dyBitmap));
+    }
+    if (dxButton > 0 || dyButton > 0) {
+        SendMessageW(tb, TB_SETBUTTONSIZE, 0, MAKELPARAM(std::max(dxButton, 0), std::max(dyButton, 0)));
+    }
+    if (bitmaps > 0 && bitmapInstance && bitmapId) {
+        // The strip of button pictures becomes the toolbar's image list.
+        HBITMAP strip = LoadBitmapW(bitmapInstance, MAKEINTRESOURCE(bitmapId));
+        int cx = dxBitmap > 0 ? dxBitmap : 16, cy = dyBitmap > 0 ? dyBitmap : 16;
+        HIMAGELIST list = strip ? ImageList_Create(cx, cy, ILC_COLOR32 | ILC_MASK, bitmaps, 1) : nullptr;
+        if (list) {
+            ImageList_AddMasked(list, strip, RGB(255, 0, 255));
+            SendMessageW(tb, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(list));
+        }
+        if (strip) DeleteObject(strip);
+    }
+    if (buttons && buttonCount > 0) {
+        SendMessageW(tb, TB_ADDBUTTONSW, static_cast<WPARAM>(buttonCount), reinterpret_cast<LPARAM>(buttons));
+    }
+    SendMessageW(tb, TB_AUTOSIZE, 0, 0);
+    return tb;
+}

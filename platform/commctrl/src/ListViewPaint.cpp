@@ -9,16 +9,6 @@ namespace {
 constexpr int kPad = 2;
 }
 
-int CListView::TextHeight() const {
-    HDC dc = GetDC(Hwnd());
-    HGDIOBJ old = SelectObject(dc, Font());
-    TEXTMETRICW tm{};
-    GetTextMetricsW(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(Hwnd(), dc);
-    return tm.tmHeight;
-}
-
 int CListView::HeaderHeight() const {
     if (View() != LVS_REPORT || (Style() & LVS_NOCOLUMNHEADER)) {
         return 0;

@@ -130,4 +130,28 @@ TEST_F(ToolbarTest, TapSendsCommandUnlessDisabledAndDropDownNotifies) {
     EXPECT_TRUE(MessageLog::Get().Of(WM_COMMAND, parent).empty());
 }
 
+TEST_F(ToolbarTest, StatusToolbarFromTheConstructorFitsItsTexts) {
+    int s16 = GetSystemMetrics(SM_CXSMICON);
+    HWND tb = CreateToolbarEx(parent, 0x56003343, 1, 0, nullptr, 0, nullptr, 0, s16, s16, s16, s16, sizeof(TBBUTTON));
+    ASSERT_TRUE(tb);
+    TBBUTTON b[2] = {Button(500, nullptr), Button(501, nullptr)};
+    b[0].iBitmap = b[1].iBitmap = 0;
+    SendMessageW(tb, TB_ADDBUTTONS, 2, reinterpret_cast<LPARAM>(b));
+    TBBUTTONINFOW info{sizeof info, TBIF_TEXT};
+    info.pszText = const_cast<LPWSTR>(u"Not available");
+    SendMessageW(tb, TB_SETBUTTONINFO, 500, reinterpret_cast<LPARAM>(&info));
+    RECT text{}, plain{};
+    SendMessageW(tb, TB_GETRECT, 500, reinterpret_cast<LPARAM>(&text));
+    SendMessageW(tb, TB_GETRECT, 501, reinterpret_cast<LPARAM>(&plain));
+    EXPECT_GT(text.right - text.left, 3 * s16);  // the text widens its button
+    EXPECT_GE(plain.right - plain.left, s16);
+    EXPECT_EQ(plain.left, text.right);
+    RECT pr, tr;
+    GetClientRect(parent, &pr);
+    GetWindowRect(tb, &tr);
+    POINT bottom{tr.left, tr.bottom};
+    ScreenToClient(parent, &bottom);
+    EXPECT_EQ(bottom.y, pr.bottom);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cwctype>
 
 #include "IconCopy.h"
+#include "winnls.h"
 
 namespace jux::shell {
 
@@ -146,21 +147,17 @@ std::string CBubbleHtml::PathOfSource(const std::u16string& src) {
     size_t lead = 0;
     while (lead < s.size() && (s[lead] == u'\\' || s[lead] == u'/')) ++lead;
     s = u"/" + s.substr(lead);
-    std::string out;
-    for (char16_t c : s) {
+    for (char16_t& c : s) {
         if (c == u'\\') c = u'/';
         if (c == 0) return {};
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
     }
+    int n = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, s.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 1) {
+        return {};
+    }
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, s.c_str(), -1, out.data(), n, nullptr, nullptr);
+    out.pop_back();
     return out;
 }
 
@@ -201,7 +198,7 @@ void CBubbleHtml::Parse(const std::u16string& html) {
         size_t nameEnd = n;
         while (nameEnd < tag.size() && !IsSpace(tag[nameEnd]) && tag[nameEnd] != u'/') ++nameEnd;
         std::u16string name = LowerOf(tag.substr(n, nameEnd - n));
-        if (name == u"br" || ((name == u"p" || name == u"div") && true)) {
+        if (name == u"br" || name == u"p" || name == u"div") {
             if (name == u"br" || !m_items.empty()) m_items.push_back(Item{Item::Break, u"", stack.back()});
             continue;
         }

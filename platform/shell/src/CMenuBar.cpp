@@ -86,7 +86,8 @@ BOOL CMenuBar::Create(SHMENUBARINFO* info) {
     int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
     int h = Height();
     DWORD style = WS_POPUP | ((info->dwFlags & SHCMBF_HIDDEN) ? 0 : WS_VISIBLE);
-    HWND hwnd = CreateWindowExW(WS_EX_NOACTIVATE, kClass, u"", style, 0, cy - h, cx, h, info->hwndParent, nullptr,
+    // Above the program's windows; the newest bar shown is the one on top.
+    HWND hwnd = CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_TOPMOST, kClass, u"", style, 0, cy - h, cx, h, info->hwndParent, nullptr,
                                 info->hInstRes, nullptr);
     if (!hwnd) {
         return FALSE;
@@ -287,6 +288,11 @@ LRESULT CMenuBar::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case kPressKey: Press(static_cast<int>(wParam)); return 0;
+        case WM_SHOWWINDOW:
+            if (wParam) {
+                SetWindowPos(m_hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            }
+            return DefWindowProcW(m_hwnd, msg, wParam, lParam);
         case SHCMBM_GETSUBMENU: {
             auto it = m_subMenus.find(static_cast<int>(lParam));
             return reinterpret_cast<LRESULT>(it == m_subMenus.end() ? nullptr : it->second);

@@ -5,6 +5,7 @@
 
 #include "IconCopy.h"
 #include "aygshell.h"
+#include "jux/TapAndHold.h"
 
 namespace {
 
@@ -92,6 +93,10 @@ DWORD SHRecognizeGesture(SHRGINFO* info) {
     if (!held) {
         return 0;
     }
+    // The gesture answers this press: one WM_CONTEXTMENU, now, instead of the platform's later one.
+    jux::CancelTapAndHold();
+    PostMessageW(info->hwndClient, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(info->hwndClient),
+                 MAKELPARAM(static_cast<WORD>(down.x), static_cast<WORD>(down.y)));
     if (info->dwFlags & SHRG_NOTIFYPARENT) {
         HWND parent = GetParent(info->hwndClient);
         NMRGINFO nm{};

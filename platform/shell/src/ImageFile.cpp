@@ -1,5 +1,7 @@
 #include "ImageFile.h"
 
+#include "jux/ImageLists.h"
+
 #include <gif_lib.h>
 #include <png.h>
 
@@ -14,19 +16,11 @@ namespace {
 constexpr int kMaxSide = 2048;
 
 bool MakeBitmap(const std::vector<uint32_t>& argb, int w, int h, Picture& out) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bmp || !bits) {
+    uint32_t* px = nullptr;
+    HBITMAP bmp = CreateArgbBitmap(w, h, &px);
+    if (!bmp) {
         return false;
     }
-    auto* px = static_cast<uint32_t*>(bits);
     for (size_t i = 0; i < argb.size(); ++i) {
         uint32_t p = argb[i], a = p >> 24;
         auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };

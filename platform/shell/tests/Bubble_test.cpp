@@ -125,11 +125,9 @@ TEST_F(BubbleTest, BubbleFromAnotherThreadShowsImagesAndReportsSoftKeys) {
             blue += p == 0x0000FF;
         }
     }
-    int side = (24 * (GetSystemMetrics(SM_CXSMICON) * 96 / 16) + 48) / 96;
     EXPECT_GE(green, 24 * 24 * 9 / 10);
     EXPECT_GE(blue, 12 * 24 * 9 / 10);  // the GIF's transparent half shows the bubble
     EXPECT_LT(blue, 24 * 24);
-    (void)side;
 
     // The right soft key by tap, the left by F1: both reach the sink; the bubble stays.
     jux::test::Tap(r.right - 10, r.bottom - 5);

@@ -45,6 +45,11 @@ TEST_F(GestureTest, HoldingStillGivesTheContextMenuGesture) {
     jux::test::RunUntilIdle();
     EXPECT_EQ(g_calls, 1);
     EXPECT_EQ(g_result, static_cast<DWORD>(GN_CONTEXTMENU));
+    // One context-menu message for the press, at the pressed point.
+    auto menus = MessageLog::Get().Of(WM_CONTEXTMENU, hwnd);
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(GET_X_LPARAM(menus[0].lParam), centre.x);
+    EXPECT_EQ(GET_Y_LPARAM(menus[0].lParam), centre.y);
 }
 
 TEST_F(GestureTest, QuickTapOrMoveIsNoGestureAndKeepsItsMessages) {
@@ -52,6 +57,7 @@ TEST_F(GestureTest, QuickTapOrMoveIsNoGestureAndKeepsItsMessages) {
     jux::test::RunUntilIdle();
     EXPECT_EQ(g_result, 0u);
     EXPECT_EQ(MessageLog::Get().Of(WM_LBUTTONUP, hwnd).size(), 1u);  // the lift still reaches the window
+    EXPECT_TRUE(MessageLog::Get().Of(WM_CONTEXTMENU, hwnd).empty());
 
     g_result = 12345;
     jux::test::StylusDown(centre.x, centre.y);

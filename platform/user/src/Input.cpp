@@ -6,6 +6,7 @@
 
 #include "../../display/src/CScreen.h"
 #include "KeyboardHooks.h"
+#include "jux/TapAndHold.h"
 #include "Rects.h"
 #include "ScrollBars.h"
 #include "WindowProcs.h"
@@ -306,4 +307,9 @@ UINT GetDoubleClickTime() {
 
 void keybd_event(BYTE vk, BYTE, DWORD flags, ULONG_PTR) {
     DeliverKey(vk, !(flags & KEYEVENTF_KEYUP), false);
+}
+
+void jux::CancelTapAndHold() {
+    std::lock_guard lock(g_clickLock);
+    CancelHold();
 }
