@@ -42,6 +42,7 @@ private:
     void SynchronizeSelectImage();
     void ReLayoutItems();
     void RecalculateCells();
+    void FlowWithRange(int pos);
     void Place(int index, int width, int height, int clientWidth);
     int RowOf(int index) const;
     int RowEnd(int row) const;
@@ -54,4 +55,5 @@ private:
     CJuxArray<RECT> m_cells;      // content coordinates
     CJuxArray<int> m_rowStarts;   // first cell of each row
     CJuxArray<SIZE> m_sizes;      // each cell's own size, for re-flowing
+    bool m_inLayout = false;
 };

@@ -13,9 +13,7 @@
 #include "CJuxString.h"
 #include "JuxWindowMessages.h"
 
-#if __has_include(<aygshell.h>)
 #include <aygshell.h>
-#endif
 
 class CJuxModalDialog {
 public:
@@ -62,9 +60,7 @@ protected:
     HINSTANCE m_hInstance;
     int m_dialogId;
     int m_menuId;
-#if __has_include(<aygshell.h>)
     SHACTIVATEINFO m_activateInfo{};
-#endif
 
 private:
     void CreateMenuBar();

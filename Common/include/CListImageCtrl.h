@@ -54,4 +54,5 @@ private:
     int m_hGap;
     int m_vGap;
     int m_selected = -1;
+    bool m_inLayout = false;
 };

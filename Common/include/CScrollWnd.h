@@ -35,5 +35,4 @@ protected:
 
 private:
     SCROLLINFO ReadBar(UINT mask) const;
-    void ShowBarIfNeeded(int min, int max, int page);
 };

@@ -49,15 +49,7 @@ void CFloatListImageCtrl::Place(int index, int width, int height, int clientWidt
 
 void CFloatListImageCtrl::AddItem(int width, int height) {
     m_sizes.Append(SIZE{width, height});
-    int clientWidth = GetClientWidth();
-    Place(m_cells.Count(), width, height, clientWidth);
-    SetScrollInfo(0, m_cells.Last().bottom + m_vGap, GetClientHeight(), 0);
-    if (GetClientWidth() != clientWidth) {
-        // The scroll bar came or went: flow again in the width that is left.
-        RecalculateCells();
-        SetScrollInfo(0, m_cells.Last().bottom + m_vGap, GetClientHeight(), 0);
-    }
-    ReLayoutItems();
+    FlowWithRange(0);
 }
 
 void CFloatListImageCtrl::RecalculateCells() {
@@ -69,14 +61,26 @@ void CFloatListImageCtrl::RecalculateCells() {
     }
 }
 
-void CFloatListImageCtrl::OnWindowPosChanged(WINDOWPOS* pos) {
-    if (!pos || (pos->flags & SWP_NOSIZE) || m_sizes.Count() == 0) {
-        return;
-    }
+// Flows every cell and sets the scroll range with position `pos`. When that
+// shows or hides the scroll bar (which reports a new frame, ignored while
+// here), the cells flow once more in the width that is left.
+void CFloatListImageCtrl::FlowWithRange(int pos) {
+    m_inLayout = true;
+    int clientWidth = GetClientWidth();
     RecalculateCells();
-    // Keep the range in step with the new flow; the position is kept.
-    SetScrollInfo(0, m_cells.Last().bottom + m_vGap, GetClientHeight(), GetScrollPos());
+    SetScrollInfo(0, m_cells.Last().bottom + m_vGap, GetClientHeight(), pos);
+    if (GetClientWidth() != clientWidth) {
+        RecalculateCells();
+        SetScrollInfo(0, m_cells.Last().bottom + m_vGap, GetClientHeight(), pos);
+    }
+    m_inLayout = false;
     ReLayoutItems();
+}
+
+void CFloatListImageCtrl::OnWindowPosChanged(WINDOWPOS* pos) {
+    if (pos && !(pos->flags & SWP_NOSIZE) && m_sizes.Count() > 0 && !m_inLayout) {
+        FlowWithRange(GetScrollPos());
+    }
 }
 
 void CFloatListImageCtrl::OnScroll() { ReLayoutItems(); }

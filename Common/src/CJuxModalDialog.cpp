@@ -6,9 +6,7 @@
 
 CJuxModalDialog::CJuxModalDialog(HINSTANCE instance, HWND parent, int dialogId, int menuId, int menuBarFlag)
     : m_hParent(parent), m_menuBarFlag(menuBarFlag), m_hInstance(instance), m_dialogId(dialogId), m_menuId(menuId) {
-#if __has_include(<aygshell.h>)
     m_activateInfo.cbSize = sizeof m_activateInfo;
-#endif
 }
 
 CJuxModalDialog::~CJuxModalDialog() = default;
@@ -49,14 +47,10 @@ INT_PTR CJuxModalDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
             OnInitDialog();
             return 1;
         case WM_ACTIVATE:
-#if __has_include(<aygshell.h>)
             SHHandleWMActivate(hwnd, wParam, lParam, &m_activateInfo, 0);
-#endif
             return 0;
         case WM_SETTINGCHANGE:
-#if __has_include(<aygshell.h>)
             SHHandleWMSettingChange(hwnd, wParam, lParam, &m_activateInfo);
-#endif
             OnChangeWindowSize();
             return 0;
         case WM_PAINT:
@@ -70,7 +64,9 @@ INT_PTR CJuxModalDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
         case WM_WINDOWPOSCHANGED: {
             auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
             if (pos && !(pos->flags & SWP_NOZORDER) && pos->hwndInsertAfter == HWND_TOP && m_hMenuBar) {
-                ShowWindow(m_hMenuBar, SW_SHOW);
+                // The bar is a window of its own: it goes up with the dialog.
+                SetWindowPos(m_hMenuBar, HWND_TOP, 0, 0, 0, 0,
+                             SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
             }
             OnWindowPosChanged(pos);
             return 0;
@@ -93,18 +89,11 @@ INT_PTR CJuxModalDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
 int CJuxModalDialog::DoDataExchange(int) { return 1; }
 
 void CJuxModalDialog::OnInitDialog() {
-#if __has_include(<aygshell.h>)
     SHINITDLGINFO init{};
     init.dwMask = SHIDIM_FLAGS;
     init.hDlg = m_hDlg;
     init.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN;
     SHInitDialog(&init);
-#else
-    // Without the shell: at least fill the work area.
-    RECT work{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    MoveWindow(m_hDlg, work.left, work.top, work.right - work.left, work.bottom - work.top, TRUE);
-#endif
     CreateMenuBar();
     SetSoftKeys();
     DoDataExchange(0);
@@ -112,7 +101,6 @@ void CJuxModalDialog::OnInitDialog() {
 
 void CJuxModalDialog::CreateMenuBar() {
     m_hMenuBar = nullptr;
-#if __has_include(<aygshell.h>)
     SHMENUBARINFO info{};
     info.cbSize = sizeof info;
     info.hwndParent = m_hDlg;
@@ -122,7 +110,6 @@ void CJuxModalDialog::CreateMenuBar() {
     if (SHCreateMenuBar(&info)) {
         m_hMenuBar = info.hwndMB;
     }
-#endif
 }
 
 void CJuxModalDialog::SetSoftKeys() {

@@ -41,6 +41,12 @@ void CListImageCtrl::RedrawImage(int, const RECT&, CJuxDrawContext*) {}
 void CListImageCtrl::LayoutItem(int, const RECT&) {}
 
 void CListImageCtrl::InitGrid() {
+    // Showing or hiding the scroll bar below reports a new frame; the layout
+    // made here already accounts for it.
+    if (m_inLayout) {
+        return;
+    }
+    m_inLayout = true;
     int remembered = GetScrollPos();
     SetScrollInfo(0, 0, 0, 0);
 
@@ -65,6 +71,7 @@ void CListImageCtrl::InitGrid() {
         SetScrollTic(rowStep);
         SetScrollInfo(0, m_rows * rowStep - m_vGap, client.bottom - client.top, remembered);
     }
+    m_inLayout = false;
     ReLayoutItems();
     SynchronizeSelectImage();
 }

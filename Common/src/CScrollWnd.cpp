@@ -50,7 +50,6 @@ void CScrollWnd::SetScrollInfo(int min, int max, int page) {
     si.nMax = max;
     si.nPage = static_cast<UINT>(page < 0 ? 0 : page);
     ::SetScrollInfo(m_hWnd, SB_VERT, &si, TRUE);
-    ShowBarIfNeeded(min, max, page);
 }
 
 void CScrollWnd::SetScrollInfo(int min, int max, int page, int pos) {
@@ -62,13 +61,6 @@ void CScrollWnd::SetScrollInfo(int min, int max, int page, int pos) {
     si.nPage = static_cast<UINT>(page < 0 ? 0 : page);
     si.nPos = pos;
     ::SetScrollInfo(m_hWnd, SB_VERT, &si, TRUE);
-    ShowBarIfNeeded(min, max, page);
-}
-
-// As on the device, the bar is hidden while there is nothing to scroll; the
-// client area then takes its width.
-void CScrollWnd::ShowBarIfNeeded(int min, int max, int page) {
-    ::ShowScrollBar(m_hWnd, SB_VERT, max > min && page <= max - min);
 }
 
 void CScrollWnd::SetScrollPos(int pos) { ::SetScrollPos(m_hWnd, SB_VERT, pos, TRUE); }

@@ -5,12 +5,7 @@
 #include "CJuxModalDialog.h"
 #include "WindowTestSupport.h"
 
-#if __has_include(<aygshell.h>)
-#define HAVE_SHELL 1
 #include <commctrl.h>
-#else
-#define HAVE_SHELL 0
-#endif
 
 namespace {
 
@@ -59,7 +54,6 @@ public:
     HBRUSH GetBkBrush() override { return background ? background : CJuxModalDialog::GetBkBrush(); }
 };
 
-#if HAVE_SHELL
 std::u16string ButtonText(HWND bar, int index) {
     TBBUTTON button{};
     if (!SendMessageW(bar, TB_GETBUTTON, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&button))) {
@@ -74,7 +68,6 @@ std::u16string ButtonText(HWND bar, int index) {
     SendMessageW(bar, TB_GETBUTTONINFOW, static_cast<WPARAM>(button.idCommand), reinterpret_cast<LPARAM>(&info));
     return text;
 }
-#endif
 
 class ModalDialog : public ParentWindowTest {};
 
@@ -82,17 +75,16 @@ TEST_F(ModalDialog, OkClosesOnlyWhenStoringSucceeds) {
     for (int stores : {1, 0}) {
         TestDialog dialog(m_parent);
         dialog.storeResult = stores;
-        bool stayedOpen = false;
         dialog.script = [&](TestDialog& d) {
             int ended = d.EndDialog(IDOK);
-            stayedOpen = IsWindow(d.GetHwnd());
             EXPECT_EQ(ended, stores);
             if (!ended) {
-                EXPECT_EQ(d.EndDialog(IDCANCEL), 1);  // never stores
+                // Still running: the next close decides, and Cancel never stores.
+                EXPECT_TRUE(IsWindowVisible(d.GetHwnd()));
+                EXPECT_EQ(d.EndDialog(IDCANCEL), 1);
             }
         };
         EXPECT_EQ(dialog.DoModal(), stores ? IDOK : IDCANCEL);
-        EXPECT_EQ(stayedOpen, !stores);
         EXPECT_EQ(dialog.exchanges, (std::vector<int>{0, 1})) << "stores " << stores;
         EXPECT_EQ(dialog.GetHwnd(), nullptr);
     }
@@ -159,9 +151,6 @@ TEST_F(ModalDialog, FullScreenDoubleBufferedWithAlignedBackground) {
 }
 
 TEST_F(ModalDialog, SoftKeysShowCaptionsOrQuestionMarks) {
-#if !HAVE_SHELL
-    GTEST_SKIP() << "no shell menu bar in this build";
-#else
     const struct {
         int menu;
         std::vector<std::u16string> captions;
@@ -183,13 +172,9 @@ TEST_F(ModalDialog, SoftKeysShowCaptionsOrQuestionMarks) {
         };
         EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     }
-#endif
 }
 
 TEST_F(ModalDialog, LanguageChangeRelabelsTheSoftKeys) {
-#if !HAVE_SHELL
-    GTEST_SKIP() << "no shell menu bar in this build";
-#else
     TestDialog dialog(m_parent);
     dialog.captions = {u"Save", u"Back"};
     dialog.script = [](TestDialog& d) {
@@ -200,7 +185,6 @@ TEST_F(ModalDialog, LanguageChangeRelabelsTheSoftKeys) {
         d.EndDialog(IDCANCEL);
     };
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
-#endif
 }
 
 }  // namespace

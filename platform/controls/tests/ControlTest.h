@@ -104,7 +104,7 @@ inline LRESULT OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 // A dialog procedure that records commands and ends on OK and Cancel.
-inline BOOL RecordingDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+inline INT_PTR RecordingDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_COMMAND) {
         Notes().push_back(Note{reinterpret_cast<HWND>(lParam), msg, LOWORD(wParam), HIWORD(wParam)});
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {

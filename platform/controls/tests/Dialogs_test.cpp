@@ -15,7 +15,7 @@ FormResult g_form;
 HWND g_owner = nullptr;
 
 // Keeps what the form showed when it was confirmed.
-BOOL FormProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+INT_PTR FormProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_COMMAND && LOWORD(wParam) == IDOK) {
         WCHAR name[64];
         GetDlgItemTextW(dialog, IDC_NAME, name, 64);
@@ -169,7 +169,7 @@ TEST_F(DialogsTest, RadioGroupsAndCheckBoxesByIdentifier) {
     EXPECT_FALSE(CheckDlgButton(dialog, 4242, BST_CHECKED));
 }
 
-BOOL NotifyProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+INT_PTR NotifyProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NOTIFY) {
         const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
         SetWindowLongPtrW(dialog, DWL_MSGRESULT, static_cast<LONG_PTR>(hdr->code) + 1);
