@@ -83,6 +83,7 @@ CAppearanceManager::CAppearanceManager(Services::CServicesManager* services, con
     m_localization->GetCurLang(m_settings.language);
 
     ChooseSmileySet();
+    CreateSmileySet();
     // Others see the manager only once it is whole.
     if (m_services)
         m_clientId = m_services->RegisterClient(AppearanceGuid, static_cast<CImageService*>(this));
@@ -271,20 +272,46 @@ void CAppearanceManager::ApplySmileys(const AppearanceSettings& s)
     if (wanted == 1) {
         m_settings.smileys = s.smileys;
         if (m_settings.textSmileys == 0) {
-            SendSmiliesChanged(0);
             m_settings.textSmileys = 1;
+            ReplaceSmileySet();
         }
     } else if (m_settings.textSmileys == 1) {
+        m_smileySet.reset();
         m_settings.smileys = s.smileys;
         m_settings.textSmileys = 0;
         ChooseSmileySet();
+        CreateSmileySet();
         SendSmiliesChanged(1);
     } else if (s.smileys != m_settings.smileys) {
-        SendSmiliesChanged(0);
         m_settings.smileys = s.smileys;
         ChooseSmileySet();
+        ReplaceSmileySet();
         SendSmiliesChanged(1);
     }
+}
+
+void CAppearanceManager::ReplaceSmileySet()
+{
+    if (m_hooks.stopAnimations)
+        m_hooks.stopAnimations();
+    SendSmiliesChanged(0);
+    m_smileySet.reset();
+    CreateSmileySet();
+}
+
+void CAppearanceManager::CreateSmileySet()
+{
+    if (m_settings.textSmileys || !SmileyFolderHasDefine(m_programDir, m_settings.smileys))
+        m_smileySet = std::make_unique<CSmileySet>();
+    else
+        m_smileySet = std::make_unique<CSmileySet>(m_settings.smileys, &m_programDir);
+}
+
+CSmileySet* CAppearanceManager::GetSmileySet()
+{
+    if (m_smileySet)
+        m_smileySet->WaitLoaded();
+    return m_smileySet.get();
 }
 
 bool CAppearanceManager::GetSkinColors(const CJuxString& skin, COLORREF colors[21])

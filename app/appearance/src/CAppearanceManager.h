@@ -34,6 +34,7 @@
 #include "CJuxString.h"
 #include "CLocalization.h"
 #include "CSkinList.h"
+#include "CSmileySet.h"
 #include "ColorScheme.h"
 #include "JUX_GUID.h"
 
@@ -48,6 +49,8 @@ struct AppearanceManagerHooks {
     // Name of the protocol plug-in with that GUID and its folder (with a
     // trailing separator); false when no plug-in has that GUID.
     std::function<bool(const JUX_GUID& protocol, CJuxString& name, CJuxString& folder)> findProtocol;
+    // Stops every smiley animation before the smiley set is replaced.
+    std::function<void()> stopAnimations;
 };
 
 class CAppearanceManager final : public CImageService {
@@ -80,6 +83,9 @@ public:
     CJuxString GetLanguage();
 
     const AppearanceSettings& GetSettings() const { return m_settings; }
+    // The current smiley set once its loader has finished (empty in
+    // text-smileys mode). Never null after construction.
+    CSmileySet* GetSmileySet();
     void ApplySettings(const AppearanceSettings& settings);
     // The colours of the current skin, read at paint time. Never null.
     const ColorScheme* GetColorScheme() const { return m_colorScheme; }
@@ -118,6 +124,8 @@ private:
     void PointAtCurrentSkin();
     void ChooseSmileySet();
     void ApplySmileys(const AppearanceSettings& s);
+    void CreateSmileySet();
+    void ReplaceSmileySet();
     void ChangeLanguage(const CJuxString& language);
     void SendSmiliesChanged(WPARAM phase);
     HBRUSH BuildBackgroundBrush();
@@ -139,4 +147,5 @@ private:
     std::unique_ptr<CLocalization> m_localization;
     int m_langChangedEvent = 0;
     HWND m_messageWindow = nullptr;
+    std::unique_ptr<CSmileySet> m_smileySet;
 };

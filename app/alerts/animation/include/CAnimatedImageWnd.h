@@ -1,0 +1,37 @@
+// A child window showing one smiley of the current set, animated with every
+// other window of the same smiley. It paints nothing while blank (from
+// creation until StartAnimation, and after Blank). Stylus presses go on to
+// the parent in the parent's coordinates.
+#pragma once
+
+#include "CWnd.h"
+
+struct AnimationGroup;
+
+class CAnimatedImageWnd : public CWnd {
+public:
+    CAnimatedImageWnd(HINSTANCE instance, HWND parent, int smileyIndex);
+
+protected:
+    void OnPaint(CJuxDrawContext* context) override;
+    void OnDestroy() override;
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    HBRUSH GetBkBrush() override;
+
+public:
+    ~CAnimatedImageWnd() override;
+
+    void StartAnimation();
+    void StopAnimation();
+    void Blank();
+
+    int GetSmileyIndex() const { return m_smileyIndex; }
+    bool IsBlank() const { return InterlockedCompareExchange(const_cast<volatile LONG*>(&m_blank), 0, 0) != 0; }
+    AnimationGroup* GetGroup() const { return m_group; }
+
+private:
+    int m_smileyIndex;
+    AnimationGroup* m_group = nullptr;
+    int m_registered = 0;
+    volatile LONG m_blank = 1;
+};

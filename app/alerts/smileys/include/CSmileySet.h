@@ -1,0 +1,48 @@
+// A smiley set: the smileys of one folder Smilies/<set>/ beside the program,
+// loaded by a loader thread and rendered by a second, low-priority thread so
+// that nobody waits for them at start-up. Readers call WaitLoaded first.
+//
+// The set owns its smileys; destroying it asks both threads to stop at their
+// next smiley and waits for them.
+#pragma once
+
+#include <windows.h>
+
+#include "CJuxArray.h"
+#include "CJuxString.h"
+#include "CSmiley.h"
+
+class CSmileySet : public CJuxArray<CSmiley*> {
+public:
+    // An empty set, already loaded (text smileys, missing sets).
+    CSmileySet();
+    // Starts loading <programDir>Smilies/<folder>/ and returns at once.
+    // programDir defaults to GetAppDir() and ends with a separator.
+    explicit CSmileySet(const CJuxString& folder, const CJuxString* programDir = nullptr);
+    ~CSmileySet() override;
+    CSmileySet(const CSmileySet&) = delete;
+    CSmileySet& operator=(const CSmileySet&) = delete;
+
+    // Returns once the loader has finished, showing the wait cursor meanwhile.
+    void WaitLoaded();
+    bool IsLoaded() const;
+    // Waits for the renderer too (tests and the smiley picker).
+    void WaitRendered();
+
+    const CJuxString& GetFolder() const { return m_folder; }
+
+private:
+    static DWORD LoaderThread(LPVOID self);
+    static DWORD RendererThread(LPVOID self);
+    void Load();
+    void Render();
+    void DeleteSmileys();
+    bool Stopping() const;
+
+    volatile LONG m_loaded = 1;
+    volatile LONG m_stop = 0;
+    HANDLE m_loader = nullptr;
+    HANDLE m_renderer = nullptr;
+    CJuxString m_folder;
+    CJuxString m_programDir;
+};

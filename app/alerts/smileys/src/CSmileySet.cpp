@@ -1,0 +1,168 @@
+#include "CSmileySet.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "AppDir.h"
+#include "SmileyDefineParser.h"
+
+namespace {
+
+// Whole file, or false when it cannot be opened or read.
+bool ReadWholeFile(const CJuxString& path, std::vector<uint8_t>& out)
+{
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    uint8_t chunk[4096];
+    bool ok = true;
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file, chunk, sizeof chunk, &got, nullptr)) {
+            ok = false;
+            break;
+        }
+        if (got == 0)
+            break;
+        out.insert(out.end(), chunk, chunk + got);
+    }
+    CloseHandle(file);
+    return ok;
+}
+
+// Up to `limit` files matching the pattern, in the order the search gives.
+std::vector<CJuxString> FindGifs(const CJuxString& folder, size_t limit)
+{
+    std::vector<CJuxString> found;
+    WIN32_FIND_DATAW data;
+    HANDLE search = FindFirstFileW(folder + CJuxString(u"*.gif"), &data);
+    if (search == INVALID_HANDLE_VALUE)
+        return found;
+    do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            found.push_back(folder + CJuxString(data.cFileName));
+    } while (found.size() < limit && FindNextFileW(search, &data));
+    FindClose(search);
+    return found;
+}
+
+}  // namespace
+
+CSmileySet::CSmileySet() : CJuxArray<CSmiley*>(10) {}
+
+CSmileySet::CSmileySet(const CJuxString& folder, const CJuxString* programDir)
+    : CJuxArray<CSmiley*>(10), m_loaded(0), m_folder(folder), m_programDir(programDir ? *programDir : GetAppDir())
+{
+    m_loader = CreateThread(nullptr, 0, LoaderThread, this, 0, nullptr);
+    if (m_loader)
+        SetThreadPriority(m_loader, THREAD_PRIORITY_LOWEST);
+    else
+        InterlockedExchange(&m_loaded, 1);
+    m_renderer = CreateThread(nullptr, 0, RendererThread, this, 0, nullptr);
+    if (m_renderer)
+        SetThreadPriority(m_renderer, THREAD_PRIORITY_LOWEST);
+}
+
+CSmileySet::~CSmileySet()
+{
+    InterlockedExchange(&m_stop, 1);
+    for (HANDLE thread : {m_loader, m_renderer}) {
+        if (thread) {
+            WaitForSingleObject(thread, INFINITE);
+            CloseHandle(thread);
+        }
+    }
+    DeleteSmileys();
+}
+
+bool CSmileySet::IsLoaded() const
+{
+    return InterlockedCompareExchange(const_cast<volatile LONG*>(&m_loaded), 0, 0) != 0;
+}
+
+bool CSmileySet::Stopping() const
+{
+    return InterlockedCompareExchange(const_cast<volatile LONG*>(&m_stop), 0, 0) != 0;
+}
+
+void CSmileySet::WaitLoaded()
+{
+    if (IsLoaded() || !m_loader)
+        return;
+    HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    WaitForSingleObject(m_loader, INFINITE);
+    SetCursor(previous);
+}
+
+void CSmileySet::WaitRendered()
+{
+    WaitLoaded();
+    if (m_renderer)
+        WaitForSingleObject(m_renderer, INFINITE);
+}
+
+DWORD CSmileySet::LoaderThread(LPVOID self)
+{
+    static_cast<CSmileySet*>(self)->Load();
+    return 0;
+}
+
+DWORD CSmileySet::RendererThread(LPVOID self)
+{
+    static_cast<CSmileySet*>(self)->Render();
+    return 0;
+}
+
+void CSmileySet::DeleteSmileys()
+{
+    for (CSmiley* smiley : *this)
+        delete smiley;
+    RemoveAll();
+}
+
+void CSmileySet::Load()
+{
+    DeleteSmileys();
+    const CJuxString folder = m_programDir + CJuxString(u"Smilies\\") + m_folder + CJuxString(u"\\");
+
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(folder + CJuxString(u"_define.ini"), bytes) || bytes.empty()) {
+        InterlockedExchange(&m_loaded, 1);
+        return;
+    }
+    for (const std::vector<CJuxString>& codes : ParseSmileyDefine(bytes.data(), bytes.size())) {
+        CSmiley* smiley = new CSmiley;
+        for (const CJuxString& code : codes)
+            smiley->AddCode(code);
+        Append(smiley);
+    }
+    // An empty definition: WaitLoaded still returns once this thread ends.
+    if (Count() == 0)
+        return;
+
+    std::vector<CJuxString> paths = FindGifs(folder, static_cast<size_t>(Count()));
+    if (paths.empty()) {
+        DeleteSmileys();
+        InterlockedExchange(&m_loaded, 1);
+        return;
+    }
+    std::sort(paths.begin(), paths.end());
+    const int kept = static_cast<int>(paths.size());
+    for (int i = kept; i < Count(); ++i)
+        delete At(i);
+    if (Count() > kept)
+        Remove(kept, Count() - kept);
+    Compress();
+
+    for (int k = 0; k < kept && !Stopping(); ++k)
+        At(k)->LoadGif(paths[static_cast<size_t>(k)]);
+    InterlockedExchange(&m_loaded, 1);
+}
+
+void CSmileySet::Render()
+{
+    if (!IsLoaded() && m_loader)
+        WaitForSingleObject(m_loader, INFINITE);
+    for (int i = 0; i < Count() && !Stopping(); ++i)
+        At(i)->RenderFrames();
+}
