@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "CAppearanceManager.h"
 #include "CProgram.h"
 #include "HIDPI.h"
 #include "CProtocolsManager.h"
@@ -51,8 +50,7 @@ CJuxString CAboutDialog::BuildText(CProtocolsManager* protocols)
 }
 
 CAboutDialog::CAboutDialog(HWND parent)
-    : CJuxModalDialog(CProgram::Instance() ? CProgram::Instance()->ModuleInstance() : nullptr, parent, IDD_ABOUT,
-                      IDR_ABOUT_SOFTKEYS, 0)
+    : CAppModalDialog(parent, IDD_ABOUT, IDR_ABOUT_SOFTKEYS, 0)
 {
 }
 
@@ -64,24 +62,14 @@ CAboutDialog::~CAboutDialog()
 
 INT_PTR CAboutDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_COMMAND) {
-        if (LOWORD(wParam) == IDOK) {
-            EndDialog(IDOK);
-            return 1;
-        }
-        if (LOWORD(wParam) == IDCANCEL) {
-            EndDialog(IDCANCEL);
-            return 1;
-        }
-    }
     if (message == WM_CTLCOLORSTATIC && GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) == IDC_ABOUT_TITLE)
         SetTextColor(reinterpret_cast<HDC>(wParam), RGB(0x41, 0x41, 0x41));
-    return CJuxModalDialog::DialogProc(hwnd, message, wParam, lParam);
+    return CAppModalDialog::DialogProc(hwnd, message, wParam, lParam);
 }
 
 void CAboutDialog::OnInitDialog()
 {
-    CJuxModalDialog::OnInitDialog();
+    CAppModalDialog::OnInitDialog();
     LOGFONTW font{};
     font.lfHeight = (g_HIDPI_LogPixelsX * 24 + 48) / 96;
     font.lfWeight = FW_BOLD;
@@ -105,12 +93,6 @@ int CAboutDialog::GetSoftKeyCap(int key, CJuxString& text)
         return 1;
     }
     return 0;
-}
-
-HBRUSH CAboutDialog::GetBkBrush()
-{
-    CAppearanceManager* appearance = CAppearanceManager::Instance();
-    return appearance ? appearance->GetBackgroundBrush(0) : CJuxModalDialog::GetBkBrush();
 }
 
 void ShowAboutDialog(HWND parent)

@@ -5,14 +5,12 @@
 
 #include <windows.h>
 
-#include "CJuxModalDialog.h"
+#include "CAppModalDialog.h"
 #include "CJuxString.h"
 
 class CProtocolsManager;
 
-// Over the modal dialog base with the application dialogs' rules: OK (after
-// a successful exchange) and Cancel end it, the skin's background behind it.
-class CAboutDialog : public CJuxModalDialog {
+class CAboutDialog : public CAppModalDialog {
 public:
     static constexpr int kBuild = 2041;
 
@@ -23,7 +21,6 @@ public:
     void OnInitDialog() override;
     // Key 0 "OK" from the language pack, key 1 empty.
     int GetSoftKeyCap(int key, CJuxString& text) override;
-    HBRUSH GetBkBrush() override;
 
     // The About text; protocols may be null (no plug-in paragraphs).
     static CJuxString BuildText(CProtocolsManager* protocols);

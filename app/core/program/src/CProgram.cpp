@@ -7,6 +7,7 @@
 #include "CContactList.h"
 #include "CGuiEventsClient.h"
 #include "CNetworkManager.h"
+#include "CNotificationsManager.h"
 #include "CProtocolsManager.h"
 #include "CServicesManager.h"
 #include "CSettingsManager.h"
@@ -172,6 +173,22 @@ void CProgram::CreateServices()
     Log("Appearance manager created");
     m_sounds = std::make_unique<CSoundsManager>(&m_services, &m_options.programDir);
     Log("Sounds service created");
+    NotificationHooks notificationHooks;
+    notificationHooks.programActive = [this] {
+        HWND main = m_mainWindow.Handle();
+        HWND front = GetForegroundWindow();
+        for (int depth = 0; main && front && depth < 16; ++depth) {
+            if (front == main)
+                return true;
+            front = GetWindow(front, GW_OWNER);
+        }
+        return false;
+    };
+    m_notifications = std::make_unique<CNotificationsManager>(&m_services, notificationHooks,
+                                                              NotificationTimings{}, &m_options.programDir);
+    // Bubble answers go to the contact-list control once it is part of the
+    // window; until then a bubble's "Open" only closes it.
+    Log("Notifications manager created");
 
     m_guiClient = std::make_unique<CGuiEventsClient>();
     m_guiQueue = m_services.CreateQueue(m_guiClient.get(), CJuxString(u"GUI"));
@@ -181,9 +198,9 @@ void CProgram::CreateServices()
     Log("GUI queue created");
 
     m_network = std::make_unique<CNetworkManager>(m_services);
-    m_updateCheck = std::make_unique<CUpdateCheck>(m_services, [](int) {
-        // A newer build is announced by the notifications manager, which
-        // this program does not have yet.
+    CNotificationsManager* notifications = m_notifications.get();
+    m_updateCheck = std::make_unique<CUpdateCheck>(m_services, [notifications](int build) {
+        notifications->NotifyNewVersion(build);
     });
     Log("Network service created");
     m_contactList = std::make_unique<CContactList>(&m_services);
@@ -191,6 +208,7 @@ void CProgram::CreateServices()
     CAppearanceManager* appearance = m_appearance.get();
     hooks.getString = [appearance](int id, CJuxString& text) { return appearance->GetString(id, text); };
     hooks.getLanguage = [appearance] { return appearance->GetLanguage(); };
+    hooks.notifyWarning = [notifications](const CJuxString& text) { notifications->NotifyWarning(text); };
     m_protocols = std::make_unique<CProtocolsManager>(&m_services, hooks, &m_options.programDir);
     Log("Protocols manager created");
 }
@@ -223,6 +241,10 @@ void CProgram::Teardown()
     if (m_tray.IsShown()) {
         m_tray.DeleteTrayIcon();
         Log("Tray icon removed");
+    }
+    if (m_notifications) {
+        m_notifications.reset();
+        Log("Notifications manager destroyed");
     }
     if (m_sounds) {
         m_sounds.reset();

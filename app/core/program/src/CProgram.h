@@ -19,6 +19,7 @@ class CServicesManager;
 class CSettingsManager;
 class CAppearanceManager;
 class CSoundsManager;
+class CNotificationsManager;
 class CNetworkManager;
 class CContactList;
 class CProtocolsManager;
@@ -62,6 +63,7 @@ public:
     CSettingsManager* Settings() { return m_settings.get(); }
     CAppearanceManager* Appearance() { return m_appearance.get(); }
     CSoundsManager* Sounds() { return m_sounds.get(); }
+    CNotificationsManager* Notifications() { return m_notifications.get(); }
     CNetworkManager* Network() { return m_network.get(); }
     CContactList* ContactList() { return m_contactList.get(); }
     CProtocolsManager* Protocols() { return m_protocols.get(); }
@@ -89,6 +91,7 @@ private:
     std::unique_ptr<CSettingsManager> m_settings;
     std::unique_ptr<CAppearanceManager> m_appearance;
     std::unique_ptr<CSoundsManager> m_sounds;
+    std::unique_ptr<CNotificationsManager> m_notifications;
     std::unique_ptr<CNetworkManager> m_network;
     std::unique_ptr<CContactList> m_contactList;
     std::unique_ptr<CProtocolsManager> m_protocols;

@@ -80,7 +80,8 @@ TEST_F(ProgramTest, StartsWithoutAccountsAndShutsDownInOrder)
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     Lines steps = run->Steps();
     EXPECT_EQ(steps, (Lines{"Settings created", "Main window created", "Status toolbar created",
-                            "Appearance manager created", "Sounds service created", "GUI queue created",
+                            "Appearance manager created", "Sounds service created",
+                            "Notifications manager created", "GUI queue created",
                             "Network service created", "Contact list created", "Protocols manager created",
                             "Loaded sent", "Started"}));
     EXPECT_EQ(LeftMenu(), kMenuWithoutAccounts);
@@ -113,7 +114,8 @@ TEST_F(ProgramTest, StartsWithoutAccountsAndShutsDownInOrder)
     run->Close();
     steps = run->Steps();
     steps.erase(steps.begin(), steps.begin() + static_cast<long>(started));
-    EXPECT_EQ(steps, (Lines{"GUI queue destroyed", "Tray icon removed", "Sounds service destroyed",
+    EXPECT_EQ(steps, (Lines{"GUI queue destroyed", "Tray icon removed", "Notifications manager destroyed",
+                            "Sounds service destroyed",
                             "Contact list destroyed", "Protocols manager destroyed", "Network service destroyed",
                             "Appearance manager destroyed", "Settings written"}));
     EXPECT_TRUE(std::filesystem::exists(folder.Path() + "settings.jux"));
