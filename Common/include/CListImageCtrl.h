@@ -40,7 +40,9 @@ protected:
 private:
     int HitTest(int x, int y) const;
     bool GetImageRect(int index, RECT* rect) const;
-    void HighliteSelectImage(HDC dc) const;
+    auto RectGetter() const {
+        return [this](int index, RECT* rect) { return GetImageRect(index, rect); };
+    }
     void SynchronizeSelectImage();
     void ReLayoutItems();
     void InitGrid();

@@ -140,40 +140,16 @@ int CFloatListImageCtrl::HitTest(int x, int y) const {
     return -1;
 }
 
-void CFloatListImageCtrl::HighliteSelectImage(HDC dc) const {
-    RECT cell{};
-    if (GetImageRect(m_selected, &cell)) {
-        DrawSelectionFrame(dc, cell);
-    }
-}
-
 void CFloatListImageCtrl::OnPaint(CJuxDrawContext* context) {
-    HighliteSelectImage(context->hdc);
-    for (int i = 0; i < m_cells.Count(); ++i) {
-        RECT cell{};
-        GetImageRect(i, &cell);
-        RedrawImage(i, cell, context);
-    }
+    PaintCells(context->hdc, m_cells.Count(), m_selected, RectGetter(),
+               [&](int index, const RECT& cell) { RedrawImage(index, cell, context); });
 }
 
 void CFloatListImageCtrl::ReLayoutItems() {
-    for (int i = 0; i < m_cells.Count(); ++i) {
-        RECT cell{};
-        GetImageRect(i, &cell);
-        LayoutItem(i, cell);
-    }
+    LayoutCells(m_cells.Count(), RectGetter(), [this](int index, const RECT& cell) { LayoutItem(index, cell); });
 }
 
-void CFloatListImageCtrl::SynchronizeSelectImage() {
-    RECT cell{};
-    if (!GetImageRect(m_selected, &cell)) {
-        return;
-    }
-    if (cell.top < 0 || cell.bottom > GetClientHeight()) {
-        SendMessageW(m_hWnd, WM_VSCROLL, ScrollToRequest(m_cells[m_selected].top - m_vGap), 0);
-    }
-    InvalidateRect(m_hWnd, nullptr, FALSE);
-}
+void CFloatListImageCtrl::SynchronizeSelectImage() { KeepInView(m_hWnd, m_selected, m_vGap, RectGetter()); }
 
 int CFloatListImageCtrl::NextForKey(UINT key) const {
     int count = m_cells.Count();

@@ -112,41 +112,16 @@ int CListImageCtrl::HitTest(int x, int y) const {
     return index < m_count ? index : -1;
 }
 
-void CListImageCtrl::HighliteSelectImage(HDC dc) const {
-    RECT cell{};
-    if (GetImageRect(m_selected, &cell)) {
-        DrawSelectionFrame(dc, cell);
-    }
-}
-
 void CListImageCtrl::OnPaint(CJuxDrawContext* context) {
-    HighliteSelectImage(context->hdc);
-    for (int i = 0; i < m_count; ++i) {
-        RECT cell{};
-        GetImageRect(i, &cell);
-        RedrawImage(i, cell, context);
-    }
+    PaintCells(context->hdc, m_count, m_selected, RectGetter(),
+               [&](int index, const RECT& cell) { RedrawImage(index, cell, context); });
 }
 
 void CListImageCtrl::ReLayoutItems() {
-    for (int i = 0; i < m_count; ++i) {
-        RECT cell{};
-        GetImageRect(i, &cell);
-        LayoutItem(i, cell);
-    }
+    LayoutCells(m_count, RectGetter(), [this](int index, const RECT& cell) { LayoutItem(index, cell); });
 }
 
-void CListImageCtrl::SynchronizeSelectImage() {
-    RECT cell{};
-    if (!GetImageRect(m_selected, &cell)) {
-        return;
-    }
-    if (cell.top < 0 || cell.bottom > GetClientHeight()) {
-        int contentTop = cell.top + GetScrollPos();
-        SendMessageW(m_hWnd, WM_VSCROLL, ScrollToRequest(contentTop - m_vGap), 0);
-    }
-    InvalidateRect(m_hWnd, nullptr, FALSE);
-}
+void CListImageCtrl::SynchronizeSelectImage() { KeepInView(m_hWnd, m_selected, m_vGap, RectGetter()); }
 
 // The cell an arrow key selects, or -1 when the key does not move.
 int CListImageCtrl::NextForKey(UINT key) const {

@@ -36,6 +36,47 @@ inline WPARAM ScrollToRequest(int top) {
     return MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(top));
 }
 
+// `rectOf(index, &rect)` gives a cell's client rectangle (false: no cell).
+
+// The selection frame, then every cell in index order.
+template <class RectOf, class Draw>
+void PaintCells(HDC dc, int count, int selected, RectOf rectOf, Draw draw) {
+    RECT cell{};
+    if (rectOf(selected, &cell)) {
+        DrawSelectionFrame(dc, cell);
+    }
+    for (int i = 0; i < count; ++i) {
+        rectOf(i, &cell);
+        draw(i, cell);
+    }
+}
+
+template <class RectOf, class Lay>
+void LayoutCells(int count, RectOf rectOf, Lay lay) {
+    for (int i = 0; i < count; ++i) {
+        RECT cell{};
+        rectOf(i, &cell);
+        lay(i, cell);
+    }
+}
+
+// Scrolls the selected cell's row to the top when the cell is not wholly
+// in view, then repaints.
+template <class RectOf>
+void KeepInView(HWND grid, int selected, int vGap, RectOf rectOf) {
+    RECT cell{};
+    if (!rectOf(selected, &cell)) {
+        return;
+    }
+    RECT client{};
+    GetClientRect(grid, &client);
+    if (cell.top < client.top || cell.bottom > client.bottom) {
+        int contentTop = cell.top + GetScrollPos(grid, SB_VERT);
+        SendMessageW(grid, WM_VSCROLL, ScrollToRequest(contentTop - vGap), 0);
+    }
+    InvalidateRect(grid, nullptr, FALSE);
+}
+
 // Left and Right move the same way in both grids; -1 when the key does not move.
 inline int StepLeft(int selected) { return selected >= 1 ? selected - 1 : -1; }
 inline int StepRight(int selected, int count) { return selected < count - 1 ? selected + 1 : -1; }

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "CJuxModalDialog.h"
+#include "SoftKeyText.h"
 #include "WindowTestSupport.h"
 
-#include <commctrl.h>
 
 namespace {
 
@@ -53,21 +53,6 @@ public:
     }
     HBRUSH GetBkBrush() override { return background ? background : CJuxModalDialog::GetBkBrush(); }
 };
-
-std::u16string ButtonText(HWND bar, int index) {
-    TBBUTTON button{};
-    if (!SendMessageW(bar, TB_GETBUTTON, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&button))) {
-        return u"<none>";
-    }
-    WCHAR text[64] = {};
-    TBBUTTONINFOW info{};
-    info.cbSize = sizeof info;
-    info.dwMask = TBIF_TEXT;
-    info.pszText = text;
-    info.cchText = 64;
-    SendMessageW(bar, TB_GETBUTTONINFOW, static_cast<WPARAM>(button.idCommand), reinterpret_cast<LPARAM>(&info));
-    return text;
-}
 
 class ModalDialog : public ParentWindowTest {};
 
@@ -166,8 +151,8 @@ TEST_F(ModalDialog, SoftKeysShowCaptionsOrQuestionMarks) {
         dialog.captions = c.captions;
         dialog.script = [&](TestDialog& d) {
             ASSERT_TRUE(d.GetMenuBar());
-            EXPECT_EQ(ButtonText(d.GetMenuBar(), 0), c.left);
-            EXPECT_EQ(ButtonText(d.GetMenuBar(), 1), c.right);
+            EXPECT_EQ(SoftKeyText(d.GetMenuBar(), 0), c.left);
+            EXPECT_EQ(SoftKeyText(d.GetMenuBar(), 1), c.right);
             d.EndDialog(IDCANCEL);
         };
         EXPECT_EQ(dialog.DoModal(), IDCANCEL);
@@ -180,8 +165,8 @@ TEST_F(ModalDialog, LanguageChangeRelabelsTheSoftKeys) {
     dialog.script = [](TestDialog& d) {
         d.captions = {u"Uložit", u"Zpět"};
         SendMessageW(d.GetHwnd(), WM_LANG_CHANGED, 0, 0);
-        EXPECT_EQ(ButtonText(d.GetMenuBar(), 0), u"Uložit");
-        EXPECT_EQ(ButtonText(d.GetMenuBar(), 1), u"Zpět");
+        EXPECT_EQ(SoftKeyText(d.GetMenuBar(), 0), u"Uložit");
+        EXPECT_EQ(SoftKeyText(d.GetMenuBar(), 1), u"Zpět");
         d.EndDialog(IDCANCEL);
     };
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);

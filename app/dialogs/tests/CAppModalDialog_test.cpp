@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <commctrl.h>
 #include <jux/TestScreen.h>
 
 #include "AppBackground.h"
@@ -17,6 +16,7 @@
 #include "CListImageCtrl.h"
 #include "CServicesManager.h"
 #include "HIDPI.h"
+#include "SoftKeyText.h"
 
 #ifndef JUX_TEST_SCREEN
 #define JUX_TEST_SCREEN "480x640@192"
@@ -77,21 +77,6 @@ public:
     }
     void Command(int id) { SendMessageW(GetHwnd(), WM_COMMAND, MAKEWPARAM(id, 0), 0); }
 };
-
-std::u16string SoftKeyText(HWND bar, int index) {
-    TBBUTTON button{};
-    if (!SendMessageW(bar, TB_GETBUTTON, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&button))) {
-        return u"<none>";
-    }
-    WCHAR text[64] = {};
-    TBBUTTONINFOW info{};
-    info.cbSize = sizeof info;
-    info.dwMask = TBIF_TEXT;
-    info.pszText = text;
-    info.cchText = 64;
-    SendMessageW(bar, TB_GETBUTTONINFOW, static_cast<WPARAM>(button.idCommand), reinterpret_cast<LPARAM>(&info));
-    return text;
-}
 
 class AppDialog : public ::testing::Test {
 protected:
