@@ -77,7 +77,8 @@ struct DLGITEMTEMPLATE {
 using LPCDLGTEMPLATE = const DLGTEMPLATE*;
 using LPDLGTEMPLATE = DLGTEMPLATE*;
 
-using DLGPROC = BOOL (*)(HWND, UINT, WPARAM, LPARAM);
+// Pointer-wide result: colour messages return a brush through it.
+using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 
 #define DS_ABSALIGN 0x01L
 #define DS_SETFONT 0x40L
