@@ -1,0 +1,67 @@
+// One row of the contact-list tree: a root, a status group, an account, a
+// group or a contact. A parent owns its children; items are used only under
+// the control's tree lock.
+#pragma once
+
+#include <windows.h>
+
+class CMenuInfo;
+class IClItemHost;
+
+class CCLItem {
+public:
+    enum class Kind { Root, StatusGroup, Account, Group, Contact };
+
+    CCLItem() = default;
+    CCLItem(const CCLItem&) = delete;
+    CCLItem& operator=(const CCLItem&) = delete;
+    virtual ~CCLItem();
+
+    virtual int GetHeight() const;
+    virtual int GetItemHeight() const = 0;
+    virtual int GetRect(RECT& rect) const;
+    virtual int GetChildCount() const;
+    virtual int GetVisibleChildCount() const;
+    virtual void InsertChild(CCLItem* child);
+    virtual bool RemoveChild(CCLItem* child);
+    virtual void Paint(HDC dc, const RECT& item, const RECT& clip, bool paintChildren);
+    virtual CCLItem* HitTest(int x, unsigned y, int width);
+    virtual bool OnTap(int x, int y, int width);
+    virtual bool OnDoubleTap(int x, int y, int width);
+    virtual bool OnEnter();
+    virtual void ShowContextMenu(HWND window, int x, int y);
+    virtual void FillContextMenu(CMenuInfo& menu);
+    virtual CCLItem* GetLastVisible();
+    virtual int Compare(const CCLItem* other) const;
+    virtual void SetOpen(bool open);
+    virtual bool HasUnread() const;
+    virtual int GetColumnCount() const;
+    virtual int GetColumn() const;
+
+    virtual Kind GetKind() const = 0;
+    virtual int GetId() const { return 0; }
+
+    CCLItem* parent = nullptr;
+    CCLItem* next = nullptr;
+    CCLItem* prev = nullptr;
+    CCLItem* firstChild = nullptr;
+    BYTE visible = 1;
+    BYTE selected = 0;
+    BYTE open = 1;
+
+    CCLItem* LastChild() const;
+    bool IsAncestorOf(const CCLItem* item) const;  // or the item itself
+
+protected:
+    IClItemHost* Host() const;
+    // Header row, selection band and stacked children.
+    void PaintBase(HDC dc, const RECT& item, const RECT& clip, bool paintChildren);
+    // Children in rows of GetColumnCount cells.
+    int GridHeight(bool countHidden) const;
+    CCLItem* GridHitTest(int x, unsigned y, int width);
+    void PaintGrid(HDC dc, const RECT& item, const RECT& clip, int columns);
+    int StyleColumns(int columns) const { return columns < 1 ? 1 : columns; }
+    virtual int GridColumns() const { return 1; }
+
+    friend class CCLRootItem;
+};

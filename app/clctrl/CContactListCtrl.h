@@ -1,0 +1,212 @@
+// The contact list on screen: both trees (simple and group mode), the current
+// item, keys, stylus, the blink timer, the pending (unread) messages, and the
+// handling of the account and contact-list events on the queue "CLCtrl".
+#pragma once
+
+#include <atomic>
+#include <vector>
+
+#include <windows.h>
+
+#include "CCLAccountItem.h"
+#include "CCLContactItem.h"
+#include "CCLGroupItem.h"
+#include "CCLRootItem.h"
+#include "CCLStatusGroupItem.h"
+#include "CEventsClient.h"
+#include "CJuxCriticalSection.h"
+#include "CMenuInfo.h"
+#include "IClItemHost.h"
+#include "PendingEntry.h"
+
+class CContactList;
+class CProtocolsManager;
+class CSettingsManager;
+class CImageService;
+class IMessageWindow;
+struct ChatMessageItem;
+class IClAlerts;
+class IClDialogs;
+struct ColorScheme;
+namespace Services {
+class CServicesManager;
+}
+
+#define WM_CL_CHAT_ITEM (WM_USER + 7)
+// Posted by the "CLCtrl" thread: re-lay out (wParam 1) and repaint on the GUI thread.
+#define WM_CL_REFRESH (WM_USER + 30)
+
+// Whatever the control uses of the program; null members are services that
+// are not there.
+struct ContactListCtrlServices {
+    Services::CServicesManager* services = nullptr;
+    CSettingsManager* settings = nullptr;
+    CContactList* list = nullptr;
+    CProtocolsManager* protocols = nullptr;
+    CImageService* images = nullptr;
+    const ColorScheme* colors = nullptr;  // null: the appearance manager's scheme
+    IMessageWindow* messages = nullptr;
+    IClAlerts* alerts = nullptr;
+    IClDialogs* dialogs = nullptr;
+};
+
+class CContactListCtrl : public CEventsClient, public IClItemHost {
+public:
+    explicit CContactListCtrl(const ContactListCtrlServices& deps);
+    ~CContactListCtrl();
+    CContactListCtrl(const CContactListCtrl&) = delete;
+    CContactListCtrl& operator=(const CContactListCtrl&) = delete;
+
+    static CContactListCtrl* Instance();
+
+    bool Create(DWORD style, const RECT& rect, HWND parent);
+    HWND GetHwnd() const { return m_hwnd; }
+    int GetQueueId() const { return m_queueId; }
+    void SetMessageWindow(IMessageWindow* messages) { m_deps.messages = messages; }
+
+    int OnEvent(const JUX_GUID& sender, const CJuxString& name, CEventArg* first, CEventArg* second) override;
+
+    void SetMode(int mode);
+    void SetOnlineOnly(bool onlineOnly);
+    void SetColumns(int count);
+    int GetMode() const { return m_mode; }
+    void FillCurrentItemMenu(CMenuInfo& menu);
+    void Refresh(bool relayout);
+    void UpdateScrollBar();
+    void SetCurrentItem(CCLItem* item);
+    CCLItem* GetCurrentItem() const { return m_current; }
+    void MoveUp();
+    void MoveDown();
+    void MoveLeft();
+    void MoveRight();
+    int GetRememberedColumn() const { return m_rememberedColumn; }
+
+    CCLStatusGroupItem* FindStatusGroup(int index);
+    bool FindAccountItem(int account, CCLAccountItem*& accountItem);
+    bool FindGroupItem(int group, int account, CCLAccountItem*& accountItem, CCLGroupItem*& groupItem);
+    bool FindGroupItemById(int group, CCLAccountItem*& accountItem, CCLGroupItem*& groupItem);
+    bool FindContactItem(int contact, CCLAccountItem*& accountItem, CCLGroupItem*& groupItem,
+                         CCLContactItem*& contactItem);
+    bool FindSimpleContactItem(int contact, CCLStatusGroupItem*& statusGroup, CCLContactItem*& contactItem);
+
+    // Pending messages.
+    int GetPendingImage(int contact) override;
+    int MarkRead(int contact);
+    void OpenChatWithPending(int contact);
+    void OnNotificationAction(int serial, bool open);
+    bool HasUnreadInGroup(int group) override;
+    bool HasUnreadForAccount(int account) override;
+    bool HasAnyUnread();
+    std::vector<PendingEntry> GetPending();
+
+    // Menus: the move-to-group entries and the command of a chosen menu item.
+    void FillMoveToGroupMenu(int account, int excludedGroup, CJuxArray<CMenuItemInfo>& menu, int& nextId);
+    static int FirstAutoId(const CCLItem& item, const CMenuInfo& menu);
+    void RunMenuCommand(CCLItem::Kind kind, int id, const CMenuInfo& menu, DWORD command, int firstAutoId);
+
+    // The tree lock, for readers outside the control (tests, the main window).
+    CJuxCriticalSection& TreeLock() { return m_lock; }
+    CCLRootItem* GetRoot(int mode) const { return mode == 0 ? m_simpleRoot : m_groupRoot; }
+    BYTE GetBlinkPhase() const { return m_blink; }
+
+    IClDialogs* Dialogs() const { return m_deps.dialogs; }
+    IMessageWindow* Messages() const { return m_deps.messages; }
+    CProtocolsManager* Protocols() const { return m_deps.protocols; }
+    CContactList* List() const { return m_deps.list; }
+    // Shows the menu of the current item at (x, y), screen coordinates.
+    void ShowCurrentItemMenu(HWND window, int x, int y);
+
+    static LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+    // Item kind and id packed into a menu item's param.
+    static INT_PTR PackRef(CCLItem::Kind kind, int id);
+    static bool UnpackRef(INT_PTR ref, CCLItem::Kind& kind, int& id);
+    // The item a menu was built for, found again under the tree lock.
+    CCLItem* FindByRef(CCLItem::Kind kind, int id);
+
+    // IClItemHost
+    void StoreStatusGroupOpen(int index, bool open) override;
+    void StoreGroupOpen(int group, bool open) override;
+    void StoreAccountOpen(int account, bool open) override;
+    bool BlinkVisible() override;
+    bool StatusOnly() override;
+    bool FetchContactStatus(int account, int contact, ContactStatus& status) override;
+    int GetContactGroup(int contact) override;
+    COLORREF GetColor(int entry) override;
+    void DrawImage(int index, HDC dc, int left, int top, int right, int bottom) override;
+    void FillMenu(const CCLItem& item, CMenuInfo& menu) override;
+    void ShowMenu(const CCLItem& item, HWND window, int x, int y) override;
+    void OpenChat(int contact) override { OpenChatWithPending(contact); }
+
+private:
+    bool OnGuiThread() const;
+    bool ReadByte(const char16_t* key, BYTE& value);
+    void OnLoaded();
+    void OnAccountEvent(const CJuxString& name, int account, CEventArg* second);
+    void OnListEvent(const CJuxString& name, int id, CEventArg* second);
+    void OnAccountAdded(int account);
+    void OnAccountDeleted(int account);
+    void OnGroupAdded(int group);
+    void OnGroupDelete(int group);
+    void OnContactAdded(int contact, int group);
+    void OnContactDelete(int contact);
+    void OnContactStatus(int contact, const ContactStatus& status);
+    void OnMessageReceived(int contact, CEventArg* second);
+    void OnMessageSent(CEventArg* second);
+    void PostChatItem(int contact, ChatMessageItem* item);
+    void ApplyReadState(int contact);
+    void DropPendingOf(int contact, int account);
+    void ForgetCurrentUnder(CCLItem* item);
+    void SelectAfterRemoval(CCLItem* item);
+    CJuxString Alias(int id);
+    bool Relayout();
+
+    void OnKey(UINT key);
+    void OnChar(WPARAM ch);
+    void OnTimer();
+    void OnVScroll(WPARAM wParam);
+    void OnStylusDown(int x, int y);
+    void OnStylusMove(WPARAM flags, int y);
+    void OnStylusUp(int x, int y);
+    void OnDoubleTap(int x, int y);
+    void OnPaint();
+    void OnChatItem(int contact, ChatMessageItem* item);
+    int ScrollPos();
+    void ScrollTo(int position);
+    CCLItem* HitTestAt(int x, int y);
+
+    void FillAccountMenu(const CCLAccountItem& item, CMenuInfo& menu);
+    void FillGroupMenu(const CCLGroupItem& item, CMenuInfo& menu);
+    void FillContactMenu(const CCLContactItem& item, CMenuInfo& menu);
+    CJuxString MenuText(int id, const char16_t* fallback);
+    void TrackMenu(CCLItem::Kind kind, int id, int firstAutoId, const CMenuInfo& menu, HWND window, int x, int y);
+
+    ContactListCtrlServices m_deps;
+    HWND m_hwnd = nullptr;
+    DWORD m_guiThread = 0;
+    int m_clientId = 0;
+    int m_eventId = 0;
+    int m_queueId = 0;
+    int m_loadedSubscription = 0;
+    int m_subscriptions[15] = {};
+    CJuxCriticalSection m_lock;
+    std::atomic<BYTE> m_layout{1};
+    std::atomic<int> m_mode{1};
+    std::atomic<BYTE> m_onlineOnly{0};
+    CCLRootItem* m_simpleRoot = nullptr;
+    CCLRootItem* m_groupRoot = nullptr;
+    CCLItem* m_current = nullptr;
+    std::vector<PendingEntry> m_pending;
+    std::atomic<BYTE> m_blink{1};
+    UINT_PTR m_timerId = 0;
+    AccountStyle m_accountTemplate;
+    ItemStyle m_statusGroupStyle;
+    ItemStyle m_groupStyle;
+    int m_columns = 2;
+    int m_pressX = 0;
+    int m_lastY = 0;
+    int m_pressY = 0;
+    BYTE m_stylusDown = 0;
+    BYTE m_menuShown = 0;
+    int m_rememberedColumn = 0;
+};

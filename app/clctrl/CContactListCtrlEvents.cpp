@@ -1,0 +1,561 @@
+// The account and contact-list events on the queue "CLCtrl".
+#include "CContactList.h"
+#include "CContactListCtrl.h"
+#include "CEventArgInt.h"
+#include "CMessageEventArg.h"
+#include "CProtocolsManager.h"
+#include "CServicesManager.h"
+#include "CStatusEventArg.h"
+#include "CTime.h"
+#include "ContactListEvents.h"
+#include "IClAlerts.h"
+#include "IMessageWindow.h"
+#include "ServiceGuids.h"
+
+namespace {
+
+std::atomic<int> g_serial{1};
+
+const char16_t* const AccountEvents[] = {u"Added", u"Deleted", u"Account changed"};
+
+int IntArg(CEventArg* arg) { return arg ? static_cast<int>(static_cast<CEventArgInt*>(arg)->GetValue()) : 0; }
+
+}  // namespace
+
+int CContactListCtrl::OnEvent(const JUX_GUID& sender, const CJuxString& name, CEventArg* first, CEventArg* second)
+{
+    if (sender == CoreGuid) {
+        if (name == CJuxString(u"Loaded"))
+            OnLoaded();
+    } else if (sender == ProtocolsGuid) {
+        if (name == CJuxString(u"Message sent"))
+            OnMessageSent(second);
+        else
+            OnAccountEvent(name, IntArg(first), second);
+    } else if (sender == ContactListGuid) {
+        OnListEvent(name, IntArg(first), second);
+    }
+    return 0;
+}
+
+void CContactListCtrl::OnLoaded()
+{
+    BYTE mode = static_cast<BYTE>(m_mode.load());
+    BYTE onlineOnly = m_onlineOnly;
+    BYTE columns = static_cast<BYTE>(m_columns);
+    ReadByte(u"CL mode", mode);
+    ReadByte(u"CL online only", onlineOnly);
+    ReadByte(u"CLCtrl columns", columns);
+    m_mode = mode;
+    m_onlineOnly = onlineOnly;
+    {
+        CJuxLock lock(m_lock);
+        m_columns = columns < 1 ? 1 : columns;
+        m_accountTemplate = AccountStyle{31, 30, CJuxArray<int>(10), m_columns};
+        m_statusGroupStyle = ItemStyle{20, 19, m_columns};
+        m_groupStyle = ItemStyle{20, 19, m_columns};
+        delete m_simpleRoot;
+        delete m_groupRoot;
+        m_current = nullptr;
+        m_simpleRoot = new CCLRootItem(this);
+        m_groupRoot = new CCLRootItem(this);
+        static const char16_t* const keys[] = {u"CLCtrl online open", u"CLCtrl offline open", u"CLCtrl not in cl open"};
+        for (int index = 0; index < 3; ++index) {
+            auto* group = new CCLStatusGroupItem(index, &m_statusGroupStyle);
+            BYTE open = 1;
+            if (ReadByte(keys[index], open))
+                group->open = open ? 1 : 0;
+            if (index == CCLStatusGroupItem::Offline)
+                group->visible = m_onlineOnly ? 0 : 1;
+            if (index == CCLStatusGroupItem::NotInList)
+                group->visible = 0;
+            m_simpleRoot->InsertChild(group);
+        }
+        if (m_mode == 0)
+            SetCurrentItem(m_simpleRoot->firstChild);
+    }
+    if (Services::CServicesManager* services = m_deps.services) {
+        int i = 0;
+        for (const char16_t* name : AccountEvents)
+            m_subscriptions[i++] = services->Subscribe(ProtocolsGuid, CJuxString(name), m_queueId);
+        for (const char16_t* name : ContactList::Events::Announcements)
+            m_subscriptions[i++] = services->Subscribe(ContactListGuid, CJuxString(name), m_queueId);
+        m_subscriptions[i++] = services->Subscribe(ProtocolsGuid, CJuxString(u"Message sent"), m_queueId);
+    }
+    Refresh(false);
+}
+
+void CContactListCtrl::OnAccountEvent(const CJuxString& name, int account, CEventArg*)
+{
+    if (name == CJuxString(u"Added")) {
+        OnAccountAdded(account);
+    } else if (name == CJuxString(u"Deleted")) {
+        OnAccountDeleted(account);
+    } else if (name == CJuxString(u"Account changed")) {
+        if (!m_deps.protocols)
+            return;
+        CJuxString accountName = m_deps.protocols->GetAccountName(account, false);
+        {
+            CJuxLock lock(m_lock);
+            CCLAccountItem* item = nullptr;
+            if (FindAccountItem(account, item))
+                item->name = accountName;
+        }
+        if (m_mode == 1)
+            Refresh(false);
+    }
+}
+
+void CContactListCtrl::OnAccountAdded(int account)
+{
+    if (!m_deps.protocols)
+        return;
+    CJuxString name = m_deps.protocols->GetAccountName(account, false);
+    AccountStyle style;
+    {
+        CJuxLock lock(m_lock);
+        style = m_accountTemplate;
+    }
+    m_deps.protocols->GetImages(account, &style.pictures);
+    char open = 1;
+    bool haveOpen = m_deps.protocols->GetAccountByte(account, CJuxString(u"CLCtrl account open"), &open);
+    {
+        CJuxLock lock(m_lock);
+        if (!m_groupRoot)
+            return;
+        style.columns = m_columns;
+        auto* item = new (std::nothrow) CCLAccountItem(account, name, style);
+        if (!item)
+            return;
+        if (haveOpen)
+            item->open = open ? 1 : 0;
+        m_groupRoot->InsertChild(item);
+        auto* notInList = new (std::nothrow) CCLGroupItem(0, CJuxString(u"Not in list"), &m_groupStyle);
+        if (notInList) {
+            notInList->visible = 0;
+            item->InsertChild(notInList);
+        }
+        if (!m_current && m_mode == 1)
+            SetCurrentItem(m_groupRoot->firstChild);
+    }
+    Refresh(true);
+}
+
+void CContactListCtrl::ForgetCurrentUnder(CCLItem* item)
+{
+    if (m_current && item->IsAncestorOf(m_current)) {
+        m_current->selected = 0;
+        m_current = nullptr;
+    }
+}
+
+void CContactListCtrl::OnAccountDeleted(int account)
+{
+    {
+        CJuxLock lock(m_lock);
+        CCLAccountItem* item = nullptr;
+        if (FindAccountItem(account, item)) {
+            ForgetCurrentUnder(item);
+            m_groupRoot->RemoveChild(item);
+            delete item;
+        }
+        if (m_mode == 1)
+            SetCurrentItem(m_groupRoot ? m_groupRoot->firstChild : nullptr);
+    }
+    DropPendingOf(0, account);
+    Refresh(true);
+}
+
+void CContactListCtrl::OnListEvent(const CJuxString& name, int id, CEventArg* second)
+{
+    using namespace ContactList::Events;
+    if (name == CJuxString(TransactionBegin)) {
+        m_layout = 0;
+        return;
+    }
+    if (name == CJuxString(TransactionEnd)) {
+        m_layout = 1;
+        Refresh(true);
+        return;
+    }
+    if (name == CJuxString(MessageReceived)) {
+        OnMessageReceived(id, second);
+        return;
+    }
+    if (name == CJuxString(MessageAckReceived)) {
+        // Chat logs change on the GUI thread only.
+        auto* item = new (std::nothrow) ChatMessageItem;
+        if (item) {
+            item->kind = -1;
+            item->messageId = IntArg(second);
+            PostChatItem(id, item);
+        }
+        return;
+    }
+    if (!m_deps.list)
+        return;
+    if (name == CJuxString(GroupAdded)) {
+        OnGroupAdded(id);
+    } else if (name == CJuxString(GroupChanged)) {
+        CJuxString alias = Alias(id);
+        {
+            CJuxLock lock(m_lock);
+            CCLAccountItem* account = nullptr;
+            CCLGroupItem* group = nullptr;
+            if (FindGroupItemById(id, account, group))
+                group->name = alias;
+        }
+        if (m_mode == 1)
+            Refresh(false);
+    } else if (name == CJuxString(GroupDelete)) {
+        OnGroupDelete(id);
+    } else if (name == CJuxString(ContactAdded)) {
+        OnContactAdded(id, IntArg(second));
+    } else if (name == CJuxString(ContactChanged)) {
+        CJuxString alias = Alias(id);
+        {
+            CJuxLock lock(m_lock);
+            CCLAccountItem* a = nullptr;
+            CCLGroupItem* g = nullptr;
+            CCLContactItem* c = nullptr;
+            if (FindContactItem(id, a, g, c))
+                c->alias = alias;
+            CCLStatusGroupItem* s = nullptr;
+            if (FindSimpleContactItem(id, s, c))
+                c->alias = alias;
+        }
+        auto* item = new (std::nothrow) ChatMessageItem;
+        if (item) {
+            item->kind = -2;  // update the tab's title and icon
+            PostChatItem(id, item);
+        }
+        Refresh(false);
+    } else if (name == CJuxString(ContactDelete)) {
+        OnContactDelete(id);
+    } else if (name == CJuxString(ContactStatusChanged)) {
+        if (second)
+            OnContactStatus(id, static_cast<CStatusEventArg*>(second)->GetStatus());
+    }
+}
+
+void CContactListCtrl::OnGroupAdded(int group)
+{
+    int account = static_cast<int>(m_deps.list->GetContactAccount(group));
+    CJuxString name = Alias(group);
+    unsigned char open = 1;
+    bool haveOpen = m_deps.list->GetByte(group, CJuxString(ContactList::Keys::GroupOpen), open);
+    {
+        CJuxLock lock(m_lock);
+        CCLAccountItem* accountItem = nullptr;
+        if (!FindAccountItem(account, accountItem))
+            return;
+        auto* item = new (std::nothrow) CCLGroupItem(group, name, &m_groupStyle);
+        if (!item)
+            return;
+        item->visible = m_onlineOnly ? 0 : 1;
+        if (haveOpen)
+            item->open = open ? 1 : 0;
+        accountItem->InsertChild(item);
+    }
+    Refresh(true);
+}
+
+void CContactListCtrl::SelectAfterRemoval(CCLItem* item)
+{
+    if (m_current && item->IsAncestorOf(m_current)) {
+        CCLItem* next = item->prev ? item->prev : item->parent;
+        if (next && next->GetKind() == CCLItem::Kind::Root)
+            next = nullptr;
+        SetCurrentItem(next);
+    }
+}
+
+void CContactListCtrl::OnGroupDelete(int group)
+{
+    std::vector<int> contacts;
+    {
+        CJuxLock lock(m_lock);
+        CCLAccountItem* account = nullptr;
+        CCLGroupItem* item = nullptr;
+        if (!FindGroupItemById(group, account, item))
+            return;
+        // The current item may be one of the group's contacts, too.
+        SelectAfterRemoval(item);
+        for (CCLItem* c = item->firstChild; c; c = c->next)
+            contacts.push_back(c->GetId());
+        account->RemoveChild(item);
+        delete item;
+        // Their simple-mode items go with them.
+        for (int contact : contacts) {
+            CCLStatusGroupItem* s = nullptr;
+            CCLContactItem* c = nullptr;
+            if (FindSimpleContactItem(contact, s, c)) {
+                SelectAfterRemoval(c);
+                s->RemoveChild(c);
+                delete c;
+                if (!s->firstChild && s->index != CCLStatusGroupItem::Online)
+                    s->visible = 0;
+            }
+        }
+    }
+    for (int contact : contacts)
+        DropPendingOf(contact, 0);
+    Refresh(true);
+}
+
+void CContactListCtrl::OnContactAdded(int contact, int group)
+{
+    int account = static_cast<int>(m_deps.list->GetContactAccount(contact));
+    CJuxString alias = Alias(contact);
+    {
+        CJuxLock lock(m_lock);
+        CCLAccountItem* accountItem = nullptr;
+        CCLGroupItem* groupItem = nullptr;
+        if (!FindGroupItem(group, account, accountItem, groupItem))
+            return;
+        auto* item = new (std::nothrow) CCLContactItem(contact, accountItem->account, alias, &accountItem->style);
+        if (!item)
+            return;
+        if (m_onlineOnly && group != 0)
+            item->visible = 0;
+        else
+            groupItem->visible = 1;
+        groupItem->InsertChild(item);
+        auto* simple = new (std::nothrow) CCLContactItem(contact, accountItem->account, alias, &accountItem->style);
+        CCLStatusGroupItem* target = FindStatusGroup(group != 0 ? CCLStatusGroupItem::Offline
+                                                                : CCLStatusGroupItem::NotInList);
+        if (simple && target) {
+            target->InsertChild(simple);
+            if (target->index == CCLStatusGroupItem::NotInList || !m_onlineOnly)
+                target->visible = 1;
+        } else {
+            delete simple;
+        }
+    }
+    Refresh(true);
+}
+
+void CContactListCtrl::OnContactDelete(int contact)
+{
+    bool relayout = false;
+    {
+        CJuxLock lock(m_lock);
+        CCLAccountItem* a = nullptr;
+        CCLGroupItem* g = nullptr;
+        CCLContactItem* c = nullptr;
+        if (FindContactItem(contact, a, g, c)) {
+            SelectAfterRemoval(c);
+            g->RemoveChild(c);
+            delete c;
+            auto* first = static_cast<CCLContactItem*>(g->firstChild);
+            if (!first || (m_onlineOnly && g->group != 0 && first->status.status == 0 && !first->unread))
+                g->visible = 0;
+            relayout = relayout || m_mode == 1;
+        }
+        CCLStatusGroupItem* s = nullptr;
+        if (FindSimpleContactItem(contact, s, c)) {
+            SelectAfterRemoval(c);
+            s->RemoveChild(c);
+            delete c;
+            if (!s->firstChild && s->index != CCLStatusGroupItem::Online)
+                s->visible = 0;
+            relayout = relayout || m_mode == 0;
+        }
+    }
+    DropPendingOf(contact, 0);
+    if (relayout)
+        Refresh(true);
+    auto* item = new (std::nothrow) ChatMessageItem;
+    if (item) {
+        item->kind = -3;  // close the chat
+        PostChatItem(contact, item);
+    }
+}
+
+void CContactListCtrl::OnContactStatus(int contact, const ContactStatus& status)
+{
+    bool cameOnline = false;
+    bool wentOffline = false;
+    int account = 0;
+    {
+        CJuxLock lock(m_lock);
+        CCLAccountItem* a = nullptr;
+        CCLGroupItem* g = nullptr;
+        CCLContactItem* c = nullptr;
+        if (!FindContactItem(contact, a, g, c))
+            return;
+        account = c->account;
+        c->statusPending = 0;
+        c->status = status;
+        if (g->RemoveChild(c)) {
+            g->InsertChild(c);
+            if (status.status >= 2 || c->unread) {
+                c->visible = 1;
+                g->visible = 1;
+            } else if (m_onlineOnly && g->group != 0) {
+                c->visible = 0;
+                auto* first = static_cast<CCLContactItem*>(g->firstChild);
+                if (first && first->status.status == 0 && !first->unread)
+                    g->visible = 0;
+            }
+        }
+        CCLStatusGroupItem* s = nullptr;
+        if (FindSimpleContactItem(contact, s, c)) {
+            s->RemoveChild(c);
+            c->statusPending = 0;
+            c->status = status;
+            CCLStatusGroupItem* target;
+            if (status.status >= 2 || c->unread) {
+                target = FindStatusGroup(CCLStatusGroupItem::Online);
+                cameOnline = s->index != CCLStatusGroupItem::Online;
+            } else {
+                target = FindStatusGroup(CCLStatusGroupItem::Offline);
+                wentOffline = s->index != CCLStatusGroupItem::Offline;
+            }
+            if (target) {
+                target->InsertChild(c);
+                if (target->index == CCLStatusGroupItem::Offline)
+                    target->visible = m_onlineOnly ? 0 : 1;
+            }
+            if (!s->firstChild && s->index == CCLStatusGroupItem::NotInList)
+                s->visible = 0;
+        }
+    }
+    auto* item = new (std::nothrow) ChatMessageItem;
+    if (item) {
+        item->kind = -4;  // the tab's icon follows the status
+        PostChatItem(contact, item);
+    }
+    if (cameOnline && m_deps.protocols) {
+        CTime now;
+        CTime connected = now;
+        m_deps.protocols->GetConnectTime(account, connected);
+        if (connected.GetUnixTime() + 60u < now.GetUnixTime() && connected.GetUnixTime() < now.GetUnixTime() - 60u) {
+            if (m_deps.alerts) {
+                m_deps.alerts->PlaySound(4);
+                m_deps.alerts->NotifyContactOnline(contact);
+            }
+        }
+    }
+    if (wentOffline && m_deps.protocols) {
+        int accountStatus = 0;
+        m_deps.protocols->GetStatus(account, &accountStatus);
+        if (accountStatus != 0 && m_deps.alerts)
+            m_deps.alerts->NotifyContactOffline(contact);
+    }
+    Refresh(true);
+}
+
+void CContactListCtrl::PostChatItem(int contact, ChatMessageItem* item)
+{
+    if (!m_hwnd || !PostMessageW(m_hwnd, WM_CL_CHAT_ITEM, static_cast<WPARAM>(contact), reinterpret_cast<LPARAM>(item)))
+        delete item;
+}
+
+void CContactListCtrl::OnMessageSent(CEventArg* second)
+{
+    if (!second)
+        return;
+    MessageRecord message = static_cast<CMessageEventArg*>(second)->GetMessage();
+    auto* item = new (std::nothrow) ChatMessageItem;
+    if (item) {
+        item->kind = 1;
+        item->messageId = message.messageId;
+        item->image = 23;
+        if (m_deps.messages)
+            item->sender = m_deps.messages->GetOwnName();
+        item->timeText = CJuxString(u"(") + message.time.GetShortDateString() + CJuxString(u")");
+        item->text = message.text;
+        PostChatItem(message.contact, item);
+    }
+    if (m_deps.messages)
+        m_deps.messages->SaveHistoryMessage(message.contact, 1, message.time.GetUnixTime(), message.text);
+}
+
+void CContactListCtrl::OnMessageReceived(int, CEventArg* second)
+{
+    if (!second)
+        return;
+    MessageRecord message = static_cast<CMessageEventArg*>(second)->GetMessage();
+    int contact = message.contact;
+    if (message.kind == 2) {
+        auto* item = new (std::nothrow) ChatMessageItem;
+        if (item) {
+            item->kind = 2;
+            item->messageId = message.messageId;
+            item->image = message.image;
+            item->sender = message.text;
+            item->timeText = message.secondText;
+            PostChatItem(contact, item);
+        }
+        return;
+    }
+    int image = message.image != -1 ? message.image : (message.kind == 1 ? 25 : 22);
+    {
+        CJuxLock lock(m_lock);
+        CCLAccountItem* a = nullptr;
+        CCLGroupItem* g = nullptr;
+        CCLContactItem* c = nullptr;
+        if (!FindContactItem(contact, a, g, c))
+            return;
+    }
+    IMessageWindow* messages = m_deps.messages;
+    bool hasChat = messages && messages->HasChat(contact);
+    bool seen = hasChat && messages->IsInFront() && messages->GetCurrentContact() == contact;
+    if (!seen) {
+        PendingEntry entry;
+        entry.serial = g_serial.fetch_add(1);
+        entry.account = static_cast<int>(m_deps.list ? m_deps.list->GetContactAccount(contact) : 0);
+        entry.group = m_deps.list ? m_deps.list->GetContactGroup(contact) : 0;
+        entry.contact = contact;
+        entry.kind = message.kind;
+        entry.image = image;
+        entry.time = message.time;
+        entry.text = message.text;
+        entry.postedToTab = hasChat ? 1 : 0;
+        {
+            CJuxLock lock(m_lock);
+            m_pending.push_back(entry);
+        }
+        if (m_deps.alerts)
+            m_deps.alerts->NotifyMessage(entry.serial, image, contact, message.text);
+    }
+    if (hasChat) {
+        auto* item = new (std::nothrow) ChatMessageItem;
+        if (item) {
+            item->kind = 0;
+            item->messageId = message.messageId;
+            item->image = image;
+            item->sender = Alias(contact);
+            item->timeText = CJuxString(u"(") + message.time.GetShortDateString() + CJuxString(u")");
+            item->text = message.text;
+            PostChatItem(contact, item);
+        }
+    }
+    if (messages)
+        messages->SaveHistoryMessage(contact, 0, message.time.GetUnixTime(), message.text);
+    if (!seen) {
+        CJuxLock lock(m_lock);
+        CCLAccountItem* a = nullptr;
+        CCLGroupItem* g = nullptr;
+        CCLContactItem* c = nullptr;
+        if (FindContactItem(contact, a, g, c) && g->RemoveChild(c)) {
+            c->unread = 1;
+            g->InsertChild(c);
+            c->visible = 1;
+            g->visible = 1;
+        }
+        CCLStatusGroupItem* s = nullptr;
+        if (FindSimpleContactItem(contact, s, c) && s->RemoveChild(c)) {
+            c->unread = 1;
+            CCLStatusGroupItem* target = FindStatusGroup(
+                s->index == CCLStatusGroupItem::NotInList ? CCLStatusGroupItem::NotInList : CCLStatusGroupItem::Online);
+            if (target)
+                target->InsertChild(c);
+        }
+    }
+    if (m_deps.alerts)
+        m_deps.alerts->PlaySound(2);
+    if (!seen)
+        Refresh(true);
+}

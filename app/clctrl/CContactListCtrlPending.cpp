@@ -1,0 +1,223 @@
+// Pending (unread) messages and the chat items handed to the message window.
+#include "CContactList.h"
+#include "CContactListCtrl.h"
+#include "IClAlerts.h"
+#include "IMessageWindow.h"
+
+int CContactListCtrl::GetPendingImage(int contact)
+{
+    CJuxLock lock(m_lock);
+    for (const PendingEntry& entry : m_pending) {
+        if (entry.contact != contact || entry.read)
+            continue;
+        if (entry.image != -1)
+            return entry.image;
+        return entry.kind == 0 ? 22 : (entry.kind == 1 ? 25 : -1);
+    }
+    return -1;
+}
+
+bool CContactListCtrl::HasUnreadInGroup(int group)
+{
+    CJuxLock lock(m_lock);
+    for (const PendingEntry& entry : m_pending) {
+        if (!entry.read && entry.group == group)
+            return true;
+    }
+    return false;
+}
+
+bool CContactListCtrl::HasUnreadForAccount(int account)
+{
+    CJuxLock lock(m_lock);
+    for (const PendingEntry& entry : m_pending) {
+        if (!entry.read && entry.account == account)
+            return true;
+    }
+    return false;
+}
+
+bool CContactListCtrl::HasAnyUnread()
+{
+    CJuxLock lock(m_lock);
+    for (const PendingEntry& entry : m_pending) {
+        if (!entry.read)
+            return true;
+    }
+    return false;
+}
+
+std::vector<PendingEntry> CContactListCtrl::GetPending()
+{
+    CJuxLock lock(m_lock);
+    return m_pending;
+}
+
+void CContactListCtrl::DropPendingOf(int contact, int account)
+{
+    std::vector<int> dropped;
+    {
+        CJuxLock lock(m_lock);
+        for (auto it = m_pending.begin(); it != m_pending.end();) {
+            if ((contact && it->contact == contact) || (account && it->account == account)) {
+                dropped.push_back(it->contact);
+                it = m_pending.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    if (m_deps.alerts) {
+        for (size_t i = 0; i < dropped.size(); ++i) {
+            if (i == 0 || dropped[i] != dropped[i - 1])
+                m_deps.alerts->RemoveContact(dropped[i]);
+        }
+    }
+}
+
+void CContactListCtrl::ApplyReadState(int contact)
+{
+    CJuxLock lock(m_lock);
+    CCLAccountItem* a = nullptr;
+    CCLGroupItem* g = nullptr;
+    CCLContactItem* c = nullptr;
+    if (FindContactItem(contact, a, g, c) && g->RemoveChild(c)) {
+        c->unread = 0;
+        g->InsertChild(c);
+        if (m_onlineOnly) {
+            if (g->group != 0 && c->status.status == 0)
+                c->visible = 0;
+            auto* first = static_cast<CCLContactItem*>(g->firstChild);
+            if (first && first->status.status == 0 && !first->unread && g->group != 0)
+                g->visible = 0;
+        }
+    }
+    CCLStatusGroupItem* s = nullptr;
+    if (FindSimpleContactItem(contact, s, c) && s->RemoveChild(c)) {
+        c->unread = 0;
+        int index = s->index == CCLStatusGroupItem::NotInList ? CCLStatusGroupItem::NotInList
+                    : c->status.status < 2                     ? CCLStatusGroupItem::Offline
+                                                               : CCLStatusGroupItem::Online;
+        if (CCLStatusGroupItem* target = FindStatusGroup(index)) {
+            target->InsertChild(c);
+            if (index == CCLStatusGroupItem::Offline)
+                target->visible = m_onlineOnly ? 0 : 1;
+        }
+    }
+}
+
+int CContactListCtrl::MarkRead(int contact)
+{
+    int removed = 0;
+    {
+        CJuxLock lock(m_lock);
+        for (auto it = m_pending.begin(); it != m_pending.end();) {
+            if (it->contact == contact) {
+                it = m_pending.erase(it);
+                ++removed;
+            } else {
+                ++it;
+            }
+        }
+    }
+    if (m_deps.alerts)
+        m_deps.alerts->RemoveContact(contact);
+    if (!removed)
+        return 0;
+    ApplyReadState(contact);
+    if (m_hwnd)
+        InvalidateRect(m_hwnd, nullptr, FALSE);
+    return removed;
+}
+
+void CContactListCtrl::OpenChatWithPending(int contact)
+{
+    std::vector<PendingEntry> copies;
+    {
+        CJuxLock lock(m_lock);
+        for (const PendingEntry& entry : m_pending) {
+            if (entry.contact == contact)
+                copies.push_back(entry);
+        }
+    }
+    IMessageWindow* messages = m_deps.messages;
+    if (!messages)
+        return;
+    messages->OpenChat(contact, static_cast<int>(copies.size()));
+    CJuxString alias = Alias(contact);
+    for (const PendingEntry& entry : copies) {
+        if (entry.postedToTab)
+            continue;
+        ChatMessageItem item;
+        item.kind = 0;
+        item.image = entry.image;
+        item.sender = alias;
+        item.timeText = CJuxString(u"(") + entry.time.GetShortDateString() + CJuxString(u")");
+        item.text = entry.text;
+        messages->AddChatItem(contact, item);
+    }
+}
+
+void CContactListCtrl::OnNotificationAction(int serial, bool open)
+{
+    int contact = 0;
+    {
+        CJuxLock lock(m_lock);
+        for (const PendingEntry& entry : m_pending) {
+            if (entry.serial == serial)
+                contact = entry.contact;
+        }
+    }
+    if (!contact)
+        return;
+    if (open) {
+        OpenChatWithPending(contact);
+        return;
+    }
+    if (m_deps.messages)
+        m_deps.messages->UpdateChat(contact, false, true);
+    {
+        CJuxLock lock(m_lock);
+        for (PendingEntry& entry : m_pending) {
+            if (entry.serial == serial)
+                entry.read = 1;
+        }
+    }
+    if (GetPendingImage(contact) != -1)
+        return;
+    ApplyReadState(contact);
+    if (m_hwnd)
+        InvalidateRect(m_hwnd, nullptr, FALSE);
+}
+
+void CContactListCtrl::OnChatItem(int contact, ChatMessageItem* item)
+{
+    if (!item)
+        return;
+    IMessageWindow* messages = m_deps.messages;
+    if (messages) {
+        switch (item->kind) {
+        case -1:
+            messages->SetMessageAck(contact, item->messageId, 24);
+            break;
+        case -2:
+            messages->UpdateChat(contact, false, false);
+            break;
+        case -3:
+            if (messages->HasChat(contact))
+                messages->CloseChat(contact);
+            break;
+        case -4:
+            messages->UpdateChat(contact, true, false);
+            break;
+        case 2:
+            OpenChatWithPending(contact);
+            messages->AddChatItem(contact, *item);
+            break;
+        default:
+            messages->AddChatItem(contact, *item);
+            break;
+        }
+    }
+    delete item;
+}

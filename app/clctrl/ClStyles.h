@@ -1,0 +1,22 @@
+// Pictures and column counts shared by the tree items of one kind, and the
+// 96-dpi scaling the list uses.
+#pragma once
+
+#include "CJuxArray.h"
+#include "HIDPI.h"
+
+struct ItemStyle {
+    int openImage = 0;
+    int closedImage = 0;
+    int columns = 1;
+};
+
+struct AccountStyle {
+    int openImage = 0;
+    int closedImage = 0;
+    CJuxArray<int> pictures{10};
+    int columns = 1;
+};
+
+inline int ClScaleX(int size) { return (g_HIDPI_LogPixelsX * size + 48) / 96; }
+inline int ClScaleY(int size) { return (g_HIDPI_LogPixelsY * size + 48) / 96; }

@@ -1,0 +1,20 @@
+// One incoming message the user has not seen yet.
+#pragma once
+
+#include <windows.h>
+
+#include "CJuxString.h"
+#include "CTime.h"
+
+struct PendingEntry {
+    int serial = 0;
+    int account = 0;
+    int group = 0;
+    int contact = 0;
+    int kind = 0;
+    int image = 0;
+    CTime time;
+    CJuxString text;
+    BYTE postedToTab = 0;
+    BYTE read = 0;
+};

@@ -1,0 +1,180 @@
+// Incoming and outgoing messages, pending entries, bubbles and status alerts.
+#include "ClCtrlTestSupport.h"
+
+namespace ClCtrlTest {
+namespace {
+
+class ClPendingTest : public ClCtrlFixture {
+protected:
+    void Fill()
+    {
+        AddAccount(1);
+        friends = Group(1, "Friends");
+        Settle();
+        ann = Contact(1, friends, "ann");
+        bob = Contact(1, friends, "bob");
+        Settle();
+        messages.Take();
+        alerts.Take();
+    }
+    std::string N(int v) { return std::to_string(v); }
+    int friends = 0, ann = 0, bob = 0;
+};
+
+TEST_F(ClPendingTest, MessageWithoutChatIsPendingMovesUpAndRings)
+{
+    Fill();
+    ctrl->SetMode(0);
+    Receive(bob, "hi");
+    Settle();
+    EXPECT_EQ(alerts.Take(), (std::vector<std::string>{"bubble " + N(bob) + " 22 hi", "sound 2"}));
+    EXPECT_EQ(messages.Take(), (std::vector<std::string>{"history " + N(bob) + " in hi"}));
+    EXPECT_EQ(Rows(), "{0}* bob {1} ann");
+    ctrl->SetMode(1);
+    EXPECT_EQ(Rows(), "[alice]* <Friends> bob ann");
+    EXPECT_EQ(ctrl->GetPendingImage(bob), 22);
+    EXPECT_TRUE(ctrl->HasUnreadInGroup(friends));
+    EXPECT_TRUE(ctrl->HasUnreadForAccount(1));
+
+    // Opening the chat shows the pending message after the history.
+    ctrl->OpenChatWithPending(bob);
+    EXPECT_EQ(messages.Take(), (std::vector<std::string>{"open " + N(bob) + " 1",
+                                                          "item " + N(bob) + " kind 0 image 22 bob: hi"}));
+    EXPECT_EQ(ctrl->MarkRead(bob), 1);
+    EXPECT_EQ(ctrl->GetPendingImage(bob), -1);
+    ctrl->SetMode(0);
+    EXPECT_EQ(Rows(), "{0}* {1} ann bob");
+}
+
+TEST_F(ClPendingTest, MessageToTheChatInFrontIsNotPending)
+{
+    Fill();
+    messages.chats.insert(ann);
+    messages.current = ann;
+    messages.inFront = true;
+    Receive(ann, "seen");
+    Settle();
+    EXPECT_TRUE(ctrl->GetPending().empty());
+    EXPECT_EQ(alerts.Take(), (std::vector<std::string>{"sound 2"}));
+    EXPECT_EQ(messages.Take(), (std::vector<std::string>{"history " + N(ann) + " in seen",
+                                                          "item " + N(ann) + " kind 0 image 22 ann: seen"}));
+}
+
+TEST_F(ClPendingTest, DefaultImagesAndServiceTexts)
+{
+    Fill();
+    struct Case {
+        int kind;
+        int image;
+        int expected;
+    };
+    for (const Case& c : {Case{0, -1, 22}, Case{1, -1, 25}, Case{0, 70, 70}}) {
+        Receive(ann, "m", c.kind, c.image);
+        Settle();
+        std::vector<PendingEntry> pending = ctrl->GetPending();
+        ASSERT_FALSE(pending.empty());
+        EXPECT_EQ(pending.back().image, c.expected) << "kind " << c.kind;
+    }
+    ctrl->MarkRead(ann);
+    messages.Take();
+    alerts.Take();
+    Receive(bob, "service", 2, 5);
+    Settle();
+    EXPECT_TRUE(ctrl->GetPending().empty());
+    EXPECT_TRUE(alerts.Take().empty());
+    EXPECT_EQ(messages.Take(), (std::vector<std::string>{"open " + N(bob) + " 0",
+                                                          "item " + N(bob) + " kind 2 image 5 service: "}));
+}
+
+TEST_F(ClPendingTest, HideMarksOneEntryReadAndTheContactStaysUnreadUntilTheLast)
+{
+    Fill();
+    Receive(ann, "one");
+    Receive(ann, "two");
+    Settle();
+    std::vector<PendingEntry> pending = ctrl->GetPending();
+    ASSERT_EQ(pending.size(), 2u);
+    ctrl->OnNotificationAction(pending[0].serial, false);
+    EXPECT_EQ(ctrl->GetPendingImage(ann), 22);
+    {
+        CJuxLock lock(ctrl->TreeLock());
+        CCLAccountItem* a = nullptr;
+        CCLGroupItem* g = nullptr;
+        CCLContactItem* c = nullptr;
+        ASSERT_TRUE(ctrl->FindContactItem(ann, a, g, c));
+        EXPECT_TRUE(c->unread);
+    }
+    ctrl->OnNotificationAction(pending[1].serial, false);
+    EXPECT_EQ(ctrl->GetPendingImage(ann), -1);
+    EXPECT_FALSE(ctrl->HasAnyUnread());
+    EXPECT_EQ(ctrl->GetPending().size(), 2u) << "read entries stay until the chat is shown";
+    {
+        CJuxLock lock(ctrl->TreeLock());
+        CCLAccountItem* a = nullptr;
+        CCLGroupItem* g = nullptr;
+        CCLContactItem* c = nullptr;
+        ASSERT_TRUE(ctrl->FindContactItem(ann, a, g, c));
+        EXPECT_FALSE(c->unread);
+    }
+    messages.Take();
+    ctrl->OnNotificationAction(pending[0].serial, true);
+    EXPECT_EQ(messages.Take()[0], "open " + N(ann) + " 2");
+    ctrl->OnNotificationAction(12345678, true);  // unknown serial
+    EXPECT_TRUE(messages.Take().empty());
+}
+
+TEST_F(ClPendingTest, DeletedContactDropsItsPendingMessagesAndChat)
+{
+    Fill();
+    messages.chats.insert(bob);
+    Receive(bob, "bye");
+    Settle();
+    ASSERT_EQ(ctrl->GetPending().size(), 1u);
+    messages.Take();
+    list->DeleteContact(bob);
+    Settle();
+    EXPECT_TRUE(ctrl->GetPending().empty());
+    EXPECT_FALSE(ctrl->HasAnyUnread());
+    EXPECT_EQ(messages.Take(), (std::vector<std::string>{"close " + N(bob)}));
+}
+
+TEST_F(ClPendingTest, OnlineAlertsOnlyAfterTheFirstMinuteOfTheConnection)
+{
+    Fill();
+    CTime now;
+    protocols->connectTime = CTime(static_cast<DWORD>(now.GetUnixTime() - 30));
+    SetStatus(ann, 2);
+    Settle();
+    EXPECT_TRUE(alerts.Take().empty());
+    SetStatus(ann, 0);
+    Settle();
+    EXPECT_EQ(alerts.Take(), (std::vector<std::string>{"offline " + N(ann)}));
+    protocols->connectTime = CTime(static_cast<DWORD>(now.GetUnixTime() - 61));
+    SetStatus(ann, 2);
+    Settle();
+    EXPECT_EQ(alerts.Take(), (std::vector<std::string>{"sound 4", "online " + N(ann)}));
+    protocols->accountStatus = 0;
+    SetStatus(ann, 0);
+    Settle();
+    EXPECT_TRUE(alerts.Take().empty()) << "no bubble while the account is offline";
+}
+
+TEST_F(ClPendingTest, SentMessagesAndAcksReachTheChat)
+{
+    Fill();
+    messages.chats.insert(ann);
+    MessageRecord sent;
+    sent.contact = ann;
+    sent.messageId = 9;
+    sent.text = Text("out");
+    services->PostEvent(ctrl->GetQueueId(), ProtocolsGuid, CJuxString(u"Message sent"), new CEventArgInt(1),
+                        new CMessageEventArg(sent), true);
+    list->PostMessageAck(ann, 9);
+    Settle();
+    EXPECT_EQ(messages.Take(), (std::vector<std::string>{"history " + N(ann) + " out out",
+                                                          "item " + N(ann) + " kind 1 image 23 me: out",
+                                                          "ack " + N(ann) + " 9 24"}));
+}
+
+}  // namespace
+}  // namespace ClCtrlTest

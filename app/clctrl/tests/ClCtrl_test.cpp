@@ -1,0 +1,240 @@
+// The control over the real contact-list service: trees in both modes,
+// options, keys and stylus.
+#include "ClCtrlTestSupport.h"
+
+namespace ClCtrlTest {
+namespace {
+
+class ClCtrlTest : public ClCtrlFixture {
+protected:
+    // Account alice with groups Friends (ann online, bea, cid) and Work
+    // (dan online, eve), and one contact outside the list.
+    void Fill()
+    {
+        AddAccount(1);
+        friends = Group(1, "Friends");
+        work = Group(1, "Work");
+        Settle();
+        cid = Contact(1, friends, "cid");
+        ann = Contact(1, friends, "ann");
+        bea = Contact(1, friends, "Bea");
+        eve = Contact(1, work, "eve");
+        dan = Contact(1, work, "dan");
+        stranger = Contact(1, 0, "zed");
+        Settle();
+        SetStatus(ann, 2);
+        SetStatus(dan, 3);
+        Settle();
+        messages.Take();
+    }
+    int friends = 0, work = 0, ann = 0, bea = 0, cid = 0, dan = 0, eve = 0, stranger = 0;
+};
+
+TEST_F(ClCtrlTest, GroupModeTreeIsSortedAndFirstAccountBecomesCurrent)
+{
+    Fill();
+    EXPECT_EQ(Rows(), "[alice]* <Friends> ann Bea cid <Work> dan eve <Not in list> zed");
+    EXPECT_EQ(Current(), "[alice]");
+}
+
+TEST_F(ClCtrlTest, SimpleModeSortsByStatusAndShowsNotInListOnlyWithContacts)
+{
+    AddAccount(1);
+    ctrl->SetMode(0);
+    EXPECT_EQ(Rows(), "{0}* {1}");
+    Fill();
+    EXPECT_EQ(Rows(), "{0}* ann dan {1} Bea cid eve {2} zed");
+    SetStatus(ann, 0);
+    Settle();
+    EXPECT_EQ(Rows(), "{0}* dan {1} ann Bea cid eve {2} zed");
+}
+
+TEST_F(ClCtrlTest, OnlineOnlyHidesOfflineReadContactsButKeepsNotInList)
+{
+    Fill();
+    ctrl->SetOnlineOnly(true);
+    EXPECT_EQ(Rows(), "[alice]* <Friends> ann <Work> dan <Not in list> zed");
+    SetStatus(dan, 0);
+    Settle();
+    EXPECT_EQ(Rows(), "[alice]* <Friends> ann <Not in list> zed");
+    Receive(eve, "hi");
+    Settle();
+    EXPECT_EQ(Rows(), "[alice]* <Friends> ann <Work> eve <Not in list> zed");
+    ctrl->SetOnlineOnly(false);
+    EXPECT_EQ(Rows(), "[alice]* <Friends> ann Bea cid <Work> eve dan <Not in list> zed");
+}
+
+TEST_F(ClCtrlTest, KeysWalkTheGridWithTheRememberedColumn)
+{
+    Fill();
+    // Friends: ann Bea / cid ; Work: dan eve ; Not in list: zed (2 columns)
+    struct Step {
+        UINT key;
+        const char* current;
+    };
+    const Step steps[] = {
+        {VK_DOWN, "<Friends>"}, {VK_DOWN, "ann"},   {VK_RIGHT, "Bea"},     {VK_RIGHT, "Bea"},
+        {VK_DOWN, "cid"},       {VK_DOWN, "<Work>"}, {VK_DOWN, "eve"},      {VK_UP, "<Work>"},
+        {VK_UP, "cid"},         {VK_UP, "Bea"},      {VK_LEFT, "ann"},      {VK_LEFT, "<Friends>"},
+        {VK_LEFT, "[alice]"},   {VK_LEFT, "[alice]"}, {VK_UP, "[alice]"},
+    };
+    for (const Step& step : steps) {
+        jux::test::PressKey(step.key);
+        jux::test::RunUntilIdle();
+        EXPECT_EQ(Current(), step.current) << "after key " << step.key;
+    }
+}
+
+TEST_F(ClCtrlTest, EnterTogglesHeadersAndOpensChatsOfContacts)
+{
+    Fill();
+    jux::test::PressKey(VK_DOWN);
+    jux::test::PressKey(VK_RETURN);
+    jux::test::RunUntilIdle();
+    EXPECT_EQ(Rows(), "[alice] <Friends>* <Work> dan eve <Not in list> zed");
+    unsigned char open = 1;
+    EXPECT_TRUE(list->GetByte(friends, CJuxString(ContactList::Keys::GroupOpen), open));
+    EXPECT_EQ(open, 0);
+    jux::test::PressKey(VK_DOWN);
+    jux::test::PressKey(VK_DOWN);
+    jux::test::PressKey(VK_RETURN);
+    jux::test::RunUntilIdle();
+    EXPECT_EQ(Current(), "dan");
+    EXPECT_EQ(messages.Take(), (std::vector<std::string>{"open " + std::to_string(dan) + " 0"}));
+}
+
+TEST_F(ClCtrlTest, DigitsPostAccountCommandsToTheParent)
+{
+    struct Seen {
+        static LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+        {
+            if (msg == WM_COMMAND)
+                commands().push_back(static_cast<int>(wParam));
+            return DefWindowProcW(hwnd, msg, wParam, lParam);
+        }
+        static std::vector<int>& commands()
+        {
+            static std::vector<int> seen;
+            return seen;
+        }
+    };
+    SetWindowLongPtrW(parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Seen::Proc));
+    jux::test::TypeText(u"1a9 0");
+    jux::test::RunUntilIdle();
+    EXPECT_EQ(Seen::commands(), (std::vector<int>{500, 508}));
+}
+
+TEST_F(ClCtrlTest, StylusTapSelectsAndTogglesDragScrollsTwiceTheStroke)
+{
+    AddAccount(1);
+    int group = Group(1, "Many");
+    Settle();
+    for (int i = 0; i < 40; ++i)
+        Contact(1, group, "c" + std::to_string(100 + i));
+    Settle();
+    // Tap on the group's row closes it.
+    jux::test::Tap(Screen(S(40), S(18) + S(9)).x, Screen(S(40), S(18) + S(9)).y);
+    jux::test::RunUntilIdle();
+    EXPECT_EQ(Current(), "<Many>");
+    EXPECT_EQ(Rows(), "[alice] <Many>*");
+    jux::test::PressKey(VK_RETURN);
+    jux::test::RunFor(700);  // past the double-tap time
+    // Reopening scrolled the group's row to the top. A tap in the second
+    // column of the first contact row:
+    SCROLLINFO info = {};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_POS;
+    GetScrollInfo(ctrl->GetHwnd(), SB_VERT, &info);
+    const int start = info.nPos;
+    EXPECT_EQ(start, S(18));
+    RECT client = {};
+    GetClientRect(ctrl->GetHwnd(), &client);
+    POINT second = Screen(client.right / 2 + 5, S(36) + S(10) - start);
+    jux::test::Tap(second.x, second.y);
+    jux::test::RunUntilIdle();
+    EXPECT_EQ(Current(), "c101");
+    EXPECT_EQ(ctrl->GetRememberedColumn(), 1);
+    jux::test::RunFor(700);
+
+    POINT from = Screen(S(40), S(200));
+    POINT to = Screen(S(40), S(200) - 10);
+    jux::test::Drag(from.x, from.y, to.x, to.y);
+    jux::test::RunUntilIdle();
+    GetScrollInfo(ctrl->GetHwnd(), SB_VERT, &info);
+    EXPECT_EQ(info.nPos, start + 20);
+}
+
+TEST_F(ClCtrlTest, HorizontalSwipeReopensTheCurrentChat)
+{
+    Fill();
+    messages.current = ann;
+    RECT client = {};
+    GetClientRect(ctrl->GetHwnd(), &client);
+    POINT from = Screen(5, S(100));
+    POINT to = Screen(client.right - 5, S(100));
+    jux::test::Drag(from.x, from.y, to.x, to.y);
+    jux::test::RunUntilIdle();
+    EXPECT_EQ(messages.Take(), (std::vector<std::string>{"open " + std::to_string(ann) + " 0"}));
+}
+
+TEST_F(ClCtrlTest, ColumnsChangeReachesNewAccounts)
+{
+    ctrl->SetColumns(3);
+    Fill();
+    CJuxLock lock(ctrl->TreeLock());
+    CCLAccountItem* a = nullptr;
+    CCLGroupItem* g = nullptr;
+    CCLContactItem* c = nullptr;
+    ASSERT_TRUE(ctrl->FindContactItem(cid, a, g, c));
+    EXPECT_EQ(c->GetColumn(), 2);
+    EXPECT_EQ(g->GetHeight(), S(18) + S(20));
+}
+
+TEST_F(ClCtrlTest, GroupDeleteClearsACurrentContactInsideIt)
+{
+    Fill();
+    jux::test::PressKey(VK_DOWN);
+    jux::test::PressKey(VK_DOWN);
+    jux::test::PressKey(VK_RIGHT);
+    jux::test::RunUntilIdle();
+    ASSERT_EQ(Current(), "Bea");
+    Receive(bea, "unread");
+    Settle();
+    list->DeleteGroup(friends);
+    Settle();
+    EXPECT_EQ(Current(), "[alice]");
+    EXPECT_EQ(Rows(), "[alice]* <Work> dan eve <Not in list> zed");
+    EXPECT_TRUE(ctrl->GetPending().empty());
+    ctrl->SetMode(0);
+    EXPECT_EQ(Rows(), "{0}* dan {1} eve {2} zed");
+}
+
+TEST_F(ClCtrlTest, OfflineGroupShowsAgainWhenContactsReturn)
+{
+    AddAccount(1);
+    int group = Group(1, "g");
+    Settle();
+    ctrl->SetMode(0);
+    int only = Contact(1, group, "solo");
+    Settle();
+    list->DeleteContact(only);
+    Settle();
+    EXPECT_EQ(Rows(), "{0}*");
+    int back = Contact(1, group, "back", 2);
+    Settle();
+    SetStatus(back, 0);
+    Settle();
+    EXPECT_EQ(Rows(), "{0}* {1} back");
+}
+
+TEST_F(ClCtrlTest, AccountDeletedMovesCurrentToTheNextAccount)
+{
+    AddAccount(1);
+    AddAccount(2);
+    services->PostEvent(ctrl->GetQueueId(), ProtocolsGuid, CJuxString(u"Deleted"), new CEventArgInt(1), nullptr, true);
+    Settle();
+    EXPECT_EQ(Current(), "[bob]");
+}
+
+}  // namespace
+}  // namespace ClCtrlTest
