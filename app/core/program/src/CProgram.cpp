@@ -4,7 +4,9 @@
 
 #include "AppDir.h"
 #include "CAppearanceManager.h"
+#include "CClAlerts.h"
 #include "CContactList.h"
+#include "CContactListCtrl.h"
 #include "CGuiEventsClient.h"
 #include "CNetworkManager.h"
 #include "CNotificationsManager.h"
@@ -158,6 +160,8 @@ bool CProgram::InitInstance(HINSTANCE instance, int show)
     SetCursor(previousCursor);
     if (HWND bar = m_mainWindow.MenuBar())
         SetWindowPos(bar, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    if (m_contactListCtrl && m_contactListCtrl->GetHwnd())
+        SetFocus(m_contactListCtrl->GetHwnd());
     // With no account the preferences would open at their Accounts page;
     // they are not part of this program yet.
     InvalidateRect(main, nullptr, TRUE);
@@ -186,9 +190,25 @@ void CProgram::CreateServices()
     };
     m_notifications = std::make_unique<CNotificationsManager>(&m_services, notificationHooks,
                                                               NotificationTimings{}, &m_options.programDir);
-    // Bubble answers go to the contact-list control once it is part of the
-    // window; until then a bubble's "Open" only closes it.
+    m_notifications->openCallback = [](int eventId, int open) {
+        if (CContactListCtrl* control = CContactListCtrl::Instance())
+            control->OnNotificationAction(eventId, open != 0);
+    };
     Log("Notifications manager created");
+
+    m_clAlerts = std::make_unique<CClAlerts>(m_sounds.get(), m_notifications.get());
+    ContactListCtrlServices controlServices;
+    controlServices.services = &m_services;
+    controlServices.settings = m_settings.get();
+    controlServices.images = m_appearance.get();
+    controlServices.alerts = m_clAlerts.get();
+    m_contactListCtrl = std::make_unique<CContactListCtrl>(controlServices);
+    RECT client{};
+    GetClientRect(m_mainWindow.Handle(), &client);
+    if (m_contactListCtrl->Create(WS_VISIBLE | WS_TABSTOP, client, m_mainWindow.Handle()))
+        SetFocus(m_contactListCtrl->GetHwnd());
+    SendMessageW(m_mainWindow.Handle(), WM_SIZE, 0, 0);
+    Log("Contact-list control created");
 
     m_guiClient = std::make_unique<CGuiEventsClient>();
     m_guiQueue = m_services.CreateQueue(m_guiClient.get(), CJuxString(u"GUI"));
@@ -211,6 +231,7 @@ void CProgram::CreateServices()
     hooks.notifyWarning = [notifications](const CJuxString& text) { notifications->NotifyWarning(text); };
     m_protocols = std::make_unique<CProtocolsManager>(&m_services, hooks, &m_options.programDir);
     Log("Protocols manager created");
+    m_contactListCtrl->SetListServices(m_contactList.get(), m_protocols.get());
 }
 
 int CProgram::Run()
@@ -241,6 +262,10 @@ void CProgram::Teardown()
     if (m_tray.IsShown()) {
         m_tray.DeleteTrayIcon();
         Log("Tray icon removed");
+    }
+    if (m_contactListCtrl) {
+        m_contactListCtrl.reset();
+        Log("Contact-list control destroyed");
     }
     if (m_notifications) {
         m_notifications.reset();
@@ -274,4 +299,5 @@ void CProgram::Teardown()
         Log("Settings written");
     }
     m_guiClient.reset();
+    m_clAlerts.reset();
 }

@@ -81,7 +81,7 @@ TEST_F(ProgramTest, StartsWithoutAccountsAndShutsDownInOrder)
     Lines steps = run->Steps();
     EXPECT_EQ(steps, (Lines{"Settings created", "Main window created", "Status toolbar created",
                             "Appearance manager created", "Sounds service created",
-                            "Notifications manager created", "GUI queue created",
+                            "Notifications manager created", "Contact-list control created", "GUI queue created",
                             "Network service created", "Contact list created", "Protocols manager created",
                             "Loaded sent", "Started"}));
     EXPECT_EQ(LeftMenu(), kMenuWithoutAccounts);
@@ -114,7 +114,8 @@ TEST_F(ProgramTest, StartsWithoutAccountsAndShutsDownInOrder)
     run->Close();
     steps = run->Steps();
     steps.erase(steps.begin(), steps.begin() + static_cast<long>(started));
-    EXPECT_EQ(steps, (Lines{"GUI queue destroyed", "Tray icon removed", "Notifications manager destroyed",
+    EXPECT_EQ(steps, (Lines{"GUI queue destroyed", "Tray icon removed", "Contact-list control destroyed",
+                            "Notifications manager destroyed",
                             "Sounds service destroyed",
                             "Contact list destroyed", "Protocols manager destroyed", "Network service destroyed",
                             "Appearance manager destroyed", "Settings written"}));
@@ -182,6 +183,32 @@ TEST_F(ProgramTest, StatusButtonsOpenTheirStatusMenuAndSendTheChoiceToAccounts)
     TapToolbarButton(Toolbar(), 501);
     jux::test::RunFor(100);
     EXPECT_EQ(plugin->TakeLog().find("Set status"), std::string::npos);
+}
+
+std::u16string SoftKeyText(HWND bar, int command)
+{
+    WCHAR text[64] = {};
+    TBBUTTONINFOW info{};
+    info.cbSize = sizeof info;
+    info.dwMask = TBIF_TEXT;
+    info.pszText = text;
+    info.cchText = 64;
+    SendMessageW(bar, TB_GETBUTTONINFOW, static_cast<WPARAM>(command), reinterpret_cast<LPARAM>(&info));
+    return text;
+}
+
+TEST_F(ProgramTest, RightSoftKeyFollowsTheSelectedContactListItem)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    AddAccount();
+    CMainWindow& window = Program().Window();
+    HWND bar = window.MenuBar();
+    ASSERT_TRUE(RunUntil([&] { return SendMessageW(bar, TB_ISBUTTONENABLED, ID_SOFTKEY_RIGHT, 0) != 0; }));
+    EXPECT_EQ(SoftKeyText(bar, ID_SOFTKEY_RIGHT), u"Account");
+    // The account's menu, with the entry its plug-in added.
+    EXPECT_EQ(DescribeMenu(window.GetRightSoftKeyMenu(bar)),
+              (Lines{"Open groups#1000", "Close groups#1001", "-", "Create new group#1003", "-",
+                     "Network settings#1005", "Init root menu#1008"}));
 }
 
 TEST_F(ProgramTest, MenuCommandsToggleTheContactListOptions)
