@@ -120,7 +120,7 @@ LRESULT CMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         break;
     case WM_RAISE_MAIN_WINDOW:
-        SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<UINT_PTR>(m_hwnd) | 1));
+        SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<UINT_PTR>(m_hwnd.load()) | 1));
         return 0;
     default:
         if (message == WM_TRAY_NOTIFY) {
