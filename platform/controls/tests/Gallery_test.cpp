@@ -10,7 +10,7 @@ protected:
     const char* Mode() override { return JUX_GALLERY_DPI == 96 ? "240x320@96" : "480x640@192"; }
 };
 
-BOOL GalleryProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+INT_PTR GalleryProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_DRAWITEM) {
         // The owner-drawn button: a framed, filled box.
         auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);

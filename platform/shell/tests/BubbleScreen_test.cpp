@@ -11,7 +11,7 @@ namespace {
 
 const CLSID kClsid = {0xfeed, 1, 2, {0, 0, 0, 0, 0, 0, 0, 1}};
 
-BOOL DetailsProc(HWND dlg, UINT msg, WPARAM, LPARAM) {
+INT_PTR DetailsProc(HWND dlg, UINT msg, WPARAM, LPARAM) {
     if (msg == WM_INITDIALOG) {
         SHINITDLGINFO shidi{SHIDIM_FLAGS, dlg, SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN};
         SHInitDialog(&shidi);
