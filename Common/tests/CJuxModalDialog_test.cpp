@@ -16,8 +16,9 @@ constexpr int kOneKey = 300;
 
 class TestDialog : public CJuxModalDialog {
 public:
-    explicit TestDialog(HWND parent, int menu = kTwoKeys, int dialog = kDialog)
-        : CJuxModalDialog(GetModuleHandleW(nullptr), parent, dialog, menu, 0) {}
+    explicit TestDialog(HWND parent, int menu = kTwoKeys, int dialog = kDialog,
+                        HINSTANCE module = GetModuleHandleW(nullptr))
+        : CJuxModalDialog(module, parent, dialog, menu, 0) {}
 
     std::function<void(TestDialog&)> script;
     std::vector<int> exchanges;
@@ -170,6 +171,27 @@ TEST_F(ModalDialog, LanguageChangeRelabelsTheSoftKeys) {
         d.EndDialog(IDCANCEL);
     };
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+}
+
+// The same ids in a plug-in give the plug-in's dialog and soft keys.
+TEST_F(ModalDialog, TemplateAndMenuComeFromTheGivenModule) {
+    std::string path = JUX_TEST_PLUGIN;
+    HMODULE plugin = LoadLibraryW(std::u16string(path.begin(), path.end()).c_str());
+    ASSERT_TRUE(plugin);
+    for (HMODULE module : {static_cast<HMODULE>(GetModuleHandleW(nullptr)), plugin}) {
+        bool fromPlugin = module == plugin;
+        TestDialog dialog(m_parent, kTwoKeys, kDialog, module);
+        dialog.script = [&](TestDialog& d) {
+            WCHAR text[64] = {};
+            GetDlgItemTextW(d.GetHwnd(), 1001, text, 64);
+            EXPECT_EQ(std::u16string(text), fromPlugin ? u"From the plug-in" : u"Name");
+            EXPECT_EQ(SoftKeyText(d.GetMenuBar(), 0), u"???");
+            EXPECT_EQ(SoftKeyText(d.GetMenuBar(), 1), fromPlugin ? u"<none>" : u"???");
+            d.EndDialog(IDCANCEL);
+        };
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    }
+    FreeLibrary(plugin);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "CSettingsManager.h"
 #include "ColorScheme.h"
 #include "ContactListEvents.h"
+#include "IMessageWindow.h"
 #include "ServiceGuids.h"
 
 namespace {
@@ -40,6 +41,10 @@ CContactListCtrl::~CContactListCtrl()
         services->UnregisterClient(m_clientId);
     }
     if (m_hwnd) {
+        // Chat items still on their way are freed, not lost with the window.
+        MSG msg;
+        while (OnGuiThread() && PeekMessageW(&msg, m_hwnd, WM_CL_CHAT_ITEM, WM_CL_CHAT_ITEM, PM_REMOVE))
+            delete reinterpret_cast<ChatMessageItem*>(msg.lParam);
         SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, 0);
         DestroyWindow(m_hwnd);
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 #include <windows.h>
@@ -176,6 +177,8 @@ private:
     void OnStylusMove(WPARAM flags, int y);
     void OnStylusUp(int x, int y);
     void OnDoubleTap(int x, int y);
+    // Headers answer through the function; a contact opens its chat.
+    bool ActOnCurrent(const std::function<bool(CCLItem&)>& header);
     void OnPaint();
     void OnChatItem(int contact, ChatMessageItem* item);
     int ScrollPos();

@@ -6,11 +6,26 @@
 #include "CContactList.h"
 #include "CContactListCtrl.h"
 #include "CProtocolsManager.h"
+#include "CNewGroupDialog.h"
 #include "ClPopupMenus.h"
 #include "IClAlerts.h"
 #include "IMessageWindow.h"
 
 namespace {
+
+// The name dialog: the program's own unless another asker was given.
+bool AskName(CContactListCtrl& ctrl, CJuxString& name)
+{
+    if (ctrl.Dialogs())
+        return ctrl.Dialogs()->AskName(ctrl.GetHwnd(), name);
+    CNewGroupDialog dialog(ctrl.GetHwnd());
+    if (name.GetLength() > 0)
+        dialog.name = name;
+    if (dialog.DoModal() != IDOK)
+        return false;
+    name = dialog.GetName();
+    return true;
+}
 
 struct RefValues {
     int account = 0;
@@ -84,7 +99,7 @@ int CreateGroupFor(CCLItem::Kind kind, INT_PTR param)
 {
     return WithItem(param, kind, [](CContactListCtrl& ctrl, const RefValues& v) {
         CJuxString name;
-        if (ctrl.Dialogs() && ctrl.Dialogs()->AskName(ctrl.GetHwnd(), name) && ctrl.Protocols())
+        if (AskName(ctrl, name) && ctrl.Protocols())
             ctrl.Protocols()->CreateGroup(v.account, name);
     });
 }
@@ -103,7 +118,7 @@ int GroupRename(int, INT_PTR p)
 {
     return WithItem(p, CCLItem::Kind::Group, [](CContactListCtrl& ctrl, const RefValues& v) {
         CJuxString name = v.name;
-        if (ctrl.Dialogs() && ctrl.Dialogs()->AskName(ctrl.GetHwnd(), name) && ctrl.Protocols())
+        if (AskName(ctrl, name) && ctrl.Protocols())
             ctrl.Protocols()->RenameGroup(v.account, v.id, name);
     });
 }
@@ -150,7 +165,7 @@ int ContactRename(int, INT_PTR p)
 {
     return WithItem(p, CCLItem::Kind::Contact, [](CContactListCtrl& ctrl, const RefValues& v) {
         CJuxString name = v.name;
-        if (ctrl.Dialogs() && ctrl.Dialogs()->AskName(ctrl.GetHwnd(), name) && ctrl.Protocols())
+        if (AskName(ctrl, name) && ctrl.Protocols())
             ctrl.Protocols()->RenameContact(v.account, v.id, name);
     });
 }
@@ -171,6 +186,13 @@ int MoveToGroup(int contact, INT_PTR group)
     int account = static_cast<int>(ctrl->List()->GetContactAccount(contact));
     ctrl->Protocols()->MoveContact(account, contact, static_cast<int>(group));
     return 1;
+}
+
+CMenuItemInfo Separator(DWORD id)
+{
+    CMenuItemInfo item;
+    item.id = id;
+    return item;
 }
 
 CMenuItemInfo Command(const CJuxString& text, DWORD id, int icon, MenuItemCallback callback, INT_PTR param)
@@ -266,9 +288,9 @@ void CContactListCtrl::FillAccountMenu(const CCLAccountItem& item, CMenuInfo& me
     menu.title = MenuText(25, u"Account");
     menu.Append(Command(MenuText(26, u"Open groups"), 1000, 27, OpenAccountGroups, ref));
     menu.Append(Command(MenuText(27, u"Close groups"), 1001, 15, CloseAccountGroups, ref));
-    menu.Append(CMenuItemInfo());
+    menu.Append(Separator(1002));
     menu.Append(Command(MenuText(28, u"Create new group"), 1003, 16, AccountCreateGroup, ref));
-    menu.Append(CMenuItemInfo());
+    menu.Append(Separator(1004));
     menu.Append(Command(MenuText(29, u"Network settings"), 1005, 50, AccountSettings, ref));
     if (m_deps.protocols)
         m_deps.protocols->InitRootMenu(item.account, &menu);
@@ -282,7 +304,7 @@ void CContactListCtrl::FillGroupMenu(const CCLGroupItem& item, CMenuInfo& menu)
     menu.title = MenuText(30, u"Group");
     menu.Append(Command(MenuText(31, u"Open groups"), 2000, 27, OpenGroups, ref));
     menu.Append(Command(MenuText(32, u"Close groups"), 2001, 15, CloseGroups, ref));
-    menu.Append(CMenuItemInfo());
+    menu.Append(Separator(2002));
     menu.Append(Command(MenuText(33, u"Create new group"), 2003, 16, GroupCreateGroup, ref));
     if (item.group != 0)
         menu.Append(Command(MenuText(34, u"Rename group"), 2004, 29, GroupRename, ref));
@@ -298,11 +320,11 @@ void CContactListCtrl::FillContactMenu(const CCLContactItem& item, CMenuInfo& me
     int group = m_deps.list ? m_deps.list->GetContactGroup(item.contact) : 0;
     menu.title = MenuText(36, u"Contact");
     menu.Append(Command(MenuText(37, u"Send message"), 4001, 22, ContactSend, ref));
-    menu.Append(CMenuItemInfo());
+    menu.Append(Separator(4003));
     menu.Append(Command(MenuText(38, u"Contact details"), 4004, 32, ContactDetails, ref));
     menu.Append(Command(MenuText(39, u"Message history"), 4005, 33, ContactHistory, ref));
     menu.Append(Command(MenuText(40, u"Copy contact name"), 4007, 34, ContactCopy, ref));
-    menu.Append(CMenuItemInfo());
+    menu.Append(Separator(4008));
     if (group != 0)
         menu.Append(Command(MenuText(41, u"Rename contact"), 4009, 28, ContactRename, ref));
     menu.Append(Command(MenuText(42, u"Delete contact"), 4010, 17, ContactDelete, ref));

@@ -119,20 +119,7 @@ void CContactListCtrl::OnKey(UINT key)
 {
     switch (key) {
     case VK_RETURN: {
-        bool toggled = false;
-        int contact = 0;
-        {
-            CJuxLock lock(m_lock);
-            if (!m_current)
-                return;
-            // A contact opens its chat, which must not run under the lock.
-            if (m_current->GetKind() == CCLItem::Kind::Contact)
-                contact = m_current->GetId();
-            else
-                toggled = m_current->OnEnter();
-        }
-        if (contact)
-            OpenChatWithPending(contact);
+        bool toggled = ActOnCurrent([](CCLItem& item) { return item.OnEnter(); });
         if (toggled) {
             UpdateScrollBar();
             InvalidateRect(m_hwnd, nullptr, FALSE);
@@ -284,18 +271,28 @@ void CContactListCtrl::OnDoubleTap(int x, int y)
 {
     RECT client = {};
     GetClientRect(m_hwnd, &client);
+    int width = client.right - client.left;
+    int treeY = y + ScrollPos();
+    ActOnCurrent([&](CCLItem& item) { return item.OnDoubleTap(x, treeY, width); });
+}
+
+bool CContactListCtrl::ActOnCurrent(const std::function<bool(CCLItem&)>& header)
+{
     int contact = 0;
+    bool result = false;
     {
         CJuxLock lock(m_lock);
         if (!m_current)
-            return;
+            return false;
+        // A contact opens its chat, which must not run under the lock.
         if (m_current->GetKind() == CCLItem::Kind::Contact)
             contact = m_current->GetId();
         else
-            m_current->OnDoubleTap(x, y + ScrollPos(), client.right - client.left);
+            result = header(*m_current);
     }
     if (contact)
         OpenChatWithPending(contact);
+    return result;
 }
 
 void CContactListCtrl::OnPaint()

@@ -367,15 +367,8 @@ LRESULT OnSetFont(HWND hwnd, WPARAM font, LPARAM redraw) {
     return 0;
 }
 
-LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (!S(hwnd) && msg != WM_NCDESTROY) {  // the first message made it
-        AttachState<ButtonState>(hwnd);
-    }
-    if (!S(hwnd)) {
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
+LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-        case WM_NCDESTROY: DetachState<ButtonState>(hwnd); return 0;
         case WM_PAINT: return OnPaint(hwnd);
         case WM_ERASEBKGND: return 1;
         case WM_LBUTTONDOWN:
@@ -407,6 +400,6 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void RegisterButtonClass() { RegisterControlClass(u"BUTTON", ButtonProc); }
+void RegisterButtonClass() { RegisterControlClass(u"BUTTON", ControlProc<ButtonState, ButtonProc>); }
 
 }  // namespace jux::controls

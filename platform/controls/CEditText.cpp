@@ -81,10 +81,18 @@ void CEditText::Layout(bool multiline, bool wrap, int width, const Measure& meas
         int lineEnd = hard;
         if (wrap && width > 0 && hard > start && measure(m_text.data() + start, hard - start) > width) {
             // The longest piece that fits, broken after a space when there is one.
-            int fit = start + 1;
-            while (fit < hard && measure(m_text.data() + start, fit + 1 - start) <= width) {
-                ++fit;
+            // Widths grow with the count: search for the last count that fits.
+            int lo = 1;
+            int hi = hard - start;
+            while (lo < hi) {
+                const int mid = lo + (hi - lo + 1) / 2;
+                if (measure(m_text.data() + start, mid) <= width) {
+                    lo = mid;
+                } else {
+                    hi = mid - 1;
+                }
             }
+            const int fit = start + lo;
             int brk = fit;
             while (brk > start && !IsSpace(m_text[static_cast<size_t>(brk) - 1])) {
                 --brk;

@@ -86,4 +86,34 @@ int CItemList::Find(int start, const std::u16string& prefix, bool exact) const {
     return -1;
 }
 
+LPARAM CItemList::DataMessage(int index, LPARAM value, bool set) {
+    if (!Valid(index)) {
+        return -1;
+    }
+    if (set) {
+        At(index).data = value;
+        return 0;
+    }
+    return At(index).data;
+}
+
+LPARAM CItemList::CopyText(int index, char16_t* buffer) const {
+    if (!Valid(index) || !buffer) {
+        return -1;
+    }
+    const std::u16string& t = At(index).text;
+    std::copy(t.begin(), t.end(), buffer);
+    buffer[t.size()] = 0;
+    return static_cast<LPARAM>(t.size());
+}
+
+LPARAM CItemList::TextLength(int index) const {
+    return Valid(index) ? static_cast<LPARAM>(At(index).text.size()) : -1;
+}
+
+std::u16string CItemList::TextParam(LPARAM lParam) {
+    auto* text = reinterpret_cast<const char16_t*>(lParam);
+    return text ? std::u16string(text) : std::u16string();
+}
+
 }  // namespace jux::controls

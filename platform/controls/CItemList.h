@@ -30,6 +30,14 @@ public:
     // `prefix` (or equals it when `exact`), ignoring case; wraps around.
     int Find(int start, const std::u16string& prefix, bool exact) const;
 
+    // The message forms shared by list and combo boxes: -1 (LB_ERR, CB_ERR)
+    // for a bad index, 0 (LB_OKAY, CB_OKAY) for a stored value.
+    LPARAM DataMessage(int index, LPARAM value, bool set);
+    LPARAM CopyText(int index, char16_t* buffer) const;
+    LPARAM TextLength(int index) const;
+    // The text of a message's lParam; empty for none.
+    static std::u16string TextParam(LPARAM lParam);
+
 private:
     std::vector<Item> m_items;
 };

@@ -50,6 +50,15 @@ LRESULT CALLBACK DropListProc(HWND list, UINT msg, WPARAM wParam, LPARAM lParam)
     auto combo = reinterpret_cast<HWND>(GetWindowLongPtrW(list, GWL_USERDATA));
     ComboState* s = combo ? S(combo) : nullptr;
     WNDPROC base = s ? s->listProc : DefWindowProcW;
+    if (msg == WM_LBUTTONDOWN && s) {
+        // The list holds the stylus while it is down: a tap outside closes it.
+        RECT rc;
+        GetClientRect(list, &rc);
+        if (!PtInRect(&rc, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) {
+            CloseUp(combo, false);
+            return 0;
+        }
+    }
     const LRESULT r = CallWindowProcW(base, list, msg, wParam, lParam);
     if (msg == WM_LBUTTONUP && s) {
         CloseUp(combo, true);
@@ -87,6 +96,7 @@ void DropDown(HWND hwnd) {
     s->listProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(s->list, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(DropListProc)));
     ShowWindow(s->list, SW_SHOWNOACTIVATE);
+    SetCapture(s->list);
 }
 
 void CloseUp(HWND hwnd, bool accept) {
@@ -97,6 +107,9 @@ void CloseUp(HWND hwnd, bool accept) {
     const int picked = static_cast<int>(SendMessageW(s->list, LB_GETCURSEL, 0, 0));
     HWND list = s->list;
     s->list = nullptr;
+    if (GetCapture() == list) {
+        ReleaseCapture();
+    }
     DestroyWindow(list);
     if (accept && picked >= 0 && picked != s->selected) {
         Select(hwnd, picked);
@@ -263,13 +276,8 @@ LRESULT OnCommand(HWND hwnd, WPARAM wParam) {
     return 0;
 }
 
-std::u16string TextArg(LPARAM lParam) {
-    auto* text = reinterpret_cast<LPCWSTR>(lParam);
-    return text ? std::u16string(text) : std::u16string();
-}
-
 LRESULT OnAdd(HWND hwnd, LPARAM lParam) {
-    const int at = S(hwnd)->items.Add(TextArg(lParam), StyleOf(hwnd) & CBS_SORT);
+    const int at = S(hwnd)->items.Add(CItemList::TextParam(lParam), StyleOf(hwnd) & CBS_SORT);
     if (S(hwnd)->selected >= at) {
         ++S(hwnd)->selected;
     }
@@ -277,7 +285,7 @@ LRESULT OnAdd(HWND hwnd, LPARAM lParam) {
 }
 
 LRESULT OnInsert(HWND hwnd, WPARAM wParam, LPARAM lParam) {
-    const int at = S(hwnd)->items.Insert(static_cast<int>(static_cast<INT_PTR>(wParam)), TextArg(lParam));
+    const int at = S(hwnd)->items.Insert(static_cast<int>(static_cast<INT_PTR>(wParam)), CItemList::TextParam(lParam));
     if (at >= 0 && S(hwnd)->selected >= at) {
         ++S(hwnd)->selected;
     }
@@ -297,32 +305,8 @@ LRESULT OnDelete(HWND hwnd, WPARAM wParam) {
     return S(hwnd)->items.Count();
 }
 
-LRESULT OnGetLbText(HWND hwnd, WPARAM wParam, LPARAM lParam) {
-    const int index = static_cast<int>(wParam);
-    auto* buffer = reinterpret_cast<WCHAR*>(lParam);
-    if (!S(hwnd)->items.Valid(index) || !buffer) {
-        return CB_ERR;
-    }
-    const std::u16string& t = S(hwnd)->items.At(index).text;
-    std::copy(t.begin(), t.end(), buffer);
-    buffer[t.size()] = 0;
-    return static_cast<LRESULT>(t.size());
-}
-
-LRESULT OnItemData(HWND hwnd, WPARAM wParam, LPARAM lParam, bool set) {
-    const int index = static_cast<int>(wParam);
-    if (!S(hwnd)->items.Valid(index)) {
-        return CB_ERR;
-    }
-    if (set) {
-        S(hwnd)->items.At(index).data = lParam;
-        return CB_OKAY;
-    }
-    return S(hwnd)->items.At(index).data;
-}
-
 LRESULT OnSelectString(HWND hwnd, WPARAM wParam, LPARAM lParam) {
-    const int found = S(hwnd)->items.Find(static_cast<int>(static_cast<INT_PTR>(wParam)), TextArg(lParam), false);
+    const int found = S(hwnd)->items.Find(static_cast<int>(static_cast<INT_PTR>(wParam)), CItemList::TextParam(lParam), false);
     if (found >= 0) {
         Select(hwnd, found);
     }
@@ -334,7 +318,7 @@ LRESULT OnText(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return SendMessageW(S(hwnd)->edit, msg, wParam, lParam);
     }
     if (msg == WM_SETTEXT) {
-        const int found = S(hwnd)->items.Find(-1, TextArg(lParam), true);
+        const int found = S(hwnd)->items.Find(-1, CItemList::TextParam(lParam), true);
         Select(hwnd, found);
         return found >= 0 ? TRUE : CB_ERR;
     }
@@ -372,15 +356,8 @@ LRESULT OnSize(HWND hwnd) {
     return 0;
 }
 
-LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (!S(hwnd) && msg != WM_NCDESTROY) {  // the first message made it
-        AttachState<ComboState>(hwnd);
-    }
-    if (!S(hwnd)) {
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
+LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-        case WM_NCDESTROY: DetachState<ComboState>(hwnd); return 0;
         case WM_CREATE: return OnCreate(hwnd);
         case WM_DESTROY: CloseUp(hwnd, false); return 0;
         case WM_PAINT: return OnPaint(hwnd);
@@ -409,18 +386,15 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             Select(hwnd, index);
             return S(hwnd)->items.Valid(index) ? index : CB_ERR;
         }
-        case CB_GETLBTEXT: return OnGetLbText(hwnd, wParam, lParam);
-        case CB_GETLBTEXTLEN: {
-            const int index = static_cast<int>(wParam);
-            return S(hwnd)->items.Valid(index) ? static_cast<LRESULT>(S(hwnd)->items.At(index).text.size()) : CB_ERR;
-        }
+        case CB_GETLBTEXT: return S(hwnd)->items.CopyText(static_cast<int>(wParam), reinterpret_cast<WCHAR*>(lParam));
+        case CB_GETLBTEXTLEN: return S(hwnd)->items.TextLength(static_cast<int>(wParam));
         case CB_FINDSTRING:
-            return S(hwnd)->items.Find(static_cast<int>(static_cast<INT_PTR>(wParam)), TextArg(lParam), false);
+            return S(hwnd)->items.Find(static_cast<int>(static_cast<INT_PTR>(wParam)), CItemList::TextParam(lParam), false);
         case CB_FINDSTRINGEXACT:
-            return S(hwnd)->items.Find(static_cast<int>(static_cast<INT_PTR>(wParam)), TextArg(lParam), true);
+            return S(hwnd)->items.Find(static_cast<int>(static_cast<INT_PTR>(wParam)), CItemList::TextParam(lParam), true);
         case CB_SELECTSTRING: return OnSelectString(hwnd, wParam, lParam);
-        case CB_GETITEMDATA: return OnItemData(hwnd, wParam, lParam, false);
-        case CB_SETITEMDATA: return OnItemData(hwnd, wParam, lParam, true);
+        case CB_GETITEMDATA: return S(hwnd)->items.DataMessage(static_cast<int>(wParam), 0, false);
+        case CB_SETITEMDATA: return S(hwnd)->items.DataMessage(static_cast<int>(wParam), lParam, true);
         case CB_SHOWDROPDOWN:
             if (wParam) {
                 DropDown(hwnd);
@@ -441,6 +415,6 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-void RegisterComboBoxClass() { RegisterControlClass(u"COMBOBOX", ComboBoxProc); }
+void RegisterComboBoxClass() { RegisterControlClass(u"COMBOBOX", ControlProc<ComboState, ComboBoxProc>); }
 
 }  // namespace jux::controls

@@ -30,6 +30,20 @@ void DetachState(HWND hwnd) {
     SetWindowLongPtrW(hwnd, 0, 0);
 }
 
+// The window procedure of a control whose state is T: the state is made with
+// the first message and deleted with WM_NCDESTROY; `Handle` gets the rest.
+template <class T, LRESULT (*Handle)(HWND, UINT, WPARAM, LPARAM)>
+LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCDESTROY) {
+        DetachState<T>(hwnd);
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+    if (!StateOf<T>(hwnd)) {
+        AttachState<T>(hwnd);
+    }
+    return Handle(hwnd, msg, wParam, lParam);
+}
+
 DWORD StyleOf(HWND hwnd);
 int IdOf(HWND hwnd);
 // WM_COMMAND with `code` to the parent.

@@ -764,15 +764,8 @@ LRESULT OnSetFont(HWND hwnd, WPARAM font, LPARAM redraw) {
     return 0;
 }
 
-LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (!S(hwnd) && msg != WM_NCDESTROY) {  // the first message made it
-        AttachState<EditState>(hwnd);
-    }
-    if (!S(hwnd)) {
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
+LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-        case WM_NCDESTROY: DetachState<EditState>(hwnd); return 0;
         case WM_CREATE: return OnCreate(hwnd, reinterpret_cast<const CREATESTRUCTW*>(lParam));
         case WM_PAINT: return OnPaint(hwnd);
         case WM_ERASEBKGND: return 1;
@@ -824,6 +817,6 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void RegisterEditClass() { RegisterControlClass(u"EDIT", EditProc); }
+void RegisterEditClass() { RegisterControlClass(u"EDIT", ControlProc<EditState, EditProc>); }
 
 }  // namespace jux::controls

@@ -216,13 +216,8 @@ LRESULT OnVScroll(HWND hwnd, WPARAM wParam) {
     return 0;
 }
 
-std::u16string TextArg(LPARAM lParam) {
-    auto* text = reinterpret_cast<LPCWSTR>(lParam);
-    return text ? std::u16string(text) : std::u16string();
-}
-
 LRESULT OnAdd(HWND hwnd, LPARAM lParam) {
-    const int at = S(hwnd)->items.Add(TextArg(lParam), Sorted(hwnd));
+    const int at = S(hwnd)->items.Add(CItemList::TextParam(lParam), Sorted(hwnd));
     if (S(hwnd)->selected >= at) {
         ++S(hwnd)->selected;
     }
@@ -231,7 +226,7 @@ LRESULT OnAdd(HWND hwnd, LPARAM lParam) {
 }
 
 LRESULT OnInsert(HWND hwnd, WPARAM wParam, LPARAM lParam) {
-    const int at = S(hwnd)->items.Insert(static_cast<int>(static_cast<INT_PTR>(wParam)), TextArg(lParam));
+    const int at = S(hwnd)->items.Insert(static_cast<int>(static_cast<INT_PTR>(wParam)), CItemList::TextParam(lParam));
     if (at < 0) {
         return LB_ERR;
     }
@@ -270,44 +265,16 @@ LRESULT OnSetCurSel(HWND hwnd, WPARAM wParam) {
     return S(hwnd)->items.Valid(index) ? index : LB_ERR;
 }
 
-LRESULT OnGetText(HWND hwnd, WPARAM wParam, LPARAM lParam) {
-    const int index = static_cast<int>(wParam);
-    auto* buffer = reinterpret_cast<WCHAR*>(lParam);
-    if (!S(hwnd)->items.Valid(index) || !buffer) {
-        return LB_ERR;
-    }
-    const std::u16string& t = S(hwnd)->items.At(index).text;
-    std::memcpy(buffer, t.c_str(), (t.size() + 1) * sizeof(WCHAR));
-    return static_cast<LRESULT>(t.size());
-}
-
-LRESULT OnGetTextLen(HWND hwnd, WPARAM wParam) {
-    const int index = static_cast<int>(wParam);
-    return S(hwnd)->items.Valid(index) ? static_cast<LRESULT>(S(hwnd)->items.At(index).text.size()) : LB_ERR;
-}
-
 LRESULT OnFind(HWND hwnd, WPARAM wParam, LPARAM lParam, bool exact) {
-    return S(hwnd)->items.Find(static_cast<int>(static_cast<INT_PTR>(wParam)), TextArg(lParam), exact);
+    return S(hwnd)->items.Find(static_cast<int>(static_cast<INT_PTR>(wParam)), CItemList::TextParam(lParam), exact);
 }
 
 LRESULT OnSelectString(HWND hwnd, WPARAM wParam, LPARAM lParam) {
-    const int found = S(hwnd)->items.Find(static_cast<int>(static_cast<INT_PTR>(wParam)), TextArg(lParam), false);
+    const int found = S(hwnd)->items.Find(static_cast<int>(static_cast<INT_PTR>(wParam)), CItemList::TextParam(lParam), false);
     if (found >= 0) {
         Select(hwnd, found, false);
     }
     return found;
-}
-
-LRESULT OnItemData(HWND hwnd, WPARAM wParam, LPARAM lParam, bool set) {
-    const int index = static_cast<int>(wParam);
-    if (!S(hwnd)->items.Valid(index)) {
-        return LB_ERR;
-    }
-    if (set) {
-        S(hwnd)->items.At(index).data = lParam;
-        return LB_OKAY;
-    }
-    return S(hwnd)->items.At(index).data;
 }
 
 LRESULT OnGetItemRect(HWND hwnd, WPARAM wParam, LPARAM lParam) {
@@ -323,15 +290,8 @@ LRESULT OnGetItemRect(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     return LB_OKAY;
 }
 
-LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (!S(hwnd) && msg != WM_NCDESTROY) {  // the first message made it
-        AttachState<ListBoxState>(hwnd);
-    }
-    if (!S(hwnd)) {
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
+LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-        case WM_NCDESTROY: DetachState<ListBoxState>(hwnd); return 0;
         case WM_CREATE:
             S(hwnd)->vbar = (reinterpret_cast<const CREATESTRUCTW*>(lParam)->style & WS_VSCROLL) != 0;
             UpdateBar(hwnd);
@@ -358,14 +318,14 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         case LB_SETCURSEL: return OnSetCurSel(hwnd, wParam);
         case LB_GETCURSEL: return S(hwnd)->selected;
         case LB_GETSEL: return static_cast<int>(wParam) == S(hwnd)->selected ? 1 : 0;
-        case LB_GETTEXT: return OnGetText(hwnd, wParam, lParam);
-        case LB_GETTEXTLEN: return OnGetTextLen(hwnd, wParam);
+        case LB_GETTEXT: return S(hwnd)->items.CopyText(static_cast<int>(wParam), reinterpret_cast<WCHAR*>(lParam));
+        case LB_GETTEXTLEN: return S(hwnd)->items.TextLength(static_cast<int>(wParam));
         case LB_GETCOUNT: return S(hwnd)->items.Count();
         case LB_FINDSTRING: return OnFind(hwnd, wParam, lParam, false);
         case LB_FINDSTRINGEXACT: return OnFind(hwnd, wParam, lParam, true);
         case LB_SELECTSTRING: return OnSelectString(hwnd, wParam, lParam);
-        case LB_GETITEMDATA: return OnItemData(hwnd, wParam, lParam, false);
-        case LB_SETITEMDATA: return OnItemData(hwnd, wParam, lParam, true);
+        case LB_GETITEMDATA: return S(hwnd)->items.DataMessage(static_cast<int>(wParam), 0, false);
+        case LB_SETITEMDATA: return S(hwnd)->items.DataMessage(static_cast<int>(wParam), lParam, true);
         case LB_GETTOPINDEX: return S(hwnd)->top;
         case LB_SETTOPINDEX: SetTop(hwnd, static_cast<int>(wParam)); return LB_OKAY;
         case LB_GETITEMRECT: return OnGetItemRect(hwnd, wParam, lParam);
@@ -381,6 +341,6 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
 
 }  // namespace
 
-void RegisterListBoxClass() { RegisterControlClass(u"LISTBOX", ListBoxProc); }
+void RegisterListBoxClass() { RegisterControlClass(u"LISTBOX", ControlProc<ListBoxState, ListBoxProc>); }
 
 }  // namespace jux::controls

@@ -160,15 +160,8 @@ LRESULT OnKeyDown(HWND hwnd, WPARAM vk) {
     return 0;
 }
 
-LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (!S(hwnd) && msg != WM_NCDESTROY) {  // the first message made it
-        AttachState<BarState>(hwnd);
-    }
-    if (!S(hwnd)) {
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
+LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-        case WM_NCDESTROY: DetachState<BarState>(hwnd); return 0;
         case WM_PAINT: return OnPaint(hwnd);
         case WM_ERASEBKGND: return 1;
         case WM_LBUTTONDOWN:
@@ -195,6 +188,6 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
 
 }  // namespace
 
-void RegisterScrollBarClass() { RegisterControlClass(u"SCROLLBAR", ScrollBarProc); }
+void RegisterScrollBarClass() { RegisterControlClass(u"SCROLLBAR", ControlProc<BarState, ScrollBarProc>); }
 
 }  // namespace jux::controls

@@ -91,15 +91,8 @@ LRESULT OnNcHitTest(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return (StyleOf(hwnd) & SS_NOTIFY) ? DefWindowProcW(hwnd, msg, wParam, lParam) : HTTRANSPARENT;
 }
 
-LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (!S(hwnd) && msg != WM_NCDESTROY) {  // the first message made it
-        AttachState<StaticState>(hwnd);
-    }
-    if (!S(hwnd)) {
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
+LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-        case WM_NCDESTROY: DetachState<StaticState>(hwnd); return 0;
         case WM_PAINT: return OnPaint(hwnd);
         case WM_ERASEBKGND: return 1;
         case WM_NCHITTEST: return OnNcHitTest(hwnd, msg, wParam, lParam);
@@ -126,6 +119,6 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void RegisterStaticClass() { RegisterControlClass(u"STATIC", StaticProc); }
+void RegisterStaticClass() { RegisterControlClass(u"STATIC", ControlProc<StaticState, StaticProc>); }
 
 }  // namespace jux::controls

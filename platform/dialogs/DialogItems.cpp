@@ -6,13 +6,25 @@
 
 namespace {
 
+DWORD StyleOf(HWND hwnd);
+
 // The dialog's controls in creation order (new windows go on top, so this is
-// the z-order from the bottom).
+// the z-order from the bottom). A visible child dialog (a page, made with
+// WS_EX_CONTROLPARENT) stands for its own controls.
+void CollectControls(HWND parent, std::vector<HWND>* out, int depth) {
+    for (HWND c = GetWindow(GetWindow(parent, GW_CHILD), GW_HWNDLAST); c; c = GetWindow(c, GW_HWNDPREV)) {
+        const bool container = (GetWindowLongW(c, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) && GetWindow(c, GW_CHILD);
+        if (container && depth < 8 && IsWindowVisible(c) && IsWindowEnabled(c)) {
+            CollectControls(c, out, depth + 1);
+        } else if (!container) {
+            out->push_back(c);
+        }
+    }
+}
+
 std::vector<HWND> Controls(HWND dialog) {
     std::vector<HWND> out;
-    for (HWND c = GetWindow(GetWindow(dialog, GW_CHILD), GW_HWNDLAST); c; c = GetWindow(c, GW_HWNDPREV)) {
-        out.push_back(c);
-    }
+    CollectControls(dialog, &out, 0);
     return out;
 }
 

@@ -19,9 +19,11 @@ INT_PTR RunModal(HWND dialog, HWND owner) {
     if (disabled) {
         EnableWindow(owner, FALSE);
     }
-    ShowWindow(dialog, SW_SHOW);
-    SetActiveWindow(dialog);
     DialogState* s = FindDialog(dialog);
+    if (s && !s->ended) {  // a dialog ended in WM_INITDIALOG is never shown
+        ShowWindow(dialog, SW_SHOW);
+        SetActiveWindow(dialog);
+    }
     bool idleSent = false;
     while (s && !s->ended && IsWindow(dialog)) {
         MSG msg;

@@ -125,8 +125,6 @@ BOOL SipIsUp();
 #define SHRG_LONGDELAY 0x00000008
 #define SHRG_NOANIMATION 0x00000010
 
-#define GN_CONTEXTMENU 1000
-
 struct SHRGINFO {
     DWORD cbSize;
     HWND hwndClient;
@@ -135,13 +133,7 @@ struct SHRGINFO {
 };
 using PSHRGI = SHRGINFO*;
 
-struct NMRGINFO {
-    NMHDR hdr;
-    POINT ptAction;  // screen coordinates
-    DWORD_PTR dwItemSpec;
-};
-using PNMRGINFO = NMRGINFO*;
-
+// GN_CONTEXTMENU and NMRGINFO: commctrl.h.
 // GN_CONTEXTMENU when the stylus stays down and still; 0 otherwise. With
 // SHRG_NOTIFYPARENT the parent also gets WM_NOTIFY NM_RECOGNIZEGESTURE.
 DWORD SHRecognizeGesture(SHRGINFO* info);

@@ -43,6 +43,16 @@ void InitCommonControls();
 #define NM_CUSTOMDRAW (NM_FIRST - 12)
 #define NM_RECOGNIZEGESTURE (NM_FIRST - 16)
 
+// Tap-and-hold: controls tell their parent with WM_NOTIFY, code GN_CONTEXTMENU.
+#define GN_CONTEXTMENU 1000
+
+struct NMRGINFO {
+    NMHDR hdr;
+    POINT ptAction;  // screen coordinates
+    DWORD_PTR dwItemSpec;  // list view: the item under the stylus, -1 for none
+};
+using PNMRGINFO = NMRGINFO*;
+
 #define CCS_TOP 0x00000001L
 #define CCS_NOMOVEY 0x00000002L
 #define CCS_BOTTOM 0x00000003L

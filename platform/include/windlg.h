@@ -127,6 +127,7 @@ inline INT_PTR DialogBoxIndirectParam(HINSTANCE i, LPCDLGTEMPLATE t, HWND p, DLG
     return DialogBoxIndirectParamW(i, t, p, f, l);
 }
 inline LRESULT DefDlgProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefDlgProcW(h, m, w, l); }
+// SetDlgItemText, GetDlgItemText and SendDlgItemMessage: plain names in winuser.h.
 
 // ---- Message boxes ---------------------------------------------------------
 

@@ -33,4 +33,8 @@ bool FreeMenu(HMENU menu);
 // sub-menus for ids); sets *owner to the menu that holds it.
 int FindItem(HMENU menu, UINT item, UINT flags, HMENU* owner);
 
+// A menu from template data of `size` bytes (0: not known); nullptr when the
+// data is cut short or malformed.
+HMENU LoadMenuFromData(const void* data, size_t size);
+
 }  // namespace jux::menus

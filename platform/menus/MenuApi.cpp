@@ -272,34 +272,51 @@ BOOL InsertMenuItemW(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOW in
 }
 
 // Reads a menu template: items of WORD flags, WORD id (not for popups) and
-// a terminated text, each level ended by MF_END.
-static bool ReadLevel(const BYTE*& p, HMENU menu, int depth) {
+// a terminated text, each level ended by MF_END. `end` bounds the reads
+// when the size is known.
+namespace {
+
+class MenuReader {
+public:
+    MenuReader(const BYTE* p, const BYTE* end) : m_p(p), m_end(end) {}
+    bool Word(WORD* out) {
+        if (m_end && m_end - m_p < 2) {
+            return false;
+        }
+        std::memcpy(out, m_p, 2);
+        m_p += 2;
+        return true;
+    }
+    bool Level(HMENU menu, int depth);
+
+private:
+    const BYTE* m_p;
+    const BYTE* m_end;
+};
+
+bool MenuReader::Level(HMENU menu, int depth) {
     if (depth > 8) {
         return false;
     }
     for (;;) {
-        WORD flags;
-        std::memcpy(&flags, p, 2);
-        p += 2;
+        WORD flags = 0;
         WORD id = 0;
-        if (!(flags & MF_POPUP)) {
-            std::memcpy(&id, p, 2);
-            p += 2;
+        if (!Word(&flags) || (!(flags & MF_POPUP) && !Word(&id))) {
+            return false;
         }
         std::u16string text;
-        for (;;) {
-            WORD c;
-            std::memcpy(&c, p, 2);
-            p += 2;
-            if (!c) {
-                break;
+        for (WORD c = 1; c;) {
+            if (!Word(&c) || text.size() > 1024) {
+                return false;
             }
-            text += static_cast<char16_t>(c);
+            if (c) {
+                text += static_cast<char16_t>(c);
+            }
         }
         const UINT itemFlags = flags & ~static_cast<UINT>(MF_END);
         if (flags & MF_POPUP) {
             HMENU sub = CreatePopupMenu();
-            if (!ReadLevel(p, sub, depth + 1)) {
+            if (!Level(sub, depth + 1)) {
                 DestroyMenu(sub);
                 return false;
             }
@@ -315,15 +332,24 @@ static bool ReadLevel(const BYTE*& p, HMENU menu, int depth) {
     }
 }
 
-HMENU LoadMenuIndirectW(const void* menuTemplate) {
-    if (!menuTemplate) {
+}  // namespace
+
+namespace jux::menus {
+
+HMENU LoadMenuFromData(const void* data, size_t size) {
+    if (!data || (size && size < 4)) {
         return nullptr;
     }
-    const BYTE* p = static_cast<const BYTE*>(menuTemplate) + 4;  // version and header size
+    const BYTE* p = static_cast<const BYTE*>(data);
+    MenuReader reader(p + 4, size ? p + size : nullptr);  // after the version and header size
     HMENU menu = CreateMenu();
-    if (!ReadLevel(p, menu, 0)) {
+    if (!reader.Level(menu, 0)) {
         DestroyMenu(menu);
         return nullptr;
     }
     return menu;
 }
+
+}  // namespace jux::menus
+
+HMENU LoadMenuIndirectW(const void* menuTemplate) { return jux::menus::LoadMenuFromData(menuTemplate, 0); }

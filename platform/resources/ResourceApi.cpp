@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "../menus/CMenu.h"
 #include "CResourceRegistry.h"
 #include "PngImage.h"
 #include "windlg.h"
@@ -70,7 +71,7 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int maxCount) {
 
 HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name) {
     const ResourceEntry* e = Lookup(instance, name, RT_MENU);
-    return e ? LoadMenuIndirectW(e->data) : nullptr;
+    return e ? jux::menus::LoadMenuFromData(e->data, e->size) : nullptr;
 }
 
 HACCEL LoadAcceleratorsW(HINSTANCE instance, LPCWSTR name) {

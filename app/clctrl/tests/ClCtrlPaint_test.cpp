@@ -7,24 +7,6 @@ namespace {
 
 class ClPaintTest : public ClCtrlFixture {
 protected:
-    void Fill()
-    {
-        AddAccount(1);
-        friends = Group(1, "Friends");
-        work = Group(1, "Work");
-        Settle();
-        ann = Contact(1, friends, "ann");
-        bea = Contact(1, friends, "Bea");
-        cid = Contact(1, friends, "cid");
-        dan = Contact(1, work, "dan");
-        eve = Contact(1, work, "eve");
-        zed = Contact(1, 0, "zed");
-        Settle();
-        SetStatus(ann, 2, 60);
-        SetStatus(dan, 3, 61);
-        Settle();
-        Repaint();
-    }
     COLORREF Color(int entry) { return scheme.Get(entry); }
 
     // Row bands in group mode.
@@ -46,7 +28,6 @@ protected:
         }
     }
 
-    int friends = 0, work = 0, ann = 0, bea = 0, cid = 0, dan = 0, eve = 0, zed = 0;
 };
 
 TEST_F(ClPaintTest, GroupCountersAndNameColours)

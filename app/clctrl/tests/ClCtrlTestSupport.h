@@ -97,6 +97,20 @@ public:
             *static_cast<ContactStatus*>(info) = it->second;
         return true;
     }
+    bool GetAccountByte(int account, const CJuxString& key, char* value) override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        auto it = bytes.find({account, Utf8(key)});
+        if (it == bytes.end())
+            return false;
+        *value = it->second;
+        return true;
+    }
+    void SetAccountByte(int account, const CJuxString& key, const char* value) override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        bytes[{account, Utf8(key)}] = *value;
+    }
     int GetStatus(int, int* status) override
     {
         *status = accountStatus;
@@ -129,6 +143,7 @@ public:
     }
 
     std::map<int, ContactStatus> statuses;
+    std::map<std::pair<int, std::string>, char> bytes;
     int accountStatus = 2;
     CTime connectTime{static_cast<DWORD>(1000)};
     int pluginItems = 0;
@@ -315,6 +330,29 @@ protected:
     }
 
     virtual void BeforeStart() {}
+
+    // Account alice with groups Friends (ann online, Bea, cid) and Work (dan
+    // online, eve), and zed outside the list; added out of order.
+    void Fill()
+    {
+        AddAccount(1);
+        friends = Group(1, "Friends");
+        work = Group(1, "Work");
+        Settle();
+        cid = Contact(1, friends, "cid");
+        ann = Contact(1, friends, "ann");
+        bea = Contact(1, friends, "Bea");
+        eve = Contact(1, work, "eve");
+        dan = Contact(1, work, "dan");
+        zed = Contact(1, 0, "zed");
+        Settle();
+        SetStatus(ann, 2, 60);
+        SetStatus(dan, 3, 61);
+        Settle();
+        messages.Take();
+        alerts.Take();
+    }
+    int friends = 0, work = 0, ann = 0, bea = 0, cid = 0, dan = 0, eve = 0, zed = 0;
 
     void WriteByte(const char16_t* key, char value) { settings->WriteByte(GuiGuid, CJuxString(key), &value); }
 

@@ -5,30 +5,7 @@
 namespace ClCtrlTest {
 namespace {
 
-class ClCtrlTest : public ClCtrlFixture {
-protected:
-    // Account alice with groups Friends (ann online, bea, cid) and Work
-    // (dan online, eve), and one contact outside the list.
-    void Fill()
-    {
-        AddAccount(1);
-        friends = Group(1, "Friends");
-        work = Group(1, "Work");
-        Settle();
-        cid = Contact(1, friends, "cid");
-        ann = Contact(1, friends, "ann");
-        bea = Contact(1, friends, "Bea");
-        eve = Contact(1, work, "eve");
-        dan = Contact(1, work, "dan");
-        stranger = Contact(1, 0, "zed");
-        Settle();
-        SetStatus(ann, 2);
-        SetStatus(dan, 3);
-        Settle();
-        messages.Take();
-    }
-    int friends = 0, work = 0, ann = 0, bea = 0, cid = 0, dan = 0, eve = 0, stranger = 0;
-};
+using ClCtrlTest = ClCtrlFixture;
 
 TEST_F(ClCtrlTest, GroupModeTreeIsSortedAndFirstAccountBecomesCurrent)
 {
@@ -234,6 +211,78 @@ TEST_F(ClCtrlTest, AccountDeletedMovesCurrentToTheNextAccount)
     services->PostEvent(ctrl->GetQueueId(), ProtocolsGuid, CJuxString(u"Deleted"), new CEventArgInt(1), nullptr, true);
     Settle();
     EXPECT_EQ(Current(), "[bob]");
+}
+
+}  // namespace
+}  // namespace ClCtrlTest
+
+namespace ClCtrlTest {
+namespace {
+
+// The GUI thread waits for the "CLCtrl" thread here without running its
+// messages: the handlers must finish without waiting for it.
+TEST_F(ClCtrlFixture, EventsNeverWaitForTheGuiThread)
+{
+    ASSERT_NE(ctrl->GetHwnd(), nullptr);
+    services->PostEvent(list->GetQueueId(), ProtocolsGuid, CJuxString(::Protocols::Events::Added), new CEventArgInt(1),
+                        nullptr, true);
+    for (int account : {1, 2}) {
+        int result = services->PostEvent(ctrl->GetQueueId(), ProtocolsGuid, CJuxString(u"Added"),
+                                         new CEventArgInt(account), nullptr, true);
+        EXPECT_NE(result, Services::CServicesManager::ResultTimedOut);
+    }
+    int group = list->AddGroup(1);
+    list->NotifyGroupAdded(group);
+    std::vector<int> contacts;
+    for (int i = 0; i < 30; ++i) {
+        contacts.push_back(list->AddContact(1, group));
+        list->NotifyContactAdded(contacts.back());
+    }
+    for (int contact : contacts)
+        SetStatus(contact, 2);
+    int result = services->PostEvent(ctrl->GetQueueId(), CoreGuid, CJuxString(u"Drain"), nullptr, nullptr, true);
+    EXPECT_NE(result, Services::CServicesManager::ResultTimedOut);
+    result = services->PostEvent(ctrl->GetQueueId(), ProtocolsGuid, CJuxString(u"Deleted"), new CEventArgInt(1),
+                                 nullptr, true);
+    EXPECT_NE(result, Services::CServicesManager::ResultTimedOut);
+    Settle();
+    EXPECT_EQ(Current(), "[bob]");
+}
+
+}  // namespace
+}  // namespace ClCtrlTest
+
+namespace ClCtrlTest {
+namespace {
+
+class ClSettingsTest : public ClCtrlFixture {
+protected:
+    void BeforeStart() override
+    {
+        WriteByte(u"CL mode", 0);
+        WriteByte(u"CLCtrl columns", 3);
+        WriteByte(u"CLCtrl offline open", 0);
+    }
+};
+
+TEST_F(ClSettingsTest, StoredOptionsShapeTheListAndOpenStatesAreWrittenBack)
+{
+    Fill();
+    EXPECT_EQ(Rows(), "{0}* ann dan {1} {2} zed");
+    {
+        CJuxLock lock(ctrl->TreeLock());
+        CCLStatusGroupItem* online = ctrl->FindStatusGroup(0);
+        ASSERT_NE(online, nullptr);
+        EXPECT_EQ(online->style->columns, 3);
+    }
+    // A tap on "Offline" opens it and stores the state.
+    POINT offline = Screen(S(60), S(18) + S(20) + S(9));
+    jux::test::Tap(offline.x, offline.y);
+    jux::test::RunUntilIdle();
+    EXPECT_EQ(Rows(), "{0} ann dan {1}* Bea cid eve {2} zed");
+    char open = 0;
+    ASSERT_TRUE(settings->ReadByte(GuiGuid, CJuxString(u"CLCtrl offline open"), &open));
+    EXPECT_EQ(open, 1);
 }
 
 }  // namespace

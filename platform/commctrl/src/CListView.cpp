@@ -371,6 +371,16 @@ LRESULT CListView::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK: OnTap(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, msg == WM_LBUTTONDBLCLK); return 0;
         case WM_KEYDOWN: OnKey(static_cast<UINT>(wParam)); return 0;
+        case WM_CONTEXTMENU: {
+            // Tap-and-hold on the list: the parent hears of it with the item under the stylus.
+            NMRGINFO nm{};
+            nm.ptAction = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            POINT client = nm.ptAction;
+            ScreenToClient(Hwnd(), &client);
+            nm.dwItemSpec = static_cast<DWORD_PTR>(static_cast<INT_PTR>(HitTest(client, nullptr)));
+            Notify(GN_CONTEXTMENU, &nm.hdr);
+            return 0;
+        }
         case WM_VSCROLL: {
             int row = RowView() ? RowHeight() : IconCell().cy;
             int page = std::max(ViewArea().bottom - ViewArea().top, row);

@@ -101,6 +101,22 @@ TEST_F(ListViewTest, TapSelectsOneRowAndKeysMoveTheSelection) {
     EXPECT_EQ(ListView_GetNextItem(lv, -1, LVNI_SELECTED), -1);
 }
 
+TEST_F(ListViewTest, TapAndHoldTellsTheParentWhichRow) {
+    HWND lv = MakeList(LVS_REPORT | LVS_OWNERDRAWFIXED | LVS_NOSORTHEADER);
+    POINT row = ScreenOf(lv, 20, RowCentre(lv, 2).y);
+    NMRGINFO got{};
+    onNotify = [&got](NMHDR* hdr) -> LRESULT {
+        if (hdr->code == GN_CONTEXTMENU) got = *reinterpret_cast<NMRGINFO*>(hdr);
+        return 0;
+    };
+    jux::test::PressAndHold(row.x, row.y, 1000);
+    jux::test::RunUntilIdle();
+    EXPECT_EQ(got.hdr.idFrom, 1022u);
+    EXPECT_EQ(got.dwItemSpec, 2u);
+    EXPECT_EQ(got.ptAction.x, row.x);
+    EXPECT_EQ(ListView_GetNextItem(lv, -1, LVNI_SELECTED), 2);  // the press selected it first
+}
+
 TEST_F(ListViewTest, CheckBoxesToggleByTapAndSpace) {
     HWND lv = MakeList(LVS_REPORT | LVS_NOCOLUMNHEADER, LVS_EX_CHECKBOXES);
     EXPECT_FALSE(ListView_GetCheckState(lv, 0));

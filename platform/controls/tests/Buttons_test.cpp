@@ -125,4 +125,39 @@ TEST_F(ButtonsTest, IconStaticShowsItsIcon) {
     DestroyIcon(red);
 }
 
+TEST_F(ButtonsTest, ScrollBarControlReportsToItsParent) {
+    HWND bar = Control(u"SCROLLBAR", u"", SBS_HORZ, 10, 10, 400, 40, 14);
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMax = 99;
+    si.nPage = 10;
+    si.nPos = 0;
+    SendMessageW(bar, SBM_SETSCROLLINFO, TRUE, reinterpret_cast<LPARAM>(&si));
+    EXPECT_EQ(SendMessageW(bar, SBM_SETPOS, 500, TRUE), 0);
+    EXPECT_EQ(SendMessageW(bar, SBM_GETPOS, 0, 0), 90);  // the last page
+    SendMessageW(bar, SBM_SETPOS, 0, TRUE);
+    jux::test::Tap(At(350, 30).x, At(350, 30).y);  // on the track past the thumb
+    jux::test::RunUntilIdle();
+    ASSERT_FALSE(Notes().empty());
+    EXPECT_EQ(Notes()[0].msg, static_cast<UINT>(WM_HSCROLL));
+    EXPECT_EQ(Notes()[0].from, bar);
+    EXPECT_EQ(Notes()[0].id, SB_PAGEDOWN);
+    Notes().clear();
+    // Dragging the thumb reports where it goes.
+    jux::test::RunFor(static_cast<int>(GetDoubleClickTime()) + 50);
+    jux::test::StylusDown(At(20, 30).x, At(20, 30).y);
+    jux::test::StylusMove(At(220, 30).x, At(220, 30).y);
+    jux::test::StylusUp(At(220, 30).x, At(220, 30).y);
+    jux::test::RunUntilIdle();
+    int tracked = -1;
+    for (const Note& n : Notes()) {
+        if (n.msg == WM_HSCROLL && n.id == SB_THUMBTRACK) {
+            tracked = n.code;
+        }
+    }
+    EXPECT_GT(tracked, 40);
+    EXPECT_LT(tracked, 60);
+}
+
 }  // namespace

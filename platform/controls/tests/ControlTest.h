@@ -67,6 +67,10 @@ inline LRESULT OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_COMMAND:
             Notes().push_back(Note{reinterpret_cast<HWND>(lParam), msg, LOWORD(wParam), HIWORD(wParam)});
             return 0;
+        case WM_HSCROLL:
+        case WM_VSCROLL:
+            Notes().push_back(Note{reinterpret_cast<HWND>(lParam), msg, LOWORD(wParam), HIWORD(wParam)});
+            return 0;
         case WM_MEASUREITEM: {
             auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
             Notes().push_back(Note{nullptr, msg, static_cast<int>(mis->itemID), static_cast<int>(mis->itemData)});

@@ -236,4 +236,21 @@ TEST_F(DialogsTest, ModelessDialogsNavigateThroughIsDialogMessage) {
     EXPECT_EQ(GetNextDlgTabItem(dialog, GetDlgItem(dialog, IDC_NAME), TRUE), GetDlgItem(dialog, IDCANCEL));
 }
 
+TEST_F(DialogsTest, ReturnInAMultiLineFieldDependsOnWantReturn) {
+    HWND dialog = Modeless(IDD_FORM);
+    for (DWORD want : {0ul, static_cast<unsigned long>(ES_WANTRETURN)}) {
+        HWND notes = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | want, 5, 5,
+                                     100, 60, dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_NOTES)),
+                                     nullptr, nullptr);
+        SetFocus(notes);
+        Notes().clear();
+        jux::test::TypeText(u"a");
+        jux::test::PressKey(VK_RETURN);
+        Pump(dialog);
+        EXPECT_EQ(TextOf(notes), want ? u"a\r\n" : u"a");
+        EXPECT_EQ(CodesFrom(IDOK).empty(), want != 0);
+        DestroyWindow(notes);
+    }
+}
+
 }  // namespace

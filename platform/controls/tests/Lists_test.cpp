@@ -153,6 +153,22 @@ TEST_F(ListsTest, EscapeClosesTheListWithoutChoosing) {
     EXPECT_FALSE(Saw(40, CBN_SELCHANGE));
 }
 
+TEST_F(ListsTest, TapOutsideTheDroppedListClosesIt) {
+    HWND combo = Combo(CBS_DROPDOWNLIST);
+    SendMessageW(combo, CB_SETCURSEL, 1, 0);
+    TapOn(combo);
+    jux::test::RunUntilIdle();
+    ASSERT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+    jux::test::Tap(At(400, 500).x, At(400, 500).y);  // on the owner, which takes no focus
+    jux::test::RunUntilIdle();
+    EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_TRUE(Saw(40, CBN_SELENDCANCEL));
+    TapOn(combo);  // and it opens again
+    jux::test::RunUntilIdle();
+    EXPECT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+}
+
 TEST_F(ListsTest, EditableComboTakesTypedTextAndItems) {
     HWND combo = Combo(CBS_DROPDOWN);
     TapOn(combo);

@@ -55,6 +55,30 @@ TEST_F(ResourcesTest, TheSameDialogIdMakesEachModulesOwnPage) {
     EXPECT_EQ(CreateDialogParamW(m_module, MAKEINTRESOURCE(IDD_FORM), m_owner, RecordingDialogProc, 0), nullptr);
 }
 
+TEST_F(ResourcesTest, TabWalksIntoAPageFromAnotherModule) {
+    HWND form = CreateDialogParamW(nullptr, MAKEINTRESOURCE(IDD_FORM), m_owner, RecordingDialogProc, 0);
+    ASSERT_TRUE(form);
+    HWND page = CreateDialogParamW(m_module, MAKEINTRESOURCE(IDD_PAGE), form, RecordingDialogProc, 0);
+    ASSERT_TRUE(page);
+    ShowWindow(form, SW_SHOW);
+    ShowWindow(page, SW_SHOW);
+    jux::test::RunUntilIdle();
+    HWND pageEdit = GetDlgItem(page, IDC_NAME);
+    HWND formEdit = GetDlgItem(form, IDC_NAME);
+    EXPECT_EQ(GetNextDlgTabItem(form, GetDlgItem(form, IDCANCEL), FALSE), pageEdit);
+    EXPECT_EQ(GetNextDlgTabItem(form, pageEdit, FALSE), formEdit);
+    EXPECT_EQ(GetNextDlgTabItem(form, formEdit, TRUE), pageEdit);
+    SetFocus(GetDlgItem(form, IDCANCEL));
+    jux::test::PressKey(VK_TAB);
+    Pump(form);
+    EXPECT_EQ(GetFocus(), pageEdit);
+    jux::test::TypeText(u"typed");
+    Pump(form);
+    EXPECT_EQ(TextOf(pageEdit), u"typed");
+    ShowWindow(page, SW_HIDE);  // a hidden page is passed over
+    EXPECT_EQ(GetNextDlgTabItem(form, GetDlgItem(form, IDCANCEL), FALSE), formEdit);
+}
+
 TEST_F(ResourcesTest, RawDataAndSizes) {
     HRSRC res = FindResourceW(nullptr, MAKEINTRESOURCE(IDR_BAR), RT_RCDATA);
     ASSERT_TRUE(res);

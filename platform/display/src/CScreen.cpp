@@ -237,6 +237,7 @@ void CScreen::PaintTaskBar() {
     }
     std::u16string title;
     HWND fg = GetForegroundWindow();
+    bool okButton = fg && (GetWindowLongW(fg, GWL_EXSTYLE) & WS_EX_CAPTIONOKBTN);
     if (fg) {
         int len = GetWindowTextLengthW(fg);
         title.resize(static_cast<size_t>(len) + 1);
@@ -245,7 +246,7 @@ void CScreen::PaintTaskBar() {
     SIZE s = Size();
     RECT bar{0, 0, s.cx, TaskBarHeight()};
     std::vector<TrayIcon> icons = GetTrayIcons();
-    CTaskBar::Paint(&m_surface, bar, Dpi(), title, icons, local.tm_hour, local.tm_min);
+    CTaskBar::Paint(&m_surface, bar, Dpi(), title, icons, local.tm_hour, local.tm_min, okButton);
     if (ledLit) {
         CTaskBar::PaintLed(&m_surface, bar, Dpi(), icons.size());
     }
@@ -297,6 +298,15 @@ bool CScreen::TapTaskBar(POINT point, bool down) {
     if (point.y < bar.top || point.y >= bar.bottom || point.x < 0 || point.x >= s.cx) {
         return false;
     }
+    // The title bar's OK button of a shell dialog: IDOK to the dialog when the stylus lifts on it.
+    HWND fg = GetForegroundWindow();
+    RECT ok = CTaskBar::ClockRect(bar, Dpi());
+    if (fg && (GetWindowLongW(fg, GWL_EXSTYLE) & WS_EX_CAPTIONOKBTN) && point.x >= ok.left && point.x < ok.right) {
+        if (!down) {
+            PostMessageW(fg, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
+        }
+        return true;
+    }
     auto icons = GetTrayIcons();
     int i = CTaskBar::IconAt(bar, Dpi(), icons.size(), point);
     if (i >= 0 && icons[i].callbackMessage) {
@@ -329,5 +339,7 @@ namespace jux {
 void ShowTaskBar(bool show) { display::CScreen::Get().ShowTaskBar(show); }
 
 bool IsTaskBarShown() { return display::CScreen::Get().TaskBarShown(); }
+
+void RefreshTaskBar() { display::CScreen::Get().MarkTaskBarDirty(); }
 
 }  // namespace jux

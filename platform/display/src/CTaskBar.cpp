@@ -37,8 +37,12 @@ int CTaskBar::IconAt(const RECT& bar, int dpi, size_t iconCount, POINT point) {
     return -1;
 }
 
+RECT CTaskBar::ClockRect(const RECT& bar, int dpi) {
+    return RECT{bar.right - Scale(dpi, 40), bar.top, bar.right - Scale(dpi, 4), bar.bottom};
+}
+
 void CTaskBar::Paint(Surface* surface, const RECT& bar, int dpi, const std::u16string& title,
-                     const std::vector<TrayIcon>& icons, int hour, int minute) {
+                     const std::vector<TrayIcon>& icons, int hour, int minute, bool okButton) {
     HDC dc = CreateSurfaceDC(surface, POINT{0, 0}, bar);
     if (!dc) {
         return;
@@ -56,11 +60,26 @@ void CTaskBar::Paint(Surface* surface, const RECT& bar, int dpi, const std::u16s
     SetTextColor(dc, kTextColor);
 
     int pad = Scale(dpi, 4);
-    RECT clock{bar.right - Scale(dpi, 40), bar.top, bar.right - pad, bar.bottom};
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%d:%02d", hour, minute);
-    std::u16string time(buf, buf + std::char_traits<char>::length(buf));
-    DrawTextW(dc, time.c_str(), static_cast<int>(time.size()), &clock, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+    RECT clock = ClockRect(bar, dpi);
+    if (okButton) {
+        RECT ok = clock;
+        InflateRect(&ok, 0, -Scale(dpi, 3));
+        HBRUSH face = CreateSolidBrush(RGB(60, 90, 160));
+        HGDIOBJ oldBrush = SelectObject(dc, face);
+        HPEN edge = CreatePen(PS_SOLID, 1, kTextColor);
+        HGDIOBJ oldPen = SelectObject(dc, edge);
+        RoundRect(dc, ok.left, ok.top, ok.right, ok.bottom, Scale(dpi, 6), Scale(dpi, 6));
+        SelectObject(dc, oldPen);
+        SelectObject(dc, oldBrush);
+        DeleteObject(edge);
+        DeleteObject(face);
+        DrawTextW(dc, u"ok", 2, &ok, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    } else {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "%d:%02d", hour, minute);
+        std::u16string time(buf, buf + std::char_traits<char>::length(buf));
+        DrawTextW(dc, time.c_str(), static_cast<int>(time.size()), &clock, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+    }
 
     for (size_t i = 0; i < icons.size(); ++i) {
         RECT r = IconRect(bar, dpi, i);

@@ -7,5 +7,7 @@ namespace jux {
 // full-screen window moves itself over the bar.
 void ShowTaskBar(bool show);
 bool IsTaskBarShown();
+// Draws the bar again (the foreground window's title or OK button changed).
+void RefreshTaskBar();
 
 }  // namespace jux

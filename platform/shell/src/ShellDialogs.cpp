@@ -52,6 +52,7 @@ BOOL SHInitDialog(PSHINITDLGINFO info) {
     }
     if (flags & (SHIDIF_DONEBUTTON | SHIDIF_CANCELBUTTON)) {
         SetWindowLongW(dlg, GWL_EXSTYLE, GetWindowLongW(dlg, GWL_EXSTYLE) | WS_EX_CAPTIONOKBTN);
+        jux::RefreshTaskBar();
     }
     if (flags & SHIDIF_SIPDOWN) {
         SipShowIM(SIPF_OFF);
@@ -66,6 +67,7 @@ BOOL SHDoneButton(HWND hwnd, DWORD state) {
     LONG_PTR ex = GetWindowLongW(hwnd, GWL_EXSTYLE);
     ex = (state & SHDB_SHOW) ? (ex | WS_EX_CAPTIONOKBTN) : (ex & ~static_cast<LONG_PTR>(WS_EX_CAPTIONOKBTN));
     SetWindowLongW(hwnd, GWL_EXSTYLE, ex);
+    jux::RefreshTaskBar();
     return TRUE;
 }
 

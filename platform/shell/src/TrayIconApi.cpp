@@ -2,6 +2,7 @@
 // own copy of every icon.
 #include <map>
 #include <mutex>
+#include <string>
 #include <utility>
 
 #include "IconCopy.h"
@@ -14,6 +15,13 @@ std::mutex g_lock;
 std::map<std::pair<HWND, UINT>, HICON>& Copies() {
     static auto* copies = new std::map<std::pair<HWND, UINT>, HICON>();
     return *copies;
+}
+
+// The tip up to its terminator, never past the field.
+std::u16string TipOf(const NOTIFYICONDATAW& data) {
+    size_t n = 0;
+    while (n < 64 && data.szTip[n]) ++n;
+    return std::u16string(data.szTip, n);
 }
 
 }  // namespace
@@ -37,8 +45,7 @@ BOOL Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data) {
             icon.callbackMessage = (data->uFlags & NIF_MESSAGE) ? data->uCallbackMessage : 0;
             icon.icon = (data->uFlags & NIF_ICON) ? jux::shell::CopyIcon(data->hIcon) : nullptr;
             if (data->uFlags & NIF_TIP) {
-                data->szTip[63] = 0;
-                icon.tip = data->szTip;
+                icon.tip = TipOf(*data);
             }
             if (!jux::AddTrayIcon(icon)) {
                 if (icon.icon) DestroyIcon(icon.icon);
@@ -62,8 +69,7 @@ BOOL Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data) {
                 icon.icon = jux::shell::CopyIcon(data->hIcon);
             }
             if (data->uFlags & NIF_TIP) {
-                data->szTip[63] = 0;
-                icon.tip = data->szTip;
+                icon.tip = TipOf(*data);
             }
             if (!jux::ModifyTrayIcon(icon)) {
                 if (data->uFlags & NIF_ICON && icon.icon) DestroyIcon(icon.icon);

@@ -1,10 +1,12 @@
 #include "TestWindow.h"
 #include "aygshell.h"
+#include "jux/Surface.h"
 
 namespace {
 
 DWORD g_result = 12345;
 int g_calls = 0;
+uint32_t g_topDot = 0;  // the screen above the press once the gesture is recognised
 
 LRESULT GestureProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     MessageLog::Get().Add(Seen{hwnd, msg, wParam, lParam});
@@ -12,6 +14,10 @@ LRESULT GestureProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         SHRGINFO rg{sizeof rg, hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, SHRG_RETURNCMD};
         g_result = SHRecognizeGesture(&rg);
         ++g_calls;
+        // The ring is wiped by the next paint; until then its top dot shows above the press.
+        POINT top = rg.ptDown;
+        ClientToScreen(hwnd, &top);
+        g_topDot = jux::test::ReadPixel(top.x, top.y - (jux::GetScreenDpi() * 12 + 48) / 96);
         return 0;
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
@@ -45,6 +51,7 @@ TEST_F(GestureTest, HoldingStillGivesTheContextMenuGesture) {
     jux::test::RunUntilIdle();
     EXPECT_EQ(g_calls, 1);
     EXPECT_EQ(g_result, static_cast<DWORD>(GN_CONTEXTMENU));
+    EXPECT_EQ(g_topDot & 0xFFFFFF, 0xDC2828u);  // red, as the device draws it
     // One context-menu message for the press, at the pressed point.
     auto menus = MessageLog::Get().Of(WM_CONTEXTMENU, hwnd);
     ASSERT_EQ(menus.size(), 1u);

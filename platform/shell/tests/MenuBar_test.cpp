@@ -1,5 +1,6 @@
 #include "ControlsTest.h"
 #include "aygshell.h"
+#include "jux/Surface.h"
 #include "jux/TaskBar.h"
 
 namespace {
@@ -126,6 +127,8 @@ TEST_F(MenuBarTest, BadRequestsAreRefused) {
     jux::test::PressKey(VK_F1);  // nothing to press
     jux::test::RunUntilIdle();
     EXPECT_TRUE(MessageLog::Get().Of(WM_COMMAND, owner).empty());
+    DestroyWindow(owner);  // the bar goes with its window
+    EXPECT_FALSE(IsWindow(empty));
 }
 
 TEST_F(MenuBarTest, ShellDialogFillsTheScreenAndKeepsFocusAcrossActivation) {
@@ -139,6 +142,20 @@ TEST_F(MenuBarTest, ShellDialogFillsTheScreenAndKeepsFocusAcrossActivation) {
     EXPECT_TRUE(EqualRect(&work, &r));
     EXPECT_TRUE(GetWindowLongW(dlg, GWL_EXSTYLE) & WS_EX_CAPTIONOKBTN);
     EXPECT_FALSE(SipIsUp());
+    // The title bar's OK button, in the clock's place, sends IDOK to the dialog.
+    jux::test::RunUntilIdle();
+    int dpi = jux::GetScreenDpi();
+    jux::test::Tap(GetSystemMetrics(SM_CXSCREEN) - (20 * dpi + 48) / 96, work.top / 2);
+    jux::test::RunUntilIdle();
+    auto ok = MessageLog::Get().Of(WM_COMMAND, dlg);
+    ASSERT_EQ(ok.size(), 1u);
+    EXPECT_EQ(LOWORD(ok[0].wParam), IDOK);
+    SHDoneButton(dlg, SHDB_HIDE);
+    MessageLog::Get().Clear();
+    jux::test::Tap(GetSystemMetrics(SM_CXSCREEN) - (20 * dpi + 48) / 96, work.top / 2);
+    jux::test::RunUntilIdle();
+    EXPECT_TRUE(MessageLog::Get().Of(WM_COMMAND, dlg).empty());
+    SHDoneButton(dlg, SHDB_SHOW);
 
     SHACTIVATEINFO sai{sizeof sai};
     SetFocus(edit);

@@ -61,6 +61,16 @@ TEST_F(TrayTest, IconIsAddedTappedChangedAndRemoved) {
     EXPECT_LT(FindInTaskBar(0xFF0000).x, 0);
     EXPECT_GE(FindInTaskBar(0x0000FF).x, 0);
 
+    // A tip that fills its field without a terminator is read up to the field's end.
+    nid.uFlags = NIF_TIP;
+    for (WCHAR& c : nid.szTip) c = u'x';
+    EXPECT_TRUE(Shell_NotifyIcon(NIM_MODIFY, &nid));
+    for (const auto& t : jux::GetTrayIcons()) {
+        if (t.hwnd == owner) {
+            EXPECT_EQ(t.tip, std::u16string(64, u'x'));
+        }
+    }
+
     EXPECT_TRUE(Shell_NotifyIcon(NIM_DELETE, &nid));
     EXPECT_FALSE(Shell_NotifyIcon(NIM_DELETE, &nid));
     EXPECT_FALSE(Shell_NotifyIcon(NIM_MODIFY, &nid));

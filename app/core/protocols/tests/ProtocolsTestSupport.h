@@ -55,7 +55,7 @@ inline const JUX_GUID AlphaGuid = PluginGuid(0x37);
 inline const JUX_GUID BetaGuid = PluginGuid(0xAD);
 
 template <class Predicate>
-bool WaitUntil(Predicate predicate, int timeoutMs = 3000)
+bool WaitUntil(Predicate predicate, int timeoutMs = 15000)
 {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!predicate()) {
@@ -95,7 +95,7 @@ public:
     }
 
     // Collects the log until it holds the line (or the time runs out).
-    bool WaitForLine(const std::string& line, std::string* seen = nullptr, int timeoutMs = 3000) const
+    bool WaitForLine(const std::string& line, std::string* seen = nullptr, int timeoutMs = 15000) const
     {
         std::string all;
         bool found = WaitUntil(

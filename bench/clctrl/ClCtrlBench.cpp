@@ -1,0 +1,118 @@
+// A full repaint of the contact list with 5,000 contacts in 100 groups: the
+// window's paint (layout of the shown tree and the rows inside the client
+// area) into an off-screen bitmap of the screen's size. Target: under 4 ms.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CCLAccountItem.h"
+#include "CCLContactItem.h"
+#include "CCLGroupItem.h"
+#include "CCLRootItem.h"
+#include "ColorScheme.h"
+#include "IClItemHost.h"
+
+namespace {
+
+// Answers the items' questions the way the control does, without services.
+class Host : public IClItemHost {
+public:
+    void StoreStatusGroupOpen(int, bool) override {}
+    void StoreGroupOpen(int, bool) override {}
+    void StoreAccountOpen(int, bool) override {}
+    int GetPendingImage(int) override { return -1; }
+    bool HasUnreadInGroup(int) override { return false; }
+    bool HasUnreadForAccount(int) override { return false; }
+    bool BlinkVisible() override { return true; }
+    bool StatusOnly() override { return false; }
+    bool FetchContactStatus(int, int, ContactStatus&) override { return true; }
+    int GetContactGroup(int) override { return 1; }
+    COLORREF GetColor(int entry) override { return DefaultColorScheme.Get(entry); }
+    void DrawImage(int index, HDC dc, int left, int top, int right, int bottom) override
+    {
+        RECT box = {left, top, right, bottom};
+        FillRect(dc, &box, index % 2 ? m_a : m_b);
+    }
+    void FillMenu(const CCLItem&, CMenuInfo&) override {}
+    void ShowMenu(const CCLItem&, HWND, int, int) override {}
+    void OpenChat(int) override {}
+
+    ~Host()
+    {
+        DeleteObject(m_a);
+        DeleteObject(m_b);
+    }
+
+private:
+    HBRUSH m_a = CreateSolidBrush(RGB(200, 40, 40));
+    HBRUSH m_b = CreateSolidBrush(RGB(40, 160, 40));
+};
+
+void FullRepaint(benchmark::State& state)
+{
+    g_HIDPI_LogPixelsX = g_HIDPI_LogPixelsY = 192;
+    Host host;
+    ItemStyle groupStyle{20, 19, 2};
+    auto root = std::make_unique<CCLRootItem>(&host);
+    AccountStyle accountStyle{31, 30, CJuxArray<int>(10), 2};
+    auto* account = new CCLAccountItem(1, CJuxString(u"account"), accountStyle);
+    root->InsertChild(account);
+    int id = 1000;
+    for (int g = 0; g < 100; ++g) {
+        std::u16string name = u"Group ";
+        for (char c : std::to_string(g))
+            name += static_cast<char16_t>(c);
+        auto* group = new CCLGroupItem(g + 1, CJuxString(name.c_str()), &groupStyle);
+        account->InsertChild(group);
+        for (int c = 0; c < 50; ++c) {
+            std::u16string alias = u"Contact ";
+            for (char ch : std::to_string(id))
+                alias += static_cast<char16_t>(ch);
+            auto* contact = new CCLContactItem(id++, 1, CJuxString(alias.c_str()), &account->style);
+            contact->statusPending = 0;
+            contact->status.status = c % 3 == 0 ? 2 : 0;
+            CJuxArray<int> place;
+            place.Append(c % 5);
+            contact->status.statusImages.Append(place);
+            group->InsertChild(contact);
+        }
+    }
+    const int width = 480, height = 640;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    HBRUSH background = CreateSolidBrush(RGB(255, 255, 255));
+    const RECT client = {0, 0, width, height};
+    int scroll = 0;
+    double totalMs = 0;
+    int64_t runs = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        FillRect(memory, &client, background);
+        int treeHeight = root->GetHeight();
+        RECT item = {0, -scroll, width, -scroll + treeHeight};
+        root->Paint(memory, item, client, true);
+        totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ++runs;
+        scroll = (scroll + 997) % (treeHeight - height);  // a different part of the list each time
+        benchmark::DoNotOptimize(treeHeight);
+    }
+    double ms = runs ? totalMs / static_cast<double>(runs) : 0;
+    state.counters["repaint_ms"] = ms;
+    state.counters["target_ms"] = 4;
+    state.counters["met"] = ms < 4 ? 1 : 0;
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteObject(background);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+}
+BENCHMARK(FullRepaint)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
