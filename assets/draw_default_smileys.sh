@@ -91,8 +91,9 @@ still s20_money "$face stroke none fill #1f7a12 rectangle 5,5 8,9 rectangle 10,5
 still s21_nerd "$face stroke #101010 stroke-width 1 fill #ffffff circle 6,7 6,4 circle 12,7 12,4 line 8,7 10,7 $flat"
 animated s22_heart 30 "$heart_big" 30 "$heart_small"
 still s23_broken_heart "$heart_big stroke #ffffff stroke-width 1 line 9,5 7,9 line 7,9 10,12 line 10,12 8,16"
-still s24_thumbs_up "stroke #7a5200 stroke-width 1 fill #ffd42a rectangle 3,8 14,17 rectangle 6,1 10,8"
-still s25_thumbs_down "stroke #7a5200 stroke-width 1 fill #ffd42a rectangle 3,1 14,10 rectangle 6,10 10,17"
+hand="stroke #7a5200 stroke-width 1 fill #ffd42a"
+still s24_thumbs_up "$hand roundrectangle 6,1 10,10 2,2 roundrectangle 3,8 15,17 3,3 line 6,11 14,11 line 6,14 14,14 stroke #1f5c12 fill #4caf50 rectangle 0,9 2,17"
+still s25_thumbs_down "$hand roundrectangle 6,8 10,17 2,2 roundrectangle 3,1 15,10 3,3 line 6,4 14,4 line 6,7 14,7 stroke #6b0000 fill #e8203a rectangle 0,1 2,9"
 still s26_rose "stroke #1f5c12 stroke-width 1 line 9,8 9,18 line 9,13 13,11 stroke #7a0010 fill #e8203a circle 9,5 9,1"
 still s27_beer "stroke #7a4a00 stroke-width 1 fill #f0a820 rectangle 3,5 12,17 fill #ffffff rectangle 3,2 12,5 fill none rectangle 12,8 16,13"
 animated s28_coffee 40 "stroke #4a2a00 stroke-width 1 fill #ffffff rectangle 3,8 13,17 fill #6a3a10 rectangle 4,9 12,11 fill none rectangle 13,10 16,14 stroke #a0a0a0 line 6,6 7,2" \

@@ -4,6 +4,8 @@
 // the parent in the parent's coordinates.
 #pragma once
 
+#include <atomic>
+
 #include "CWnd.h"
 
 struct AnimationGroup;
@@ -26,12 +28,12 @@ public:
     void Blank();
 
     int GetSmileyIndex() const { return m_smileyIndex; }
-    bool IsBlank() const { return InterlockedCompareExchange(const_cast<volatile LONG*>(&m_blank), 0, 0) != 0; }
+    bool IsBlank() const { return m_blank.load(); }
     AnimationGroup* GetGroup() const { return m_group; }
 
 private:
     int m_smileyIndex;
     AnimationGroup* m_group = nullptr;
     int m_registered = 0;
-    volatile LONG m_blank = 1;
+    std::atomic<bool> m_blank{true};
 };

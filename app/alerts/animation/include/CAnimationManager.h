@@ -51,7 +51,7 @@ private:
     SmileySource m_source;
     HANDLE m_ticker = nullptr;
     CJuxCriticalSection m_lock;
-    volatile LONG m_running = 0;
+    int m_running = 0;  // under the manager lock
     unsigned m_generation = 0;
     HANDLE m_wake = nullptr;
 };

@@ -42,7 +42,7 @@ void CAnimatedImageWnd::StartAnimation()
             m_registered = 1;
         }
     }
-    InterlockedExchange(&m_blank, 0);
+    m_blank.store(false);
     InvalidateRect(m_hWnd, nullptr, FALSE);
 }
 
@@ -58,7 +58,7 @@ void CAnimatedImageWnd::StopAnimation()
 
 void CAnimatedImageWnd::Blank()
 {
-    InterlockedExchange(&m_blank, 1);
+    m_blank.store(true);
 }
 
 void CAnimatedImageWnd::OnDestroy()

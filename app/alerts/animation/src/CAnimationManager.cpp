@@ -121,7 +121,7 @@ void CAnimationManager::StartTicker()
     TickerStart* start = new TickerStart{this, ++m_generation};
     m_ticker = CreateThread(nullptr, 0, TickerThread, start, 0, nullptr);
     if (m_ticker)
-        InterlockedExchange(&m_running, 1);
+        m_running = 1;
     else
         delete start;
 }
@@ -131,7 +131,7 @@ void CAnimationManager::StopAll()
     HANDLE ticker;
     {
         CJuxLock guard(m_lock);
-        InterlockedExchange(&m_running, 0);
+        m_running = 0;
         ticker = m_ticker;
         m_ticker = nullptr;
     }

@@ -106,12 +106,17 @@ private:
     enum class Outcome { Delete, Requeue, StepAside };
 
     void Queue(NotificationRecord* record);
+    void QueueStatus(int contact, bool online);
+    // The contact's "CL Alias"; empty when it has none.
+    CJuxString ContactAlias(int contact);
     CJuxString Text(int id, const char16_t* fallback);
     static DWORD WorkerThread(LPVOID self);
     void WorkerLoop();
     Outcome Show(NotificationRecord& record);
-    Outcome ShowMessage(NotificationRecord& record);
-    Outcome ShowReminder(NotificationRecord& record);
+    // A message or reminder: bubble (unless "Turn off"), LED and icon
+    // blinking until cancelled, `limitMs` runs out (0: none) or, for a
+    // reminder, a new notification arrives. True when cancelled.
+    bool ShowUnread(NotificationRecord& record, int limitMs);
     void AddBubble(NotificationRecord& record, bool straightToTray, bool twoKeys, bool critical);
     void RemoveBubble();
     void BlinkIcon(NotificationRecord& record, bool& lit);

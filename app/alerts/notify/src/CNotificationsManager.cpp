@@ -3,6 +3,7 @@
 
 #include "AppDir.h"
 #include "CAppearanceManager.h"
+#include "CContactList.h"
 #include "CProtocolsManager.h"
 #include "CServicesManager.h"
 #include "CSettingsManager.h"
@@ -93,36 +94,32 @@ void CNotificationsManager::NotifyMessage(int eventId, int image, int contact, c
     record->queueClass = ClassMessage;
     record->contact = contact;
     record->image = image;
-    record->title = m_hooks.contactAlias ? m_hooks.contactAlias(contact) : CJuxString();
+    record->title = ContactAlias(contact);
     record->html = BuildMessageHtml(text);
     Queue(record);
 }
 
 void CNotificationsManager::NotifyContactOnline(int contact)
 {
-    if (options.turnOff || !options.signOn)
-        return;
-    NotificationRecord* record = new NotificationRecord;
-    record->kind = NotificationStatus;
-    record->queueClass = ClassStatus;
-    record->contact = contact;
-    record->image = 53;
-    record->title = Text(191, u"Status");
-    record->html = BuildStatusHtml(contact, true);
-    Queue(record);
+    if (!options.turnOff && options.signOn)
+        QueueStatus(contact, true);
 }
 
 void CNotificationsManager::NotifyContactOffline(int contact)
 {
-    if (options.turnOff || !options.signOff)
-        return;
+    if (!options.turnOff && options.signOff)
+        QueueStatus(contact, false);
+}
+
+void CNotificationsManager::QueueStatus(int contact, bool online)
+{
     NotificationRecord* record = new NotificationRecord;
     record->kind = NotificationStatus;
     record->queueClass = ClassStatus;
     record->contact = contact;
     record->image = 53;
     record->title = Text(191, u"Status");
-    record->html = BuildStatusHtml(contact, false);
+    record->html = BuildStatusHtml(contact, online);
     Queue(record);
 }
 
@@ -183,6 +180,18 @@ bool CNotificationsManager::GetShown(int* eventId, int* kind)
 
 // ---- Bubble bodies ---------------------------------------------------------
 
+CJuxString CNotificationsManager::ContactAlias(int contact)
+{
+    if (m_hooks.contactAlias)
+        return m_hooks.contactAlias(contact);
+    CJuxString alias;
+    if (m_services) {
+        if (auto* list = static_cast<CContactList*>(m_services->GetClient(ContactListGuid)))
+            list->GetString(contact, CJuxString(u"CL Alias"), alias);
+    }
+    return alias;
+}
+
 CJuxString CNotificationsManager::BuildMessageHtml(const CJuxString& text)
 {
     CSmileySet* set = nullptr;
@@ -210,8 +219,14 @@ CJuxString CNotificationsManager::BuildMessageHtml(const CJuxString& text)
 
 CJuxString CNotificationsManager::BuildStatusHtml(int contact, bool online)
 {
-    const CJuxString alias = m_hooks.contactAlias ? m_hooks.contactAlias(contact) : CJuxString();
-    const int account = m_hooks.contactAccount ? m_hooks.contactAccount(contact) : 0;
+    const CJuxString alias = ContactAlias(contact);
+    int account = 0;
+    if (m_hooks.contactAccount) {
+        account = m_hooks.contactAccount(contact);
+    } else if (m_services) {
+        if (auto* list = static_cast<CContactList*>(m_services->GetClient(ContactListGuid)))
+            account = static_cast<int>(list->GetContactAccount(contact));
+    }
     CJuxString protocol, name;
     if (m_hooks.protocolName) {
         protocol = m_hooks.protocolName(account);

@@ -77,54 +77,31 @@ CNotificationsManager::Outcome CNotificationsManager::Show(NotificationRecord& r
         RemoveBubble();
         return Outcome::Delete;
     case NotificationMessage:
-        return ShowMessage(record);
+        return ShowUnread(record, m_timings.messageMs) || Stopping() ? Outcome::Delete : Outcome::Requeue;
     default:
-        return ShowReminder(record);
+        // Stopping: back in the queue, which is freed with the manager.
+        return ShowUnread(record, 0) && !Stopping() ? Outcome::Delete : Outcome::StepAside;
     }
 }
 
-CNotificationsManager::Outcome CNotificationsManager::ShowMessage(NotificationRecord& record)
+bool CNotificationsManager::ShowUnread(NotificationRecord& record, int limitMs)
 {
+    const bool reminder = record.kind == NotificationReminder;
     const bool turnOff = options.turnOff != 0;
     const bool led = options.useBlinking != 0;
     if (!turnOff)
-        AddBubble(record, false, true, options.wakeUp && options.showMsg == 1);
+        AddBubble(record, reminder, true, !reminder && options.wakeUp && options.showMsg == 1);
     if (led)
         SetLedBlinking(true);
     bool cancelled = false;
     bool lit = true;
-    for (int waited = 0; waited < m_timings.messageMs; waited += m_timings.stepMs) {
+    for (int waited = 0; limitMs == 0 || waited < limitMs; waited += limitMs ? m_timings.stepMs : 0) {
         if (WaitCancel(m_timings.stepMs)) {
             cancelled = true;
             break;
         }
-        if (!turnOff && !options.dontBlink)
-            BlinkIcon(record, lit);
-    }
-    if (led)
-        SetLedBlinking(false);
-    if (!turnOff)
-        RemoveBubble();
-    return cancelled || Stopping() ? Outcome::Delete : Outcome::Requeue;
-}
-
-CNotificationsManager::Outcome CNotificationsManager::ShowReminder(NotificationRecord& record)
-{
-    const bool turnOff = options.turnOff != 0;
-    const bool led = options.useBlinking != 0;
-    if (!turnOff)
-        AddBubble(record, true, true, false);
-    if (led)
-        SetLedBlinking(true);
-    bool cancelled = false;
-    bool lit = true;
-    for (;;) {
-        if (WaitCancel(m_timings.stepMs)) {
-            cancelled = !Stopping();
-            break;
-        }
-        // A new notification: the reminder steps aside.
-        if (WaitForSingleObject(m_wake, 0) == WAIT_OBJECT_0)
+        // A new notification: a reminder steps aside.
+        if (reminder && WaitForSingleObject(m_wake, 0) == WAIT_OBJECT_0)
             break;
         if (!turnOff && !options.dontBlink)
             BlinkIcon(record, lit);
@@ -133,7 +110,7 @@ CNotificationsManager::Outcome CNotificationsManager::ShowReminder(NotificationR
         SetLedBlinking(false);
     if (!turnOff)
         RemoveBubble();
-    return cancelled ? Outcome::Delete : Outcome::StepAside;
+    return cancelled;
 }
 
 void CNotificationsManager::AddBubble(NotificationRecord& record, bool straightToTray, bool twoKeys, bool critical)

@@ -2,6 +2,10 @@
 
 #include <thread>
 
+#include "CServicesManager.h"
+#include "CSettingsManager.h"
+#include "CSmileySet.h"
+#include "ServiceGuids.h"
 #include "jux/Leds.h"
 
 using namespace AlertsTest;
@@ -203,4 +207,48 @@ TEST_F(Notifications, QueuedFromManyThreads)
         t.join();
     ASSERT_TRUE(WaitShown(1));
     m_manager.reset();
+}
+
+// Options come from the settings store (any non-zero byte is 1) and go back
+// at destruction; "Smailes Num" 0 keeps smileys as text in bubbles.
+TEST_F(Notifications, OptionsAndSmileyAllowanceFromTheSettings)
+{
+    ProgramFolder dir;
+    dir.Write("Smilies/Set/_define.ini", std::string(":-)\n"));
+    dir.WriteSmiley("Set", "a.gif", MakeGif(4, 4, {{0, 0, 4, 4, 1}}));
+    const CJuxString programDir = dir.Dir();
+    CSmileySet set(u"Set", &programDir);
+    set.WaitLoaded();
+
+    Services::CServicesManager services;
+    auto store = std::make_unique<CSettingsManager>(services, Wide(dir.Path() + "settings.jux"));
+    const char five = 5, zero = 0;
+    store->WriteByte(GuiGuid, CJuxString(u"Sign on"), &five);
+    store->WriteByte(GuiGuid, CJuxString(u"Show msg"), &zero);
+    const int none = 0, three = 3;
+    store->WriteDword(GuiGuid, CJuxString(u"Smailes Num"), &none);
+
+    NotificationHooks hooks;
+    hooks.smileySet = [&set] { return &set; };
+    hooks.textSmileys = [] { return false; };
+    auto manager = std::make_unique<CNotificationsManager>(&services, hooks);
+    EXPECT_EQ(manager->options.signOn, 1);
+    EXPECT_EQ(manager->options.showMsg, 0);
+    EXPECT_EQ(manager->options.useBlinking, 1);  // absent: the default
+    EXPECT_EQ(Utf8(manager->BuildMessageHtml(Wide("a:-)"))), "a:-)");
+    store->WriteDword(GuiGuid, CJuxString(u"Smailes Num"), &three);
+    EXPECT_NE(Utf8(manager->BuildMessageHtml(Wide("a:-)"))).find("<img"), std::string::npos);
+
+    manager->options.turnOff = 1;
+    manager.reset();
+    char value = 0;
+    ASSERT_TRUE(store->ReadByte(GuiGuid, CJuxString(u"Turn off"), &value));
+    EXPECT_EQ(value, 1);
+    ASSERT_TRUE(store->ReadByte(GuiGuid, CJuxString(u"Sign on"), &value));
+    EXPECT_EQ(value, 1);
+
+    CNotificationsManager defaults;
+    EXPECT_EQ(defaults.options.showMsg, 1);
+    EXPECT_EQ(defaults.options.dontShowIfActive, 1);
+    EXPECT_EQ(defaults.options.turnOff, 0);
 }

@@ -7,6 +7,8 @@
 // decoded GIF data. The frame count stays.
 #pragma once
 
+#include <atomic>
+
 #include <windows.h>
 
 #include "CGifImage.h"
@@ -51,5 +53,5 @@ private:
     COLORREF* m_keys = nullptr;
     int* m_delays = nullptr;
     bool* m_transparent = nullptr;
-    volatile LONG m_rendered = 0;
+    std::atomic<bool> m_rendered{false};
 };

@@ -6,6 +6,8 @@
 // next smiley and waits for them.
 #pragma once
 
+#include <atomic>
+
 #include <windows.h>
 
 #include "CJuxArray.h"
@@ -39,8 +41,8 @@ private:
     void DeleteSmileys();
     bool Stopping() const;
 
-    volatile LONG m_loaded = 1;
-    volatile LONG m_stop = 0;
+    std::atomic<bool> m_loaded{true};
+    std::atomic<bool> m_stop{false};
     HANDLE m_loader = nullptr;
     HANDLE m_renderer = nullptr;
     CJuxString m_folder;

@@ -101,14 +101,14 @@ bool CSmiley::IsTransparent(int frame)
 
 void CSmiley::RenderFrames()
 {
-    if (InterlockedCompareExchange(&m_rendered, 0, 0))
+    if (m_rendered.load(std::memory_order_acquire))
         return;
     CJuxLock lock(RenderLock());
-    if (m_rendered)
+    if (m_rendered.load(std::memory_order_relaxed))
         return;
     if (frameCount > 0 && picture.GetFrameCount() == frameCount)
         RenderLocked();
-    InterlockedExchange(&m_rendered, 1);
+    m_rendered.store(true, std::memory_order_release);
 }
 
 void CSmiley::RenderLocked()

@@ -51,13 +51,13 @@ std::vector<CJuxString> FindGifs(const CJuxString& folder, size_t limit)
 CSmileySet::CSmileySet() : CJuxArray<CSmiley*>(10) {}
 
 CSmileySet::CSmileySet(const CJuxString& folder, const CJuxString* programDir)
-    : CJuxArray<CSmiley*>(10), m_loaded(0), m_folder(folder), m_programDir(programDir ? *programDir : GetAppDir())
+    : CJuxArray<CSmiley*>(10), m_loaded(false), m_folder(folder), m_programDir(programDir ? *programDir : GetAppDir())
 {
     m_loader = CreateThread(nullptr, 0, LoaderThread, this, 0, nullptr);
     if (m_loader)
         SetThreadPriority(m_loader, THREAD_PRIORITY_LOWEST);
     else
-        InterlockedExchange(&m_loaded, 1);
+        m_loaded.store(true);
     m_renderer = CreateThread(nullptr, 0, RendererThread, this, 0, nullptr);
     if (m_renderer)
         SetThreadPriority(m_renderer, THREAD_PRIORITY_LOWEST);
@@ -65,7 +65,7 @@ CSmileySet::CSmileySet(const CJuxString& folder, const CJuxString* programDir)
 
 CSmileySet::~CSmileySet()
 {
-    InterlockedExchange(&m_stop, 1);
+    m_stop.store(true);
     for (HANDLE thread : {m_loader, m_renderer}) {
         if (thread) {
             WaitForSingleObject(thread, INFINITE);
@@ -77,12 +77,12 @@ CSmileySet::~CSmileySet()
 
 bool CSmileySet::IsLoaded() const
 {
-    return InterlockedCompareExchange(const_cast<volatile LONG*>(&m_loaded), 0, 0) != 0;
+    return m_loaded.load();
 }
 
 bool CSmileySet::Stopping() const
 {
-    return InterlockedCompareExchange(const_cast<volatile LONG*>(&m_stop), 0, 0) != 0;
+    return m_stop.load();
 }
 
 void CSmileySet::WaitLoaded()
@@ -127,7 +127,7 @@ void CSmileySet::Load()
 
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(folder + CJuxString(u"_define.ini"), bytes) || bytes.empty()) {
-        InterlockedExchange(&m_loaded, 1);
+        m_loaded.store(true);
         return;
     }
     for (const std::vector<CJuxString>& codes : ParseSmileyDefine(bytes.data(), bytes.size())) {
@@ -143,7 +143,7 @@ void CSmileySet::Load()
     std::vector<CJuxString> paths = FindGifs(folder, static_cast<size_t>(Count()));
     if (paths.empty()) {
         DeleteSmileys();
-        InterlockedExchange(&m_loaded, 1);
+        m_loaded.store(true);
         return;
     }
     std::sort(paths.begin(), paths.end());
@@ -156,7 +156,7 @@ void CSmileySet::Load()
 
     for (int k = 0; k < kept && !Stopping(); ++k)
         At(k)->LoadGif(paths[static_cast<size_t>(k)]);
-    InterlockedExchange(&m_loaded, 1);
+    m_loaded.store(true);
 }
 
 void CSmileySet::Render()
