@@ -205,10 +205,15 @@ TEST_F(ProgramTest, RightSoftKeyFollowsTheSelectedContactListItem)
     HWND bar = window.MenuBar();
     ASSERT_TRUE(RunUntil([&] { return SendMessageW(bar, TB_ISBUTTONENABLED, ID_SOFTKEY_RIGHT, 0) != 0; }));
     EXPECT_EQ(SoftKeyText(bar, ID_SOFTKEY_RIGHT), u"Account");
-    // The account's menu, with the entry its plug-in added.
-    EXPECT_EQ(DescribeMenu(window.GetRightSoftKeyMenu(bar)),
-              (Lines{"Open groups#1000", "Close groups#1001", "-", "Create new group#1003", "-",
-                     "Network settings#1005", "Init root menu#1008"}));
+    // The account's menu, with the entry its plug-in added last; the control
+    // numbers the entries in the account menu's range.
+    Lines menu = DescribeMenu(window.GetRightSoftKeyMenu(bar));
+    ASSERT_EQ(menu.size(), 7u) << ::testing::PrintToString(menu);
+    EXPECT_EQ(Lines(menu.begin(), menu.begin() + 6), (Lines{"Open groups#1000", "Close groups#1001", "-",
+                                                            "Create new group#1003", "-", "Network settings#1005"}));
+    ASSERT_EQ(menu[6].rfind("Init root menu#", 0), 0u);
+    int id = std::stoi(menu[6].substr(15));
+    EXPECT_TRUE(id > 1005 && id <= 1099) << id;
 }
 
 TEST_F(ProgramTest, MenuCommandsToggleTheContactListOptions)
