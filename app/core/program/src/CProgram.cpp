@@ -51,9 +51,10 @@ CProgram::CProgram(Services::CServicesManager& services, ProgramOptions options)
 
 CProgram::~CProgram()
 {
-    if (HWND main = m_mainWindow.Handle())
-        DestroyWindow(main);  // WM_CLOSE's tear-down has not run: do it now
+    // When WM_CLOSE's tear-down has not run, it runs now, before the window goes.
     Teardown();
+    if (HWND main = m_mainWindow.Handle())
+        DestroyWindow(main);
     ReleaseInstance();
     if (g_program == this)
         g_program = nullptr;
