@@ -5,15 +5,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release
+# The program and everything its folder ships (plug-ins, language packs,
+# skins, sounds) are built by its target.
+cmake --build --preset release --target Jux
 dir=build/release/Jux
 program="$dir/Jux"
 if [ ! -x "$program" ]; then
-  # Until the program exists, show the device screen with the demo program.
-  program="$dir/jux_demo"
-fi
-if [ ! -x "$program" ]; then
-  echo "Nothing to start yet; everything was built into $dir."
+  echo "The program was not built into $dir."
   exit 1
 fi
 if [ -z "${DISPLAY:-}" ] && [ "${JUX_HEADLESS:-}" != "1" ] && command -v Xvfb >/dev/null; then

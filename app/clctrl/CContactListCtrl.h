@@ -64,6 +64,13 @@ public:
     HWND GetHwnd() const { return m_hwnd; }
     int GetQueueId() const { return m_queueId; }
     void SetMessageWindow(IMessageWindow* messages) { m_deps.messages = messages; }
+    // Start-up makes the control before the contact-list service and the
+    // protocols manager; it hands them over before "Loaded" is sent.
+    void SetListServices(CContactList* list, CProtocolsManager* protocols)
+    {
+        m_deps.list = list;
+        m_deps.protocols = protocols;
+    }
 
     int OnEvent(const JUX_GUID& sender, const CJuxString& name, CEventArg* first, CEventArg* second) override;
 

@@ -1,6 +1,10 @@
 #include "CAboutDialog.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "CProgram.h"
+#include "HIDPI.h"
 #include "CProtocolsManager.h"
 #include "ProgramIds.h"
 #include "ProgramText.h"
@@ -45,19 +49,54 @@ CJuxString CAboutDialog::BuildText(CProtocolsManager* protocols)
     return text;
 }
 
-bool CAboutDialog::GetSoftKeyCap(int key, CJuxString& text)
+CAboutDialog::CAboutDialog(HWND parent)
+    : CAppModalDialog(parent, IDD_ABOUT, IDR_ABOUT_SOFTKEYS, 0)
+{
+}
+
+CAboutDialog::~CAboutDialog()
+{
+    if (m_titleFont)
+        DeleteObject(m_titleFont);
+}
+
+INT_PTR CAboutDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CTLCOLORSTATIC && GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) == IDC_ABOUT_TITLE)
+        SetTextColor(reinterpret_cast<HDC>(wParam), RGB(0x41, 0x41, 0x41));
+    return CAppModalDialog::DialogProc(hwnd, message, wParam, lParam);
+}
+
+void CAboutDialog::OnInitDialog()
+{
+    CAppModalDialog::OnInitDialog();
+    LOGFONTW font{};
+    font.lfHeight = (g_HIDPI_LogPixelsX * 24 + 48) / 96;
+    font.lfWeight = FW_BOLD;
+    const char16_t face[] = u"Tahoma";
+    std::copy(std::begin(face), std::end(face), font.lfFaceName);
+    m_titleFont = CreateFontIndirectW(&font);
+    SendDlgItemMessageW(m_hDlg, IDC_ABOUT_TITLE, WM_SETFONT, reinterpret_cast<WPARAM>(m_titleFont), TRUE);
+    char build[32];
+    std::snprintf(build, sizeof build, "Build: %.4d", kBuild);
+    SetDlgItemTextW(m_hDlg, IDC_ABOUT_BUILD, CJuxString(build, 65001));
+    CProgram* program = CProgram::Instance();
+    SetDlgItemTextW(m_hDlg, IDC_ABOUT_TEXT, BuildText(program ? program->Protocols() : nullptr));
+}
+
+int CAboutDialog::GetSoftKeyCap(int key, CJuxString& text)
 {
     if (key == 0)
-        return LookUpProgramText(TXT_OK, text);
+        return LookUpProgramText(TXT_OK, text) ? 1 : 0;
     if (key == 1) {
         text = CJuxString();
-        return true;
+        return 1;
     }
-    return false;
+    return 0;
 }
 
 void ShowAboutDialog(HWND parent)
 {
-    // The modal dialog base is not part of this program yet.
-    (void)parent;
+    CAboutDialog dialog(parent);
+    dialog.DoModal();
 }

@@ -5,17 +5,28 @@
 
 #include <windows.h>
 
+#include "CAppModalDialog.h"
 #include "CJuxString.h"
 
 class CProtocolsManager;
 
-class CAboutDialog {
+class CAboutDialog : public CAppModalDialog {
 public:
     static constexpr int kBuild = 2041;
+
+    explicit CAboutDialog(HWND parent);
+    ~CAboutDialog() override;
+
+    INT_PTR DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnInitDialog() override;
+    // Key 0 "OK" from the language pack, key 1 empty.
+    int GetSoftKeyCap(int key, CJuxString& text) override;
+
     // The About text; protocols may be null (no plug-in paragraphs).
     static CJuxString BuildText(CProtocolsManager* protocols);
-    // Soft-key captions: key 0 "OK", key 1 empty.
-    static bool GetSoftKeyCap(int key, CJuxString& text);
+
+private:
+    HFONT m_titleFont = nullptr;
 };
 
 // Runs the About dialog modally over parent.

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "CContactListCtrl.h"
 #include "CMenuBuilder.h"
 #include "CProgram.h"
 #include "CProtocolsManager.h"
@@ -88,7 +89,8 @@ LRESULT CMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         OnSettingChange(wParam, lParam);
         return 0;
     case WM_SETFOCUS:
-        // The contact-list control takes the focus once it is part of the window.
+        if (CContactListCtrl* control = program.ContactListCtrl(); control && control->GetHwnd())
+            SetFocus(control->GetHwnd());
         return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;
@@ -118,7 +120,7 @@ LRESULT CMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         break;
     case WM_RAISE_MAIN_WINDOW:
-        SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<UINT_PTR>(m_hwnd) | 1));
+        SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<UINT_PTR>(m_hwnd.load()) | 1));
         return 0;
     default:
         if (message == WM_TRAY_NOTIFY) {
@@ -171,16 +173,21 @@ void CMainWindow::OnDestroy()
 
 void CMainWindow::OnSize()
 {
-    HWND toolbar = CProgram::Instance()->StatusToolbar().Handle();
-    if (!toolbar)
-        return;
+    CProgram& program = *CProgram::Instance();
+    HWND toolbar = program.StatusToolbar().Handle();
     RECT client{};
     GetClientRect(m_hwnd, &client);
     RECT bar{};
-    GetWindowRect(toolbar, &bar);
+    if (toolbar)
+        GetWindowRect(toolbar, &bar);
     int height = bar.bottom - bar.top;
-    SetWindowPos(toolbar, nullptr, 0, client.bottom - height, client.right, height,
-                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    CContactListCtrl* control = program.ContactListCtrl();
+    if (control && control->GetHwnd())
+        SetWindowPos(control->GetHwnd(), nullptr, 0, 0, client.right, client.bottom - height,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (toolbar)
+        SetWindowPos(toolbar, nullptr, 0, client.bottom - height, client.right, height,
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
 bool CMainWindow::IsFullScreen()
@@ -264,10 +271,11 @@ HWND CMainWindow::BuildMainMenu(HWND menuBar)
         MenuBuilder::Build(left, m_mainMenu, &next);
     }
 
-    // The contact-list control fills the item menu for its selected item;
-    // without it there is no item to offer a menu for.
+    // The contact-list control fills the item menu for its selected item.
     m_itemMenu.RemoveAll();
     m_itemMenu.title = CJuxString();
+    if (CContactListCtrl* control = program.ContactListCtrl())
+        control->FillCurrentItemMenu(m_itemMenu);
     HMENU right = GetRightSoftKeyMenu(menuBar);
     if (m_itemMenu.Count() > 0) {
         if (menuBar) {
@@ -293,7 +301,12 @@ void CMainWindow::ToggleOption(const char16_t* key)
     char value = ReadOption(name, 1) ? 0 : 1;
     if (CSettingsManager* settings = program.Settings())
         settings->WriteByte(GuiGuid, name, &value);
-    // The contact-list control follows the option once it is part of the window.
+    if (CContactListCtrl* control = program.ContactListCtrl()) {
+        if (name == kOnlineOnly)
+            control->SetOnlineOnly(value != 0);
+        else
+            control->SetMode(value);
+    }
     PostMessageW(m_hwnd, WM_REBUILD_MAIN_MENU, 0, 0);
 }
 
@@ -375,9 +388,23 @@ void CMainWindow::OnItemMenuCommand(int command)
 {
     HMENU right = GetRightSoftKeyMenu(m_menuBar);
     const CMenuItemInfo* item = right ? MenuBuilder::FindItem(right, static_cast<UINT>(command)) : nullptr;
-    if (!item || !item->data)
+    CContactListCtrl* control = CProgram::Instance()->ContactListCtrl();
+    if (!item || !control)
         return;
-    // The id of the contact-list control's selected item; none without the control.
+    CCLItem::Kind kind = CCLItem::Kind::Contact;
     int selected = 0;
-    item->GetCallback()(selected, item->param);
+    {
+        CJuxLock lock(control->TreeLock());
+        CCLItem* current = control->GetCurrentItem();
+        if (!current)
+            return;
+        kind = current->GetKind();
+        selected = current->GetId();
+    }
+    if (item->data) {
+        item->GetCallback()(selected, item->param);
+        return;
+    }
+    // The control's own commands (mark read, rename, delete) carry no callback.
+    control->RunMenuCommand(kind, selected, m_itemMenu, static_cast<DWORD>(command), ID_ITEM_MENU_AUTO);
 }

@@ -3,6 +3,8 @@
 // right soft key opens the menu of the selected contact-list item.
 #pragma once
 
+#include <atomic>
+
 #include <windows.h>
 
 #include "CMenuInfo.h"
@@ -38,7 +40,8 @@ private:
     bool IsFullScreen();
     HMENU SoftKeyMenu(HWND menuBar, int command, int index);
 
-    HWND m_hwnd = nullptr;
+    // Read by other threads (the GUI client, a later start of the program).
+    std::atomic<HWND> m_hwnd{nullptr};
     HWND m_menuBar = nullptr;
     // Without the shell's menu bar, the soft-key menus live in this menu.
     HMENU m_barMenu = nullptr;

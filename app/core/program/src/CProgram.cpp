@@ -4,9 +4,12 @@
 
 #include "AppDir.h"
 #include "CAppearanceManager.h"
+#include "CClAlerts.h"
 #include "CContactList.h"
+#include "CContactListCtrl.h"
 #include "CGuiEventsClient.h"
 #include "CNetworkManager.h"
+#include "CNotificationsManager.h"
 #include "CProtocolsManager.h"
 #include "CServicesManager.h"
 #include "CSettingsManager.h"
@@ -48,9 +51,10 @@ CProgram::CProgram(Services::CServicesManager& services, ProgramOptions options)
 
 CProgram::~CProgram()
 {
-    if (HWND main = m_mainWindow.Handle())
-        DestroyWindow(main);  // WM_CLOSE's tear-down has not run: do it now
+    // When WM_CLOSE's tear-down has not run, it runs now, before the window goes.
     Teardown();
+    if (HWND main = m_mainWindow.Handle())
+        DestroyWindow(main);
     ReleaseInstance();
     if (g_program == this)
         g_program = nullptr;
@@ -115,7 +119,9 @@ bool CProgram::InitInstance(HINSTANCE instance, int show)
         Log("Running copy brought to the front");
         return false;
     }
-    if (!CMainWindow::RegisterMainWindowClass(instance, className)) {
+    WNDCLASSW registered{};
+    if (!CMainWindow::RegisterMainWindowClass(instance, className) &&
+        !GetClassInfoW(instance, className, &registered)) {
         ReleaseInstance();
         return false;
     }
@@ -155,6 +161,8 @@ bool CProgram::InitInstance(HINSTANCE instance, int show)
     SetCursor(previousCursor);
     if (HWND bar = m_mainWindow.MenuBar())
         SetWindowPos(bar, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    if (m_contactListCtrl && m_contactListCtrl->GetHwnd())
+        SetFocus(m_contactListCtrl->GetHwnd());
     // With no account the preferences would open at their Accounts page;
     // they are not part of this program yet.
     InvalidateRect(main, nullptr, TRUE);
@@ -170,6 +178,38 @@ void CProgram::CreateServices()
     Log("Appearance manager created");
     m_sounds = std::make_unique<CSoundsManager>(&m_services, &m_options.programDir);
     Log("Sounds service created");
+    NotificationHooks notificationHooks;
+    notificationHooks.programActive = [this] {
+        HWND main = m_mainWindow.Handle();
+        HWND front = GetForegroundWindow();
+        for (int depth = 0; main && front && depth < 16; ++depth) {
+            if (front == main)
+                return true;
+            front = GetWindow(front, GW_OWNER);
+        }
+        return false;
+    };
+    m_notifications = std::make_unique<CNotificationsManager>(&m_services, notificationHooks,
+                                                              NotificationTimings{}, &m_options.programDir);
+    m_notifications->openCallback = [](int eventId, int open) {
+        if (CContactListCtrl* control = CContactListCtrl::Instance())
+            control->OnNotificationAction(eventId, open != 0);
+    };
+    Log("Notifications manager created");
+
+    m_clAlerts = std::make_unique<CClAlerts>(m_sounds.get(), m_notifications.get());
+    ContactListCtrlServices controlServices;
+    controlServices.services = &m_services;
+    controlServices.settings = m_settings.get();
+    controlServices.images = m_appearance.get();
+    controlServices.alerts = m_clAlerts.get();
+    m_contactListCtrl = std::make_unique<CContactListCtrl>(controlServices);
+    RECT client{};
+    GetClientRect(m_mainWindow.Handle(), &client);
+    if (m_contactListCtrl->Create(WS_VISIBLE | WS_TABSTOP, client, m_mainWindow.Handle()))
+        SetFocus(m_contactListCtrl->GetHwnd());
+    SendMessageW(m_mainWindow.Handle(), WM_SIZE, 0, 0);
+    Log("Contact-list control created");
 
     m_guiClient = std::make_unique<CGuiEventsClient>();
     m_guiQueue = m_services.CreateQueue(m_guiClient.get(), CJuxString(u"GUI"));
@@ -179,9 +219,9 @@ void CProgram::CreateServices()
     Log("GUI queue created");
 
     m_network = std::make_unique<CNetworkManager>(m_services);
-    m_updateCheck = std::make_unique<CUpdateCheck>(m_services, [](int) {
-        // A newer build is announced by the notifications manager, which
-        // this program does not have yet.
+    CNotificationsManager* notifications = m_notifications.get();
+    m_updateCheck = std::make_unique<CUpdateCheck>(m_services, [notifications](int build) {
+        notifications->NotifyNewVersion(build);
     });
     Log("Network service created");
     m_contactList = std::make_unique<CContactList>(&m_services);
@@ -189,8 +229,10 @@ void CProgram::CreateServices()
     CAppearanceManager* appearance = m_appearance.get();
     hooks.getString = [appearance](int id, CJuxString& text) { return appearance->GetString(id, text); };
     hooks.getLanguage = [appearance] { return appearance->GetLanguage(); };
+    hooks.notifyWarning = [notifications](const CJuxString& text) { notifications->NotifyWarning(text); };
     m_protocols = std::make_unique<CProtocolsManager>(&m_services, hooks, &m_options.programDir);
     Log("Protocols manager created");
+    m_contactListCtrl->SetListServices(m_contactList.get(), m_protocols.get());
 }
 
 int CProgram::Run()
@@ -222,6 +264,14 @@ void CProgram::Teardown()
         m_tray.DeleteTrayIcon();
         Log("Tray icon removed");
     }
+    if (m_contactListCtrl) {
+        m_contactListCtrl.reset();
+        Log("Contact-list control destroyed");
+    }
+    if (m_notifications) {
+        m_notifications.reset();
+        Log("Notifications manager destroyed");
+    }
     if (m_sounds) {
         m_sounds.reset();
         Log("Sounds service destroyed");
@@ -250,4 +300,5 @@ void CProgram::Teardown()
         Log("Settings written");
     }
     m_guiClient.reset();
+    m_clAlerts.reset();
 }

@@ -19,6 +19,9 @@ class CServicesManager;
 class CSettingsManager;
 class CAppearanceManager;
 class CSoundsManager;
+class CNotificationsManager;
+class CContactListCtrl;
+class CClAlerts;
 class CNetworkManager;
 class CContactList;
 class CProtocolsManager;
@@ -62,6 +65,8 @@ public:
     CSettingsManager* Settings() { return m_settings.get(); }
     CAppearanceManager* Appearance() { return m_appearance.get(); }
     CSoundsManager* Sounds() { return m_sounds.get(); }
+    CNotificationsManager* Notifications() { return m_notifications.get(); }
+    CContactListCtrl* ContactListCtrl() { return m_contactListCtrl.get(); }
     CNetworkManager* Network() { return m_network.get(); }
     CContactList* ContactList() { return m_contactList.get(); }
     CProtocolsManager* Protocols() { return m_protocols.get(); }
@@ -89,6 +94,9 @@ private:
     std::unique_ptr<CSettingsManager> m_settings;
     std::unique_ptr<CAppearanceManager> m_appearance;
     std::unique_ptr<CSoundsManager> m_sounds;
+    std::unique_ptr<CNotificationsManager> m_notifications;
+    std::unique_ptr<CClAlerts> m_clAlerts;
+    std::unique_ptr<CContactListCtrl> m_contactListCtrl;
     std::unique_ptr<CNetworkManager> m_network;
     std::unique_ptr<CContactList> m_contactList;
     std::unique_ptr<CProtocolsManager> m_protocols;

@@ -27,8 +27,23 @@ HWND CStatusToolbar::Create(HWND parent)
     int width = (g_HIDPI_LogPixelsX + 3) * 16 / 96;
     int height = (g_HIDPI_LogPixelsY + 3) * 16 / 96;
     SendMessageW(m_toolbar, TB_SETBITMAPSIZE, 0, MAKELPARAM(width, height));
-    SendMessageW(m_toolbar, TB_SETBUTTONSIZE, 0, MAKELPARAM(width, height));
+    // Every button shows image 0, a blank the size of a status picture: the
+    // custom drawing puts the account's pictures there, the text follows it.
+    m_images = ImageList_Create(width, height, ILC_COLOR32 | ILC_MASK, 1, 1);
+    if (m_images) {
+        ImageList_SetImageCount(m_images, 1);
+        SendMessageW(m_toolbar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(m_images));
+    }
     return m_toolbar;
+}
+
+void CStatusToolbar::Forget()
+{
+    m_toolbar = nullptr;
+    if (m_images) {
+        ImageList_Destroy(m_images);
+        m_images = nullptr;
+    }
 }
 
 LRESULT CStatusToolbar::Send(UINT message, WPARAM wParam, LPARAM lParam)

@@ -15,6 +15,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include "AccountStatusInfo.h"
 
 struct NMTBCUSTOMDRAW;
@@ -24,7 +26,8 @@ public:
     // Creates the toolbar window at the bottom of parent.
     HWND Create(HWND parent);
     HWND Handle() const { return m_toolbar; }
-    void Forget() { m_toolbar = nullptr; }
+    // The toolbar window is gone (with the main window).
+    void Forget();
     void SetClosing() { m_closing = true; }
 
     // GUI queue thread.
@@ -42,6 +45,7 @@ private:
     LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND m_toolbar = nullptr;
+    HIMAGELIST m_images = nullptr;
     std::atomic<bool> m_closing{false};
     std::mutex m_lock;
     std::map<int, AccountStatusInfo> m_statuses;

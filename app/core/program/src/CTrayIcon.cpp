@@ -1,5 +1,7 @@
 #include "CTrayIcon.h"
 
+#include <cstdint>
+
 #include "CAppearanceManager.h"
 #include "CProtocolsManager.h"
 #include "CServicesManager.h"
@@ -123,7 +125,17 @@ HICON CTrayIcon::DrawTrayIcon(const AccountStatusInfo& info)
     HDC screen = GetDC(nullptr);
     HDC colorDc = CreateCompatibleDC(screen);
     HDC maskDc = CreateCompatibleDC(screen);
-    HBITMAP color = CreateCompatibleBitmap(screen, s, s);
+    // The colour bitmap is a 32-bit DIB so that its alpha can follow the
+    // mask: black (transparent) pixels get alpha 0, the others 255.
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = s;
+    format.bmiHeader.biHeight = -s;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP color = CreateDIBSection(screen, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
     HBITMAP mask = CreateCompatibleBitmap(screen, s, s);
     ReleaseDC(nullptr, screen);
     HGDIOBJ oldColor = SelectObject(colorDc, color);
@@ -142,6 +154,11 @@ HICON CTrayIcon::DrawTrayIcon(const AccountStatusInfo& info)
                     SetPixel(maskDc, x, y, RGB(0, 0, 0));
             }
         }
+    }
+    if (bits) {
+        auto* pixels = static_cast<uint32_t*>(bits);
+        for (int i = 0; i < s * s; ++i)
+            pixels[i] = (pixels[i] & 0xFFFFFF) ? (pixels[i] | 0xFF000000u) : 0;
     }
     SelectObject(colorDc, oldColor);
     SelectObject(maskDc, oldMask);

@@ -176,6 +176,13 @@ private:
         return static_cast<CProtocolsManager*>(g_services.load()->GetClient(ProtocolsGuid));
     }
 
+    static int SetStatusFromMenu(int account, INT_PTR status)
+    {
+        if (CProtocolsManager* manager = Manager())
+            manager->SetStatus(account, static_cast<int>(status));
+        return 0;
+    }
+
     // A worker of the account still busy with its settings after "Destroy".
     void StartLingering()
     {
@@ -270,7 +277,12 @@ private:
             if (late)
                 Log(std::to_string(m_number) + " answered");
         } else if (event == u"Get status menu info") {
-            AppendMenuItem(Record<CJuxArray<CMenuItemInfo>>(first), u"Account status");
+            // One entry that sets the account online, as a real status menu does.
+            if (auto* items = Record<CJuxArray<CMenuItemInfo>>(first)) {
+                CMenuItemInfo item(CJuxString(u"Account status"), reinterpret_cast<void*>(&SetStatusFromMenu), 0);
+                item.param = 2;
+                items->Append(item);
+            }
         }
         return 0;
     }

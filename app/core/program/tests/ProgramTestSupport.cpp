@@ -1,0 +1,201 @@
+#include "ProgramTestSupport.h"
+
+#include <dlfcn.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include <commctrl.h>
+
+#include "CMenuItemInfo.h"
+#include "jux/TestScreen.h"
+
+namespace fs = std::filesystem;
+
+std::string Utf8(const CJuxString& text)
+{
+    unsigned char* bytes = text.GetBuffer(65001);
+    std::string result = bytes ? reinterpret_cast<const char*>(bytes) : "";
+    text.FreeBuffer(bytes);
+    return result;
+}
+
+TempProgramFolder::TempProgramFolder()
+{
+    char name[] = "/tmp/jux_program_XXXXXX";
+    m_path = std::string(mkdtemp(name)) + "/";
+    fs::path from(JUX_TEST_PROGRAM_FOLDER);
+    fs::create_directories(m_path + "Protos/Alpha");
+    fs::copy_file(JUX_TEST_PLUGIN, m_path + "Protos/Alpha/Alpha.so");
+    for (const char* shipped : {"Skins", "Langs"}) {
+        if (fs::exists(from / shipped))
+            fs::copy(from / shipped, m_path + shipped, fs::copy_options::recursive);
+    }
+}
+
+TempProgramFolder::~TempProgramFolder()
+{
+    std::error_code ignored;
+    fs::remove_all(m_path, ignored);
+}
+
+const JUX_GUID TestPlugin::Guid = {0x11223337, 0x5566, 0x7788, {0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0x01}};
+
+TestPlugin::TestPlugin(const std::string& programDir) : m_path(programDir + "Protos/Alpha/Alpha.so") {}
+
+// The plug-in is loaded only while the manager needs it: looked up per call,
+// without keeping it loaded.
+void* TestPlugin::Find(const char* symbol)
+{
+    void* module = dlopen(m_path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    if (!module)
+        return nullptr;
+    void* address = dlsym(module, symbol);
+    dlclose(module);
+    return address;
+}
+
+std::string TestPlugin::TakeLog()
+{
+    auto take = reinterpret_cast<void (*)(char*, size_t)>(Find("TestPlugin_TakeLog"));
+    if (!take)
+        return "";
+    std::vector<char> buffer(1 << 16);
+    take(buffer.data(), buffer.size());
+    return buffer.data();
+}
+
+int TestPlugin::Get(const char* what)
+{
+    auto get = reinterpret_cast<int (*)(const char*)>(Find("TestPlugin_Get"));
+    return get ? get(what) : -1;
+}
+
+ProgramRun::ProgramRun(const TempProgramFolder& folder)
+{
+    ProgramOptions options;
+    options.programDir = folder.Dir();
+    options.log = [this](const char* step) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_steps.emplace_back(step);
+    };
+    options.trackPopup = [this](HMENU menu, UINT, int, int, HWND) { return Track(menu); };
+    m_program = std::make_unique<CProgram>(m_services, std::move(options));
+}
+
+ProgramRun::~ProgramRun()
+{
+    m_program.reset();
+    jux::test::RunUntilIdle();
+    // The main window's end posted the quit message for a loop that the test
+    // does not run; the next test's modal loops must not see it.
+    MSG quit;
+    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+}
+
+bool ProgramRun::Start()
+{
+    if (!m_program->InitInstance(reinterpret_cast<HINSTANCE>(GetModuleHandleW(nullptr)), SW_SHOW))
+        return false;
+    jux::test::RunUntilIdle();
+    return true;
+}
+
+void ProgramRun::Close()
+{
+    if (HWND main = m_program->MainWindow())
+        PostMessageW(main, WM_CLOSE, 0, 0);
+    RunUntil([this] { return m_program->MainWindow() == nullptr; });
+}
+
+std::vector<std::string> ProgramRun::Steps()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_steps;
+}
+
+UINT ProgramRun::Track(HMENU menu)
+{
+    popups.push_back(DescribeMenu(menu));
+    int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count && !choose.empty(); ++i) {
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_ID | MIIM_DATA;
+        GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
+        auto* item = reinterpret_cast<const CMenuItemInfo*>(info.dwItemData);
+        if (item && Utf8(item->text) == choose)
+            return info.wID;
+    }
+    return 0;
+}
+
+namespace {
+
+void Describe(HMENU menu, const std::string& indent, std::vector<std::string>& out)
+{
+    int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_ID | MIIM_DATA | MIIM_SUBMENU | MIIM_TYPE;
+        GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
+        if (info.fType & MFT_SEPARATOR) {
+            out.push_back(indent + "-");
+            continue;
+        }
+        auto* item = reinterpret_cast<const CMenuItemInfo*>(info.dwItemData);
+        std::string text = item ? Utf8(item->text) : "?";
+        if (info.hSubMenu) {
+            out.push_back(indent + text + ">");
+            Describe(info.hSubMenu, indent + "  ", out);
+        } else {
+            out.push_back(indent + text + "#" + std::to_string(info.wID));
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> DescribeMenu(HMENU menu)
+{
+    std::vector<std::string> out;
+    Describe(menu, "", out);
+    return out;
+}
+
+bool RunUntil(const std::function<bool()>& done, int ms)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        jux::test::RunFor(10);
+    }
+    return true;
+}
+
+std::vector<std::pair<int, int>> ToolbarButtons(HWND toolbar)
+{
+    std::vector<std::pair<int, int>> buttons;
+    int count = static_cast<int>(SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        TBBUTTON button{};
+        SendMessageW(toolbar, TB_GETBUTTON, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&button));
+        buttons.emplace_back(button.idCommand, static_cast<int>(button.dwData));
+    }
+    return buttons;
+}
+
+void TapToolbarButton(HWND toolbar, int command)
+{
+    LRESULT index = SendMessageW(toolbar, TB_COMMANDTOINDEX, static_cast<WPARAM>(command), 0);
+    RECT r{};
+    SendMessageW(toolbar, TB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+    POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ClientToScreen(toolbar, &middle);
+    jux::test::Tap(middle.x, middle.y);
+    jux::test::RunUntilIdle();
+}

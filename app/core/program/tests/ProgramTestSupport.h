@@ -1,0 +1,78 @@
+// Runs the real program in the test's process, headless, in a temporary
+// program folder holding the protocols manager's test plug-in, the default
+// skin and the language packs.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "CProgram.h"
+#include "CServicesManager.h"
+#include "JUX_GUID.h"
+
+std::string Utf8(const CJuxString& text);
+
+// A program folder of its own, removed at the end.
+class TempProgramFolder {
+public:
+    TempProgramFolder();
+    ~TempProgramFolder();
+    const std::string& Path() const { return m_path; }  // with a trailing '/'
+    CJuxString Dir() const { return CJuxString(m_path.c_str(), 65001); }
+
+private:
+    std::string m_path;
+};
+
+// The test plug-in's GUID, log and controls, through its exports.
+class TestPlugin {
+public:
+    static const JUX_GUID Guid;
+    explicit TestPlugin(const std::string& programDir);
+    std::string TakeLog();
+    int Get(const char* what);
+
+private:
+    void* Find(const char* symbol);
+    std::string m_path;
+};
+
+class ProgramRun {
+public:
+    explicit ProgramRun(const TempProgramFolder& folder);
+    ~ProgramRun();
+
+    bool Start();
+    // Closes the main window and runs messages until the loop would end.
+    void Close();
+    CProgram& Program() { return *m_program; }
+    std::vector<std::string> Steps();
+    // Popup menus opened by the program, described, and what to choose in
+    // the next ones (the first entry whose text matches; empty: nothing).
+    std::vector<std::vector<std::string>> popups;
+    std::string choose;
+
+private:
+    UINT Track(HMENU menu);
+
+    Services::CServicesManager m_services;
+    std::unique_ptr<CProgram> m_program;
+    std::mutex m_lock;
+    std::vector<std::string> m_steps;
+};
+
+// "text#id" per entry, "-" for separators, "text>" then the entries of a
+// sub-menu indented with two spaces; the entries' descriptions are the
+// program's menu data.
+std::vector<std::string> DescribeMenu(HMENU menu);
+// Runs the test thread's messages until done() or the time is up.
+bool RunUntil(const std::function<bool()>& done, int ms = 5000);
+// Buttons of the status toolbar: command and account number.
+std::vector<std::pair<int, int>> ToolbarButtons(HWND toolbar);
+// Taps the middle of a toolbar button.
+void TapToolbarButton(HWND toolbar, int command);

@@ -1,0 +1,362 @@
+// The real program, started headless in a folder of its own with the test
+// plug-in: start-up and shut-down order, the soft-key menus, the status
+// toolbar and its popups, the commands they send to accounts, one copy only.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <thread>
+
+#include <commctrl.h>
+
+#include "CProtocolsManager.h"
+#include "CSettingsManager.h"
+#include "CStatusToolbar.h"
+#include "HIDPI.h"
+#include "ProgramIds.h"
+#include "ProgramTestSupport.h"
+#include "ServiceGuids.h"
+#include "jux/TestScreen.h"
+#include "jux/TrayIcons.h"
+
+extern char** environ;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const Lines kMenuWithoutAccounts = {"Show offline contacts#5003", "Simple mode#5004", "Preferences#5002", "-",
+                                    "About Jux#5001", "Quit Jux#5000"};
+
+class ProgramTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        jux::test::UseHeadlessScreen("240x320@96");
+    }
+
+    void StartProgram()
+    {
+        run = std::make_unique<ProgramRun>(folder);
+        ASSERT_TRUE(run->Start());
+        plugin = std::make_unique<TestPlugin>(folder.Path());
+        // No update check against the real server from a test.
+        int now = static_cast<int>(time(nullptr));
+        Program().Settings()->WriteDword(CoreGuid, CJuxString(u"VerCheckTime"), &now);
+        ASSERT_TRUE(RunUntil([this] { return !ToolbarButtons(Toolbar()).empty(); }));
+    }
+
+    CProgram& Program() { return run->Program(); }
+    HWND Toolbar() { return Program().StatusToolbar().Handle(); }
+    Lines LeftMenu()
+    {
+        CMainWindow& window = Program().Window();
+        return DescribeMenu(window.GetLeftSoftKeyMenu(window.MenuBar()));
+    }
+
+    int AddAccount()
+    {
+        size_t before = ToolbarButtons(Toolbar()).size();
+        int account = Program().Protocols()->AddAccount(TestPlugin::Guid);
+        EXPECT_TRUE(RunUntil([&] { return ToolbarButtons(Toolbar()).size() == before + 1; }));
+        jux::test::RunUntilIdle();
+        return account;
+    }
+
+    TempProgramFolder folder;
+    std::unique_ptr<ProgramRun> run;
+    std::unique_ptr<TestPlugin> plugin;
+};
+
+TEST_F(ProgramTest, StartsWithoutAccountsAndShutsDownInOrder)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    Lines steps = run->Steps();
+    EXPECT_EQ(steps, (Lines{"Settings created", "Main window created", "Status toolbar created",
+                            "Appearance manager created", "Sounds service created",
+                            "Notifications manager created", "Contact-list control created", "GUI queue created",
+                            "Network service created", "Contact list created", "Protocols manager created",
+                            "Loaded sent", "Started"}));
+    EXPECT_EQ(LeftMenu(), kMenuWithoutAccounts);
+
+    // Nothing is selected in the contact list: the right key is off and blank.
+    HWND bar = Program().Window().MenuBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(SendMessageW(bar, TB_ISBUTTONENABLED, ID_SOFTKEY_RIGHT, 0));
+    WCHAR text[32] = {u'x'};
+    TBBUTTONINFOW info{};
+    info.cbSize = sizeof info;
+    info.dwMask = TBIF_TEXT;
+    info.pszText = text;
+    info.cchText = 32;
+    SendMessageW(bar, TB_GETBUTTONINFOW, ID_SOFTKEY_RIGHT, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(std::u16string(text), u"");
+    SendMessageW(bar, TB_GETBUTTONINFOW, ID_SOFTKEY_LEFT, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(std::u16string(text), u"Menu");
+
+    // The summary's button comes first, and the tray icon shows the summary.
+    EXPECT_EQ(ToolbarButtons(Toolbar()), (std::vector<std::pair<int, int>>{{500, 0}}));
+    EXPECT_TRUE(RunUntil([&] {
+        auto icons = jux::GetTrayIcons();
+        return std::any_of(icons.begin(), icons.end(), [&](const jux::TrayIcon& icon) {
+            return icon.hwnd == Program().MainWindow() && icon.id == CTrayIcon::kIconId;
+        });
+    }));
+
+    size_t started = run->Steps().size();
+    run->Close();
+    steps = run->Steps();
+    steps.erase(steps.begin(), steps.begin() + static_cast<long>(started));
+    EXPECT_EQ(steps, (Lines{"GUI queue destroyed", "Tray icon removed", "Contact-list control destroyed",
+                            "Notifications manager destroyed",
+                            "Sounds service destroyed",
+                            "Contact list destroyed", "Protocols manager destroyed", "Network service destroyed",
+                            "Appearance manager destroyed", "Settings written"}));
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() + "settings.jux"));
+    EXPECT_TRUE(jux::GetTrayIcons().empty());
+}
+
+TEST_F(ProgramTest, AccountsGetMenuEntriesAndButtonsAndComeBackAfterRestart)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    int first = AddAccount();
+    int second = AddAccount();
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(ToolbarButtons(Toolbar()), (std::vector<std::pair<int, int>>{{500, 0}, {501, first}, {502, second}}));
+    Lines expected = {"Add/find users>", "  Test account#5007", "  Test account#5008", "View/change my details>",
+                      "  Test account#5009", "  Test account#5010", "-"};
+    expected.insert(expected.end(), kMenuWithoutAccounts.begin(), kMenuWithoutAccounts.end());
+    EXPECT_EQ(LeftMenu(), expected);
+
+    // A deleted last button's command goes to the next account added.
+    Program().Protocols()->DeleteAccount(second);
+    ASSERT_TRUE(RunUntil([&] { return ToolbarButtons(Toolbar()).size() == 2; }));
+    int third = AddAccount();
+    EXPECT_EQ(ToolbarButtons(Toolbar()), (std::vector<std::pair<int, int>>{{500, 0}, {501, first}, {502, third}}));
+
+    // Accounts are saved before the settings file is written, and come back.
+    run->Close();
+    run.reset();
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(RunUntil([&] { return ToolbarButtons(Toolbar()).size() == 3; }));
+    EXPECT_EQ(Program().Protocols()->GetAccountCount(), 2);
+}
+
+TEST_F(ProgramTest, StatusButtonsOpenTheirStatusMenuAndSendTheChoiceToAccounts)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    int first = AddAccount();
+    int second = AddAccount();
+    plugin->TakeLog();
+
+    // The summary's menu sets every account.
+    run->choose = "Online";
+    TapToolbarButton(Toolbar(), 500);
+    ASSERT_EQ(run->popups.size(), 1u);
+    EXPECT_NE(std::find(run->popups[0].begin(), run->popups[0].end(), "Online#610"),
+              run->popups[0].end())
+        << ::testing::PrintToString(run->popups[0]);
+    std::string log;
+    ASSERT_TRUE(RunUntil([&] {
+        log += plugin->TakeLog();
+        return log.find(std::to_string(first) + " Set status(2,-)") != std::string::npos &&
+               log.find(std::to_string(second) + " Set status(2,-)") != std::string::npos;
+    })) << log;
+
+    // An account's menu starts with its name and protocol.
+    run->choose = "Account status";
+    TapToolbarButton(Toolbar(), 502);
+    ASSERT_EQ(run->popups.size(), 2u);
+    EXPECT_EQ(run->popups[1], (Lines{"Test account - protocols_test_alpha#0", "Account status#600"}));
+    ASSERT_TRUE(RunUntil([&] { return plugin->TakeLog().find(std::to_string(second) + " Set status(2,-)") !=
+                                      std::string::npos; }));
+
+    // Choosing nothing sends nothing.
+    run->choose.clear();
+    TapToolbarButton(Toolbar(), 501);
+    jux::test::RunFor(100);
+    EXPECT_EQ(plugin->TakeLog().find("Set status"), std::string::npos);
+}
+
+std::u16string SoftKeyText(HWND bar, int command)
+{
+    WCHAR text[64] = {};
+    TBBUTTONINFOW info{};
+    info.cbSize = sizeof info;
+    info.dwMask = TBIF_TEXT;
+    info.pszText = text;
+    info.cchText = 64;
+    SendMessageW(bar, TB_GETBUTTONINFOW, static_cast<WPARAM>(command), reinterpret_cast<LPARAM>(&info));
+    return text;
+}
+
+TEST_F(ProgramTest, RightSoftKeyFollowsTheSelectedContactListItem)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    AddAccount();
+    CMainWindow& window = Program().Window();
+    HWND bar = window.MenuBar();
+    ASSERT_TRUE(RunUntil([&] { return SendMessageW(bar, TB_ISBUTTONENABLED, ID_SOFTKEY_RIGHT, 0) != 0; }));
+    EXPECT_EQ(SoftKeyText(bar, ID_SOFTKEY_RIGHT), u"Account");
+    // The account's menu, with the entry its plug-in added last; the control
+    // numbers the entries in the account menu's range.
+    Lines menu = DescribeMenu(window.GetRightSoftKeyMenu(bar));
+    ASSERT_EQ(menu.size(), 7u) << ::testing::PrintToString(menu);
+    EXPECT_EQ(Lines(menu.begin(), menu.begin() + 6), (Lines{"Open groups#1000", "Close groups#1001", "-",
+                                                            "Create new group#1003", "-", "Network settings#1005"}));
+    ASSERT_EQ(menu[6].rfind("Init root menu#", 0), 0u);
+    int id = std::stoi(menu[6].substr(15));
+    EXPECT_TRUE(id > 1005 && id <= 1099) << id;
+}
+
+TEST_F(ProgramTest, MenuCommandsToggleTheContactListOptions)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    HWND main = Program().MainWindow();
+    SendMessageW(main, WM_COMMAND, ID_OFFLINE_CONTACTS, 0);
+    SendMessageW(main, WM_COMMAND, ID_VIEW_MODE, 0);
+    jux::test::RunUntilIdle();
+    Lines menu = LeftMenu();
+    EXPECT_EQ(menu[0], "Hide offline contacts#5003");
+    EXPECT_EQ(menu[1], "Group mode#5004");
+    char onlineOnly = 1;
+    ASSERT_TRUE(Program().Settings()->ReadByte(GuiGuid, CJuxString(u"CL online only"), &onlineOnly));
+    EXPECT_EQ(onlineOnly, 0);
+    SendMessageW(main, WM_COMMAND, ID_OFFLINE_CONTACTS, 0);
+    jux::test::RunUntilIdle();
+    EXPECT_EQ(LeftMenu()[0], "Show offline contacts#5003");
+}
+
+TEST_F(ProgramTest, LeftSoftKeyOpensTheMainMenuAndItsLastEntryQuits)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    jux::test::PressKey(VK_F1);
+    jux::test::PressKey(VK_UP);
+    jux::test::PressKey(VK_RETURN);
+    ASSERT_TRUE(RunUntil([&] { return Program().MainWindow() == nullptr; }));
+    EXPECT_EQ(run->Steps().back(), "Settings written");
+}
+
+TEST_F(ProgramTest, SummaryButtonShowsAtMost99CharactersOfItsText)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    AccountStatusInfo info;
+    info.text = CJuxString(std::u16string(150, u'x').c_str());
+    // The GUI client's thread does this while the GUI thread runs.
+    auto done = std::async(std::launch::async, [&] { Program().StatusToolbar().UpdateStatusButton(0, info); });
+    ASSERT_TRUE(RunUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    WCHAR text[200] = {};
+    TBBUTTONINFOW button{};
+    button.cbSize = sizeof button;
+    button.dwMask = TBIF_TEXT;
+    button.pszText = text;
+    button.cchText = 200;
+    SendMessageW(Toolbar(), TB_GETBUTTONINFOW, 500, reinterpret_cast<LPARAM>(&button));
+    EXPECT_EQ(std::u16string(text).size(), 99u);
+    EXPECT_EQ(ToolbarButtons(Toolbar()).size(), 1u);
+}
+
+TEST_F(ProgramTest, SecondStartRaisesTheRunningCopyAndExits)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    HWND other = CreateWindowExW(0, u"STATIC", u"other", WS_VISIBLE | WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
+                                 nullptr, nullptr);
+    SetForegroundWindow(other);
+    jux::test::RunUntilIdle();
+    ASSERT_NE(GetForegroundWindow(), Program().MainWindow());
+
+    std::string copy = folder.Path() + "Jux";
+    std::filesystem::copy_file(JUX_EXE, copy);
+    std::vector<std::string> env = {"JUX_HEADLESS=1", "SDL_AUDIODRIVER=dummy"};
+    for (char** e = environ; *e; ++e) {
+        if (std::string(*e).rfind("JUX_HEADLESS=", 0) != 0)
+            env.emplace_back(*e);
+    }
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char* argv[] = {copy.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, copy.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    int status = -1;
+    ASSERT_TRUE(RunUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 20000));
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(RunUntil([&] { return GetForegroundWindow() == Program().MainWindow(); }));
+    // The second copy left the settings alone.
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() + "settings.jux"));
+    DestroyWindow(other);
+}
+
+bool TrayIconShown(HWND owner)
+{
+    auto icons = jux::GetTrayIcons();
+    return std::any_of(icons.begin(), icons.end(),
+                       [&](const jux::TrayIcon& icon) { return icon.hwnd == owner && icon.id == CTrayIcon::kIconId; });
+}
+
+TEST_F(ProgramTest, TrayIconFollowsItsOptionAndATapBringsTheWindowToTheFront)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    HWND main = Program().MainWindow();
+    CTrayIcon& tray = Program().TrayIcon();
+    ASSERT_TRUE(RunUntil([&] { return TrayIconShown(main); }));
+
+    tray.SetTrayIconEnabled(false);
+    EXPECT_FALSE(TrayIconShown(main));
+    tray.UpdateTrayIcon();  // a later summary change
+    EXPECT_FALSE(TrayIconShown(main));
+    tray.SetTrayIconEnabled(true);
+    EXPECT_TRUE(TrayIconShown(main));
+
+    HWND other = CreateWindowExW(0, u"STATIC", u"other", WS_VISIBLE | WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
+                                 nullptr, nullptr);
+    SetForegroundWindow(other);
+    for (LPARAM mouse : {LPARAM{WM_LBUTTONUP}, LPARAM{WM_LBUTTONDBLCLK}})
+        SendMessageW(main, WM_TRAY_NOTIFY, CTrayIcon::kIconId, mouse);
+    SendMessageW(main, WM_TRAY_NOTIFY, CTrayIcon::kIconId + 1, WM_LBUTTONDOWN);
+    jux::test::RunUntilIdle();
+    EXPECT_EQ(GetForegroundWindow(), other);
+    SendMessageW(main, WM_TRAY_NOTIFY, CTrayIcon::kIconId, WM_LBUTTONDOWN);
+    jux::test::RunUntilIdle();
+    EXPECT_EQ(GetForegroundWindow(), main);
+    DestroyWindow(other);
+}
+
+TEST(TrayIconPicture, WithoutPicturesItIsBlackAndFullyTransparent)
+{
+    for (std::vector<int> images : {std::vector<int>{}, std::vector<int>{-1, 3}}) {
+        AccountStatusInfo info;
+        for (int image : images)
+            info.images.Append(image);
+        HICON icon = CTrayIcon::DrawTrayIcon(info);
+        ASSERT_NE(icon, nullptr);
+        ICONINFO parts{};
+        ASSERT_TRUE(GetIconInfo(icon, &parts));
+        HDC dc = CreateCompatibleDC(nullptr);
+        int s = (g_HIDPI_LogPixelsX + 3) * 16 / 96;
+        SelectObject(dc, parts.hbmMask);
+        bool allTransparent = true;
+        for (int y = 0; y < s; ++y) {
+            for (int x = 0; x < s; ++x)
+                allTransparent = allTransparent && (GetPixel(dc, x, y) & 0xFFFFFF) == 0xFFFFFF;
+        }
+        SelectObject(dc, parts.hbmColor);
+        EXPECT_EQ(GetPixel(dc, s / 2, s / 2) & 0xFFFFFF, 0u);
+        EXPECT_TRUE(allTransparent);
+        DeleteDC(dc);
+        DeleteObject(parts.hbmMask);
+        DeleteObject(parts.hbmColor);
+        DestroyIcon(icon);
+    }
+}
+
+}  // namespace
