@@ -37,12 +37,13 @@ protected:
             Settle();
             return ctrl->HasAnyUnread();
         }));
-        ASSERT_TRUE(list->GetAccountItems(static_cast<unsigned>(account), items));
-        for (int i = 0; i < items.Count(); ++i) {
+        CJuxArray<ContactListRef> filled;
+        ASSERT_TRUE(list->GetAccountItems(static_cast<unsigned>(account), filled));
+        for (int i = 0; i < filled.Count(); ++i) {
             CJuxString alias;
-            if (items[i].contact && list->GetString(items[i].contact, CJuxString(ContactList::Keys::Alias), alias) &&
+            if (filled[i].contact && list->GetString(filled[i].contact, CJuxString(ContactList::Keys::Alias), alias) &&
                 Utf8(alias) == "Bea")
-                bea = items[i].contact;
+                bea = filled[i].contact;
         }
         ASSERT_NE(bea, 0);
     }

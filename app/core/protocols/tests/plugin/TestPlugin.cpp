@@ -317,6 +317,11 @@ private:
         list->BeginTransaction();
         int friends = named(list->AddGroup(m_number), u"Friends");
         int work = named(list->AddGroup(m_number), u"Work");
+        if (!friends || !work) {
+            list->EndTransaction();
+            Log(std::to_string(m_number) + " list refused");  // the service does not know the account yet
+            return;
+        }
         list->NotifyGroupAdded(friends);
         list->NotifyGroupAdded(work);
         std::map<int, int> statuses;
