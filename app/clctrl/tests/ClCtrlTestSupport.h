@@ -290,15 +290,13 @@ protected:
         services = std::make_unique<Services::CServicesManager>();
         settings = std::make_unique<CSettingsManager>(*services, Text(m_settingsPath));
         BeforeStart();
-        protocols = std::make_unique<TestProtocols>(services.get(), Text(m_dir));
-        protocols->SetAccount(1, ContactListTest::ProtoA, "alice");
-        protocols->SetAccount(2, ContactListTest::ProtoA, "bob");
+        CProtocolsManager* manager = StartProtocols();
         list = std::make_unique<CContactList>(services.get());
         ContactListCtrlServices deps;
         deps.services = services.get();
         deps.settings = settings.get();
         deps.list = list.get();
-        deps.protocols = protocols.get();
+        deps.protocols = manager;
         deps.images = &images;
         deps.colors = &scheme;
         deps.messages = &messages;
@@ -322,7 +320,7 @@ protected:
             DestroyWindow(parent);
         jux::test::RunUntilIdle();
         list.reset();
-        protocols.reset();
+        StopProtocols();
         settings.reset();
         services.reset();
         ::unlink(m_settingsPath.c_str());
@@ -330,6 +328,17 @@ protected:
     }
 
     virtual void BeforeStart() {}
+
+    // The protocols manager of the service and the control: the stand-in
+    // with accounts 1 alice and 2 bob, unless a test brings the real one.
+    virtual CProtocolsManager* StartProtocols()
+    {
+        protocols = std::make_unique<TestProtocols>(services.get(), Text(m_dir));
+        protocols->SetAccount(1, ContactListTest::ProtoA, "alice");
+        protocols->SetAccount(2, ContactListTest::ProtoA, "bob");
+        return protocols.get();
+    }
+    virtual void StopProtocols() { protocols.reset(); }
 
     // Account alice with groups Friends (ann online, Bea, cid) and Work (dan
     // online, eve), and zed outside the list; added out of order.

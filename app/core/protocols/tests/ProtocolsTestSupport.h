@@ -127,6 +127,12 @@ public:
         Call<void (*)(int)>("TestPlugin_Gate", [&](auto gate) { gate(closed ? 1 : 0); });
     }
 
+    // Has the numbered account fill the contact list, on the account's queue.
+    void FillList(int account) const
+    {
+        Call<void (*)(int)>("TestPlugin_FillList", [&](auto fill) { fill(account); });
+    }
+
 private:
     template <class Proc, class F>
     void Call(const char* name, F&& f) const

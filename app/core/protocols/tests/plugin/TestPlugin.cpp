@@ -16,9 +16,11 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include "AccountStatusInfo.h"
 #include "CAccountStatusEventArg.h"
+#include "CContactList.h"
 #include "CEventArgInt.h"
 #include "CEventArgString.h"
 #include "CEventsClient.h"
@@ -26,6 +28,7 @@
 #include "CMessageEventArg.h"
 #include "CProtocolsManager.h"
 #include "CServicesManager.h"
+#include "ContactListEvents.h"
 #include "ContactStatus.h"
 #include "DlgPageInfo.h"
 #include "ProtocolExports.h"
@@ -151,6 +154,7 @@ public:
     }
 
     unsigned QueueId() const { return static_cast<unsigned>(m_queueId); }
+    unsigned Number() const { return m_number; }
 
     int OnEvent(const JUX_GUID& sender, const CJuxString& name, CEventArg* first, CEventArg* second) override
     {
@@ -160,6 +164,10 @@ public:
         if (event == u"Test gate") {
             std::unique_lock<std::mutex> lock(g_lock);
             g_gateChanged.wait(lock, [] { return !g_gateClosed; });
+            return 0;
+        }
+        if (event == u"Test fill list") {
+            FillList();
             return 0;
         }
         auto kinds = kArgKinds.find(event);
@@ -240,7 +248,11 @@ private:
             Record<CJuxArray<int>>(first)->Append(101);
             return BoolAnswer();
         } else if (event == u"Get contact status info") {
-            Record<ContactStatus>(second)->status = static_cast<int>(Value(first));
+            auto known = m_contactStatus.find(static_cast<int>(Value(first)));
+            if (known != m_contactStatus.end())
+                *Record<ContactStatus>(second) = known->second;
+            else
+                Record<ContactStatus>(second)->status = static_cast<int>(Value(first));
             return BoolAnswer();
         } else if (event == u"Init root menu" || event == u"Init group menu" || event == u"Init contact menu" ||
                    event == u"Init message window menu" || event == u"Init find menu") {
@@ -287,11 +299,65 @@ private:
         return 0;
     }
 
+    // Fills the contact list as a logged-in account does: groups Friends
+    // (cid, ann online, Bea) and Work (eve, dan away) in one transaction,
+    // then the statuses, then a message from Bea. A status is drawn as the
+    // picture 60 + status.
+    void FillList()
+    {
+        auto* list = static_cast<CContactList*>(g_services.load()->GetClient(ContactListGuid));
+        if (!list) {
+            Log(std::to_string(m_number) + " no contact list");
+            return;
+        }
+        auto named = [&](int id, const char16_t* name) {
+            list->SetString(id, CJuxString(ContactList::Keys::Alias), CJuxString(name));
+            return id;
+        };
+        list->BeginTransaction();
+        int friends = named(list->AddGroup(m_number), u"Friends");
+        int work = named(list->AddGroup(m_number), u"Work");
+        if (!friends || !work) {
+            list->EndTransaction();
+            Log(std::to_string(m_number) + " list refused");  // the service does not know the account yet
+            return;
+        }
+        list->NotifyGroupAdded(friends);
+        list->NotifyGroupAdded(work);
+        std::map<int, int> statuses;
+        int bea = 0;
+        for (auto [group, name, status] : {std::tuple{friends, u"cid", 0}, {friends, u"ann", 2}, {friends, u"Bea", 0},
+                                           {work, u"eve", 0}, {work, u"dan", 3}}) {
+            int contact = named(list->AddContact(m_number, group), name);
+            list->NotifyContactAdded(contact);
+            statuses[contact] = status;
+            if (std::u16string(name) == u"Bea")
+                bea = contact;
+        }
+        list->EndTransaction();
+        for (auto [contact, status] : statuses) {
+            ContactStatus info;
+            info.status = status;
+            CJuxArray<int> place;
+            place.Append(60 + status);
+            info.statusImages.Append(place);
+            m_contactStatus[contact] = info;
+            if (status)
+                list->NotifyContactStatusChanged(contact, info);
+        }
+        MessageRecord message;
+        message.contact = bea;
+        message.text = CJuxString(u"hello");
+        list->PostMessageReceived(bea, message);
+        Log(std::to_string(m_number) + " list filled");
+    }
+
     unsigned m_number;
     unsigned m_managerQueue;
     int m_queueId = 0;
     int m_status = 0;
     CJuxString m_name{u"Test account"};
+    std::map<int, ContactStatus> m_contactStatus;  // of the contacts it put in the list
     std::thread m_linger;
     std::promise<void> m_lingerDone;
 };
@@ -383,4 +449,15 @@ extern "C" __attribute__((visibility("default"))) void TestPlugin_Gate(int close
                                   nullptr, false);
     }
     g_gateChanged.notify_all();
+}
+
+// Has the account with that number fill the contact list on its own queue.
+extern "C" __attribute__((visibility("default"))) void TestPlugin_FillList(int accountNumber)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    for (auto& [handle, account] : g_accounts) {
+        if (account->Number() == static_cast<unsigned>(accountNumber))
+            g_services.load()->PostEvent(static_cast<int>(handle), ProtocolsGuid, CJuxString(u"Test fill list"),
+                                         nullptr, nullptr, false);
+    }
 }
