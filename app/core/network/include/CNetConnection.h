@@ -16,6 +16,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "ConnectionSettings.h"
@@ -49,7 +50,12 @@ public:
 private:
     static void ThreadEntry(std::shared_ptr<CNetWorker> worker);
 
+    void CloseLocked();
+
     NetEventTarget m_target;
+    // Serialises Open and Close, so a connection destroyed from its owner's
+    // handler while another thread is still opening it waits for the open.
+    std::mutex m_openLock;
     std::shared_ptr<CNetWorker> m_worker;
     std::thread m_thread;
 };

@@ -22,7 +22,8 @@ void CNetConnection::ThreadEntry(std::shared_ptr<CNetWorker> worker)
 
 int CNetConnection::Open(const ConnectionSettings& settings)
 {
-    Close();
+    std::lock_guard<std::mutex> guard(m_openLock);
+    CloseLocked();
     auto worker = std::make_shared<CNetWorker>(m_target, settings, this);
     int error = worker->Prepare();
     if (error != 0) {
@@ -39,6 +40,12 @@ int CNetConnection::Open(const ConnectionSettings& settings)
 }
 
 void CNetConnection::Close()
+{
+    std::lock_guard<std::mutex> guard(m_openLock);
+    CloseLocked();
+}
+
+void CNetConnection::CloseLocked()
 {
     if (!m_worker) {
         return;
