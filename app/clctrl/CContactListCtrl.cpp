@@ -160,6 +160,42 @@ void CContactListCtrl::Refresh(bool relayout)
     InvalidateRect(m_hwnd, nullptr, FALSE);
 }
 
+void CContactListCtrl::RefreshRow(int contact)
+{
+    if (!m_hwnd || !m_layout)
+        return;
+    if (!OnGuiThread()) {
+        PostMessageW(m_hwnd, WM_CL_REFRESH, 2, static_cast<LPARAM>(contact));
+        return;
+    }
+    RECT client = {};
+    GetClientRect(m_hwnd, &client);
+    RECT row = client;
+    bool found = false;
+    {
+        CJuxLock lock(m_lock);
+        CCLContactItem* item = nullptr;
+        if (m_mode == 1) {
+            CCLAccountItem* a = nullptr;
+            CCLGroupItem* g = nullptr;
+            found = FindContactItem(contact, a, g, item);
+        } else {
+            CCLStatusGroupItem* s = nullptr;
+            found = FindSimpleContactItem(contact, s, item);
+        }
+        if (found)
+            item->GetRect(row);
+    }
+    if (!found) {
+        Refresh(true);
+        return;
+    }
+    int position = ScrollPos();
+    row.top -= position;
+    row.bottom -= position;
+    InvalidateRect(m_hwnd, &row, FALSE);
+}
+
 bool CContactListCtrl::Relayout() { return m_layout != 0; }
 
 int CContactListCtrl::ScrollPos()

@@ -34,7 +34,8 @@ class CServicesManager;
 }
 
 #define WM_CL_CHAT_ITEM (WM_USER + 7)
-// Posted by the "CLCtrl" thread: re-lay out (wParam 1) and repaint on the GUI thread.
+// Posted by the "CLCtrl" thread: re-lay out (wParam 1) and repaint on the GUI thread;
+// wParam 2 repaints only the row of the contact lParam.
 #define WM_CL_REFRESH (WM_USER + 30)
 
 // Whatever the control uses of the program; null members are services that
@@ -80,6 +81,8 @@ public:
     int GetMode() const { return m_mode; }
     void FillCurrentItemMenu(CMenuInfo& menu);
     void Refresh(bool relayout);
+    // Repaints the row of a contact in the shown tree, which kept its place.
+    void RefreshRow(int contact);
     void UpdateScrollBar();
     void SetCurrentItem(CCLItem* item);
     CCLItem* GetCurrentItem() const { return m_current; }

@@ -18,6 +18,23 @@ std::atomic<int> g_serial{1};
 
 const char16_t* const AccountEvents[] = {u"Added", u"Deleted", u"Account changed"};
 
+// Where an item sits in its tree: a status change that keeps all of it
+// repaints only the item's row.
+struct Place {
+    CCLItem* parent;
+    CCLItem* prev;
+    CCLItem* next;
+    BYTE visible;
+    BYTE parentVisible;
+
+    explicit Place(const CCLItem* item)
+        : parent(item->parent), prev(item->prev), next(item->next), visible(item->visible),
+          parentVisible(item->parent ? item->parent->visible : 0)
+    {
+    }
+    bool operator==(const Place&) const = default;
+};
+
 int IntArg(CEventArg* arg) { return arg ? static_cast<int>(static_cast<CEventArgInt*>(arg)->GetValue()) : 0; }
 
 }  // namespace
@@ -376,6 +393,9 @@ void CContactListCtrl::OnContactStatus(int contact, const ContactStatus& status)
 {
     bool cameOnline = false;
     bool wentOffline = false;
+    bool sameOnline = false;
+    bool samePlace = false;
+    const int mode = m_mode;
     int account = 0;
     {
         CJuxLock lock(m_lock);
@@ -385,6 +405,9 @@ void CContactListCtrl::OnContactStatus(int contact, const ContactStatus& status)
         if (!FindContactItem(contact, a, g, c))
             return;
         account = c->account;
+        // The group's online count changes with the contact's online state.
+        sameOnline = (c->status.status >= 2) == (status.status >= 2);
+        Place before(c);
         c->statusPending = 0;
         c->status = status;
         if (g->RemoveChild(c)) {
@@ -399,8 +422,11 @@ void CContactListCtrl::OnContactStatus(int contact, const ContactStatus& status)
                     g->visible = 0;
             }
         }
+        if (mode == 1)
+            samePlace = Place(c) == before;
         CCLStatusGroupItem* s = nullptr;
         if (FindSimpleContactItem(contact, s, c)) {
+            Place simpleBefore(c);
             s->RemoveChild(c);
             c->statusPending = 0;
             c->status = status;
@@ -419,6 +445,8 @@ void CContactListCtrl::OnContactStatus(int contact, const ContactStatus& status)
             }
             if (!s->firstChild && s->index == CCLStatusGroupItem::NotInList)
                 s->visible = 0;
+            if (mode == 0)
+                samePlace = Place(c) == simpleBefore;
         }
     }
     auto* item = new (std::nothrow) ChatMessageItem;
@@ -443,7 +471,10 @@ void CContactListCtrl::OnContactStatus(int contact, const ContactStatus& status)
         if (accountStatus != 0 && m_deps.alerts)
             m_deps.alerts->NotifyContactOffline(contact);
     }
-    Refresh(true);
+    if (samePlace && sameOnline)
+        RefreshRow(contact);
+    else
+        Refresh(true);
 }
 
 void CContactListCtrl::PostChatItem(int contact, ChatMessageItem* item)

@@ -107,7 +107,10 @@ LRESULT CContactListCtrl::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
         self->OnChatItem(static_cast<int>(wParam), reinterpret_cast<ChatMessageItem*>(lParam));
         return 0;
     case WM_CL_REFRESH:
-        self->Refresh(wParam != 0);
+        if (wParam == 2)
+            self->RefreshRow(static_cast<int>(lParam));
+        else
+            self->Refresh(wParam != 0);
         return 0;
     default:
         break;

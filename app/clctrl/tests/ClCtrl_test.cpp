@@ -213,6 +213,57 @@ TEST_F(ClCtrlTest, AccountDeletedMovesCurrentToTheNextAccount)
     EXPECT_EQ(Current(), "[bob]");
 }
 
+// A status change that keeps the contact's place repaints only its row; one
+// that moves it or changes a group's online count repaints the list.
+TEST_F(ClCtrlTest, StatusChangeInPlaceRepaintsOnlyTheRow)
+{
+    Fill();
+    HWND hwnd = ctrl->GetHwnd();
+    RECT client = {};
+    GetClientRect(hwnd, &client);
+    struct Case {
+        int contact;
+        int status;
+        bool rowOnly;
+    };
+    const Case cases[] = {
+        {ann, 3, true},    // stays first in Friends
+        {eve, 2, false},   // stays after dan, but Work's online count grows
+        {cid, 2, false},   // moves ahead of Bea
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.contact);
+        Repaint();
+        RECT update = {};
+        ASSERT_FALSE(GetUpdateRect(hwnd, &update, FALSE));
+        SetStatus(c.contact, c.status);
+        for (int i = 0; i < 2; ++i) {
+            services->PostEvent(list->GetQueueId(), CoreGuid, CJuxString(u"Drain"), nullptr, nullptr, true);
+            services->PostEvent(ctrl->GetQueueId(), CoreGuid, CJuxString(u"Drain"), nullptr, nullptr, true);
+        }
+        // Only the control's refresh requests run: the paint has not yet.
+        MSG msg;
+        while (PeekMessageW(&msg, hwnd, WM_CL_REFRESH, WM_CL_REFRESH, PM_REMOVE))
+            DispatchMessageW(&msg);
+        ASSERT_TRUE(GetUpdateRect(hwnd, &update, FALSE));
+        RECT expected = client;
+        if (c.rowOnly) {
+            CJuxLock lock(ctrl->TreeLock());
+            CCLAccountItem* a = nullptr;
+            CCLGroupItem* g = nullptr;
+            CCLContactItem* item = nullptr;
+            ASSERT_TRUE(ctrl->FindContactItem(c.contact, a, g, item));
+            item->GetRect(expected);
+        }
+        EXPECT_EQ(update.left, expected.left);
+        EXPECT_EQ(update.top, expected.top);
+        EXPECT_EQ(update.right, expected.right);
+        EXPECT_EQ(update.bottom, expected.bottom);
+        jux::test::RunUntilIdle();
+    }
+    EXPECT_EQ(Rows(), "[alice]* <Friends> ann cid Bea <Work> dan eve <Not in list> zed");
+}
+
 }  // namespace
 }  // namespace ClCtrlTest
 
