@@ -6,67 +6,18 @@
 #include <set>
 
 #include "GdiObject.h"
+#include "jux/Utf8.h"
 
 #include <fontconfig/fontconfig.h>
 
 namespace jux::gdi {
 
 std::string ToUtf8(const char16_t* text, size_t n) {
-    std::string out;
-    for (size_t i = 0; i < n; ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
+    return jux::ToUtf8(text, n);
 }
 
 std::u16string FromUtf8(const std::string& text) {
-    std::u16string out;
-    for (size_t i = 0; i < text.size();) {
-        uint8_t b = static_cast<uint8_t>(text[i]);
-        uint32_t c;
-        int len;
-        if (b < 0x80) c = b, len = 1;
-        else if ((b & 0xE0) == 0xC0) c = b & 0x1F, len = 2;
-        else if ((b & 0xF0) == 0xE0) c = b & 0x0F, len = 3;
-        else if ((b & 0xF8) == 0xF0) c = b & 0x07, len = 4;
-        else {
-            out += u'\xFFFD';
-            ++i;
-            continue;
-        }
-        if (i + len > text.size()) break;
-        for (int k = 1; k < len; ++k) c = (c << 6) | (static_cast<uint8_t>(text[i + k]) & 0x3F);
-        i += len;
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (c >> 10));
-            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(c);
-        }
-    }
-    return out;
+    return jux::FromUtf8(text);
 }
 
 namespace {
