@@ -232,6 +232,11 @@ void CProgram::CreateServices()
     hooks.notifyWarning = [notifications](const CJuxString& text) { notifications->NotifyWarning(text); };
     m_protocols = std::make_unique<CProtocolsManager>(&m_services, hooks, &m_options.programDir);
     Log("Protocols manager created");
+    // Changes reach the file soon, so a crash or a kill loses little.
+    m_settings->SaveSoon(1000, [notifications] {
+        notifications->NotifyWarning(CJuxString(u"The settings could not be saved (is the disk full?). "
+                                                u"Recent changes will be lost when the program ends."));
+    });
     m_contactListCtrl->SetListServices(m_contactList.get(), m_protocols.get());
 }
 
@@ -267,6 +272,9 @@ void CProgram::Teardown()
     if (m_contactListCtrl) {
         m_contactListCtrl.reset();
         Log("Contact-list control destroyed");
+    }
+    if (m_settings) {
+        m_settings->StopSaving();  // its warnings go through the notifications
     }
     if (m_notifications) {
         m_notifications.reset();
