@@ -1,7 +1,6 @@
 // Accounts: numbering, creation and deletion through the plug-ins, the
 // account settings and "Accounts data" across restarts.
 #include <algorithm>
-#include <mutex>
 #include <filesystem>
 #include <thread>
 
@@ -269,18 +268,9 @@ TEST_F(AccountsTest, AccountsOfPluginsThatDidNotLoadAreKeptAsStored)
     fs::copy_file(alpha.Path(), refused / "Refused.so", fs::copy_options::overwrite_existing);
     ::chmod(refused.c_str(), 0777);
 
-    std::mutex lock;
-    std::vector<std::string> warnings;
-    ProtocolsManagerHooks hooks;
-    hooks.notifyWarning = [&](const CJuxString& text) {
-        std::lock_guard<std::mutex> guard(lock);
-        warnings.push_back(Utf8(text));
-    };
-    auto warned = [&] {
-        std::lock_guard<std::mutex> guard(lock);
-        return warnings;
-    };
-    CProtocolsManager& protocols = Start(hooks);
+    WarningLog warnings;
+    auto warned = [&] { return warnings.Get(); };
+    CProtocolsManager& protocols = Start(warnings.Hooks());
     ASSERT_TRUE(WaitUntil([&] { return !warned().empty(); }));
     fs::remove_all(refused);
     ASSERT_EQ(protocols.GetAccountCount(), 1);
@@ -289,7 +279,7 @@ TEST_F(AccountsTest, AccountsOfPluginsThatDidNotLoadAreKeptAsStored)
     EXPECT_NE(warned()[0].find("Refused"), std::string::npos) << warned()[0];
 
     // Twice through a start with and without the plug-in: nothing is lost.
-    Restart(hooks);
+    Restart(warnings.Hooks());
     Stop();
     EXPECT_EQ(SavedNames(), (std::vector<std::string>{Utf8(missing), Utf8(AlphaGuid.GetString()) + "1"}));
     int saved = 0;
