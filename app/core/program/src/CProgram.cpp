@@ -243,6 +243,11 @@ void CProgram::CreateServices()
     hooks.notifyWarning = [warnings](const CJuxString& text) { warnings->Warn(text); };
     m_protocols = std::make_unique<CProtocolsManager>(&m_services, hooks, &m_options.programDir);
     Log("Protocols manager created");
+    // Changes reach the file soon, so a crash or a kill loses little.
+    m_settings->SaveSoon(1000, [warnings] {
+        warnings->Warn(CJuxString(u"The settings could not be saved (is the disk full?). "
+                                  u"Recent changes will be lost when the program ends."));
+    });
     m_contactListCtrl->SetListServices(m_contactList.get(), m_protocols.get());
 }
 
@@ -278,6 +283,9 @@ void CProgram::Teardown()
     if (m_contactListCtrl) {
         m_contactListCtrl.reset();
         Log("Contact-list control destroyed");
+    }
+    if (m_settings) {
+        m_settings->StopSaving();  // its warnings go through the notifications
     }
     if (m_warnings)
         m_warnings->Detach();
