@@ -9,6 +9,7 @@
 
 #include <zlib.h>
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -50,7 +51,7 @@ private:
     z_stream m_deflate{};
     z_stream m_inflate{};
     bool m_started = false;
-    bool m_on = false;
+    std::atomic<bool> m_on{false};
     bool m_readMore = true;
     std::vector<unsigned char> m_input = std::vector<unsigned char>(ChunkSize);
 };
