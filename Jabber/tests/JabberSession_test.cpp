@@ -7,6 +7,8 @@
 
 #include "Base64Text.h"
 #include "CContactList.h"
+#include "CMenuInfo.h"
+#include "CMenuItemInfo.h"
 #include "CProtocolsManager.h"
 #include "JabberAccount.h"
 #include "MessageRecord.h"
@@ -195,6 +197,63 @@ TEST_F(SessionTest, RosterPresenceAndMessagesBothWays)
     harness.SetStatus(account, 0);
     ASSERT_TRUE(harness.WaitForStatus(account, 0));
     EXPECT_TRUE(harness.WaitForListEvent("status Bo 0"));
+}
+
+std::vector<std::string> Texts(const CJuxArray<CMenuItemInfo>& items)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < items.Count(); ++i)
+        out.push_back(items[i].type == CMenuItemInfo::Separator ? "-" : Utf8Of(items[i].text));
+    return out;
+}
+
+TEST_F(SessionTest, MenusFollowTheConnectionAndTheSubscription)
+{
+    int account = Connect();
+    CJuxArray<CMenuItemInfo> root;
+    for (DWORD id : {1001u, 1002u, 1003u, 1004u})
+        root.Append(CMenuItemInfo(CJuxString(u"x"), id, 0));
+    harness.Protocols().InitRootMenu(account, &root);
+    EXPECT_EQ(root.Count(), 2);  // connecting: no new group
+
+    ASSERT_NO_FATAL_FAILURE(LogIn(account));
+    std::string roster = ReadIq("<iq type='get' id='(ID)'><query xmlns='jabber:iq:roster'/></iq>");
+    server.Send("<iq type='result' id='" + roster + "'><query xmlns='jabber:iq:roster'>"
+                "<item jid='bo@b' name='Bo' subscription='from'><group>Friends</group></item></query></iq>");
+    server.ReadUntil("</presence>");
+    int bo = 0;
+    for (int i = 0; i < 200 && !(bo = harness.Account(account)->Store().GetContactId(u"bo@b")); ++i)
+        usleep(10000);
+    CJuxArray<CMenuItemInfo> contact;
+    for (DWORD id : {4001u, 4003u, 4009u, 4010u, 4011u, 4099u})
+        contact.Append(CMenuItemInfo(CJuxString(u"x"), id, 0));
+    harness.Protocols().InitContactMenu(account, bo, &contact);
+    EXPECT_EQ(Texts(contact), (std::vector<std::string>{"x", "x", "x", "x", "x", "-", "Request authorization",
+                                                        "Revoke authorization"}));
+
+    // A request for authorization: a notice, and the answer in the message window.
+    server.Send("<presence from='bo@b' type='subscribe'/>");
+    EXPECT_TRUE(harness.WaitForListEvent("message Bo: Authorization request: bo@b"))
+        << ::testing::PrintToString(harness.ListEvents());
+    CJuxArray<CMenuItemInfo> window;
+    harness.Protocols().InitMessageWindowMenu(account, bo, &window);
+    ASSERT_EQ(Texts(window), (std::vector<std::string>{"Authorization"}));
+    ASSERT_NE(window[0].subMenu, nullptr);
+    EXPECT_EQ(Texts(*window[0].subMenu), (std::vector<std::string>{"Accept", "Decline", "Ignore"}));
+    const CMenuItemInfo& accept = (*window[0].subMenu)[0];
+    accept.GetCallback()(bo, accept.param);
+    EXPECT_EQ(server.ReadUntil("/>"), "<presence to='bo@b' type='subscribed'/>");
+    // Answered: the sub-menu is gone.
+    for (int i = 0; i < 100; ++i) {
+        CJuxArray<CMenuItemInfo> again;
+        harness.Protocols().InitMessageWindowMenu(account, bo, &again);
+        if (again.Count() == 0)
+            break;
+        usleep(10000);
+        EXPECT_LT(i, 99);
+    }
+    harness.SetStatus(account, 0);
+    ASSERT_TRUE(harness.WaitForStatus(account, 0));
 }
 
 TEST_F(SessionTest, RefusedCompressionCarriesOnUncompressed)

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "CEventsClient.h"
+#include "CJuxArray.h"
 #include "ContactStore.h"
 #include "IqRouter.h"
 #include "IqTracker.h"
@@ -99,6 +100,13 @@ public:
     // Without a group: the contacts outside every group.
     void DeleteGroup(bool hasGroup, int group);
     void DeleteContact(int contact);
+    // Menus (on the caller's thread; answers go to the account's queue).
+    static constexpr const char16_t* AuthorizationEvent = u"Authorization";
+    void FilterRootMenu(CJuxArray<CMenuItemInfo>* items);
+    void FilterGroupMenu(int group, CJuxArray<CMenuItemInfo>* items);
+    void FillContactMenu(int contact, CJuxArray<CMenuItemInfo>* items);
+    void FillMessageWindowMenu(int contact, CJuxArray<CMenuItemInfo>* items);
+    void OnAuthorization(int contact, int action);
     void SendChatMessage(const std::u16string& jid, const std::u16string& text, int messageId, bool special);
     // The JID with the contact's current resource when it has none.
     std::u16string FullJid(const std::u16string& jid);

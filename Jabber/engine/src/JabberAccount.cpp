@@ -138,6 +138,10 @@ int JabberAccount::OnEvent(const JUX_GUID& sender, const CJuxString& name, CEven
         return OnRequest(name, first, second);
     if (sender == NetworkServiceGuid)
         return OnNetwork(name, first, second);
+    if (sender == JabberProtocolGuid && Is(name, AuthorizationEvent)) {
+        OnAuthorization(static_cast<int>(IntValue(first)), static_cast<int>(IntValue(second)));
+        return 0;
+    }
     if (sender == JabberProtocolGuid && Is(name, LoginTimeoutEvent)) {
         if (m_state.load() == 1 && IntValue(first) == m_loginGeneration)
             Fail(JabberTexts::WarningLoginTimeout, u"The server did not complete the login in time");
@@ -257,8 +261,22 @@ int JabberAccount::OnRequest(const CJuxString& name, CEventArg* first, CEventArg
             StatusTable::GetStatusInfo(static_cast<int>(IntValue(first)), *info);
         return 0;
     }
-    if (Is(name, Events::InitRootMenu) || Is(name, Events::InitGroupMenu))
+    if (Is(name, Events::InitRootMenu)) {
+        FilterRootMenu(Pointer<CJuxArray<CMenuItemInfo>>(second));
         return 1;
+    }
+    if (Is(name, Events::InitGroupMenu)) {
+        FilterGroupMenu(static_cast<int>(IntValue(first)), Pointer<CJuxArray<CMenuItemInfo>>(second));
+        return 1;
+    }
+    if (Is(name, Events::InitContactMenu)) {
+        FillContactMenu(static_cast<int>(IntValue(first)), Pointer<CJuxArray<CMenuItemInfo>>(second));
+        return 0;
+    }
+    if (Is(name, Events::InitMessageWindowMenu)) {
+        FillMessageWindowMenu(static_cast<int>(IntValue(first)), Pointer<CJuxArray<CMenuItemInfo>>(second));
+        return 0;
+    }
     if (Is(name, Events::GetOptionsDlgInfo)) {
         JabberPageHooks::AppendOptionsPages(*this, Pointer<CJuxArray<DlgPageInfo>>(first));
         return 0;

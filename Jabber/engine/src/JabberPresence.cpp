@@ -2,6 +2,7 @@
 // the subscription requests that arrive as presence.
 #include "CContactList.h"
 #include "JabberAccount.h"
+#include "JabberImages.h"
 #include "JabberTexts.h"
 #include "XmlText.h"
 
@@ -180,9 +181,20 @@ void JabberAccount::OnPresence(XmlNode* presence)
             return;
         }
         // Never granted on its own: the user answers the request.
-        std::lock_guard<std::recursive_mutex> lock(m_store.Lock());
-        if (ContactRecord* record = m_store.Find(from))
-            record->authorizationRequest = true;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_store.Lock());
+            if (ContactRecord* record = m_store.Find(from))
+                record->authorizationRequest = true;
+        }
+        JabberImages::Register(m_services);
+        CJuxString notice = JabberTexts::Get(30, u"Authorization request: ");
+        const WCHAR* units = notice.GetUnits();
+        std::u16string text = units ? std::u16string(units, static_cast<size_t>(notice.GetLength())) : u"";
+        if (DeliverMessage(from, 0, JabberImages::At(JabberImages::Request), text + XmlText::BareJid(from), -1)) {
+            std::lock_guard<std::recursive_mutex> lock(m_store.Lock());
+            if (ContactRecord* record = m_store.Find(from))
+                record->authorizationRequest = true;  // a stranger let through has a record now
+        }
     } else if (type == u"subscribed") {
         ContactRecord* record = m_store.Find(from);
         if (!record)
