@@ -4,7 +4,7 @@
 
 #include "IVupNetwork.h"
 
-class CNetworkManager;
+class NetworkServiceTable;
 namespace Services {
 class CServicesManager;
 }
@@ -24,7 +24,7 @@ public:
     int BytesAvailable(CNetConnection* connection) override;
 
 private:
-    CNetworkManager* Service();
+    NetworkServiceTable* Service();
 
     Services::CServicesManager* m_services;
 };

@@ -45,6 +45,8 @@ public:
 
     // Pictures: registered once with the image service.
     void RegisterImages();
+    // Gives every registered picture back to the image service.
+    void ReleaseImages();
     const CJuxArray<int>* GetImages() override;
     CJuxArray<int> CopyImages();
     // The image index of picture n; its last entry past the end, -1 when none.
@@ -64,7 +66,7 @@ public:
 
 private:
     CVupPlugin() = default;
-    void BuildStatusTable();
+    CJuxArray<AccountStatusInfo> BuildStatusTable();
 
     std::mutex m_servicesLock;
     Services::CServicesManager* m_services = nullptr;

@@ -79,6 +79,8 @@ public:
     int Disconnect();
     void PostWarning(const CJuxString& text);
     void GetStatusInfo(int status, AccountStatusInfo& info);
+    // On the queue thread ("Get status menu info").
+    void GetStatusMenuInfo(CJuxArray<CMenuItemInfo>& menu);
 
 private:
     // Requests of the protocols manager.
@@ -130,6 +132,13 @@ private:
     WORD NewItemId();
     int CreateContactForItem(CContactList& list, int group, const ServerListItem& item, const CJuxString& alias);
     void FillContactStatusInfo(int contact, ContactStatus& status);
+
+    // Messages (VupAccountMessages.cpp).
+    void SendTextMessage(const ServerListEntry& entry, const CJuxString& text, int messageId);
+    void HandleMessageSnac(const CSnacPacket& header, const BYTE* frame, int length);
+    bool MaySeeUs(const ServerListEntry* entry);
+    void GetListMembership(const CJuxString& name, bool& visible, bool& invisible, bool& ignored);
+    static WORD GetProtocolVersion(const ServerListEntry& entry);
 
     // Contacts' statuses (VupAccountContacts.cpp).
     void HandleBuddySnac(const CSnacPacket& header, const BYTE* frame, int length);

@@ -1,31 +1,57 @@
 #include "CVupNetwork.h"
 
-#include "CNetworkManager.h"
+#include "CNetConnection.h"
+#include "ConnectionSettings.h"
 #include "CServicesManager.h"
 #include "ServiceGuids.h"
 
-CNetworkManager* CVupNetwork::Service()
+// The network service's table of virtual operations, in the order of
+// CNetworkManager.h. That class is final, so calls through it would bind to
+// the program's functions by name, which a plug-in cannot link; calls
+// through this table go through the service's own table as the binary
+// interface intends.
+class NetworkServiceTable {
+public:
+    virtual CNetConnection* CreateConnection(int ownerQueue) = 0;
+    virtual bool HasConnection(CNetConnection* connection) = 0;
+    virtual int DestroyConnection(CNetConnection* connection) = 0;
+    virtual int OpenConnection(CNetConnection* connection, const ConnectionSettings& settings) = 0;
+    virtual int SendData(CNetConnection* connection, const void* data, int size) = 0;
+    virtual int ReadData(CNetConnection* connection, void* buffer, int size) = 0;
+    virtual void CloseConnection(CNetConnection* connection) = 0;
+    virtual int SetKeepAlive(CNetConnection* connection, int on) = 0;
+    virtual int GetBytesAvailable(CNetConnection* connection) = 0;
+    virtual int GetReceiveBufferSize(CNetConnection* connection) = 0;
+    virtual ConnectionSettings GetDefaultSettings() = 0;
+    virtual void SetDefaultSettings(const ConnectionSettings& settings) = 0;
+
+protected:
+    ~NetworkServiceTable() = default;
+};
+
+NetworkServiceTable* CVupNetwork::Service()
 {
-    return m_services ? static_cast<CNetworkManager*>(m_services->GetClient(NetworkServiceGuid)) : nullptr;
+    void* service = m_services ? m_services->GetClient(NetworkServiceGuid) : nullptr;
+    return static_cast<NetworkServiceTable*>(service);
 }
 
 bool CVupNetwork::IsAvailable() { return Service() != nullptr; }
 
 CNetConnection* CVupNetwork::Create(int ownerQueue)
 {
-    CNetworkManager* net = Service();
+    NetworkServiceTable* net = Service();
     return net ? net->CreateConnection(ownerQueue) : nullptr;
 }
 
 bool CVupNetwork::Has(CNetConnection* connection)
 {
-    CNetworkManager* net = Service();
+    NetworkServiceTable* net = Service();
     return net && connection && net->HasConnection(connection);
 }
 
 void CVupNetwork::Destroy(CNetConnection* connection)
 {
-    CNetworkManager* net = Service();
+    NetworkServiceTable* net = Service();
     if (!net || !connection || !net->HasConnection(connection))
         return;
     net->CloseConnection(connection);
@@ -34,7 +60,7 @@ void CVupNetwork::Destroy(CNetConnection* connection)
 
 int CVupNetwork::Open(CNetConnection* connection, const CJuxString& host, int port)
 {
-    CNetworkManager* net = Service();
+    NetworkServiceTable* net = Service();
     if (!net)
         return -3;
     ConnectionSettings settings = net->GetDefaultSettings();
@@ -46,24 +72,24 @@ int CVupNetwork::Open(CNetConnection* connection, const CJuxString& host, int po
 
 void CVupNetwork::SetKeepAlive(CNetConnection* connection)
 {
-    if (CNetworkManager* net = Service())
+    if (NetworkServiceTable* net = Service())
         net->SetKeepAlive(connection, 1);
 }
 
 int CVupNetwork::Send(CNetConnection* connection, const BYTE* data, int size)
 {
-    CNetworkManager* net = Service();
-    return net ? net->SendData(connection, data, size) : CNetworkManager::ResultUnknown;
+    NetworkServiceTable* net = Service();
+    return net ? net->SendData(connection, data, size) : -2;
 }
 
 int CVupNetwork::Read(CNetConnection* connection, BYTE* buffer, int size)
 {
-    CNetworkManager* net = Service();
+    NetworkServiceTable* net = Service();
     return net ? net->ReadData(connection, buffer, size) : 0;
 }
 
 int CVupNetwork::BytesAvailable(CNetConnection* connection)
 {
-    CNetworkManager* net = Service();
+    NetworkServiceTable* net = Service();
     return net ? net->GetBytesAvailable(connection) : 0;
 }

@@ -95,6 +95,14 @@ void CVupPlugin::Unload()
         std::lock_guard<std::mutex> lock(m_accountsLock);
         m_accounts.clear();
     }
+    ReleaseImages();
+    ClearStatusTable();
+    std::unique_lock<std::shared_mutex> lock(m_langLock);
+    m_localization.reset();
+}
+
+void CVupPlugin::ReleaseImages()
+{
     CJuxArray<int> images(10);
     {
         std::lock_guard<std::mutex> lock(m_imagesLock);
@@ -108,8 +116,6 @@ void CVupPlugin::Unload()
             imageService->ReleaseImage(static_cast<unsigned>(images[i]));
     }
     ClearStatusTable();
-    std::unique_lock<std::shared_mutex> lock(m_langLock);
-    m_localization.reset();
 }
 
 void CVupPlugin::SetServices(Services::CServicesManager* services)
@@ -146,6 +152,17 @@ void CVupPlugin::RemoveAccount(unsigned handle)
         m_accounts.erase(it);
     }
     account.reset();  // outside the lock: it joins its threads
+    // The pictures go with the last account, while the program's services
+    // that registered them are surely still there.
+    bool last;
+    {
+        std::lock_guard<std::mutex> lock(m_accountsLock);
+        last = m_accounts.empty();
+    }
+    if (last) {
+        ReleaseImages();
+        SetServices(nullptr);
+    }
 }
 
 VupAccount* CVupPlugin::FindAccount(int accountNo)
@@ -196,6 +213,7 @@ CJuxArray<int> CVupPlugin::CopyImages()
 
 int CVupPlugin::Picture(int n)
 {
+    RegisterImages();
     std::lock_guard<std::mutex> lock(m_imagesLock);
     if (m_images.Count() == 0 || n < 0)
         return -1;
@@ -227,7 +245,7 @@ CJuxString CVupPlugin::Text(int id, const char* fallback)
     return text;
 }
 
-void CVupPlugin::BuildStatusTable()
+CJuxArray<AccountStatusInfo> CVupPlugin::BuildStatusTable()
 {
     RegisterImages();
     CJuxArray<AccountStatusInfo> rows(15);
@@ -241,9 +259,7 @@ void CVupPlugin::BuildStatusTable()
         }
         rows.Append(row);
     }
-    std::lock_guard<std::mutex> lock(m_statusLock);
-    if (m_statusTable.Count() == 0)
-        m_statusTable = rows;
+    return rows;
 }
 
 bool CVupPlugin::GetStatusRow(int status, AccountStatusInfo& out)
@@ -257,11 +273,15 @@ bool CVupPlugin::GetStatusRow(int status, AccountStatusInfo& out)
             return true;
         }
     }
-    BuildStatusTable();
-    std::lock_guard<std::mutex> lock(m_statusLock);
-    if (m_statusTable.Count() != 15)
-        return false;
-    out = m_statusTable[status];
+    const CJuxArray<AccountStatusInfo> rows = BuildStatusTable();
+    out = rows[status];
+    // Kept only once the pictures are there, so a table made before the
+    // image service is never kept without them.
+    if (GetImages()) {
+        std::lock_guard<std::mutex> lock(m_statusLock);
+        if (m_statusTable.Count() == 0)
+            m_statusTable = rows;
+    }
     return true;
 }
 

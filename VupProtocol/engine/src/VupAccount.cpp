@@ -7,6 +7,7 @@
 #include "CContactList.h"
 #include "CEventArgInt.h"
 #include "CEventArgString.h"
+#include "CMenuItemInfo.h"
 #include "CMessageEventArg.h"
 #include "CProtocolsSettingsStore.h"
 #include "CServicesManager.h"
@@ -114,6 +115,9 @@ int VupAccount::OnRequest(const CJuxString& name, CEventArg* first, CEventArg* s
     } else if (name == CJuxString(Ev::GetStatusInfo)) {
         if (auto* info = PointerArg<AccountStatusInfo>(second))
             GetStatusInfo(static_cast<int>(IntArg(first)), *info);
+    } else if (name == CJuxString(Ev::GetStatusMenuInfo)) {
+        if (auto* menu = PointerArg<CJuxArray<CMenuItemInfo>>(first))
+            GetStatusMenuInfo(*menu);
     } else if (name == CJuxString(Ev::GetImages)) {
         if (auto* images = PointerArg<CJuxArray<int>>(first)) {
             CVupPlugin::Instance().RegisterImages();
@@ -126,6 +130,14 @@ int VupAccount::OnRequest(const CJuxString& name, CEventArg* first, CEventArg* s
                name == CJuxString(Ev::InitContactMenu) || name == CJuxString(Ev::InitMessageWindowMenu) ||
                name == CJuxString(Ev::InitFindMenu)) {
         return 1;
+    } else if (name == CJuxString(Ev::SendMessage)) {
+        if (!first)
+            return 0;
+        const MessageRecord& message = static_cast<CMessageEventArg*>(first)->GetMessage();
+        if (message.kind != 0)
+            return 0;
+        if (const ServerListEntry* entry = FindEntryByContactId(message.contact))
+            SendTextMessage(*entry, message.text, message.messageId);
     } else if (name == CJuxString(Ev::LangChange)) {
         if (first)
             CVupPlugin::Instance().ChangeLang(static_cast<CEventArgString*>(first)->GetString());

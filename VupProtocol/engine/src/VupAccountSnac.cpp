@@ -39,6 +39,7 @@ void VupAccount::HandleSnac(const BYTE* frame, int length)
     case 0x01: HandleServiceSnac(header, frame, length); break;
     case 0x02: HandleLocationSnac(header, frame, length); break;
     case 0x03: HandleBuddySnac(header, frame, length); break;
+    case 0x04: HandleMessageSnac(header, frame, length); break;
     case 0x13: HandleListSnac(header, frame, length); break;
     case 0x15: HandleMetaSnac(header, frame, length); break;
     case 0x17: HandleAuthSnac(header, frame, length); break;

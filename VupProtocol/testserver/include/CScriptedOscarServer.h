@@ -65,6 +65,8 @@ public:
     std::vector<Frame> Frames();
     std::vector<std::string> FrameNames();
     int Accepted();
+    // Connections the server still holds open.
+    int OpenConnections();
     // Waits until the predicate holds over the recorded frames.
     bool WaitFor(const std::function<bool(const std::vector<Frame>&)>& done, int ms = 5000);
     // Waits until a frame of that name was received count times.
@@ -111,6 +113,7 @@ private:
     std::map<std::string, bool> m_muted;
     int m_accepted = 0;
     int m_holdHelloFrom = 0;
+    int m_open = 0;
 
     // Worker thread only.
     std::vector<std::unique_ptr<Connection>> m_connections;

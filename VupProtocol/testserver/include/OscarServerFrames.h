@@ -51,6 +51,13 @@ struct ListItem {
 // 13/06; flags bit 0 set means more packets follow.
 Bytes List(const std::vector<ListItem>& items, bool more);
 
+// 03/0B: a contact online with a status word and the given TLVs besides.
+Bytes UserOnline(const std::string& name, uint16_t statusWord, const std::vector<Tlv>& more);
+// 03/0C: a contact gone offline.
+Bytes UserOffline(const std::string& name);
+// 04/07 on channel 1: a plain text in code page 1251 (charset 0).
+Bytes IncomingPlainMessage(const std::string& sender, const std::string& text, uint32_t cookieHigh);
+
 // 15/03 replies.
 struct OfflineMessage {
     uint32_t sender;

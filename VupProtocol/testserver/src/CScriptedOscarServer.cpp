@@ -183,6 +183,12 @@ void CScriptedOscarServer::Drop(bool service)
     (void)!write(m_wake[1], "x", 1);
 }
 
+int CScriptedOscarServer::OpenConnections()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_open;
+}
+
 void CScriptedOscarServer::DropNumber(int number)
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -273,6 +279,7 @@ void CScriptedOscarServer::Accept()
     {
         std::lock_guard<std::mutex> lock(m_lock);
         c->number = ++m_accepted;
+        ++m_open;
         hello = m_holdHelloFrom == 0 || c->number < m_holdHelloFrom;
     }
     if (hello)
@@ -450,7 +457,10 @@ void CScriptedOscarServer::Write(Connection& c, const Bytes& frame)
 
 void CScriptedOscarServer::Close(Connection& c)
 {
-    if (c.fd >= 0)
-        close(c.fd);
+    if (c.fd < 0)
+        return;
+    close(c.fd);
     c.fd = -1;
+    std::lock_guard<std::mutex> lock(m_lock);
+    --m_open;
 }

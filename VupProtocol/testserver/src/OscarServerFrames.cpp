@@ -178,6 +178,54 @@ Bytes List(const std::vector<ListItem>& items, bool more)
     return Snac(0x13, 0x06, more ? 1 : 0, 0, data);
 }
 
+Bytes UserOnline(const std::string& name, uint16_t statusWord, const std::vector<Tlv>& more)
+{
+    Bytes data{static_cast<uint8_t>(name.size())};
+    data.insert(data.end(), name.begin(), name.end());
+    Put16(data, 0);
+    Put16(data, static_cast<uint16_t>(2 + more.size()));
+    PutTlv(data, 0x0001, Word(0x0050));
+    Bytes status;
+    Put16(status, 0);
+    Put16(status, statusWord);
+    PutTlv(data, 0x0006, status);
+    for (const Tlv& tlv : more)
+        PutTlv(data, tlv.type, tlv.value);
+    return Snac(0x03, 0x0B, 0, 0, data);
+}
+
+Bytes UserOffline(const std::string& name)
+{
+    Bytes data{static_cast<uint8_t>(name.size())};
+    data.insert(data.end(), name.begin(), name.end());
+    Put16(data, 0);
+    Put16(data, 0);
+    return Snac(0x03, 0x0C, 0, 0, data);
+}
+
+Bytes IncomingPlainMessage(const std::string& sender, const std::string& text, uint32_t cookieHigh)
+{
+    Bytes data;
+    Put32(data, cookieHigh);
+    Put32(data, 0x01020304);
+    Put16(data, 1);  // channel
+    data.push_back(static_cast<uint8_t>(sender.size()));
+    data.insert(data.end(), sender.begin(), sender.end());
+    Put16(data, 0);  // warning level
+    Put16(data, 1);  // TLVs in the user block
+    PutTlv(data, 0x0001, Word(0x0050));
+    Bytes body{0x05, 0x01};
+    Put16(body, 1);
+    body.push_back(0x01);
+    body.insert(body.end(), {0x01, 0x01});
+    Put16(body, static_cast<uint16_t>(4 + text.size()));
+    Put16(body, 0);  // charset: code page
+    Put16(body, 0);
+    body.insert(body.end(), text.begin(), text.end());
+    PutTlv(data, 0x0002, body);
+    return Snac(0x04, 0x07, 0, 0, data);
+}
+
 namespace {
 
 Bytes MetaReply(uint32_t owner, uint16_t type, const Bytes& body)
