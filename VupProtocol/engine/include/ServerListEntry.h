@@ -11,3 +11,10 @@ struct ServerListEntry {
     CTLVCol userInfo;      // TLVs of the contact's last online notification
     BYTE authRequested = 0;
 };
+
+// A list edit sent and not yet answered.
+struct PendingListEdit {
+    enum Kind : BYTE { Add = 1, Update = 2, Delete = 3, MoveDelete = 4, MoveAdd = 5 };
+    Kind kind = Add;
+    ServerListItem item;  // as sent
+};

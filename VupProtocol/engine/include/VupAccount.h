@@ -148,6 +148,23 @@ private:
     void LoadListCache();
     void SaveListCache();
 
+    // List edits and authorization (VupAccountEdits.cpp).
+    void OnEditRequest(const CJuxString& name, CEventArg* first, CEventArg* second);
+    void SendEdit(PendingListEdit::Kind kind, const ServerListItem& item);
+    ServerListEntry* FindGroupEntry(WORD groupId);
+    void DeleteLocalContacts();
+    void AddContactItem(int group, const CJuxString& accountName, const CJuxString& alias);
+    void RenameContact(int contact, const CJuxString& newName);
+    void MoveContact(int contact, int group);
+    void DeleteContact(int contact);
+    void AddToPrivacyList(int contact, WORD type);
+    void RemoveFromPrivacyList(int contact, WORD type);
+    void NotifyPrivacyFlag(const CJuxString& name, WORD type, BYTE on);
+    void HandleEditAck(const BYTE* frame, int length);
+    void ApplyEdit(const PendingListEdit& edit);
+    void HandleAuthRequest(const BYTE* frame, int length);
+    void HandleAuthReply(const BYTE* frame, int length);
+
     // Privacy and extended status.
     void SetPrivacyStatus(BYTE mode, bool forced);
     void ApplyXStatus(int index);
@@ -183,6 +200,7 @@ private:
     BYTE m_keepServer = 0;
     CJuxArray<CJuxString> m_servers{10};
     std::vector<ServerListEntry> m_itemList;
+    std::map<DWORD, PendingListEdit> m_pendingEdits;
 
     std::mutex m_xStatusLock;
     XStatusList m_xStatusList;

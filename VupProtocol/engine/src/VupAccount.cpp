@@ -130,6 +130,10 @@ int VupAccount::OnRequest(const CJuxString& name, CEventArg* first, CEventArg* s
                name == CJuxString(Ev::InitContactMenu) || name == CJuxString(Ev::InitMessageWindowMenu) ||
                name == CJuxString(Ev::InitFindMenu)) {
         return 1;
+    } else if (name == CJuxString(Ev::CreateGroup) || name == CJuxString(Ev::RenameGroup) ||
+               name == CJuxString(Ev::DeleteGroup) || name == CJuxString(Ev::RenameContact) ||
+               name == CJuxString(Ev::MoveContact) || name == CJuxString(Ev::DeleteContact)) {
+        OnEditRequest(name, first, second);
     } else if (name == CJuxString(Ev::SendMessage)) {
         if (!first)
             return 0;

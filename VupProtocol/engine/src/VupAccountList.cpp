@@ -92,8 +92,13 @@ void VupAccount::HandleListSnac(const CSnacPacket& header, const BYTE* frame, in
         }
         return;
     }
-    if (header.GetSubtype() != 0x06)
-        return;
+    switch (header.GetSubtype()) {
+    case 0x0E: HandleEditAck(frame, length); return;
+    case 0x19: HandleAuthRequest(frame, length); return;
+    case 0x1B: HandleAuthReply(frame, length); return;
+    case 0x06: break;
+    default: return;
+    }
     CSnacListReply reply;
     if (!reply.Unpack(frame, length))
         return;  // a list that does not parse never reconciles anything

@@ -48,6 +48,9 @@ public:
         size_t listPackets = 1;   // the list split in this many 13/06
         std::vector<OscarServerFrames::OfflineMessage> offline;
         bool reportStatus = true; // answer 01/1E with 01/0F
+        // Results of the list edits (13/08, 13/09, 13/0A) other than the
+        // privacy item's, in order; success after the last.
+        std::vector<uint16_t> editResults;
     };
 
     CScriptedOscarServer();
@@ -118,4 +121,5 @@ private:
     // Worker thread only.
     std::vector<std::unique_ptr<Connection>> m_connections;
     std::map<std::string, std::string> m_cookies;  // cookie -> account name
+    std::map<std::string, size_t> m_editsAnswered;  // account -> edits answered
 };

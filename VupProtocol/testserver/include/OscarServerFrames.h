@@ -58,6 +58,9 @@ Bytes UserOffline(const std::string& name);
 // 04/07 on channel 1: a plain text in code page 1251 (charset 0).
 Bytes IncomingPlainMessage(const std::string& sender, const std::string& text, uint32_t cookieHigh);
 
+// 13/0E: the result of a list edit.
+Bytes ListEditAck(uint32_t requestId, uint16_t result);
+
 // 15/03 replies.
 struct OfflineMessage {
     uint32_t sender;

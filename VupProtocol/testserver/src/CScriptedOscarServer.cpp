@@ -113,6 +113,7 @@ void CScriptedOscarServer::Reset()
     m_muted.clear();
     m_accepted = 0;
     m_holdHelloFrom = 0;
+    m_commands.push_back([this] { m_editsAnswered.clear(); });
 }
 
 std::vector<CScriptedOscarServer::Frame> CScriptedOscarServer::Frames()
@@ -422,6 +423,17 @@ void CScriptedOscarServer::HandleService(Connection& c, const Frame& frame)
                 part.push_back(account.list[i]);
             Send(c, 2, List(part, p + 1 < packets));
         }
+    } else if (name == "13/08" || name == "13/09" || name == "13/0A") {
+        const uint16_t nameLength = Get16(frame.data, 10);
+        const uint16_t type = Get16(frame.data, 12 + nameLength + 4);
+        uint16_t result = 0;
+        if (type != 4) {
+            size_t& answered = m_editsAnswered[c.account];
+            if (answered < account.editResults.size())
+                result = account.editResults[answered];
+            ++answered;
+        }
+        Send(c, 2, ListEditAck(frame.RequestId(), result));
     } else if (name == "01/1E" && account.reportStatus) {
         auto tlvs = Tlvs(frame.data, 10);
         Send(c, 2, OwnInfo(c.account, Get16(tlvs[0x0006], 2)));

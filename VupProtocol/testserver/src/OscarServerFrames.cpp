@@ -226,6 +226,8 @@ Bytes IncomingPlainMessage(const std::string& sender, const std::string& text, u
     return Snac(0x04, 0x07, 0, 0, data);
 }
 
+Bytes ListEditAck(uint32_t requestId, uint16_t result) { return Snac(0x13, 0x0E, 0, requestId, Word(result)); }
+
 namespace {
 
 Bytes MetaReply(uint32_t owner, uint16_t type, const Bytes& body)
