@@ -99,7 +99,7 @@ int CHistoryStore::SaveHistoryMessage(int contact, int direction, unsigned time,
                                 time, direction, text);
 }
 
-int CHistoryStore::Load(int contact, int last, CJuxArray<ChatMessageItem>& items, const CJuxString& ownName)
+int CHistoryStore::Load(int contact, int last, std::vector<HistoryItem>& items, const CJuxString& ownName)
 {
     CJuxString path = GetHistoryPath(contact);
     if (path.GetLength() == 0)
@@ -109,7 +109,7 @@ int CHistoryStore::Load(int contact, int last, CJuxArray<ChatMessageItem>& items
     // The names stored in the file are not shown: the contact's current alias is.
     CJuxString alias = Property(Service<CContactList>(m_services, ContactListGuid), contact, u"CL Alias");
     for (const HistoryRecord& record : records) {
-        ChatMessageItem item;
+        HistoryItem item;
         bool sent = record.direction == 1;
         item.kind = sent ? 1 : 0;
         item.image = sent ? 23 : 22;
@@ -117,18 +117,17 @@ int CHistoryStore::Load(int contact, int last, CJuxArray<ChatMessageItem>& items
         item.timeText = CJuxString(u"(") + CTime(static_cast<DWORD>(record.time)).GetShortDateString() +
                         CJuxString(u")");
         item.text = CJuxString(record.text.data(), static_cast<int>(record.text.size()), 65001);
-        item.messageId = 0;
-        items.Append(item);
+        items.push_back(item);
     }
     return result;
 }
 
-int CHistoryStore::LoadHistory(int contact, CJuxArray<ChatMessageItem>& items, const CJuxString& ownName)
+int CHistoryStore::LoadHistory(int contact, std::vector<HistoryItem>& items, const CJuxString& ownName)
 {
     return Load(contact, -1, items, ownName);
 }
 
-int CHistoryStore::LoadLastHistory(int contact, int n, CJuxArray<ChatMessageItem>& items, const CJuxString& ownName)
+int CHistoryStore::LoadLastHistory(int contact, int n, std::vector<HistoryItem>& items, const CJuxString& ownName)
 {
     return Load(contact, n < 0 ? 0 : n, items, ownName);
 }

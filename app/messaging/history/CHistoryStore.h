@@ -12,16 +12,27 @@
 //   CHistoryStore store(&services, programDir);
 //   store.SaveHistoryMessage(contact, direction, unixTime, text);
 //   store.LoadLastHistory(contact, settings.history.count, items, settings.formatting.ownName);
+// and each loaded item becomes a chat-log item with ToChatMessageItem
+// (HistoryChatItems.h).
 #pragma once
 
-#include "CJuxArray.h"
+#include <vector>
+
 #include "CJuxString.h"
 #include "HistoryFormat.h"
-#include "IMessageWindow.h"
 
 namespace Services {
 class CServicesManager;
 }
+
+// One loaded message as a chat log shows it.
+struct HistoryItem {
+    int kind = 0;   // 0 received, 1 sent
+    int image = 0;  // skin picture: 22 received, 23 sent
+    CJuxString sender;
+    CJuxString timeText;
+    CJuxString text;
+};
 
 class CHistoryStore {
 public:
@@ -35,13 +46,13 @@ public:
     // contact cannot be resolved to a file.
     int SaveHistoryMessage(int contact, int direction, unsigned time, const CJuxString& text);
 
-    // Every record, oldest first, appended as chat items: received ones with
+    // Every record, oldest first, appended to items: received ones with
     // the contact's current "CL Alias" and picture 22, sent ones with ownName
     // and picture 23, time text "(" + short date + ")". On an error the items
     // read before it are still appended.
-    int LoadHistory(int contact, CJuxArray<ChatMessageItem>& items, const CJuxString& ownName);
+    int LoadHistory(int contact, std::vector<HistoryItem>& items, const CJuxString& ownName);
     // The newest n records, oldest first.
-    int LoadLastHistory(int contact, int n, CJuxArray<ChatMessageItem>& items, const CJuxString& ownName);
+    int LoadLastHistory(int contact, int n, std::vector<HistoryItem>& items, const CJuxString& ownName);
 
     bool DeleteHistory(int contact);
 
@@ -54,7 +65,7 @@ public:
     CJuxString GetHistoryPath(int contact);
 
 private:
-    int Load(int contact, int last, CJuxArray<ChatMessageItem>& items, const CJuxString& ownName);
+    int Load(int contact, int last, std::vector<HistoryItem>& items, const CJuxString& ownName);
 
     Services::CServicesManager* m_services;
     CJuxString m_programDir;

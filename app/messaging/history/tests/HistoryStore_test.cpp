@@ -24,11 +24,11 @@ std::set<std::string> Files(const std::string& folder)
     return names;
 }
 
-std::vector<std::string> Texts(const CJuxArray<ChatMessageItem>& items)
+std::vector<std::string> Texts(const std::vector<HistoryItem>& items)
 {
     std::vector<std::string> out;
-    for (int i = 0; i < items.Count(); ++i)
-        out.push_back(Utf8(items[i].text));
+    for (const HistoryItem& item : items)
+        out.push_back(Utf8(item.text));
     return out;
 }
 
@@ -50,28 +50,27 @@ TEST_F(HistoryStore, FirstMessageCreatesTheFolderAndTheFile)
     EXPECT_EQ(std::string(file.begin() + 46, file.begin() + 61), "bob@example.org");
 
     list->SetString(bob, CJuxString(u"CL Alias"), CJuxString(u"Robert"));
-    CJuxArray<ChatMessageItem> items;
+    std::vector<HistoryItem> items;
     ASSERT_EQ(store->LoadHistory(bob, items, CJuxString(u"Me")), HistoryOk);
-    ASSERT_EQ(items.Count(), 2);
+    ASSERT_EQ(static_cast<int>(items.size()), 2);
     EXPECT_EQ(items[0].kind, 0);
     EXPECT_EQ(items[0].image, 22);
     EXPECT_EQ(Utf8(items[0].sender), "Robert");  // the current alias, not the stored one
     EXPECT_EQ(Utf8(items[0].text), "Привет, 世界");
     EXPECT_EQ(Utf8(items[0].timeText), "(" + Utf8(CTime(DWORD(1600000000)).GetShortDateString()) + ")");
-    EXPECT_EQ(items[0].messageId, 0);
     EXPECT_EQ(items[1].kind, 1);
     EXPECT_EQ(items[1].image, 23);
     EXPECT_EQ(Utf8(items[1].sender), "Me");
 
-    CJuxArray<ChatMessageItem> last;
+    std::vector<HistoryItem> last;
     ASSERT_EQ(store->LoadLastHistory(bob, 1, last, CJuxString(u"Me")), HistoryOk);
     EXPECT_EQ(Texts(last), std::vector<std::string>{"hello"});
 
     EXPECT_TRUE(store->DeleteHistory(bob));
     EXPECT_FALSE(store->DeleteHistory(bob));
-    CJuxArray<ChatMessageItem> none;
+    std::vector<HistoryItem> none;
     EXPECT_EQ(store->LoadHistory(bob, none, CJuxString(u"Me")), HistoryCannotOpen);
-    EXPECT_EQ(none.Count(), 0);
+    EXPECT_EQ(static_cast<int>(none.size()), 0);
 }
 
 // Names from the network cannot leave the History folder, and two different
@@ -121,7 +120,7 @@ TEST_F(HistoryStore, UnresolvedContactsGetNoFile)
     for (int contact : {noName, noAccountName, unknown}) {
         EXPECT_EQ(store->GetHistoryPath(contact).GetLength(), 0) << contact;
         EXPECT_EQ(store->SaveHistoryMessage(contact, 0, 1, CJuxString(u"lost")), HistoryCannotOpen) << contact;
-        CJuxArray<ChatMessageItem> items;
+        std::vector<HistoryItem> items;
         EXPECT_EQ(store->LoadHistory(contact, items, CJuxString(u"I")), HistoryCannotOpen);
         EXPECT_FALSE(store->DeleteHistory(contact));
     }
@@ -175,7 +174,7 @@ TEST_F(HistoryStore, LastMessagesForANewTab)
                  {50, {"m1", "m2", "m3", "m4", "m5", "m6"}},
                  {0, {}}};
     for (const auto& c : cases) {
-        CJuxArray<ChatMessageItem> items;
+        std::vector<HistoryItem> items;
         EXPECT_EQ(store->LoadLastHistory(bob, c.n, items, CJuxString(u"I")), HistoryOk);
         EXPECT_EQ(Texts(items), c.texts) << c.n;
     }
