@@ -400,3 +400,27 @@ TEST_F(HistoryFile, DeleteSaysWhetherTheFileWentAway)
     Read(-1, &result);
     EXPECT_EQ(result, HistoryCannotOpen);
 }
+
+// The writer keeps the last file open between appends; a file that changed
+// size behind it, or was deleted, is read again.
+TEST_F(HistoryFile, TheOpenWriterNoticesChangesBehindIt)
+{
+    ASSERT_EQ(Append("a"), HistoryOk);
+    ASSERT_EQ(Append("b"), HistoryOk);
+    Bytes full = ReadBytes(path);
+    WriteBytes(path, Bytes(full.begin(), full.end() - 3));
+    EXPECT_EQ(Append("c"), HistoryShort);
+    WriteBytes(path, full);
+    ASSERT_EQ(Append("c"), HistoryOk);
+    EXPECT_TRUE(CHistoryFile::Delete(wpath));
+    ASSERT_EQ(Append("fresh"), HistoryOk);
+    std::vector<HistoryRecord> records = Read();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].number, 1u);
+    // Another contact's file in between closes the first one.
+    CJuxString other = Text(dir + "/Vup_alice_carol.jhx");
+    ASSERT_EQ(CHistoryFile::Append(other, CJuxString(u"carol"), CJuxString(u"C"), 1, 0, CJuxString(u"x")), HistoryOk);
+    ASSERT_EQ(Append("again"), HistoryOk);
+    EXPECT_EQ(Read().size(), 2u);
+    CHistoryFile::CloseWriter();
+}
