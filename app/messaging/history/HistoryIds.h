@@ -2,7 +2,8 @@
 #pragma once
 
 #define IDD_HISTORY 153
-#define IDR_HISTORY_SOFTKEYS 110
+// The soft-key menu shares the dialog's number (menu 110 is the message window's).
+#define IDR_HISTORY_SOFTKEYS 153
 
 #define IDC_HISTORY_FIND_LABEL 1066
 #define IDC_HISTORY_FIND_TEXT 1056
