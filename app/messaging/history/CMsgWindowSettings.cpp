@@ -174,6 +174,29 @@ const KeySpec kKeys[] = {
 };
 #undef JUX_FIELD
 
+// How each kind of value is read into its field and written from it.
+struct KeyCodec {
+    void (*read)(CSettingsManager&, const char16_t*, void*);
+    void (*write)(CSettingsManager&, const char16_t*, void*);
+};
+
+const KeyCodec& Codec(KeyKind kind)
+{
+    static const KeyCodec codecs[] = {
+        {[](CSettingsManager& s, const char16_t* k, void* f) { ReadFlag(s, k, *static_cast<int*>(f)); },
+         [](CSettingsManager& s, const char16_t* k, void* f) { WriteFlag(s, k, *static_cast<int*>(f)); }},
+        {[](CSettingsManager& s, const char16_t* k, void* f) { ReadNumber(s, k, *static_cast<int*>(f)); },
+         [](CSettingsManager& s, const char16_t* k, void* f) { WriteNumber(s, k, *static_cast<int*>(f)); }},
+        {[](CSettingsManager& s, const char16_t* k, void* f) { ReadText(s, k, *static_cast<CJuxString*>(f)); },
+         [](CSettingsManager& s, const char16_t* k, void* f) {
+             s.WriteString(GuiGuid, CJuxString(k), *static_cast<CJuxString*>(f));
+         }},
+        {[](CSettingsManager& s, const char16_t* k, void* f) { ReadFont(s, k, *static_cast<LOGFONTW*>(f)); },
+         [](CSettingsManager& s, const char16_t* k, void* f) { WriteFont(s, k, *static_cast<LOGFONTW*>(f)); }},
+    };
+    return codecs[static_cast<int>(kind)];
+}
+
 }  // namespace
 
 void CMsgWindowSettings::Load()
@@ -185,23 +208,8 @@ void CMsgWindowSettings::Load()
         return;
     }
     CSettingsManager& store = *m_settings;
-    for (const KeySpec& spec : kKeys) {
-        void* field = spec.field(*this);
-        switch (spec.kind) {
-        case KeyKind::Flag:
-            ReadFlag(store, spec.key, *static_cast<int*>(field));
-            break;
-        case KeyKind::Number:
-            ReadNumber(store, spec.key, *static_cast<int*>(field));
-            break;
-        case KeyKind::Text:
-            ReadText(store, spec.key, *static_cast<CJuxString*>(field));
-            break;
-        case KeyKind::Font:
-            ReadFont(store, spec.key, *static_cast<LOGFONTW*>(field));
-            break;
-        }
-    }
+    for (const KeySpec& spec : kKeys)
+        Codec(spec.kind).read(store, spec.key, spec.field(*this));
     CreateFonts();
     LoadReplies();
 }
@@ -242,23 +250,8 @@ void CMsgWindowSettings::Save()
     if (!m_settings)
         return;
     CSettingsManager& store = *m_settings;
-    for (const KeySpec& spec : kKeys) {
-        void* field = spec.field(*this);
-        switch (spec.kind) {
-        case KeyKind::Flag:
-            WriteFlag(store, spec.key, *static_cast<int*>(field));
-            break;
-        case KeyKind::Number:
-            WriteNumber(store, spec.key, *static_cast<int*>(field));
-            break;
-        case KeyKind::Text:
-            store.WriteString(GuiGuid, CJuxString(spec.key), *static_cast<CJuxString*>(field));
-            break;
-        case KeyKind::Font:
-            WriteFont(store, spec.key, *static_cast<LOGFONTW*>(field));
-            break;
-        }
-    }
+    for (const KeySpec& spec : kKeys)
+        Codec(spec.kind).write(store, spec.key, spec.field(*this));
     SaveReplies();
 }
 
