@@ -308,3 +308,9 @@ void CHistoryDlg::SaveAs()
         return;
     WriteHistoryText(path, m_view->GetText());
 }
+
+int ShowHistoryDialog(HWND parent, IChatLogOwner* page, int contact, const HistoryViewerContext& context)
+{
+    CHistoryDlg dialog(parent, page, contact, context);
+    return dialog.DoModal();
+}

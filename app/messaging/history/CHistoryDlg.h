@@ -76,3 +76,6 @@ private:
     bool m_volumeKeys = false;
     HWND m_previousVolumeTarget = nullptr;
 };
+
+// Opens the viewer over parent until it is closed; the dialog's result.
+int ShowHistoryDialog(HWND parent, IChatLogOwner* page, int contact, const HistoryViewerContext& context);

@@ -45,11 +45,10 @@ void Put32(std::vector<unsigned char>& out, uint32_t value)
         out.push_back(static_cast<unsigned char>(value >> shift));
 }
 
-void PutName(std::vector<unsigned char>& out, const std::string& name)
+void PutName(std::vector<unsigned char>& out, const std::string& field)
 {
-    Put16(out, static_cast<uint16_t>(name.size() + 1));
-    out.insert(out.end(), name.begin(), name.end());
-    out.push_back(0);
+    Put16(out, static_cast<uint16_t>(field.size()));
+    out.insert(out.end(), field.begin(), field.end());
 }
 
 uint64_t SizeOf(HANDLE file)
@@ -186,8 +185,8 @@ int CHistoryFile::OpenForAppend(const CJuxString& path, const CJuxString& accoun
     size = SizeOf(file);
     HistoryHeader header;
     if (size == 0) {
-        header.accountName = ToUtf8(accountName, HistoryMaxName);
-        header.alias = ToUtf8(alias, HistoryMaxName);
+        header.accountName = HistoryHeader::NameField(ToUtf8(accountName, HistoryMaxName));
+        header.alias = HistoryHeader::NameField(ToUtf8(alias, HistoryMaxName));
         // An empty header first: a file never exists without one.
         if (!WriteAt(file, 0, EncodeHeader(header))) {
             TruncateAt(file, 0);
@@ -285,6 +284,9 @@ int CHistoryFile::Read(const CJuxString& path, int last, std::vector<HistoryReco
             return HistoryIoFailed;
         records.push_back(std::move(record));
     }
+    // The records must end where the header's total says: the writer appends there.
+    if (reader.Position() != static_cast<uint64_t>(header.Size()) + header.totalBytes)
+        return HistoryIoFailed;
     return HistoryOk;
 }
 

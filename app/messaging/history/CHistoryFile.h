@@ -30,7 +30,8 @@ public:
 
     // The newest `last` records (every record when last < 0 or when there are
     // no more), oldest first. A record that cannot be read whole ends the
-    // list: the records before it are kept and the result is HistoryIoFailed.
+    // list: the records before it are kept and the result is HistoryIoFailed,
+    // as it is when the records do not end where the header's total says.
     static int Read(const CJuxString& path, int last, std::vector<HistoryRecord>& records,
                     HistoryHeader* header = nullptr);
 

@@ -98,13 +98,7 @@ bool CHistoryReader::ReadName(std::string& name)
     if (!ReadU16(length))
         return false;
     name.assign(length, '\0');
-    if (!Read(name.data(), length))
-        return false;
-    // The stored text ends with one 0 byte.
-    size_t end = name.find('\0');
-    if (end != std::string::npos)
-        name.resize(end);
-    return true;
+    return Read(name.data(), length);
 }
 
 int CHistoryReader::ReadHeader(HistoryHeader& header)

@@ -255,6 +255,16 @@ TEST_F(HistoryFile, RecordsWithDamagedFieldsEndTheList)
         ASSERT_EQ(records.size(), 1u) << c.what;
         EXPECT_EQ(records[0].text, "a");
     }
+    // Records that do not end where the header's total says: the file is
+    // damaged even though each record reads.
+    for (int delta : {-1, 1}) {
+        Bytes wrongTotal = good;
+        wrongTotal[7] = static_cast<unsigned char>(wrongTotal[7] + delta);
+        WriteBytes(path, wrongTotal);
+        int result = 0;
+        EXPECT_EQ(Read(-1, &result).size(), 2u);
+        EXPECT_EQ(result, HistoryIoFailed) << delta;
+    }
     // A count far beyond the records does not make the reader allocate for it.
     Bytes huge = good;
     huge[34] = huge[35] = huge[36] = huge[37] = 0xFF;
@@ -423,4 +433,28 @@ TEST_F(HistoryFile, TheOpenWriterNoticesChangesBehindIt)
     ASSERT_EQ(Append("again"), HistoryOk);
     EXPECT_EQ(Read().size(), 2u);
     CHistoryFile::CloseWriter();
+}
+
+// Name fields from elsewhere (a 0 byte inside the stated length, or none at
+// the end) are kept as they are, so records still go where the header says.
+TEST_F(HistoryFile, OddNameFieldsKeepTheirStoredLength)
+{
+    ASSERT_EQ(Append("a"), HistoryOk);
+    Bytes good = ReadBytes(path);
+    for (Bytes name : {Bytes{'b', 'o', 0, 'b'}, Bytes{'b', 'o', 'b'}, Bytes{}}) {
+        Bytes odd(good.begin(), good.begin() + 44);
+        odd.push_back(0);
+        odd.push_back(static_cast<unsigned char>(name.size()));
+        odd.insert(odd.end(), name.begin(), name.end());
+        odd.insert(odd.end(), good.begin() + 50, good.end());  // alias and the record
+        WriteBytes(path, odd);
+        ASSERT_EQ(Read().size(), 1u);
+        ASSERT_EQ(Append("b"), HistoryOk);
+        std::vector<HistoryRecord> records = Read();
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(records[1].text, "b");
+        Bytes after = ReadBytes(path);
+        EXPECT_EQ(Bytes(after.begin() + 44, after.begin() + 46 + static_cast<long>(name.size())),
+                  Bytes(odd.begin() + 44, odd.begin() + 46 + static_cast<long>(name.size())));
+    }
 }
