@@ -1,0 +1,43 @@
+// Runs test actions from inside the next message loop of the test thread,
+// such as the loop of a modal dialog or message box that the test opened.
+#pragma once
+
+#include <windows.h>
+
+#include <deque>
+#include <functional>
+
+namespace dialogtest {
+
+inline std::deque<std::function<void()>>& LaterQueue()
+{
+    static std::deque<std::function<void()>> queue;
+    return queue;
+}
+
+inline LRESULT LaterProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_APP && !LaterQueue().empty()) {
+        auto action = std::move(LaterQueue().front());
+        LaterQueue().pop_front();
+        action();
+        return 0;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// Runs the action from the thread's next message loop.
+inline void Later(std::function<void()> action)
+{
+    static HWND window = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = LaterProc;
+        wc.lpszClassName = u"DialogTestLater";
+        RegisterClassW(&wc);
+        return CreateWindowExW(0, u"DialogTestLater", u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    }();
+    LaterQueue().push_back(std::move(action));
+    PostMessageW(window, WM_APP, 0, 0);
+}
+
+}  // namespace dialogtest
