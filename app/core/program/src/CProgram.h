@@ -22,6 +22,7 @@ class CSoundsManager;
 class CNotificationsManager;
 class CContactListCtrl;
 class CClAlerts;
+class CClDialogs;
 class CNetworkManager;
 class CContactList;
 class CProtocolsManager;
@@ -96,6 +97,7 @@ private:
     std::unique_ptr<CSoundsManager> m_sounds;
     std::unique_ptr<CNotificationsManager> m_notifications;
     std::unique_ptr<CClAlerts> m_clAlerts;
+    std::unique_ptr<CClDialogs> m_clDialogs;
     std::unique_ptr<CContactListCtrl> m_contactListCtrl;
     std::unique_ptr<CNetworkManager> m_network;
     std::unique_ptr<CContactList> m_contactList;

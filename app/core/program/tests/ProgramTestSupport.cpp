@@ -72,6 +72,18 @@ int TestPlugin::Get(const char* what)
     return get ? get(what) : -1;
 }
 
+void TestPlugin::Set(const char* what, int value)
+{
+    if (auto set = reinterpret_cast<void (*)(const char*, int)>(Find("TestPlugin_Set")))
+        set(what, value);
+}
+
+void TestPlugin::FillList(int account)
+{
+    if (auto fill = reinterpret_cast<void (*)(int)>(Find("TestPlugin_FillList")))
+        fill(account);
+}
+
 ProgramRun::ProgramRun(const TempProgramFolder& folder)
 {
     ProgramOptions options;

@@ -36,6 +36,9 @@ public:
     explicit TestPlugin(const std::string& programDir);
     std::string TakeLog();
     int Get(const char* what);
+    void Set(const char* what, int value);
+    // The account puts its contacts in the list (Friends: cid, ann, Bea; Work: eve, dan).
+    void FillList(int account);
 
 private:
     void* Find(const char* symbol);
