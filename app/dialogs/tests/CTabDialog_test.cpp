@@ -17,7 +17,6 @@ using dialogtest::CentreOf;
 using dialogtest::Later;
 using dialogtest::TapClient;
 
-constexpr UINT kRunScript = WM_APP + 1;
 constexpr int kProgramPage = 300;
 constexpr int kSecondPage = 301;
 constexpr int kLabel = 1001;
@@ -63,12 +62,11 @@ DlgPageInfo Page(const char16_t* title, int dialogId = kProgramPage, DlgPageExch
     return page;
 }
 
-class TestTabs : public CTabDialog {
+class TestTabs : public dialogtest::Scripted<CTabDialog, TestTabs> {
 public:
-    explicit TestTabs(int start = 0) : CTabDialog(nullptr, kApplyCancelMenu, start) { m_itemId = 77; }
+    explicit TestTabs(int start = 0) : Scripted(nullptr, kApplyCancelMenu, start) { m_itemId = 77; }
 
     std::vector<DlgPageInfo> pages;
-    std::function<void(TestTabs&)> script;
     std::function<void(std::vector<DlgPageInfo>&)> onGetPages;
     bool offerPages = true;
 
@@ -80,23 +78,6 @@ public:
             out.Append(page);
         return offerPages;
     }
-    void OnInitDialog() override
-    {
-        CTabDialog::OnInitDialog();
-        if (PageCount() > 0)
-            PostMessageW(GetHwnd(), kRunScript, 0, 0);
-    }
-    INT_PTR DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == kRunScript) {
-            jux::test::RunUntilIdle();
-            if (script)
-                script(*this);
-            return 1;
-        }
-        return CTabDialog::DialogProc(hwnd, message, wParam, lParam);
-    }
-    void Command(int id) { SendMessageW(GetHwnd(), WM_COMMAND, MAKEWPARAM(id, 0), 0); }
     POINT TabCentre(int index) const
     {
         int x = StripRect().left;

@@ -13,16 +13,7 @@ constexpr int kPage = 300;
 constexpr int kEdit = 1002;
 constexpr int kButton = 1003;
 
-std::u16string ClipboardText()
-{
-    std::u16string text;
-    if (!OpenClipboard(nullptr))
-        return u"<not open>";
-    if (auto* data = static_cast<const WCHAR*>(GetClipboardData(CF_UNICODETEXT)))
-        text = data;
-    CloseClipboard();
-    return text;
-}
+using dialogtest::ClipboardText;
 
 INT_PTR PlainDialogProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 

@@ -13,7 +13,7 @@
 #include "CAppearanceManager.h"
 #include "CServicesManager.h"
 #include "HIDPI.h"
-#include "LaterScript.h"
+#include "DialogScript.h"
 
 #ifndef JUX_TEST_SCREEN
 #define JUX_TEST_SCREEN "480x640@192"
@@ -31,6 +31,35 @@ inline void TapClient(HWND window, int x, int y)
 }
 
 inline POINT CentreOf(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+// A tabbed dialog (Base) that runs Self's script from its own loop once its
+// pages are up.
+template <class Base, class Self>
+class Scripted : public Base {
+public:
+    using Base::Base;
+    static constexpr UINT kRunScript = WM_APP + 1;
+
+    std::function<void(Self&)> script;
+
+    void OnInitDialog() override
+    {
+        Base::OnInitDialog();
+        if (this->PageCount() > 0)
+            PostMessageW(this->GetHwnd(), kRunScript, 0, 0);
+    }
+    INT_PTR DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == kRunScript) {
+            jux::test::RunUntilIdle();
+            if (script)
+                script(static_cast<Self&>(*this));
+            return 1;
+        }
+        return Base::DialogProc(hwnd, message, wParam, lParam);
+    }
+    void Command(int id) { SendMessageW(this->GetHwnd(), WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+};
 
 class DialogTest : public ::testing::Test {
 protected:

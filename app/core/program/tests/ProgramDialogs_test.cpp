@@ -13,7 +13,7 @@
 #include "IClAlerts.h"
 #include "CProtocolsManager.h"
 #include "CSettingsManager.h"
-#include "LaterScript.h"
+#include "DialogScript.h"
 #include "ProgramIds.h"
 #include "ProgramTestSupport.h"
 #include "ServiceGuids.h"
@@ -22,21 +22,11 @@
 
 namespace {
 
+using dialogtest::ClipboardText;
 using dialogtest::Later;
 using Lines = std::vector<std::string>;
 
 constexpr int kPageTemplate = 300;
-
-std::u16string ClipboardText()
-{
-    std::u16string text;
-    if (!OpenClipboard(nullptr))
-        return u"<not open>";
-    if (auto* data = static_cast<const WCHAR*>(GetClipboardData(CF_UNICODETEXT)))
-        text = data;
-    CloseClipboard();
-    return text;
-}
 
 class ProgramDialogsTest : public ::testing::Test {
 protected:

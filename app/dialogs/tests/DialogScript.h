@@ -1,11 +1,13 @@
 // Runs test actions from inside the next message loop of the test thread,
-// such as the loop of a modal dialog or message box that the test opened.
+// such as the loop of a modal dialog or message box that the test opened,
+// and reads the clipboard's text.
 #pragma once
 
 #include <windows.h>
 
 #include <deque>
 #include <functional>
+#include <string>
 
 namespace dialogtest {
 
@@ -38,6 +40,18 @@ inline void Later(std::function<void()> action)
     }();
     LaterQueue().push_back(std::move(action));
     PostMessageW(window, WM_APP, 0, 0);
+}
+
+// The clipboard's Unicode text; "<not open>" when it cannot be opened.
+inline std::u16string ClipboardText()
+{
+    std::u16string text;
+    if (!OpenClipboard(nullptr))
+        return u"<not open>";
+    if (auto* data = static_cast<const WCHAR*>(GetClipboardData(CF_UNICODETEXT)))
+        text = data;
+    CloseClipboard();
+    return text;
 }
 
 }  // namespace dialogtest
