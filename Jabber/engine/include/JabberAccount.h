@@ -1,0 +1,174 @@
+// One Jabber account: the protocols manager's requests and the network
+// service's reports arrive at OnEvent on the account's own event queue, and
+// the account speaks XMPP over its connection: stream, zlib compression,
+// SASL, resource binding and session, iq routing.
+//
+// Threads: everything runs on the account's queue thread, except the
+// keep-alive and login timers, which only send (under the send lock) or post
+// to the queue, and the page and menu callbacks of the GUI thread, which read
+// the state through the atomic getters. Disconnect stops and joins both
+// timers before the connection goes.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "CEventsClient.h"
+#include "IqRouter.h"
+#include "IqTracker.h"
+#include "JabberSettings.h"
+#include "PeriodicTimer.h"
+#include "SaslMechanism.h"
+#include "StreamCompression.h"
+#include "XmlParser.h"
+
+class CNetConnection;
+class CNetworkManager;
+class CEventArg;
+struct AccountStatusInfo;
+
+namespace Services {
+class CServicesManager;
+}
+
+class JabberAccount : public CEventsClient {
+public:
+    static constexpr int InitialReceiveCapacity = 2048;
+    static constexpr int MaxReceiveCapacity = 2 << 20;
+    static constexpr int KeepAliveMs = 120000;
+    static constexpr int LoginTimeoutMs = 30000;
+
+    JabberAccount(Services::CServicesManager* services, int accountNumber, int managerQueue);
+    virtual ~JabberAccount();
+    JabberAccount(const JabberAccount&) = delete;
+    JabberAccount& operator=(const JabberAccount&) = delete;
+
+    int OnEvent(const JUX_GUID& sender, const CJuxString& name, CEventArg* first, CEventArg* second) override;
+
+    // The account handle: the id of its own queue (0 when it has none).
+    unsigned Handle() const { return static_cast<unsigned>(m_queueId); }
+    int AccountNumber() const { return m_accountNumber; }
+    const JabberSettings& Settings() const { return m_settings; }
+    // 0 offline, 1 connecting, otherwise the status the login completed with.
+    int ConnectionState() const { return m_state.load(); }
+    int RequestedStatus() const { return m_requested.load(); }
+    bool IsOnline() const { return m_state.load() >= 2; }
+    bool IsCompressed() const { return m_compression.IsOn(); }
+    const std::u16string& BoundJid() const { return m_boundJid; }
+
+    // Connects, or changes the requested status (Set status 2 and up).
+    int ChangeStatus(int status);
+    int Disconnect();
+
+    // Bytes received as if they had come from the connection (on the queue
+    // thread; the fuzz target and tests use it).
+    void ReceiveBytes(const char* data, int size);
+    // Opens a stream to the server without a connection: the account is
+    // connecting and every send goes nowhere (the fuzz target uses it).
+    void BeginSessionWithoutNetwork(const char16_t* server);
+    // Sends an element or raw text on the stream.
+    void SendNode(const XmlNode& node);
+    void SendRaw(const std::string& text);
+
+    IqRouter& Router() { return m_router; }
+    // Sends a tracked request; the answer (result or error) reaches the
+    // callback once. key: see IqTracker.
+    void SendTrackedIq(std::unique_ptr<XmlNode> iq, int key, const char16_t* to, IqTracker::Answer answer);
+    // A fresh request id "jux_<n>_<random>".
+    std::u16string NewIqId();
+
+private:
+    struct Features {
+        bool mechanisms = false;
+        bool digest = false;
+        bool plain = false;
+        bool legacy = false;
+        bool session = false;
+        bool compression = false;
+    };
+
+    CNetworkManager* Network() const;
+    void PostToManager(const char16_t* event, CEventArg* second);
+    void PostStatus(int status);
+    void Warn(int textId, const char16_t* fallback, const std::u16string& detail = std::u16string());
+    // Goes offline with a warning.
+    void Fail(int textId, const char16_t* fallback, const std::u16string& detail = std::u16string());
+
+    int OnRequest(const CJuxString& name, CEventArg* first, CEventArg* second);
+    int OnNetwork(const CJuxString& name, CEventArg* first, CEventArg* second);
+
+    // Session.
+    void OpenStream();
+    void ReceiveLoop();
+    void ProcessReceived();
+    int ReceiveData(unsigned char* out, int room);
+    bool GrowReceiveBuffer();
+    static void OnStreamOpen(XmlNode* node, void* self);
+    static void OnStreamClose(XmlNode* node, void* self);
+    static void OnStanza(XmlNode* node, void* self);
+    void DispatchStanza(XmlNode* node);
+    void OnStreamFeatures(XmlNode* features);
+    void ContinueLogin(const Features& features);
+    void StartSasl(std::unique_ptr<SaslMechanism> mechanism);
+    void OnCompressed(XmlNode* node);
+    void OnSaslChallenge(XmlNode* node);
+    void OnSaslSuccess(XmlNode* node);
+    void OnFailure(XmlNode* node);
+    void OnStreamError(XmlNode* node);
+    void SendBind();
+    void OnBindResult(XmlNode* answer);
+    void OnSessionResult(XmlNode* answer);
+    void OnLoggedIn();
+    void ApplyStatus();
+    void SendInitialPresence();
+    SaslCredentials Credentials() const;
+    void StartLoginTimer();
+    void StopTimers();
+
+    // iq.
+    void OnIq(XmlNode* iq);
+    void RegisterHandlers();
+    void OnRosterPush(XmlNode* iq, IqContext& context);
+    void SendIqResult(const char16_t* to, const char16_t* id);
+
+    Services::CServicesManager* m_services;
+    int m_accountNumber;
+    int m_managerQueue;
+    int m_queueId = 0;
+    JabberSettings m_settings;
+
+    std::atomic<int> m_state{0};
+    std::atomic<int> m_requested{0};
+
+    std::mutex m_sendLock;  // the connection pointer and the deflate stream
+    CNetConnection* m_connection = nullptr;
+    StreamCompression m_compression;
+
+    std::vector<char> m_receive;
+    int m_receiveLength = 0;
+    int m_receiveCapacity = InitialReceiveCapacity;
+    bool m_restart = false;
+    bool m_streamOpen = false;
+    XmlParser m_parser;
+
+    bool m_preVersion1 = false;
+    bool m_mechanismStarted = false;
+    bool m_authenticated = false;
+    bool m_compressionTried = false;
+    bool m_sessionOffered = false;
+    Features m_pendingFeatures;
+    std::unique_ptr<SaslMechanism> m_mechanism;
+    std::u16string m_boundJid;
+    std::u16string m_server;  // the domain of the current login
+    int m_iqCounter = 0;
+
+    IqRouter m_router;
+    IqTracker m_tracker;
+
+    PeriodicTimer m_keepAlive;
+    PeriodicTimer m_loginTimer;
+    int m_loginGeneration = 0;
+};

@@ -1,0 +1,21 @@
+// Where the account's dialog pages come from. The pages live in their own
+// files of the plug-in and register their builders when the plug-in loads
+// (a static object of theirs calls the setter); without them the account
+// offers no pages.
+#pragma once
+
+#include <functional>
+
+#include "CJuxArray.h"
+#include "DlgPageInfo.h"
+
+class JabberAccount;
+
+namespace JabberPageHooks {
+
+using PageBuilder = std::function<void(JabberAccount& account, CJuxArray<DlgPageInfo>* pages)>;
+
+void SetOptionsPages(PageBuilder builder);
+void AppendOptionsPages(JabberAccount& account, CJuxArray<DlgPageInfo>* pages);
+
+}  // namespace JabberPageHooks

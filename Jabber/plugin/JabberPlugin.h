@@ -1,0 +1,12 @@
+// Plug-in-wide operations of the Jabber plug-in, for its pages and menus.
+#pragma once
+
+#include "CJuxString.h"
+
+class JabberAccount;
+
+// The folder of the plug-in's library, with its trailing separator.
+CJuxString GetPluginFolder();
+// The live account with that account number, or null. Pages and menu
+// callbacks (GUI thread) use it.
+JabberAccount* FindAccountByKey(int accountNumber);
