@@ -79,6 +79,9 @@ public:
     void SendTrackedIq(std::unique_ptr<XmlNode> iq, int key, const char16_t* to, IqTracker::Answer answer);
     // A fresh request id "jux_<n>_<random>".
     std::u16string NewIqId();
+    // Tells the protocols manager that the account's name or server changed
+    // (queued; any thread).
+    void PostAccountChanged();
 
 private:
     struct Features {

@@ -87,6 +87,8 @@ void JabberAccount::PostToManager(const char16_t* event, CEventArg* second)
                           second, false);
 }
 
+void JabberAccount::PostAccountChanged() { PostToManager(Events::AccountChanged, nullptr); }
+
 void JabberAccount::PostStatus(int status)
 {
     AccountStatusInfo info;
