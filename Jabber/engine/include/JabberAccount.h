@@ -82,6 +82,9 @@ public:
     // Tells the protocols manager that the account's name or server changed
     // (queued; any thread).
     void PostAccountChanged();
+    // Tells the protocols manager that details arrived: a contact's, or the
+    // account's own with contact 0 (queued; any thread).
+    void PostDetailsReceived(int contact);
 
 private:
     struct Features {

@@ -89,6 +89,11 @@ void JabberAccount::PostToManager(const char16_t* event, CEventArg* second)
 
 void JabberAccount::PostAccountChanged() { PostToManager(Events::AccountChanged, nullptr); }
 
+void JabberAccount::PostDetailsReceived(int contact)
+{
+    PostToManager(Events::DetailsReceived, contact ? new CEventArgInt(contact) : nullptr);
+}
+
 void JabberAccount::PostStatus(int status)
 {
     AccountStatusInfo info;
@@ -182,6 +187,15 @@ int JabberAccount::OnRequest(const CJuxString& name, CEventArg* first, CEventArg
         return 1;
     if (Is(name, Events::GetOptionsDlgInfo)) {
         JabberPageHooks::AppendOptionsPages(*this, Pointer<CJuxArray<DlgPageInfo>>(first));
+        return 0;
+    }
+    if (Is(name, Events::GetAccountDetailsDlgInfo)) {
+        JabberPageHooks::AppendDetailsPages(*this, 0, Pointer<CJuxArray<DlgPageInfo>>(first));
+        return 0;
+    }
+    if (Is(name, Events::GetContactDetailsDlgInfo)) {
+        JabberPageHooks::AppendDetailsPages(*this, static_cast<int>(IntValue(first)),
+                                            Pointer<CJuxArray<DlgPageInfo>>(second));
         return 0;
     }
     if (Is(name, Events::LangChange)) {
