@@ -3,10 +3,17 @@
 #include <commctrl.h>
 
 #include <array>
+#include <atomic>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
+#include "CContactList.h"
+#include "CServicesManager.h"
+#include "CTime.h"
+#include "ContactListEvents.h"
 #include "JabberAccount.h"
+#include "ServiceGuids.h"
 #include "JabberPageHooks.h"
 #include "JabberPlugin.h"
 #include "JabberTexts.h"
@@ -26,6 +33,11 @@ constexpr int kBirthday = 1027;
 constexpr int kAbout = 1028;
 constexpr int kNotes = 1029;
 constexpr int kAccountName = 1002;
+constexpr int kAge = 1025;
+constexpr int kFirstContactDialog = 137;
+
+// The services of the plug-in's accounts, for the contact pages.
+std::atomic<Services::CServicesManager*> g_services{nullptr};
 
 struct Label {
     int control;
@@ -80,6 +92,89 @@ const PageSpec& OwnPage(int index)
          {{kNotes, Notes, kMaxLong}, {kAbout, About, kMaxLong}}},
     };
     return pages[index];
+}
+
+// A contact's pages show what the own pages show, but the nick name under
+// "Display name" and the age on the Personal page.
+const PageSpec& ContactPage(int index)
+{
+    static const PageSpec general = {
+        35, u"General",
+        {{1030, 42, u"Account name"}, {1031, 43, u"Display name"}, {1032, 44, u"First name"},
+         {1034, 45, u"Middle name"}, {1033, 46, u"Last name"}},
+        {{1003, NickName, kMaxText}, {1004, FirstName, kMaxText}, {1006, MiddleName, kMaxText},
+         {1005, LastName, kMaxText}}};
+    static const PageSpec personal = {
+        40, u"Personal",
+        {{1052, 61, u"Gender"}, {1053, 64, u"Age"}, {1054, 65, u"Home page"}, {1055, 66, u"Birthday"}},
+        {{1026, HomePage, kMaxText}}};
+    return index == 0 ? general : index == 5 ? personal : OwnPage(index);
+}
+
+CContactList* ContactList()
+{
+    Services::CServicesManager* services = g_services.load();
+    return services ? static_cast<CContactList*>(services->GetClient(ContactListGuid)) : nullptr;
+}
+
+CJuxString ContactText(CContactList& list, int contact, const char16_t* key)
+{
+    CJuxString text;
+    list.GetString(contact, CJuxString(key), text);
+    return text;
+}
+
+void LoadContactPersonal(HWND page, CContactList& list, int contact)
+{
+    if (GetDlgItem(page, kGender)) {
+        CJuxString gender = ContactText(list, contact, Gender);
+        if (gender == CJuxString(u"Female"))
+            gender = JabberTexts::Get(62, u"Female");
+        else if (gender == CJuxString(u"Male"))
+            gender = JabberTexts::Get(63, u"Male");
+        SetDlgItemTextW(page, kGender, gender);
+    }
+    if (GetDlgItem(page, kAge)) {
+        short age = 0;
+        bool known = list.GetWord(contact, CJuxString(Age), age);
+        if (known)
+            SetDlgItemInt(page, kAge, static_cast<UINT>(static_cast<unsigned short>(age)), FALSE);
+        else
+            SetDlgItemTextW(page, kAge, u"");
+    }
+    if (GetDlgItem(page, kBirthday)) {
+        short year = 0;
+        unsigned char month = 0;
+        unsigned char day = 0;
+        CJuxString text;
+        if (list.GetWord(contact, CJuxString(BirthYear), year) && list.GetByte(contact, CJuxString(BirthMonth), month) &&
+            list.GetByte(contact, CJuxString(BirthDay), day) && year >= 1 && year <= 2099 && month >= 1 &&
+            month <= 12 && day >= 1 && day <= 31)
+            text = CTime::FromLocal(year, month, day).GetShortDateOnlyString();
+        SetDlgItemTextW(page, kBirthday, text);
+    }
+}
+
+template <int Index>
+DlgPageResult ContactDetailsPageProc(HWND page, int direction, int contact)
+{
+    const PageSpec& spec = ContactPage(Index);
+    CContactList* list = ContactList();
+    if (!list)
+        return DlgPageResult{};
+    if (direction == kDlgPageLoad) {
+        for (const Label& label : spec.labels)
+            JabberPages::SetLabel(page, label.control, label.textId, label.fallback);
+        if (GetDlgItem(page, kAccountName))
+            SetDlgItemTextW(page, kAccountName, ContactText(*list, contact, ContactList::Keys::AccountName));
+        for (const Field& field : spec.fields)
+            SetDlgItemTextW(page, field.control, ContactText(*list, contact, field.key));
+        LoadContactPersonal(page, *list, contact);
+    } else if (direction == kDlgPageStore && GetDlgItem(page, kNotes)) {
+        // The note is the only detail of a contact the user writes.
+        list->SetString(contact, CJuxString(Notes), JabberPages::ItemText(page, kNotes, kMaxLong));
+    }
+    return DlgPageResult{};
 }
 
 void LoadGender(HWND page, const JabberSettings& settings)
@@ -176,6 +271,12 @@ constexpr std::array<DlgPageExchangeProc, sizeof...(Index)> OwnProcs(std::intege
     return {&OwnDetailsPageProc<Index>...};
 }
 
+template <int... Index>
+constexpr std::array<DlgPageExchangeProc, sizeof...(Index)> ContactProcs(std::integer_sequence<int, Index...>)
+{
+    return {&ContactDetailsPageProc<Index>...};
+}
+
 // Registers the pages with the accounts when the plug-in loads.
 struct Registration {
     Registration() { JabberPageHooks::SetDetailsPages(&AppendDetailsPages); }
@@ -187,19 +288,26 @@ Registration g_registration;
 
 void AppendDetailsPages(JabberAccount& account, int contact, CJuxArray<DlgPageInfo>* pages)
 {
-    if (!pages || contact != 0)
+    if (!pages)
         return;
-    static const auto procs = OwnProcs(std::make_integer_sequence<int, OwnDialogCount>{});
+    g_services = account.ServicesManager();
+    static const auto own = OwnProcs(std::make_integer_sequence<int, OwnDialogCount>{});
+    static const auto contacts = ContactProcs(std::make_integer_sequence<int, OwnDialogCount>{});
     for (int i = 0; i < OwnDialogCount; ++i) {
+        const PageSpec& spec = contact ? ContactPage(i) : OwnPage(i);
         DlgPageInfo info;
-        info.title = JabberTexts::Get(OwnPage(i).titleId, OwnPage(i).title);
+        info.title = JabberTexts::Get(spec.titleId, spec.title);
         info.module = JabberPages::ModuleInstance();
-        info.dialogId = FirstOwnDialog + i;
-        info.exchange = procs[static_cast<size_t>(i)];
+        info.dialogId = (contact ? kFirstContactDialog : FirstOwnDialog) + i;
+        info.exchange = contact ? contacts[static_cast<size_t>(i)] : own[static_cast<size_t>(i)];
         info.command = &DlgPageNoCommand;
         pages->Append(info);
     }
-    if (account.IsOnline())
+    if (!account.IsOnline())
+        return;
+    if (contact)
+        JabberVCard::RequestContactVCard(account, contact);
+    else
         JabberVCard::RequestOwnVCard(account);
 }
 

@@ -5,7 +5,11 @@
 #include <memory>
 #include <mutex>
 
+#include "CContactList.h"
+#include "ContactListEvents.h"
 #include "JabberAccount.h"
+#include "CServicesManager.h"
+#include "ServiceGuids.h"
 #include "JabberPlugin.h"
 #include "XmlNode.h"
 
@@ -25,6 +29,27 @@ std::map<int, std::unique_ptr<XmlNode>>& Fetched()
 }
 
 std::atomic<int> g_publications{0};
+
+std::unique_ptr<XmlNode> VCardRequest(const std::u16string& jid)
+{
+    auto iq = MakeIq("get", static_cast<const char16_t*>(nullptr), jid.c_str());
+    XmlNode* vcard = iq->NewChild("vCard");
+    vcard->AddAttribute("xmlns", u"vcard-temp");
+    vcard->AddAttribute("prodid", u"-//HandGen//NONSGML vGen v1.0//EN");
+    vcard->AddAttribute("version", u"2.0");
+    return iq;
+}
+
+CContactList* ContactListOf(const JabberAccount& account)
+{
+    Services::CServicesManager* services = account.ServicesManager();
+    return services ? static_cast<CContactList*>(services->GetClient(ContactListGuid)) : nullptr;
+}
+
+std::u16string Units(const CJuxString& text)
+{
+    return std::u16string(text.GetUnits() ? text.GetUnits() : u"", static_cast<size_t>(text.GetLength()));
+}
 
 }  // namespace
 
@@ -64,12 +89,8 @@ void RequestOwnVCard(JabberAccount& account)
     CJuxString own = account.Settings().GetOwnJid();
     if (own.GetLength() == 0)
         return;
-    std::u16string jid(own.GetUnits(), static_cast<size_t>(own.GetLength()));
-    auto iq = MakeIq("get", static_cast<const char16_t*>(nullptr), jid.c_str());
-    XmlNode* vcard = iq->NewChild("vCard");
-    vcard->AddAttribute("xmlns", u"vcard-temp");
-    vcard->AddAttribute("prodid", u"-//HandGen//NONSGML vGen v1.0//EN");
-    vcard->AddAttribute("version", u"2.0");
+    std::u16string jid = Units(own);
+    auto iq = VCardRequest(jid);
     int number = account.AccountNumber();
     account.SendTrackedIq(std::move(iq), kOwnRequestKey, jid.c_str(),
                           [number](XmlNode* answer) { OnOwnVCardResult(number, answer); });
@@ -93,6 +114,46 @@ void OnOwnVCardResult(int accountNumber, XmlNode* answer)
         Fetched()[accountNumber] = CloneXml(*vcard);
     }
     account->PostDetailsReceived(0);
+}
+
+void RequestContactVCard(JabberAccount& account, int contact)
+{
+    CContactList* list = ContactListOf(account);
+    CJuxString name;
+    if (!list || !list->GetString(contact, CJuxString(ContactList::Keys::AccountName), name) || name.GetLength() == 0)
+        return;
+    std::u16string jid = Units(name);
+    int number = account.AccountNumber();
+    account.SendTrackedIq(VCardRequest(jid), 0, jid.c_str(), [number, contact](XmlNode* answer) {
+        OnContactVCardResult(number, contact, answer);
+    });
+}
+
+void OnContactVCardResult(int accountNumber, int contact, XmlNode* answer)
+{
+    JabberAccount* account = FindAccountByKey(accountNumber);
+    CContactList* list = account ? ContactListOf(*account) : nullptr;
+    if (!list || !answer || !answer->AttributeIs("type", u"result"))
+        return;
+    // The contact may have gone, or moved to another account, meanwhile.
+    if (static_cast<int>(list->GetContactAccount(contact)) != accountNumber)
+        return;
+    XmlNode empty("vCard");
+    const XmlNode* vcard = answer->FindFirstChild("vCard");
+    VCardValues values = VCardValues::FromVCard(vcard ? *vcard : empty);
+    for (int i = 0; i < VCardKeys::ClearedTextCount; ++i)
+        list->SetString(contact, CJuxString(VCardKeys::ClearedTexts[i]), CJuxString());
+    short year = values.HasBirthday() ? static_cast<short>(values.birthYear) : 0;
+    unsigned char month = values.HasBirthday() ? static_cast<unsigned char>(values.birthMonth) : 0;
+    unsigned char day = values.HasBirthday() ? static_cast<unsigned char>(values.birthDay) : 0;
+    unsigned char none = 0;
+    list->SetWord(contact, CJuxString(VCardKeys::BirthYear), year);
+    list->SetByte(contact, CJuxString(VCardKeys::BirthMonth), month);
+    list->SetByte(contact, CJuxString(VCardKeys::BirthDay), day);
+    list->SetByte(contact, CJuxString(VCardKeys::Age), none);
+    for (const auto& [key, text] : values.texts)
+        list->SetString(contact, CJuxString(key.c_str()), CJuxString(text.c_str()));
+    account->PostDetailsReceived(contact);
 }
 
 bool PublishVCard(JabberAccount& account)

@@ -19,9 +19,13 @@ namespace JabberVCard {
 // Asks the server for the account's own vCard (a newer request replaces a
 // pending one).
 void RequestOwnVCard(JabberAccount& account);
-// An answer to a request of the account: a result replaces the stored own
-// details and reports them; an error changes nothing.
+// Asks for the vCard of a contact of the account (its "Account name").
+void RequestContactVCard(JabberAccount& account, int contact);
+// An answer to a request of the account: a result replaces the stored
+// details (the own, or the contact's) and reports them; an error changes
+// nothing.
 void OnOwnVCardResult(int accountNumber, XmlNode* answer);
+void OnContactVCardResult(int accountNumber, int contact, XmlNode* answer);
 // Publishes the own details when they differ from the server's vCard.
 // False when nothing was sent (offline, no answer yet, nothing changed).
 bool PublishVCard(JabberAccount& account);

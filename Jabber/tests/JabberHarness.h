@@ -27,6 +27,7 @@ public:
     int OnEvent(const JUX_GUID& sender, const CJuxString& name, CEventArg* first, CEventArg* second) override;
 
     CProtocolsManager& Protocols() { return *m_protocols; }
+    Services::CServicesManager& Services() { return m_services; }
     const std::string& Folder() const { return m_folder; }
 
     struct Login {

@@ -52,6 +52,7 @@ public:
     unsigned Handle() const { return static_cast<unsigned>(m_queueId); }
     int AccountNumber() const { return m_accountNumber; }
     const JabberSettings& Settings() const { return m_settings; }
+    Services::CServicesManager* ServicesManager() const { return m_services; }
     // 0 offline, 1 connecting, otherwise the status the login completed with.
     int ConnectionState() const { return m_state.load(); }
     int RequestedStatus() const { return m_requested.load(); }

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "CAccountDetailsDialog.h"
+#include "CContactDetailsDialog.h"
+#include "CContactList.h"
 #include "CProtocolsManager.h"
 #include "DialogTestSupport.h"
 #include "EjabberdServer.h"
@@ -26,6 +28,11 @@ constexpr int kPersonalPage = 5;
 constexpr int kAboutPage = 6;
 
 class ScriptedDetails : public dialogtest::Scripted<CAccountDetailsDialog, ScriptedDetails> {
+public:
+    using Scripted::Scripted;
+};
+
+class ScriptedContact : public dialogtest::Scripted<CContactDetailsDialog, ScriptedContact> {
 public:
     using Scripted::Scripted;
 };
@@ -53,7 +60,8 @@ protected:
     {
         DialogTest::SetUpTestSuite();
         server = new EjabberdServer();
-        started = server->Start(&startError) && server->Register("alice", "localhost", "wonder land");
+        started = server->Start(&startError) && server->Register("alice", "localhost", "wonder land") &&
+                  server->Register("bob", "localhost", "b0b");
     }
     static void TearDownTestSuite()
     {
@@ -162,6 +170,50 @@ TEST_F(VCardEjabberdTest, OwnVCardIsFetchedEditedPublishedAndReadBack)
         d.Command(IDCANCEL);
     };
     EXPECT_EQ(reader.DoModal(), IDCANCEL);
+}
+
+TEST_F(VCardEjabberdTest, ContactDetailsAreFilledFromTheContactsVCard)
+{
+    ASSERT_TRUE(server->Control("set_vcard bob localhost NICKNAME bobby"));
+    ASSERT_TRUE(server->Control("set_vcard bob localhost BDAY 1970-01-02"));
+    ASSERT_TRUE(server->Control("set_vcard bob localhost DESC 'Can we fix it'"));
+    CContactList list(&harness.Services());
+    harness.Services().SendLoaded();
+    int alice = LogIn("three");
+    int bob = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        bob = list.FindOrAddNotInList(static_cast<unsigned>(alice), CJuxString(u"bob@localhost"));
+        return bob != 0;
+    }));
+    auto property = [&](const char16_t* key) {
+        CJuxString value;
+        list.GetString(bob, CJuxString(key), value);
+        return std::u16string(value.GetUnits() ? value.GetUnits() : u"", static_cast<size_t>(value.GetLength()));
+    };
+
+    ScriptedContact dialog(nullptr, bob);
+    dialog.script = [&](ScriptedContact& d) {
+        ASSERT_EQ(d.PageCount(), 7);
+        ASSERT_TRUE(WaitFor([&] { return property(u"Jabber: nick name") == u"bobby"; }));
+        d.DoDataExchange(0);  // as the program does on "Details received"
+        HWND general = d.PageWindow(kGeneralPage);
+        EXPECT_EQ(Text(general, 1002), u"bob@localhost");
+        EXPECT_EQ(Text(general, kDisplayName), u"bobby");
+        EXPECT_EQ(Text(d.PageWindow(kPersonalPage), kBirthday), u"01/02/70");  // the short date
+        HWND about = d.PageWindow(kAboutPage);
+        EXPECT_EQ(Text(about, kAbout), u"Can we fix it");
+        SetDlgItemTextW(about, 1029, u"Met at the yard");
+        d.SelectTab(kGeneralPage);
+        jux::test::RunUntilIdle();
+        std::string shot = "jabber_contact_details_" + std::to_string(Dpi()) + "dpi.png";
+        EXPECT_TRUE(jux::test::SaveScreenshot(shot.c_str()));
+        d.Command(IDOK);
+    };
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    // Only the note is written, and a contact's details are not the own ones.
+    EXPECT_EQ(property(u"Jabber: notes"), u"Met at the yard");
+    EXPECT_EQ(property(u"Jabber: nick name"), u"bobby");
+    EXPECT_NE(Detail(alice, u"Jabber: nick name"), u"bobby");
 }
 
 }  // namespace
