@@ -35,13 +35,6 @@ constexpr int kPort = 1021;
 constexpr int kSsl = 1022;
 constexpr int kManual = 1006;
 
-std::u16string Text(HWND page, int id)
-{
-    WCHAR text[300] = {};
-    GetDlgItemTextW(page, id, text, 300);
-    return text;
-}
-
 std::u16string Str(const CJuxString& s) { return std::u16string(s.GetUnits() ? s.GetUnits() : u"", s.GetLength()); }
 
 void Click(HWND page, int id) { SendMessageW(GetDlgItem(page, id), BM_CLICK, 0, 0); }
@@ -131,18 +124,18 @@ TEST_F(JabberPagesTest, PagesComeFromThePluginsTemplatesAndStoreTheSettings)
         ASSERT_EQ(sheet.PageCount(), 2);
         HWND account = sheet.PageWindow(0);
         HWND expert = sheet.PageWindow(1);
-        EXPECT_EQ(Text(account, 1004), u"Server");
-        EXPECT_EQ(Text(account, 1009), u"Use SSL");
-        EXPECT_EQ(Text(expert, 1009), u"Enable stream compression");
-        EXPECT_EQ(Text(account, 1019), u"Jux PDA");
-        EXPECT_EQ(Text(account, kPort), u"5222");
+        EXPECT_EQ(dialogtest::DlgItemText(account, 1004), u"Server");
+        EXPECT_EQ(dialogtest::DlgItemText(account, 1009), u"Use SSL");
+        EXPECT_EQ(dialogtest::DlgItemText(expert, 1009), u"Enable stream compression");
+        EXPECT_EQ(dialogtest::DlgItemText(account, 1019), u"Jux PDA");
+        EXPECT_EQ(dialogtest::DlgItemText(account, kPort), u"5222");
         // SSL switches the port shown beside the server, not the connection's.
         Click(account, kSsl);
-        EXPECT_EQ(Text(account, kPort), u"5223");
+        EXPECT_EQ(dialogtest::DlgItemText(account, kPort), u"5223");
         Click(account, kSsl);
-        EXPECT_EQ(Text(account, kPort), u"5222");
+        EXPECT_EQ(dialogtest::DlgItemText(account, kPort), u"5222");
         Click(account, kSsl);
-        EXPECT_EQ(Text(expert, kPort), u"5222");
+        EXPECT_EQ(dialogtest::DlgItemText(expert, kPort), u"5222");
 
         SetDlgItemTextW(account, kName, u"alice");
         SetDlgItemTextW(account, kServer, u"example.org");
@@ -186,7 +179,7 @@ TEST_F(JabberPagesTest, StoredPasswordIsMaskedKeptAndCleared)
     RunSheet([&](ScriptedSheet& sheet) {
         HWND account = sheet.PageWindow(0);
         // The password itself is never shown.
-        EXPECT_EQ(Text(account, kPassword), u"**************");
+        EXPECT_EQ(dialogtest::DlgItemText(account, kPassword), u"**************");
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(account, kShowPassword)));
         EXPECT_EQ(IsDlgButtonChecked(account, kSavePassword), BST_CHECKED);
         std::string shot = "jabber_account_page_" + std::to_string(Dpi()) + "dpi.png";
@@ -197,14 +190,14 @@ TEST_F(JabberPagesTest, StoredPasswordIsMaskedKeptAndCleared)
     int changes = m_counter.changes.load();
     RunSheet([&](ScriptedSheet& sheet) {
         HWND account = sheet.PageWindow(0);
-        EXPECT_EQ(Text(account, kPassword), u"**************");
+        EXPECT_EQ(dialogtest::DlgItemText(account, kPassword), u"**************");
         CheckDlgButton(account, kSavePassword, BST_UNCHECKED);
         SetDlgItemTextW(account, 1019, u"Laptop");  // the resource alone: no "Account changed"
         sheet.Command(IDOK);
     });
     RunSheet([&](ScriptedSheet& sheet) {
         HWND account = sheet.PageWindow(0);
-        EXPECT_EQ(Text(account, kPassword), u"");
+        EXPECT_EQ(dialogtest::DlgItemText(account, kPassword), u"");
         EXPECT_EQ(IsDlgButtonChecked(account, kSavePassword), BST_UNCHECKED);
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(account, kShowPassword)));
         sheet.Command(IDCANCEL);

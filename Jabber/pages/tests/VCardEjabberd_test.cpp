@@ -37,13 +37,6 @@ public:
     using Scripted::Scripted;
 };
 
-std::u16string Text(HWND page, int id)
-{
-    WCHAR text[300] = {};
-    GetDlgItemTextW(page, id, text, 300);
-    return text;
-}
-
 bool WaitFor(const std::function<bool()>& done, int ms = 10000)
 {
     for (int waited = 0; waited < ms; waited += 20) {
@@ -124,7 +117,7 @@ TEST_F(VCardEjabberdTest, OwnVCardIsFetchedEditedPublishedAndReadBack)
         ASSERT_TRUE(WaitFor([&] { return Detail(first, u"Jabber: display name") == u"Old Alice"; }));
         d.DoDataExchange(0);  // as the program does on "Details received"
         HWND general = d.PageWindow(kGeneralPage);
-        EXPECT_EQ(Text(general, kDisplayName), u"Old Alice");
+        EXPECT_EQ(dialogtest::DlgItemText(general, kDisplayName), u"Old Alice");
         SetDlgItemTextW(general, kDisplayName, u"Alice Liddell");
         SetDlgItemTextW(general, kFirstName, u"Alice");
         SetDlgItemTextW(general, kLastName, u"Liddell");
@@ -158,8 +151,8 @@ TEST_F(VCardEjabberdTest, OwnVCardIsFetchedEditedPublishedAndReadBack)
     reader.script = [&](ScriptedDetails& d) {
         ASSERT_TRUE(WaitFor([&] { return Detail(second, u"Jabber: display name") == u"Alice Liddell"; }));
         d.DoDataExchange(0);
-        EXPECT_EQ(Text(d.PageWindow(kGeneralPage), kLastName), u"Liddell");
-        EXPECT_EQ(Text(d.PageWindow(kAboutPage), kAbout), u"Curious\r\nand curiouser");
+        EXPECT_EQ(dialogtest::DlgItemText(d.PageWindow(kGeneralPage), kLastName), u"Liddell");
+        EXPECT_EQ(dialogtest::DlgItemText(d.PageWindow(kAboutPage), kAbout), u"Curious\r\nand curiouser");
         HWND personal = d.PageWindow(kPersonalPage);
         EXPECT_EQ(SendDlgItemMessageW(personal, kGender, CB_GETCURSEL, 0, 0), 1);
         SYSTEMTIME shown{};
@@ -197,11 +190,11 @@ TEST_F(VCardEjabberdTest, ContactDetailsAreFilledFromTheContactsVCard)
         ASSERT_TRUE(WaitFor([&] { return property(u"Jabber: nick name") == u"bobby"; }));
         d.DoDataExchange(0);  // as the program does on "Details received"
         HWND general = d.PageWindow(kGeneralPage);
-        EXPECT_EQ(Text(general, 1002), u"bob@localhost");
-        EXPECT_EQ(Text(general, kDisplayName), u"bobby");
-        EXPECT_EQ(Text(d.PageWindow(kPersonalPage), kBirthday), u"01/02/70");  // the short date
+        EXPECT_EQ(dialogtest::DlgItemText(general, 1002), u"bob@localhost");
+        EXPECT_EQ(dialogtest::DlgItemText(general, kDisplayName), u"bobby");
+        EXPECT_EQ(dialogtest::DlgItemText(d.PageWindow(kPersonalPage), kBirthday), u"01/02/70");  // the short date
         HWND about = d.PageWindow(kAboutPage);
-        EXPECT_EQ(Text(about, kAbout), u"Can we fix it");
+        EXPECT_EQ(dialogtest::DlgItemText(about, kAbout), u"Can we fix it");
         SetDlgItemTextW(about, 1029, u"Met at the yard");
         d.SelectTab(kGeneralPage);
         jux::test::RunUntilIdle();

@@ -93,13 +93,6 @@ public:
     bool Visible(int index) const { return IsWindowVisible(PageWindow(index)) != 0; }
 };
 
-std::u16string ItemText(HWND page, int id)
-{
-    WCHAR text[128] = {};
-    GetDlgItemTextW(page, id, text, 128);
-    return text;
-}
-
 class TabDialogTest : public dialogtest::DialogTest {
 protected:
     void SetUp() override
@@ -389,9 +382,9 @@ TEST_F(TabDialogTest, PluginPageComesFromItsOwnModule)
     dialog.script = [&](TestTabs& d) {
         ASSERT_EQ(d.PageCount(), 2);
         HWND page = d.PageWindow(0);
-        EXPECT_EQ(ItemText(page, kLabel), u"Page of the module");
-        EXPECT_EQ(ItemText(page, kEdit), u"from the module");
-        EXPECT_EQ(ItemText(d.PageWindow(1), kLabel), u"Page of the program");
+        EXPECT_EQ(dialogtest::DlgItemText(page, kLabel), u"Page of the module");
+        EXPECT_EQ(dialogtest::DlgItemText(page, kEdit), u"from the module");
+        EXPECT_EQ(dialogtest::DlgItemText(d.PageWindow(1), kLabel), u"Page of the program");
         SetDlgItemTextW(page, kEdit, u"typed in");
         d.Command(IDOK);
     };

@@ -1,6 +1,6 @@
 // Runs test actions from inside the next message loop of the test thread,
 // such as the loop of a modal dialog or message box that the test opened,
-// and reads the clipboard's text.
+// and reads control texts and the clipboard's text.
 #pragma once
 
 #include <windows.h>
@@ -40,6 +40,14 @@ inline void Later(std::function<void()> action)
     }();
     LaterQueue().push_back(std::move(action));
     PostMessageW(window, WM_APP, 0, 0);
+}
+
+// The text of a dialog's control.
+inline std::u16string DlgItemText(HWND dialog, int id)
+{
+    WCHAR text[300] = {};
+    GetDlgItemTextW(dialog, id, text, 300);
+    return text;
 }
 
 // The clipboard's Unicode text; "<not open>" when it cannot be opened.
