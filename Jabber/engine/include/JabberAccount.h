@@ -58,6 +58,7 @@ public:
     unsigned Handle() const { return static_cast<unsigned>(m_queueId); }
     int AccountNumber() const { return m_accountNumber; }
     const JabberSettings& Settings() const { return m_settings; }
+    Services::CServicesManager* ServicesManager() const { return m_services; }
     // 0 offline, 1 connecting, otherwise the status the login completed with.
     int ConnectionState() const { return m_state.load(); }
     int RequestedStatus() const { return m_requested.load(); }
@@ -115,6 +116,12 @@ public:
     void SendTrackedIq(std::unique_ptr<XmlNode> iq, int key, const char16_t* to, IqTracker::Answer answer);
     // A fresh request id "jux_<n>_<random>".
     std::u16string NewIqId();
+    // Tells the protocols manager that the account's name or server changed
+    // (queued; any thread).
+    void PostAccountChanged();
+    // Tells the protocols manager that details arrived: a contact's, or the
+    // account's own with contact 0 (queued; any thread).
+    void PostDetailsReceived(int contact);
 
 private:
     struct Features {

@@ -18,4 +18,9 @@ using PageBuilder = std::function<void(JabberAccount& account, CJuxArray<DlgPage
 void SetOptionsPages(PageBuilder builder);
 void AppendOptionsPages(JabberAccount& account, CJuxArray<DlgPageInfo>* pages);
 
+// The details pages: contact 0 for the account's own details.
+using DetailsBuilder = std::function<void(JabberAccount& account, int contact, CJuxArray<DlgPageInfo>* pages)>;
+void SetDetailsPages(DetailsBuilder builder);
+void AppendDetailsPages(JabberAccount& account, int contact, CJuxArray<DlgPageInfo>* pages);
+
 }  // namespace JabberPageHooks

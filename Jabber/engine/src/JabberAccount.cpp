@@ -108,6 +108,13 @@ void JabberAccount::PostToManager(const char16_t* event, CEventArg* second)
                           second, false);
 }
 
+void JabberAccount::PostAccountChanged() { PostToManager(Events::AccountChanged, nullptr); }
+
+void JabberAccount::PostDetailsReceived(int contact)
+{
+    PostToManager(Events::DetailsReceived, contact ? new CEventArgInt(contact) : nullptr);
+}
+
 void JabberAccount::PostStatus(int status)
 {
     AccountStatusInfo info;
@@ -279,6 +286,15 @@ int JabberAccount::OnRequest(const CJuxString& name, CEventArg* first, CEventArg
     }
     if (Is(name, Events::GetOptionsDlgInfo)) {
         JabberPageHooks::AppendOptionsPages(*this, Pointer<CJuxArray<DlgPageInfo>>(first));
+        return 0;
+    }
+    if (Is(name, Events::GetAccountDetailsDlgInfo)) {
+        JabberPageHooks::AppendDetailsPages(*this, 0, Pointer<CJuxArray<DlgPageInfo>>(first));
+        return 0;
+    }
+    if (Is(name, Events::GetContactDetailsDlgInfo)) {
+        JabberPageHooks::AppendDetailsPages(*this, static_cast<int>(IntValue(first)),
+                                            Pointer<CJuxArray<DlgPageInfo>>(second));
         return 0;
     }
     if (Is(name, Events::LangChange)) {

@@ -18,7 +18,30 @@ PageBuilder& OptionsPages()
     return builder;
 }
 
+DetailsBuilder& DetailsPages()
+{
+    static DetailsBuilder builder;
+    return builder;
+}
+
 }  // namespace
+
+void SetDetailsPages(DetailsBuilder builder)
+{
+    std::lock_guard<std::mutex> lock(Lock());
+    DetailsPages() = std::move(builder);
+}
+
+void AppendDetailsPages(JabberAccount& account, int contact, CJuxArray<DlgPageInfo>* pages)
+{
+    DetailsBuilder builder;
+    {
+        std::lock_guard<std::mutex> lock(Lock());
+        builder = DetailsPages();
+    }
+    if (builder && pages)
+        builder(account, contact, pages);
+}
 
 void SetOptionsPages(PageBuilder builder)
 {
