@@ -62,6 +62,13 @@ void CMenuBarWindow::OnInitDialog()
         bar.hInstRes = m_instance;
         if (SHCreateMenuBar(&bar))
             m_menuBar = bar.hwndMB;
+        // The window ends where the soft-key bar begins, so that nothing of it lies under the bar.
+        RECT window{};
+        RECT keys{};
+        if (m_menuBar && GetWindowRect(m_hwnd, &window) && GetWindowRect(m_menuBar, &keys) &&
+            window.bottom > keys.top && keys.top > window.top)
+            SetWindowPos(m_hwnd, nullptr, 0, 0, window.right - window.left, keys.top - window.top,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     UpdateSoftKeys();
 }

@@ -106,13 +106,20 @@ int CTabWindow::MeasureTab(const CJuxString& title, bool hasPictures)
     return size.cx + 2 * m_tabPadding + (hasPictures ? m_iconWidth + m_iconGap : 0);
 }
 
-void CTabWindow::AddTab(CMenuBarWindow* page, const CJuxString& title, const CJuxArray<int>* pictures)
+void CTabWindow::AddTab(CMenuBarWindow* page, const CJuxString& title, const CJuxArray<int>* pictures,
+                        bool makeCurrent)
 {
     m_tabPages.Append(page);
     m_tabWidths.Append(MeasureTab(title, pictures != nullptr));
     m_tabTitles.Append(title);
     m_tabPictures.Append(pictures ? new CJuxArray<int>(*pictures) : nullptr);
     m_blinkPictures.Append(-1);
+    if (!makeCurrent && m_current >= 0) {
+        SetWindowPos(page->GetHwnd(), HWND_BOTTOM, m_pageRect.left, m_pageRect.top, m_pageRect.right - m_pageRect.left,
+                     m_pageRect.bottom - m_pageRect.top, SWP_HIDEWINDOW | SWP_NOACTIVATE);
+        InvalidateStrip();
+        return;
+    }
     SetWindowPos(page->GetHwnd(), HWND_TOP, m_pageRect.left, m_pageRect.top, m_pageRect.right - m_pageRect.left,
                  m_pageRect.bottom - m_pageRect.top, SWP_SHOWWINDOW);
     m_current = m_tabPages.Count() - 1;

@@ -21,7 +21,9 @@ public:
     CTabWindow(HWND parent, int menuId);
     ~CTabWindow() override;
 
-    void AddTab(CMenuBarWindow* page, const CJuxString& title, const CJuxArray<int>* pictures);
+    // The new tab becomes current, or stays behind the current one.
+    void AddTab(CMenuBarWindow* page, const CJuxString& title, const CJuxArray<int>* pictures,
+                bool makeCurrent = true);
     void RemoveTab(CMenuBarWindow* page);
     void SetTabTitle(CMenuBarWindow* page, const CJuxString& title, const CJuxArray<int>* pictures);
     void SetTabPictures(CMenuBarWindow* page, const CJuxArray<int>* pictures);
