@@ -267,7 +267,8 @@ bool Choose(const CJuxArray<CMenuItemInfo>& items, const std::string& text, int 
 
 TEST_F(EjabberdTest, TwoAccountsSubscribeChatAndScreenAStranger)
 {
-    ASSERT_TRUE(server->Register("erin", "localhost", "e1") && server->Register("fred", "localhost", "f1"));
+    ASSERT_TRUE(server->Register("erin", "localhost", "e1") && server->Register("fred", "localhost", "f1") &&
+                server->Register("gus", "localhost", "g1"));
     ASSERT_TRUE(server->Control("add_rosteritem erin localhost fred localhost Fred Friends none"));
     JabberHarness::Login login = Alice();
     login.compression = true;
@@ -330,7 +331,7 @@ TEST_F(EjabberdTest, TwoAccountsSubscribeChatAndScreenAStranger)
         EXPECT_EQ(line.find("buy now"), std::string::npos);
     std::string offline;
     server->Control("get_offline_count gus localhost", &offline);
-    EXPECT_EQ(offline.substr(0, 1), "2");  // the question and the confirmation
+    EXPECT_EQ(offline.substr(0, 1), "2") << offline;  // the question and the confirmation
     harness.List().AntiSpam().SetEnabled(false);
 }
 
