@@ -157,7 +157,8 @@ void ContactStore::RemoveResource(const std::u16string& jid)
         return;
     std::u16string_view name = std::u16string_view(jid).substr(slash + 1);
     for (size_t i = 0; i < record->resources.size(); ++i) {
-        if (!EqualIgnoringCase(record->resources[i].resource, name))
+        // Compared exactly, as updates compare.
+        if (record->resources[i].resource != name)
             continue;
         int index = static_cast<int>(i);
         if (record->lastMessageResource == index)
