@@ -218,3 +218,10 @@ int ContactStore::GetContactId(const char16_t* jid)
     ContactRecord* record = Find(jid);
     return record ? record->contactId : 0;
 }
+
+void ContactStore::SetContactId(ContactRecord* record, int contactId)
+{
+    Guard lock(m_lock);
+    if (record)
+        record->contactId = contactId;
+}
