@@ -4,7 +4,12 @@
 
 #include <cstdlib>
 
+#include "CAntiSpamBot.h"
 #include "CContactList.h"
+#include "CMenuInfo.h"
+#include "CMenuItemInfo.h"
+#include "CProtocolsManager.h"
+#include "MessageRecord.h"
 #include "ContactListRef.h"
 #include "EjabberdServer.h"
 #include "JabberAccount.h"
@@ -244,6 +249,90 @@ TEST_F(EjabberdTest, RosterFillsTheContactListAndFollowsPushes)
         << ::testing::PrintToString(ListOf(harness, account));
     harness.SetStatus(account, 0);
     ASSERT_TRUE(harness.WaitForStatus(account, 0));
+}
+
+// The first menu item (in sub-menus too) with that text, chosen.
+bool Choose(const CJuxArray<CMenuItemInfo>& items, const std::string& text, int subject)
+{
+    for (int i = 0; i < items.Count(); ++i) {
+        if (items[i].subMenu && Choose(*items[i].subMenu, text, subject))
+            return true;
+        if (Utf8Of(items[i].text) == text && items[i].GetCallback()) {
+            items[i].GetCallback()(subject, items[i].param);
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(EjabberdTest, TwoAccountsSubscribeChatAndScreenAStranger)
+{
+    ASSERT_TRUE(server->Register("erin", "localhost", "e1") && server->Register("fred", "localhost", "f1") &&
+                server->Register("gus", "localhost", "g1"));
+    ASSERT_TRUE(server->Control("add_rosteritem erin localhost fred localhost Fred Friends none"));
+    JabberHarness::Login login = Alice();
+    login.compression = true;
+    login.user = "erin";
+    login.password = "e1";
+    int erin = harness.AddAccount(login);
+    login.user = "fred";
+    login.password = "f1";
+    int fred = harness.AddAccount(login);
+    harness.SetStatus(erin, 2);
+    harness.SetStatus(fred, 2);
+    ASSERT_TRUE(harness.WaitForStatus(erin, 2) && harness.WaitForStatus(fred, 2));
+    int fredInErin = 0;
+    for (int i = 0; i < 400 && !(fredInErin = harness.Account(erin)->Store().GetContactId(u"fred@localhost")); ++i)
+        usleep(10000);
+    ASSERT_NE(fredInErin, 0);
+
+    // Erin asks; Fred gets the notice and accepts from the message window.
+    CJuxArray<CMenuItemInfo> menu;
+    harness.Protocols().InitContactMenu(erin, fredInErin, &menu);
+    ASSERT_TRUE(Choose(menu, "Request authorization", fredInErin));
+    ASSERT_TRUE(harness.WaitForListEvent("message erin: Authorization request: erin@localhost"))
+        << ::testing::PrintToString(harness.ListEvents());
+    int erinInFred = harness.Account(fred)->Store().GetContactId(u"erin@localhost");
+    ASSERT_NE(erinInFred, 0);
+    CJuxArray<CMenuItemInfo> window;
+    harness.Protocols().InitMessageWindowMenu(fred, erinInFred, &window);
+    ASSERT_TRUE(Choose(window, "Accept", erinInFred));
+    // Erin now sees Fred's presence.
+    EXPECT_TRUE(harness.WaitForListEvent("status Fred 2")) << ::testing::PrintToString(harness.ListEvents());
+    unsigned char subscription = 0;
+    for (int i = 0; i < 200 && !(harness.List().GetByte(fredInErin, CJuxString(u"Subscription"), subscription) &&
+                                 subscription == 1);
+         ++i)
+        usleep(10000);
+    EXPECT_EQ(subscription, 1);
+
+    // Messages both ways; Fred's client reports delivery of Erin's.
+    MessageRecord message;
+    message.contact = fredInErin;
+    message.messageId = 5;
+    message.text = CJuxString(u"hello fred");
+    harness.Protocols().SendMessage(erin, message, true);
+    EXPECT_TRUE(harness.WaitForListEvent("message erin: hello fred"));
+    EXPECT_TRUE(harness.WaitForListEvent("ack Fred 5")) << ::testing::PrintToString(harness.ListEvents());
+    message.contact = erinInFred;
+    message.messageId = 6;
+    message.text = CJuxString(u"hi erin");
+    harness.Protocols().SendMessage(fred, message, true);
+    EXPECT_TRUE(harness.WaitForListEvent("message Fred: hi erin"));
+
+    // A stranger is asked the bot's question before anything gets through.
+    harness.List().AntiSpam().SetEnabled(true);
+    std::string answer = Utf8Of(harness.List().AntiSpam().GetText(CAntiSpamBot::Answer));
+    ASSERT_TRUE(server->Control("send_message chat gus@localhost erin@localhost '' 'buy now'"));
+    ASSERT_TRUE(server->Control("send_message chat gus@localhost erin@localhost '' '" + answer + "'"));
+    ASSERT_TRUE(server->Control("send_message chat gus@localhost erin@localhost '' 'real question'"));
+    EXPECT_TRUE(harness.WaitForListEvent("message gus: real question")) << ::testing::PrintToString(harness.ListEvents());
+    for (const std::string& line : harness.ListEvents())
+        EXPECT_EQ(line.find("buy now"), std::string::npos);
+    std::string offline;
+    server->Control("get_offline_count gus localhost", &offline);
+    EXPECT_EQ(offline.substr(0, 1), "2") << offline;  // the question and the confirmation
+    harness.List().AntiSpam().SetEnabled(false);
 }
 
 }  // namespace

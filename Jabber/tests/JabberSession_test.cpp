@@ -321,6 +321,16 @@ TEST_F(SessionTest, EveryFailedLoginEndsOfflineWithAWarning)
     }
 }
 
+TEST_F(SessionTest, SilentServerEndsTheLoginAfterItsTimeOut)
+{
+    int account = Connect();
+    server.Send(kServerHeader);  // and then nothing
+    ASSERT_TRUE(harness.WaitForStatus(account, 0, JabberAccount::LoginTimeoutMs + 10000));
+    EXPECT_EQ(harness.Statuses(account), (std::vector<int>{1, 0}));
+    EXPECT_TRUE(harness.WaitForWarning("in time"));
+    EXPECT_TRUE(server.WaitForClose());
+}
+
 TEST_F(SessionTest, SessionRefusedEndsOffline)
 {
     int account = Connect();

@@ -61,6 +61,8 @@ public:
     std::u16string CurrentResource(const std::u16string& jid);
     ResourceRecord* FindResource(const std::u16string& jid);
     int GetContactId(const char16_t* jid);
+    // Binds the record to its contact-list contact, under the lock.
+    void SetContactId(ContactRecord* record, int contactId);
 
     std::recursive_mutex& Lock() { return m_lock; }
 

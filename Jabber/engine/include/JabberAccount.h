@@ -103,6 +103,7 @@ public:
     void DeleteContact(int contact);
     // Menus (on the caller's thread; answers go to the account's queue).
     static constexpr const char16_t* AuthorizationEvent = u"Authorization";
+    static constexpr const char16_t* CloseLaterEvent = u"Close connection";
     void FilterRootMenu(CJuxArray<CMenuItemInfo>* items);
     void FilterGroupMenu(int group, CJuxArray<CMenuItemInfo>* items);
     void FillContactMenu(int contact, CJuxArray<CMenuItemInfo>* items);
@@ -179,6 +180,7 @@ private:
     SaslCredentials Credentials() const;
     void StartLoginTimer();
     void StopTimers();
+    void CloseConnection(CNetConnection* connection);
 
     // iq.
     void OnIq(XmlNode* iq);
@@ -202,6 +204,10 @@ private:
 
     std::mutex m_sendLock;  // the connection pointer and the deflate stream
     CNetConnection* m_connection = nullptr;
+    // Closed later, on the account's queue: a connection given up inside its
+    // own "Receive" handler (the network worker cannot be joined there).
+    CNetConnection* m_closing = nullptr;
+    bool m_inReceive = false;
     StreamCompression m_compression;
 
     std::vector<char> m_receive;

@@ -157,7 +157,8 @@ void ContactStore::RemoveResource(const std::u16string& jid)
         return;
     std::u16string_view name = std::u16string_view(jid).substr(slash + 1);
     for (size_t i = 0; i < record->resources.size(); ++i) {
-        if (!EqualIgnoringCase(record->resources[i].resource, name))
+        // Compared exactly, as updates compare.
+        if (record->resources[i].resource != name)
             continue;
         int index = static_cast<int>(i);
         if (record->lastMessageResource == index)
@@ -216,4 +217,11 @@ int ContactStore::GetContactId(const char16_t* jid)
     Guard lock(m_lock);
     ContactRecord* record = Find(jid);
     return record ? record->contactId : 0;
+}
+
+void ContactStore::SetContactId(ContactRecord* record, int contactId)
+{
+    Guard lock(m_lock);
+    if (record)
+        record->contactId = contactId;
 }

@@ -79,12 +79,9 @@ JabberAccount::~JabberAccount()
         m_services->DestroyQueue(m_queueId);
     StopTimers();
     std::lock_guard<std::mutex> lock(m_sendLock);
-    if (m_connection) {
-        if (CNetworkManager* network = Network()) {
-            network->CloseConnection(m_connection);
-            network->DestroyConnection(m_connection);
-        }
-        m_connection = nullptr;
+    for (CNetConnection** connection : {&m_connection, &m_closing}) {
+        CloseConnection(*connection);
+        *connection = nullptr;
     }
     m_compression.End();
     m_router.Clear();
@@ -145,6 +142,15 @@ int JabberAccount::OnEvent(const JUX_GUID& sender, const CJuxString& name, CEven
         return OnRequest(name, first, second);
     if (sender == NetworkServiceGuid)
         return OnNetwork(name, first, second);
+    if (sender == JabberProtocolGuid && Is(name, CloseLaterEvent)) {
+        CNetConnection* closing = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_sendLock);
+            std::swap(closing, m_closing);
+        }
+        CloseConnection(closing);
+        return 0;
+    }
     if (sender == JabberProtocolGuid && Is(name, AuthorizationEvent)) {
         OnAuthorization(static_cast<int>(IntValue(first)), static_cast<int>(IntValue(second)));
         return 0;

@@ -274,7 +274,7 @@ void JabberAccount::OnRosterResult(XmlNode* iq)
         auto existing = contacts.find(record->jid);
         if (existing != contacts.end()) {
             auto [contact, oldGroup] = existing->second;
-            record->contactId = contact;
+            m_store.SetContactId(record, contact);
             if (oldGroup != group)
                 list->MoveContact(contact, group);
             unsigned char stored = 0;
@@ -282,7 +282,7 @@ void JabberAccount::OnRosterResult(XmlNode* iq)
                 WriteSubscription(record, subscription);
             contacts.erase(existing);
         } else {
-            record->contactId = AddRosterContact(record->jid, record->alias, group, subscription);
+            m_store.SetContactId(record, AddRosterContact(record->jid, record->alias, group, subscription));
         }
     }
     // Listed contacts the roster no longer has; strangers outside every group stay.
@@ -292,7 +292,7 @@ void JabberAccount::OnRosterResult(XmlNode* iq)
             list->DeleteContact(contact);
             m_store.Remove(jid);
         } else if (!jid.empty()) {
-            m_store.Add(jid)->contactId = contact;
+            m_store.SetContactId(m_store.Add(jid), contact);
         }
     }
     for (auto& [name, group] : groups)
@@ -353,7 +353,7 @@ void JabberAccount::OnRosterPush(XmlNode* iq, IqContext& context)
             record->alias = alias;
             record->hasGroup = true;
             record->group = groupName;
-            record->contactId = AddRosterContact(record->jid, alias, group, record->subscription);
+            m_store.SetContactId(record, AddRosterContact(record->jid, alias, group, record->subscription));
         }
         int subscription = SubscriptionValue(subscriptionText);
         if (subscription != record->subscription)

@@ -249,7 +249,7 @@ bool JabberAccount::DeliverMessage(const std::u16string& from, int kind, int ima
         // A stranger who passed becomes a contact outside every group.
         list->DeleteNotInList(contact->contactId);
         int id = list->AddContact(account, 0);
-        contact->contactId = id;
+        m_store.SetContactId(contact, id);
         list->SetString(id, CJuxString(ContactList::Keys::AccountName), CJuxString(contact->jid.c_str()));
         list->SetString(id, CJuxString(ContactList::Keys::Alias), CJuxString(contact->alias.c_str()));
         list->NotifyContactAdded(id);
@@ -266,7 +266,7 @@ bool JabberAccount::DeliverMessage(const std::u16string& from, int kind, int ima
             contact = m_store.Add(from);
             contact->hasAlias = true;
             contact->alias = XmlText::JidUserPart(contact->jid);
-            contact->contactId = stranger;
+            m_store.SetContactId(contact, stranger);
             list->SetString(stranger, CJuxString(ContactList::Keys::AccountName), CJuxString(contact->jid.c_str()));
             list->SetString(stranger, CJuxString(ContactList::Keys::Alias), CJuxString(contact->alias.c_str()));
         }

@@ -161,6 +161,12 @@ int JabberAccount::Disconnect()
                 else
                     network->SendData(m_connection, end, sizeof end - 1);
             }
+        }
+        if (m_connection && network && m_inReceive && !m_closing) {
+            m_closing = m_connection;
+            m_services->PostEvent(m_queueId, JabberProtocolGuid, CJuxString(CloseLaterEvent), nullptr, nullptr,
+                                  false);
+        } else if (m_connection && network) {
             network->CloseConnection(m_connection);
             network->DestroyConnection(m_connection);
         }
@@ -176,6 +182,15 @@ int JabberAccount::Disconnect()
     m_parser.Reset();
     m_receiveLength = 0;
     return 0;
+}
+
+void JabberAccount::CloseConnection(CNetConnection* connection)
+{
+    CNetworkManager* network = Network();
+    if (!connection || !network || !network->HasConnection(connection))
+        return;
+    network->CloseConnection(connection);
+    network->DestroyConnection(connection);
 }
 
 void JabberAccount::SendRaw(const std::string& text)
@@ -245,6 +260,11 @@ bool JabberAccount::GrowReceiveBuffer()
 
 void JabberAccount::ReceiveLoop()
 {
+    m_inReceive = true;
+    struct Leave {
+        bool& flag;
+        ~Leave() { flag = false; }
+    } leave{m_inReceive};
     while (m_connection) {
         if (m_receiveLength == m_receiveCapacity && !GrowReceiveBuffer()) {
             Fail(JabberTexts::WarningStreamError, u"The server sent invalid data", u"too large");

@@ -39,7 +39,9 @@ TEST(ContactStore, ResourcesAndTheOneAMessageGoesTo)
     EXPECT_EQ(store.CurrentResource(u"bob@x"), u"A");  // equal priority: the first
     bob->lastMessageResource = 1;
     EXPECT_EQ(store.CurrentResource(u"bob@x"), u"B");
-    store.RemoveResource(u"bob@x/b");  // removal ignores case
+    store.RemoveResource(u"bob@x/b");  // removal compares exactly, as updates do
+    EXPECT_EQ(bob->resources.size(), 2u);
+    store.RemoveResource(u"bob@x/B");
     EXPECT_EQ(bob->lastMessageResource, -1);
     EXPECT_EQ(store.CurrentResource(u"bob@x"), u"A");
     // Updates compare exactly: a differently cased name is another resource.
