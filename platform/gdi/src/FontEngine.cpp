@@ -28,17 +28,20 @@ std::string Lower(std::string s) {
 }
 
 // Face names the program may ask for, and the family that stands in for them.
+// The device's sans faces go to a Tahoma-metric face when one is installed,
+// else to the condensed DejaVu (Realize adds both as fallbacks): the plain
+// one is wider than the device font, and labels would not fit.
 const char* DeviceFamily(const std::string& face, BYTE pitch) {
     static const std::pair<const char*, const char*> kMap[] = {
-        {"", "DejaVu Sans"},
-        {"tahoma", "DejaVu Sans"},
-        {"ms shell dlg", "DejaVu Sans"},
-        {"ms shell dlg 2", "DejaVu Sans"},
-        {"segoe ui", "DejaVu Sans"},
-        {"system", "DejaVu Sans"},
+        {"", "Tahoma"},
+        {"tahoma", "Tahoma"},
+        {"ms shell dlg", "Tahoma"},
+        {"ms shell dlg 2", "Tahoma"},
+        {"segoe ui", "Tahoma"},
+        {"system", "Tahoma"},
         {"arial", "DejaVu Sans"},
         {"verdana", "DejaVu Sans"},
-        {"ms sans serif", "DejaVu Sans"},
+        {"ms sans serif", "Tahoma"},
         {"courier new", "DejaVu Sans Mono"},
         {"courier", "DejaVu Sans Mono"},
         {"lucida console", "DejaVu Sans Mono"},
@@ -54,6 +57,12 @@ const char* DeviceFamily(const std::string& face, BYTE pitch) {
 }
 
 const char16_t* const kDeviceFaces[] = {u"Courier New", u"Tahoma"};
+
+// Debian ships its Tahoma-metric face outside fontconfig's folders.
+void AddTahomaFace() {
+    for (const char* file : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
+        FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file));
+}
 
 }  // namespace
 
@@ -73,6 +82,7 @@ FontEngine& FontEngine::Instance() {
 
 FontEngine::FontEngine() {
     FcInit();
+    AddTahomaFace();
     // fontconfig keeps its configuration through offsets the leak checker cannot
     // follow; giving it back at exit keeps leak reports clean.
     std::atexit([] {
@@ -161,6 +171,8 @@ std::shared_ptr<FontFace> FontEngine::Realize(const LOGFONTW& font) {
 
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family ? family : face.c_str()));
+    if (family && std::string(family) == "Tahoma")
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("DejaVu Sans Condensed"));
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("DejaVu Sans"));
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);

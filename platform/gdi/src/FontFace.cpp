@@ -20,6 +20,14 @@ FontFace::FontFace(FT_Face face, int ppem, bool embolden, bool italic, std::stri
     const FT_Size_Metrics& sm = m_face->size->metrics;
     m_metrics.ascent = Ceil26(sm.ascender);
     m_metrics.descent = Ceil26(-sm.descender);
+    // A face that asks for its typographic line still gets the device's cell:
+    // its Windows ascent and descent.
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(m_face, FT_SFNT_OS2));
+    if (FT_IS_SCALABLE(m_face) && os2 && os2->version != 0xFFFF && (os2->fsSelection & (1 << 7)) &&
+        os2->usWinAscent > 0) {
+        m_metrics.ascent = Round26(FT_MulFix(os2->usWinAscent, sm.y_scale));
+        m_metrics.descent = Round26(FT_MulFix(os2->usWinDescent, sm.y_scale));
+    }
     m_metrics.height = m_metrics.ascent + m_metrics.descent;
     m_metrics.internalLeading = std::max(0, m_metrics.height - ppem);
     m_metrics.maxCharWidth = Ceil26(sm.max_advance);

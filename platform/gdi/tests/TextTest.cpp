@@ -124,6 +124,31 @@ TEST(TextMetrics, FacesMapToInstalledFonts) {
     for (HFONT f : {mono, sans, bold, unknown}) DeleteObject(f);
 }
 
+// The device's dialog faces are narrower than plain DejaVu Sans, about as
+// wide as the device font: labels sized for it fit their controls.
+TEST(TextMetrics, DialogFacesAreNarrowerThanDejaVuSans) {
+    TestCanvas c(4, 4);
+    const std::u16string label = u"Show offline contacts, Group name";
+    HFONT wide = MakeFont(u"DejaVu Sans", -11);
+    HGDIOBJ old = SelectObject(c.dc(), wide);
+    const LONG wideWidth = Extent(c.dc(), label).cx;
+    for (const char16_t* face : {u"Tahoma", u"MS Shell Dlg", u""}) {
+        for (LONG weight : {FW_NORMAL, FW_BOLD}) {
+            HFONT font = MakeFont(face, -11, weight);
+            SelectObject(c.dc(), font);
+            const LONG width = Extent(c.dc(), label).cx;
+            if (weight == FW_NORMAL)
+                EXPECT_LE(width * 100, wideWidth * 92) << std::string(face, face + std::char_traits<char16_t>::length(face));
+            EXPECT_GT(width, wideWidth / 2);
+            EXPECT_GT(Extent(c.dc(), u"\u0421\u0435\u0442\u044c").cx, 0);  // Cyrillic too
+            SelectObject(c.dc(), wide);
+            DeleteObject(font);
+        }
+    }
+    SelectObject(c.dc(), old);
+    DeleteObject(wide);
+}
+
 TEST(TextMetrics, SurrogatePairsAndOtherScripts) {
     TextCanvas c(4, 4);
     const std::u16string text = u"a\xD83D\xDE00" u"b";  // a, U+1F600, b

@@ -3,7 +3,8 @@
 //
 // The virtual operations are called by plug-ins through the table of virtual
 // operations: their order is a binary interface, and the table has no
-// destructor slot.
+// destructor slot. Not final: a final class would let plug-ins bind the
+// operations by name instead of through the table.
 //
 // Threads: any thread may call; the lock guards only the set of connections
 // and is held while a connection is checked, added or removed. Each other
@@ -22,7 +23,7 @@ namespace Services {
 class CServicesManager;
 }
 
-class CNetworkManager final {
+class CNetworkManager {
 public:
     static constexpr int ResultUnknown = -2;
 

@@ -72,6 +72,24 @@ int TestPlugin::Get(const char* what)
     return get ? get(what) : -1;
 }
 
+void TestPlugin::Set(const char* what, int value)
+{
+    if (auto set = reinterpret_cast<void (*)(const char*, int)>(Find("TestPlugin_Set")))
+        set(what, value);
+}
+
+void TestPlugin::Connect(int account, int port, int proxyType, int proxyPort)
+{
+    if (auto connect = reinterpret_cast<void (*)(int, int, int, int)>(Find("TestPlugin_Connect")))
+        connect(account, port, proxyType, proxyPort);
+}
+
+void TestPlugin::FillList(int account)
+{
+    if (auto fill = reinterpret_cast<void (*)(int)>(Find("TestPlugin_FillList")))
+        fill(account);
+}
+
 ProgramRun::ProgramRun(const TempProgramFolder& folder) : ProgramRun(folder.Dir()) {}
 
 ProgramRun::ProgramRun(const CJuxString& programDir)

@@ -36,6 +36,12 @@ public:
     explicit TestPlugin(const std::string& programDir);
     std::string TakeLog();
     int Get(const char* what);
+    void Set(const char* what, int value);
+    // The account opens a connection to 127.0.0.1:port, through a proxy of
+    // that type on 127.0.0.1:proxyPort when proxyType is not 0.
+    void Connect(int account, int port, int proxyType = 0, int proxyPort = 0);
+    // The account fills the contact list (two groups, five contacts, a message).
+    void FillList(int account);
 
 private:
     void* Find(const char* symbol);

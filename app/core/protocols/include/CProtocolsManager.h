@@ -117,7 +117,7 @@ public:
     virtual int GetContactDetailsDlgInfo(int accountNo, int contact, CJuxArray<DlgPageInfo>* pages);
     virtual int Search(int accountNo, int page);
     virtual int GetFindUserDlgInfo(int accountNo, CJuxArray<DlgPageInfo>* pages);
-    // result: the selected search result, read by the account during the call.
+    // result: the selected SearchResultInfo; the account reads a copy of it.
     virtual bool InitFindMenu(int accountNo, void* result, CJuxArray<CMenuItemInfo>* items);
     virtual int SetStatus(int accountNo, int status);
     virtual int GetStatus(int accountNo, int* status);
