@@ -22,14 +22,14 @@ protected:
         TestCa stranger(*s_dir, "stranger");
         // A second trusted root whose intermediate has expired: "honest" is
         // signed by it, "forged" only names it and is signed by another key.
-        using Spec = TestChain::Spec;
+        using Cert = TestChain::Cert;
         TestChain chain(s_dir->Path());
         s_ready = trusted.Ok() && stranger.Ok() && trusted.Issue("localhost", "localhost") &&
                   trusted.Issue("othername", "other.example") && stranger.Issue("untrusted", "localhost") &&
-                  chain.Make(Spec{"root", "", "", ""}) && chain.Make(Spec{"rogue", "", "", ""}) &&
-                  chain.Make(Spec{"expired-ca", "", "root", "", TestChain::Key::Ec, -30, -1}) &&
-                  chain.Make(Spec{"honest", "localhost", "expired-ca", ""}) &&
-                  chain.Make(Spec{"forged", "localhost", "expired-ca", "rogue"}) &&
+                  chain.Make(Cert{"root", "", "", ""}) && chain.Make(Cert{"rogue", "", "", ""}) &&
+                  chain.Make(Cert{"expired-ca", "", "root", "", TestChain::Key::Ec, -30, -1}) &&
+                  chain.Make(Cert{"honest", "localhost", "expired-ca", ""}) &&
+                  chain.Make(Cert{"forged", "localhost", "expired-ca", "rogue"}) &&
                   chain.Join("trust", {"trusted", "root"});
         setenv("JUX_TLS_CA_FILE", chain.File("trust").c_str(), 1);
     }
