@@ -13,8 +13,10 @@ elseif(NOT JUX_SANITIZE STREQUAL "")
 endif()
 
 if(JUX_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address)
+  # Overflows and bad shifts stop the fuzzer as crashes do.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
 endif()
 
 # Every subfolder of DIR that has a CMakeLists.txt, in name order.

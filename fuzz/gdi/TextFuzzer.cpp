@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int height = static_cast<int8_t>(data[5]) * 2;
     int fontHeight = static_cast<int8_t>(data[6]);
     std::vector<WCHAR> text((size - 7) / 2);
-    std::memcpy(text.data(), data + 7, text.size() * 2);
+    if (!text.empty()) std::memcpy(text.data(), data + 7, text.size() * 2);
     int n = static_cast<int>(text.size());
 
     LOGFONTW lf{};

@@ -61,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // Arbitrary UTF-16 (lone surrogates included) to UTF-8 is always well formed.
     std::vector<WCHAR> units(size / 2);
-    std::memcpy(units.data(), data, units.size() * 2);
     if (!units.empty()) {
+        std::memcpy(units.data(), data, units.size() * 2);
         const std::vector<char> utf8 = Encode(CP_UTF8, units);
         Check(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), nullptr,
                                   0) > 0);

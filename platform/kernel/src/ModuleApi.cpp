@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -81,6 +82,24 @@ void Remember(void* handle, bool loaded)
         ++registry.loaded[handle];
 }
 
+// The loader names a library by what dlopen was given; one loaded through its
+// descriptor is renamed after its file, so that dladdr, and modules that find
+// their own folder through it, see the real path. The loader frees the name
+// it has at unload, so the new one is malloc'ed; the old one stays reachable.
+void NameAfterFile(void* handle, const std::string& path)
+{
+    static std::vector<char*>* replaced = new std::vector<char*>;
+    link_map* map = nullptr;
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name ||
+        std::strncmp(map->l_name, "/proc/self/fd/", 14) != 0)
+        return;
+    char* name = ::strdup(path.c_str());
+    if (!name)
+        return;
+    replaced->push_back(map->l_name);
+    map->l_name = name;
+}
+
 // Loads exactly the file that passed the trust check: the path is opened
 // once, checked through that descriptor and loaded through it, so swapping
 // a folder or the file after the check cannot change what is loaded.
@@ -104,6 +123,8 @@ void* LoadChecked(const std::string& path, int* error, std::string* why)
     auto [it, added] = registry.opened.try_emplace(handle, ModuleRegistry::Opened{path, fd});
     if (!added)
         ::close(fd);  // already loaded through the first descriptor
+    else
+        NameAfterFile(handle, path);
     return handle;
 }
 

@@ -153,7 +153,11 @@ TEST(Module, LibrariesOthersCouldChangeAreRefused)
         EXPECT_EQ(c.loads, module != nullptr) << c.what;
         if (module) {
             EXPECT_EQ(library.string(), ModuleName(module)) << "the checked file's name, not the descriptor's";
-            EXPECT_NE(nullptr, GetProcAddress(module, "JuxTestName"));
+            FARPROC symbol = GetProcAddress(module, "JuxTestName");
+            ASSERT_NE(nullptr, symbol);
+            Dl_info info{};
+            ASSERT_NE(0, dladdr(reinterpret_cast<void*>(symbol), &info));
+            EXPECT_STREQ(library.c_str(), info.dli_fname) << "modules find their folder through dladdr";
             EXPECT_TRUE(FreeLibrary(module));
         } else {
             EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), GetLastError()) << c.what;

@@ -70,13 +70,13 @@ protected:
     // and is signed by an unrelated key. "rsa" is an RSA server certificate.
     static bool MakeChains()
     {
-        using Spec = TestChain::Spec;
+        using Cert = TestChain::Cert;
         TestChain chain(s_dir->Path());
-        return chain.Make(Spec{"root", "", "", ""}) && chain.Make(Spec{"rogue", "", "", ""}) &&
-               chain.Make(Spec{"expired-ca", "", "root", "", TestChain::Key::Ec, -30, -1}) &&
-               chain.Make(Spec{"honest", "jux.test", "expired-ca", ""}) &&
-               chain.Make(Spec{"forged", "jux.test", "expired-ca", "rogue"}) &&
-               chain.Make(Spec{"rsa", "jux.test", "root", "", TestChain::Key::Rsa}) &&
+        return chain.Make(Cert{"root", "", "", ""}) && chain.Make(Cert{"rogue", "", "", ""}) &&
+               chain.Make(Cert{"expired-ca", "", "root", "", TestChain::Key::Ec, -30, -1}) &&
+               chain.Make(Cert{"honest", "jux.test", "expired-ca", ""}) &&
+               chain.Make(Cert{"forged", "jux.test", "expired-ca", "rogue"}) &&
+               chain.Make(Cert{"rsa", "jux.test", "root", "", TestChain::Key::Rsa}) &&
                chain.Join("trust", {"trusted", "root"});
     }
 

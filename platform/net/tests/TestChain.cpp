@@ -52,42 +52,42 @@ bool AddExtension(X509* cert, X509* issuer, int nid, const std::string& value)
 
 }  // namespace
 
-bool TestChain::Make(const Spec& spec) const
+bool TestChain::Make(const Cert& wanted) const
 {
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(NewKey(spec.key), &EVP_PKEY_free);
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(NewKey(wanted.key), &EVP_PKEY_free);
     std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), &X509_free);
     if (!key || !cert) {
         return false;
     }
-    std::unique_ptr<X509, decltype(&X509_free)> issuer(spec.issuer.empty() ? nullptr : ReadCert(File(spec.issuer)),
+    std::unique_ptr<X509, decltype(&X509_free)> issuer(wanted.issuer.empty() ? nullptr : ReadCert(File(wanted.issuer)),
                                                        &X509_free);
-    std::string signerName = spec.signer.empty() ? spec.issuer : spec.signer;
+    std::string signerName = wanted.signer.empty() ? wanted.issuer : wanted.signer;
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> signer(
         signerName.empty() ? nullptr : ReadKey(KeyFile(signerName)), &EVP_PKEY_free);
-    if (!spec.issuer.empty() && (!issuer || !signer)) {
+    if (!wanted.issuer.empty() && (!issuer || !signer)) {
         return false;
     }
     static long serial = 1;
     X509_set_version(cert.get(), 2);
     ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), serial++);
-    X509_gmtime_adj(X509_getm_notBefore(cert.get()), spec.notBeforeDays * 86400L);
-    X509_gmtime_adj(X509_getm_notAfter(cert.get()), spec.notAfterDays * 86400L);
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), wanted.notBeforeDays * 86400L);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), wanted.notAfterDays * 86400L);
     X509_set_pubkey(cert.get(), key.get());
     X509_NAME* name = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(spec.name.c_str()),
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(wanted.name.c_str()),
                                -1, -1, 0);
     X509_set_issuer_name(cert.get(), issuer ? X509_get_subject_name(issuer.get()) : name);
-    bool authority = spec.dnsName.empty();
+    bool authority = wanted.dnsName.empty();
     bool ok = AddExtension(cert.get(), issuer ? issuer.get() : cert.get(), NID_basic_constraints,
                            authority ? "critical,CA:TRUE" : "CA:FALSE") &&
               AddExtension(cert.get(), issuer ? issuer.get() : cert.get(), NID_key_usage,
                            authority ? "critical,keyCertSign,cRLSign" : "digitalSignature,keyEncipherment") &&
-              (authority || AddExtension(cert.get(), issuer.get(), NID_subject_alt_name, "DNS:" + spec.dnsName));
+              (authority || AddExtension(cert.get(), issuer.get(), NID_subject_alt_name, "DNS:" + wanted.dnsName));
     if (!ok || X509_sign(cert.get(), signer ? signer.get() : key.get(), EVP_sha256()) == 0) {
         return false;
     }
-    FilePtr certOut(fopen(File(spec.name).c_str(), "w"));
-    FilePtr keyOut(fopen(KeyFile(spec.name).c_str(), "w"));
+    FilePtr certOut(fopen(File(wanted.name).c_str(), "w"));
+    FilePtr keyOut(fopen(KeyFile(wanted.name).c_str(), "w"));
     return certOut && keyOut && PEM_write_X509(certOut.get(), cert.get()) == 1 &&
            PEM_write_PrivateKey(keyOut.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1;
 }

@@ -11,7 +11,7 @@ class TestChain {
 public:
     enum class Key { Ec, Rsa };
 
-    struct Spec {
+    struct Cert {
         std::string name;           // file prefix and common name
         std::string dnsName;        // subjectAltName; empty for an authority
         std::string issuer;         // prefix of the issuing certificate; empty for a root
@@ -23,7 +23,7 @@ public:
 
     explicit TestChain(std::string folder) : m_folder(std::move(folder)) {}
     // Writes <name>.pem and <name>.key in the folder; false on failure.
-    bool Make(const Spec& spec) const;
+    bool Make(const Cert& wanted) const;
     // Joins PEM files (a served chain, a trust file).
     bool Join(const std::string& out, std::initializer_list<std::string> names) const;
     std::string File(const std::string& name) const { return m_folder + "/" + name + ".pem"; }

@@ -5,6 +5,7 @@
 
 #include "NetTestOwner.h"
 #include "NetTestPeers.h"
+#include "TestChain.h"
 
 using namespace jux::nettest;
 
@@ -19,9 +20,18 @@ protected:
         s_dir = new TempDir();
         TestCa trusted(*s_dir, "trusted");
         TestCa stranger(*s_dir, "stranger");
+        // A second trusted root whose intermediate has expired: "honest" is
+        // signed by it, "forged" only names it and is signed by another key.
+        using Cert = TestChain::Cert;
+        TestChain chain(s_dir->Path());
         s_ready = trusted.Ok() && stranger.Ok() && trusted.Issue("localhost", "localhost") &&
-                  trusted.Issue("othername", "other.example") && stranger.Issue("untrusted", "localhost");
-        setenv("JUX_TLS_CA_FILE", trusted.CertFile().c_str(), 1);
+                  trusted.Issue("othername", "other.example") && stranger.Issue("untrusted", "localhost") &&
+                  chain.Make(Cert{"root", "", "", ""}) && chain.Make(Cert{"rogue", "", "", ""}) &&
+                  chain.Make(Cert{"expired-ca", "", "root", "", TestChain::Key::Ec, -30, -1}) &&
+                  chain.Make(Cert{"honest", "localhost", "expired-ca", ""}) &&
+                  chain.Make(Cert{"forged", "localhost", "expired-ca", "rogue"}) &&
+                  chain.Join("trust", {"trusted", "root"});
+        setenv("JUX_TLS_CA_FILE", chain.File("trust").c_str(), 1);
     }
     static void TearDownTestSuite()
     {
@@ -30,13 +40,13 @@ protected:
     }
     void SetUp() override { ASSERT_TRUE(s_ready) << "cannot make test certificates"; }
 
-    static std::unique_ptr<Process> Serve(const std::string& cert, int port)
+    static std::unique_ptr<Process> Serve(const std::string& cert, int port, std::vector<std::string> extra = {})
     {
-        auto process = std::make_unique<Process>(
-            std::vector<std::string>{"/usr/bin/openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(port),
-                                     "-cert", s_dir->File(cert + ".pem"), "-key", s_dir->File(cert + ".key"), "-quiet",
-                                     "-rev"},
-            s_dir->File(cert + ".log"));
+        std::vector<std::string> argv = {"/usr/bin/openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(port),
+                                         "-cert", s_dir->File(cert + ".pem"), "-key", s_dir->File(cert + ".key"),
+                                         "-quiet", "-rev"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        auto process = std::make_unique<Process>(argv, s_dir->File(cert + ".log"));
         WaitForPort(port);
         return process;
     }
@@ -85,6 +95,23 @@ TEST_F(SecureConnection, WrongNameOrUntrustedIssuerFailsTheConnect)
         EXPECT_TRUE(connect.hasValue);
         EXPECT_EQ(-1, connect.value);
         EXPECT_EQ(1u, owner.Warnings().size());
+        owner.Net().DestroyConnection(c);
+    }
+}
+
+// An issuer out of its dates must not open the way for a certificate it
+// never signed, nor count as a trusted issuer.
+TEST_F(SecureConnection, ExpiredIntermediateFailsTheConnect)
+{
+    for (const char* cert : {"forged", "honest"}) {
+        int port = FreePort();
+        auto server = Serve(cert, port, {"-cert_chain", s_dir->File("expired-ca.pem")});
+        NetTestOwner owner;
+        NetEvent connect;
+        CNetConnection* c = owner.Connect(Secure(port), &connect);
+        ASSERT_EQ("Connect", connect.name) << cert;
+        EXPECT_TRUE(connect.hasValue) << cert;
+        EXPECT_EQ(-1, connect.value) << cert;
         owner.Net().DestroyConnection(c);
     }
 }
