@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include <windows.h>
@@ -167,6 +168,9 @@ private:
     void PostChatItem(int contact, ChatMessageItem* item);
     void ApplyReadState(int contact);
     void DropPendingOf(int contact, int account);
+    // Drops the pending messages of contacts that left with "Contact delete"
+    // and that the service no longer knows (GUI thread, on the timer).
+    void SweepLeaving();
     void ForgetCurrentUnder(CCLItem* item);
     void SelectAfterRemoval(CCLItem* item);
     CJuxString Alias(int id);
@@ -210,6 +214,8 @@ private:
     CCLRootItem* m_groupRoot = nullptr;
     CCLItem* m_current = nullptr;
     std::vector<PendingEntry> m_pending;
+    // Contacts with pending messages whose items went, and since when.
+    std::map<int, DWORD> m_leaving;
     std::atomic<BYTE> m_blink{1};
     UINT_PTR m_timerId = 0;
     AccountStyle m_accountTemplate;

@@ -338,9 +338,28 @@ void CContactListCtrl::OnContactAdded(int contact, int group)
         else
             groupItem->visible = 1;
         groupItem->InsertChild(item);
+        // A contact that moved keeps its unread messages, now in their new place.
+        bool unread = false;
+        m_leaving.erase(contact);
+        for (PendingEntry& entry : m_pending) {
+            if (entry.contact != contact)
+                continue;
+            entry.group = group;
+            entry.account = account;
+            unread = unread || !entry.read;
+        }
+        if (unread && groupItem->RemoveChild(item)) {
+            item->unread = 1;
+            item->visible = 1;
+            groupItem->visible = 1;
+            groupItem->InsertChild(item);
+        }
         auto* simple = new (std::nothrow) CCLContactItem(contact, accountItem->account, alias, &accountItem->style);
-        CCLStatusGroupItem* target = FindStatusGroup(group != 0 ? CCLStatusGroupItem::Offline
+        CCLStatusGroupItem* target = FindStatusGroup(group != 0 ? (unread ? CCLStatusGroupItem::Online
+                                                                          : CCLStatusGroupItem::Offline)
                                                                 : CCLStatusGroupItem::NotInList);
+        if (simple)
+            simple->unread = unread ? 1 : 0;
         if (simple && target) {
             target->InsertChild(simple);
             if (target->index == CCLStatusGroupItem::NotInList || !m_onlineOnly)
@@ -379,7 +398,17 @@ void CContactListCtrl::OnContactDelete(int contact)
             relayout = relayout || m_mode == 0;
         }
     }
-    DropPendingOf(contact, 0);
+    // The service also announces a move this way: the unread messages stay
+    // until the sweep finds the contact really gone.
+    {
+        CJuxLock lock(m_lock);
+        for (const PendingEntry& entry : m_pending) {
+            if (entry.contact == contact) {
+                m_leaving[contact] = GetTickCount();
+                break;
+            }
+        }
+    }
     if (relayout)
         Refresh(true);
     auto* item = new (std::nothrow) ChatMessageItem;

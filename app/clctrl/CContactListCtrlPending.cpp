@@ -75,6 +75,39 @@ void CContactListCtrl::DropPendingOf(int contact, int account)
     }
 }
 
+void CContactListCtrl::SweepLeaving()
+{
+    // The service frees a deleted contact right after its "Contact delete";
+    // a contact it still knows a moment later was moved.
+    constexpr DWORD kSettleMs = 200;
+    constexpr DWORD kGiveUpMs = 10000;
+    std::vector<int> due;
+    {
+        CJuxLock lock(m_lock);
+        DWORD now = GetTickCount();
+        for (const auto& [contact, since] : m_leaving) {
+            if (now - since >= kSettleMs)
+                due.push_back(contact);
+        }
+    }
+    for (int contact : due) {
+        bool gone = m_deps.list && m_deps.list->GetContactAccount(contact) == 0;
+        bool drop = false;
+        {
+            CJuxLock lock(m_lock);
+            auto it = m_leaving.find(contact);
+            if (it == m_leaving.end())
+                continue;  // it came back meanwhile
+            if (gone || GetTickCount() - it->second >= kGiveUpMs) {
+                drop = gone;
+                m_leaving.erase(it);
+            }
+        }
+        if (drop)
+            DropPendingOf(contact, 0);
+    }
+}
+
 void CContactListCtrl::ApplyReadState(int contact)
 {
     CJuxLock lock(m_lock);

@@ -161,6 +161,7 @@ void CContactListCtrl::OnTimer()
         if (ReadByte(u"Don't sleep", awake) && awake && m_deps.dialogs)
             m_deps.dialogs->ResetIdleTimer();
     }
+    SweepLeaving();
     if (HasAnyUnread())
         InvalidateRect(m_hwnd, nullptr, FALSE);
 }

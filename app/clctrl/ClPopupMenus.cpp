@@ -154,3 +154,24 @@ int DrawMenuItem(HWND, const DRAWITEMSTRUCT& item)
     ClPaint::Text(dc, info->text, text, color, DT_VCENTER | DT_NOCLIP | DT_END_ELLIPSIS);
     return 1;
 }
+
+BOOL SetMenuItemText(HMENU menu, UINT command, const WCHAR* text)
+{
+    CJuxString copy(text ? text : u"");
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_TYPE;
+    info.fType = MFT_STRING;
+    info.dwTypeData = const_cast<WCHAR*>(static_cast<const WCHAR*>(copy));
+    info.cch = static_cast<UINT>(copy.GetLength());
+    return SetMenuItemInfoW(menu, command, FALSE, &info);
+}
+
+BOOL SetMenuItemLangText(HMENU menu, UINT command, int textId, const WCHAR* fallback)
+{
+    CJuxString text;
+    CAppearanceManager* appearance = CAppearanceManager::Instance();
+    if (!appearance || !appearance->GetString(textId, text))
+        text = CJuxString(fallback ? fallback : u"");
+    return SetMenuItemText(menu, command, text);
+}

@@ -795,6 +795,9 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case EM_SETSEL: return OnSetSel(hwnd, wParam, lParam);
         case EM_REPLACESEL: return OnReplaceSel(hwnd, wParam, lParam);
         case EM_GETLINECOUNT: return static_cast<LRESULT>(S(hwnd)->text.Lines().size());
+        case EM_GETRECT:
+            if (lParam) *reinterpret_cast<RECT*>(lParam) = TextArea(hwnd);
+            return 0;
         case EM_LINEINDEX: return OnLineIndex(hwnd, wParam);
         case EM_LINELENGTH: return OnLineLength(hwnd, wParam);
         case EM_GETLINE: return OnGetLine(hwnd, wParam, lParam);

@@ -37,9 +37,10 @@ int CSnacListReply::UnpackItems(const BYTE* data, int length)
         const BYTE* itemData = r.Bytes(dataLength);
         if (!r.Ok())
             return 0;
-        item.name = VupText::Decode(name, nameLength, VupText::CodePageUtf8);
+        // An item whose TLVs do not fill its data is left out; the others stay.
         if (VupTlv::Parse(item.data, itemData, dataLength) != dataLength)
-            return 0;  // the item's TLVs do not fill its data
+            continue;
+        item.name = VupText::Decode(name, nameLength, VupText::CodePageUtf8);
         items.push_back(std::move(item));
     }
     DWORD lastChange = 0;

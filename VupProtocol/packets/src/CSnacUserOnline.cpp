@@ -34,13 +34,15 @@ int CSnacUserOnline::Unpack(const BYTE* data, int length)
     if (!r.Ok())
         return 0;
 
+    // A TLV cut short by the end of the frame ends the list; the ones before
+    // it stay. A TLV that would start in the last 4 bytes is not read.
     CTLVCol tlvs;
-    for (int i = 0; i < count && r.Remaining() > 0; ++i) {
+    for (int i = 0; i < count && r.Remaining() > 4; ++i) {
         const int start = r.Position();
         r.Skip(2);
         const WORD valueLength = r.U16();
         if (!r.Skip(valueLength))
-            return 0;  // cut short
+            break;
         VupTlv::Parse(tlvs, data + start, 4 + valueLength);
     }
 

@@ -102,7 +102,6 @@ TEST(List, ListReplyCutShortIsRefusedWhole)
         {"count above the items", Cat({Hex("00"), U16(3), good, good}), 1},
         {"name past the end", Cat({Hex("00"), U16(1), U16(40), Ascii("42")}), 1},
         {"item data past the end", Cat({Hex("00"), U16(1), U16(2), Ascii("42"), U16(1), U16(2), U16(0), U16(50), Hex("00 01")}), 1},
-        {"item data not whole TLVs", Cat({Hex("00"), U16(1), Item("42", 1, 2, 0, Hex("01 31 00 05 4A"))}), 1},
         {"time missing", Cat({Hex("00"), U16(1), good, Hex("00 00")}), 0},
         {"count missing", Hex("00 00"), 0},
     };
@@ -112,6 +111,20 @@ TEST(List, ListReplyCutShortIsRefusedWhole)
         EXPECT_EQ(reply.Unpack(frame.data(), static_cast<int>(frame.size())), 0) << c.name;
         EXPECT_TRUE(reply.GetItems().empty()) << c.name;
     }
+}
+
+TEST(List, ListReplySkipsAnItemWithBadDataAndKeepsTheRest)
+{
+    Bytes body = Cat({Hex("00"), U16(3), Item("Grp", 5, 0, 1, {}), Item("42", 5, 2, 0, Hex("01 31 00 05 4A")),
+                      Item("43", 5, 3, 0, Tlv(0x0131, Ascii("Al"))), U32(9)});
+    Bytes frame = Snac(0x13, 6, body);
+    CSnacListReply reply;
+    EXPECT_EQ(reply.Unpack(frame.data(), static_cast<int>(frame.size())), static_cast<int>(frame.size()));
+    ASSERT_EQ(reply.GetItems().size(), 2u);
+    EXPECT_EQ(Utf8(reply.GetItems()[0].name), "Grp");
+    EXPECT_EQ(Utf8(reply.GetItems()[1].name), "43");
+    EXPECT_EQ(reply.GetItems()[1].data.size(), 1u);
+    EXPECT_EQ(reply.GetLastChange(), 9u);
 }
 
 TEST(List, CachedListBody)
@@ -186,7 +199,10 @@ TEST(List, UserOnlineNamesAndStatuses)
         {"short status word", UserInfo("1", 1, Tlv(6, Hex("00 01"))), "1", 0x0000, 1},
         {"count above present", UserInfo("1", 5, Cat({Tlv(1, Hex("00 20")), Tlv(0x0D, Bytes(16, 1))})), "1", 0x0001, 2},
         {"count below present", UserInfo("1", 1, Cat({Tlv(1, Hex("00 10")), Tlv(6, Hex("00 00 00 01"))})), "1", 0x0000, 1},
-        {"empty TLV at the very end", UserInfo("1", 2, Cat({Tlv(1, Hex("00 10")), Tlv(0x19, {})})), "1", 0x0000, 2},
+        {"empty TLV in the last 4 bytes", UserInfo("1", 2, Cat({Tlv(1, Hex("00 10")), Tlv(0x19, {})})), "1", 0x0000, 1},
+        {"TLV value past the end", UserInfo("1", 2, Cat({Tlv(1, Hex("00 20")), U16(6), U16(4), Hex("00 00")})), "1",
+         0x0001, 1},
+        {"TLV header cut", UserInfo("1", 2, Cat({Tlv(1, Hex("00 20")), Hex("00 06 00")})), "1", 0x0001, 1},
         {"multi-byte name", UserInfo("\xC3\xA9va", 1, Tlv(6, Hex("00 00 00 02"))), "\xC3\xA9va", 0x0002, 1},
     };
     for (const auto& c : cases) {
@@ -198,7 +214,7 @@ TEST(List, UserOnlineNamesAndStatuses)
     }
 }
 
-TEST(List, UserOnlineCutShortIsRefusedWhole)
+TEST(List, UserOnlineWithABadHeaderIsRefusedWhole)
 {
     const struct {
         const char* name;
@@ -206,8 +222,7 @@ TEST(List, UserOnlineCutShortIsRefusedWhole)
     } cases[] = {
         {"name past the end", Snac(3, 0x0B, Cat({Hex("09"), Ascii("12")}))},
         {"header missing", Snac(3, 0x0B, Cat({Hex("02"), Ascii("12"), Hex("00")}))},
-        {"TLV value past the end", UserInfo("1", 2, Cat({Tlv(1, Hex("00 20")), U16(6), U16(4), Hex("00 00")}))},
-        {"TLV header cut", UserInfo("1", 2, Cat({Tlv(1, Hex("00 20")), Hex("00 06 00")}))},
+        {"SNAC header cut", Hex("2A 02 00 01 00 04 00 03 00 0B")},
     };
     for (const auto& c : cases) {
         CSnacUserOnline u;

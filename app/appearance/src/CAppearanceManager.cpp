@@ -276,7 +276,7 @@ void CAppearanceManager::ApplySmileys(const AppearanceSettings& s)
             ReplaceSmileySet();
         }
     } else if (m_settings.textSmileys == 1) {
-        m_smileySet.reset();
+        SetSmileySet(nullptr);
         m_settings.smileys = s.smileys;
         m_settings.textSmileys = 0;
         ChooseSmileySet();
@@ -295,23 +295,42 @@ void CAppearanceManager::ReplaceSmileySet()
     if (m_hooks.stopAnimations)
         m_hooks.stopAnimations();
     SendSmiliesChanged(0);
-    m_smileySet.reset();
+    SetSmileySet(nullptr);
     CreateSmileySet();
 }
 
 void CAppearanceManager::CreateSmileySet()
 {
     if (m_settings.textSmileys || !SmileyFolderHasDefine(m_programDir, m_settings.smileys))
-        m_smileySet = std::make_unique<CSmileySet>();
+        SetSmileySet(std::make_shared<CSmileySet>());
     else
-        m_smileySet = std::make_unique<CSmileySet>(m_settings.smileys, &m_programDir);
+        SetSmileySet(std::make_shared<CSmileySet>(m_settings.smileys, &m_programDir));
+}
+
+void CAppearanceManager::SetSmileySet(std::shared_ptr<CSmileySet> set)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_smileyLock);
+        m_smileySet.swap(set);
+    }
+    // The old set (now in `set`) goes here unless a reader still holds it.
+}
+
+std::shared_ptr<CSmileySet> CAppearanceManager::AcquireSmileySet()
+{
+    std::shared_ptr<CSmileySet> set;
+    {
+        std::lock_guard<std::mutex> guard(m_smileyLock);
+        set = m_smileySet;
+    }
+    if (set)
+        set->WaitLoaded();
+    return set;
 }
 
 CSmileySet* CAppearanceManager::GetSmileySet()
 {
-    if (m_smileySet)
-        m_smileySet->WaitLoaded();
-    return m_smileySet.get();
+    return AcquireSmileySet().get();
 }
 
 bool CAppearanceManager::GetSkinColors(const CJuxString& skin, COLORREF colors[21])

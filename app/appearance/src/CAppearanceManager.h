@@ -84,8 +84,13 @@ public:
 
     const AppearanceSettings& GetSettings() const { return m_settings; }
     // The current smiley set once its loader has finished (empty in
-    // text-smileys mode). Never null after construction.
+    // text-smileys mode). Never null after construction. The pointer stays
+    // good only until the GUI thread replaces the set: other threads use
+    // AcquireSmileySet.
     CSmileySet* GetSmileySet();
+    // The same, shared: the set lives on while the caller holds it, even
+    // when a settings change replaces it meanwhile. Any thread.
+    std::shared_ptr<CSmileySet> AcquireSmileySet();
     void ApplySettings(const AppearanceSettings& settings);
     // The colours of the current skin, read at paint time. Never null.
     const ColorScheme* GetColorScheme() const { return m_colorScheme; }
@@ -125,6 +130,8 @@ private:
     void ChooseSmileySet();
     void ApplySmileys(const AppearanceSettings& s);
     void CreateSmileySet();
+    // Swaps in the new set (may be null); the old one goes with its last holder.
+    void SetSmileySet(std::shared_ptr<CSmileySet> set);
     void ReplaceSmileySet();
     void ChangeLanguage(const CJuxString& language);
     void SendSmiliesChanged(WPARAM phase);
@@ -147,5 +154,7 @@ private:
     std::unique_ptr<CLocalization> m_localization;
     int m_langChangedEvent = 0;
     HWND m_messageWindow = nullptr;
-    std::unique_ptr<CSmileySet> m_smileySet;
+    // Guards m_smileySet while it is handed out or replaced.
+    std::mutex m_smileyLock;
+    std::shared_ptr<CSmileySet> m_smileySet;
 };

@@ -18,6 +18,13 @@ protected:
         alerts.Take();
     }
     std::string N(int v) { return std::to_string(v); }
+    // Runs the loop (timers included) until done() or 3 s have passed.
+    bool WaitFor(const std::function<bool()>& done)
+    {
+        for (int waited = 0; waited < 3000 && !done(); waited += 50)
+            jux::test::RunFor(50);
+        return done();
+    }
     int friends = 0, ann = 0, bob = 0;
 };
 
@@ -131,11 +138,42 @@ TEST_F(ClPendingTest, DeletedContactDropsItsPendingMessagesAndChat)
     Settle();
     ASSERT_EQ(ctrl->GetPending().size(), 1u);
     messages.Take();
+    alerts.Take();
     list->DeleteContact(bob);
     Settle();
-    EXPECT_TRUE(ctrl->GetPending().empty());
-    EXPECT_FALSE(ctrl->HasAnyUnread());
     EXPECT_EQ(messages.Take(), (std::vector<std::string>{"close " + N(bob)}));
+    EXPECT_TRUE(WaitFor([&] { return ctrl->GetPending().empty(); }));
+    EXPECT_FALSE(ctrl->HasAnyUnread());
+    EXPECT_EQ(alerts.Take(), (std::vector<std::string>{"remove " + N(bob)}));
+}
+
+TEST_F(ClPendingTest, MovedContactKeepsItsUnreadMessages)
+{
+    Fill();
+    int work = Group(1, "Work");
+    Settle();
+    Receive(bob, "hi");
+    Settle();
+    alerts.Take();
+    list->MoveContact(bob, work);
+    Settle();
+    jux::test::RunFor(600);  // past the sweep
+    std::vector<PendingEntry> pending = ctrl->GetPending();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].group, work);
+    EXPECT_TRUE(ctrl->HasUnreadInGroup(work));
+    EXPECT_FALSE(ctrl->HasUnreadInGroup(friends));
+    EXPECT_EQ(ctrl->GetPendingImage(bob), 22);
+    EXPECT_TRUE(alerts.Take().empty());
+    EXPECT_EQ(Rows(), "[alice]* <Friends> ann <Work> bob");
+    ctrl->SetMode(0);
+    EXPECT_EQ(Rows(), "{0}* bob {1} ann");
+
+    // Gone for good: the messages and their bubble go too.
+    list->DeleteContact(bob);
+    Settle();
+    EXPECT_TRUE(WaitFor([&] { return ctrl->GetPending().empty(); }));
+    EXPECT_EQ(alerts.Take(), (std::vector<std::string>{"remove " + N(bob)}));
 }
 
 TEST_F(ClPendingTest, OnlineAlertsOnlyAfterTheFirstMinuteOfTheConnection)

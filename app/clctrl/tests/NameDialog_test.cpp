@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CNewGroupDialog.h"
+#include "ClPopupMenus.h"
 #include "jux/TestScreen.h"
 
 namespace {
@@ -98,6 +99,23 @@ TEST_F(NameDialogTest, CancelKeepsTheName)
     });
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(std::u16string(dialog.GetName()), u"New group");
+}
+
+TEST(MenuItemText, ReplacesTheTextOfTheItemWithThatCommand)
+{
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, 5, u"Open");
+    AppendMenuW(menu, MF_STRING, 6, u"Save");
+    EXPECT_TRUE(SetMenuItemText(menu, 6, u"Save as"));
+    // No language pack here: the fallback text.
+    EXPECT_TRUE(SetMenuItemLangText(menu, 5, 999, u"Open file"));
+    EXPECT_FALSE(SetMenuItemText(menu, 7, u"none"));
+    WCHAR text[32] = {};
+    GetMenuStringW(menu, 5, text, 32, MF_BYCOMMAND);
+    EXPECT_EQ(std::u16string(text), u"Open file");
+    GetMenuStringW(menu, 6, text, 32, MF_BYCOMMAND);
+    EXPECT_EQ(std::u16string(text), u"Save as");
+    DestroyMenu(menu);
 }
 
 }  // namespace

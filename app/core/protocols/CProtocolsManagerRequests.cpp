@@ -15,6 +15,7 @@
 #include "ProtocolEvents.h"
 #include "ProtocolStatus.h"
 #include "ProtocolsInternal.h"
+#include "SearchResultInfo.h"
 #include "ServiceGuids.h"
 
 using namespace ProtocolsInternal;
@@ -127,11 +128,15 @@ bool CProtocolsManager::InitMessageWindowMenu(int accountNo, int contact, MenuIt
 
 bool CProtocolsManager::InitFindMenu(int accountNo, void* searchResult, MenuItems* items)
 {
-    // The search result is only read by the account, during the call.
-    int result = 0;
-    return AskAccount(accountNo, Events::InitFindMenu, reinterpret_cast<intptr_t>(searchResult), false, items,
-                      &result) &&
-           result == 0;
+    unsigned handle = 0;
+    if (!FindHandle(accountNo, &handle))
+        return false;
+    // The account reads an owned copy of the search result: one that answers
+    // after the caller gave up waiting still reads live memory.
+    CEventArg* result = nullptr;
+    if (searchResult)
+        result = CRecordEventArg<SearchResultInfo>::Create(*static_cast<const SearchResultInfo*>(searchResult));
+    return RecordRequest(handle, Events::InitFindMenu, result, false, items) == 0;
 }
 
 bool CProtocolsManager::Request(int accountNo, const char16_t* name, const ArgMaker& first, const ArgMaker& second,

@@ -79,6 +79,10 @@ int CSdlBackend::ScaleFor(int width, int height) {
 }
 
 std::unique_ptr<CSdlBackend> CSdlBackend::Create(int width, int height) {
+    // Every pixel is drawn by our own GDI: the window's plain framebuffer is
+    // enough, and no GL driver (with threads and heap of its own) is loaded.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         return nullptr;
     }
@@ -88,15 +92,7 @@ std::unique_ptr<CSdlBackend> CSdlBackend::Create(int width, int height) {
     b->m_scale = ScaleFor(width, height);
     b->m_window = SDL_CreateWindow("Jux", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * b->m_scale,
                                    height * b->m_scale, SDL_WINDOW_SHOWN);
-    if (!b->m_window) {
-        SDL_Quit();
-        return nullptr;
-    }
-    b->m_renderer = SDL_CreateRenderer(b->m_window, -1, 0);
-    if (!b->m_renderer) {
-        b->m_renderer = SDL_CreateRenderer(b->m_window, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (!b->m_renderer || !b->MakeTexture()) {
+    if (!b->m_window || !SDL_GetWindowSurface(b->m_window)) {
         return nullptr;
     }
     b->m_wakeEvent = SDL_RegisterEvents(1);
@@ -105,24 +101,10 @@ std::unique_ptr<CSdlBackend> CSdlBackend::Create(int width, int height) {
 }
 
 CSdlBackend::~CSdlBackend() {
-    if (m_texture) {
-        SDL_DestroyTexture(m_texture);
-    }
-    if (m_renderer) {
-        SDL_DestroyRenderer(m_renderer);
-    }
     if (m_window) {
         SDL_DestroyWindow(m_window);
     }
     SDL_Quit();
-}
-
-bool CSdlBackend::MakeTexture() {
-    if (m_texture) {
-        SDL_DestroyTexture(m_texture);
-    }
-    m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, m_width, m_height);
-    return m_texture != nullptr;
 }
 
 void CSdlBackend::Wait(int timeoutMs) {
@@ -191,9 +173,7 @@ void CSdlBackend::Handle(const SDL_Event& event) {
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-                SDL_RenderClear(m_renderer);
-                SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
-                SDL_RenderPresent(m_renderer);
+                SDL_UpdateWindowSurface(m_window);
             }
             break;
         default:
@@ -202,12 +182,26 @@ void CSdlBackend::Handle(const SDL_Event& event) {
 }
 
 void CSdlBackend::Present(const Surface& screen, const RECT& dirty) {
-    SDL_Rect r{dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top};
-    const uint32_t* first = screen.pixels + static_cast<size_t>(dirty.top) * screen.stride + dirty.left;
-    SDL_UpdateTexture(m_texture, &r, first, screen.stride * 4);
-    SDL_RenderClear(m_renderer);
-    SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
-    SDL_RenderPresent(m_renderer);
+    // The window surface is looked up each time: a size change replaces it.
+    SDL_Surface* target = SDL_GetWindowSurface(m_window);
+    if (!target) {
+        return;
+    }
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(screen.pixels, screen.width, screen.height, 32,
+                                                             screen.stride * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!source) {
+        return;
+    }
+    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+    SDL_Rect from{dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top};
+    SDL_Rect to{from.x * m_scale, from.y * m_scale, from.w * m_scale, from.h * m_scale};
+    if (m_scale == 1) {
+        SDL_BlitSurface(source, &from, target, &to);
+    } else {
+        SDL_BlitScaled(source, &from, target, &to);
+    }
+    SDL_FreeSurface(source);
+    SDL_UpdateWindowSurfaceRects(m_window, &to, 1);
 }
 
 void CSdlBackend::Resize(int width, int height) {
@@ -215,7 +209,6 @@ void CSdlBackend::Resize(int width, int height) {
     m_height = height;
     SDL_SetWindowSize(m_window, width * m_scale, height * m_scale);
     SDL_SetWindowPosition(m_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-    MakeTexture();
 }
 
 bool CSdlBackend::SetClipboardText(const std::u16string& text) {

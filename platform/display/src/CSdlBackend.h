@@ -1,5 +1,7 @@
 // The screen in an SDL window on the desktop: the left mouse button is the
 // stylus, typed text goes to the focused window, Ctrl+R turns the screen.
+// The screen's pixels go to the window's own surface, scaled by a whole
+// number; no GL renderer is used.
 #pragma once
 
 #include <memory>
@@ -7,8 +9,6 @@
 #include "IDisplayBackend.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 union SDL_Event;
 
 namespace jux::display {
@@ -24,18 +24,17 @@ public:
     void Wake() override;
     void Present(const Surface& screen, const RECT& dirty) override;
     void Resize(int width, int height) override;
+    // The window, for tests.
+    ::SDL_Window* Window() const { return m_window; }
     bool SetClipboardText(const std::u16string& text) override;
     bool GetClipboardText(std::u16string* text) override;
 
 private:
     CSdlBackend() = default;
-    bool MakeTexture();
     void Handle(const ::SDL_Event& event);
     static int ScaleFor(int width, int height);
 
     SDL_Window* m_window = nullptr;
-    SDL_Renderer* m_renderer = nullptr;
-    SDL_Texture* m_texture = nullptr;
     int m_width = 0;
     int m_height = 0;
     int m_scale = 1;

@@ -28,17 +28,20 @@ std::string Lower(std::string s) {
 }
 
 // Face names the program may ask for, and the family that stands in for them.
+// The device's sans faces go to a Tahoma-metric face when one is installed,
+// else to the condensed DejaVu (Realize adds both as fallbacks): the plain
+// one is wider than the device font, and labels would not fit.
 const char* DeviceFamily(const std::string& face, BYTE pitch) {
     static const std::pair<const char*, const char*> kMap[] = {
-        {"", "DejaVu Sans"},
-        {"tahoma", "DejaVu Sans"},
-        {"ms shell dlg", "DejaVu Sans"},
-        {"ms shell dlg 2", "DejaVu Sans"},
-        {"segoe ui", "DejaVu Sans"},
-        {"system", "DejaVu Sans"},
+        {"", "Tahoma"},
+        {"tahoma", "Tahoma"},
+        {"ms shell dlg", "Tahoma"},
+        {"ms shell dlg 2", "Tahoma"},
+        {"segoe ui", "Tahoma"},
+        {"system", "Tahoma"},
         {"arial", "DejaVu Sans"},
         {"verdana", "DejaVu Sans"},
-        {"ms sans serif", "DejaVu Sans"},
+        {"ms sans serif", "Tahoma"},
         {"courier new", "DejaVu Sans Mono"},
         {"courier", "DejaVu Sans Mono"},
         {"lucida console", "DejaVu Sans Mono"},
@@ -55,6 +58,12 @@ const char* DeviceFamily(const std::string& face, BYTE pitch) {
 
 const char16_t* const kDeviceFaces[] = {u"Courier New", u"Tahoma"};
 
+// Debian ships its Tahoma-metric face outside fontconfig's folders.
+void AddTahomaFace() {
+    for (const char* file : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
+        FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file));
+}
+
 }  // namespace
 
 struct FontEngine::Entry {
@@ -63,7 +72,7 @@ struct FontEngine::Entry {
     int ppem;
     bool embolden;
     bool italic;
-    std::unique_ptr<FontFace> face;
+    std::shared_ptr<FontFace> face;
 };
 
 FontEngine& FontEngine::Instance() {
@@ -73,6 +82,7 @@ FontEngine& FontEngine::Instance() {
 
 FontEngine::FontEngine() {
     FcInit();
+    AddTahomaFace();
     // fontconfig keeps its configuration through offsets the leak checker cannot
     // follow; giving it back at exit keeps leak reports clean.
     std::atexit([] {
@@ -110,7 +120,8 @@ bool FontEngine::MatchPattern(void* p, Match& out) {
     return ok;
 }
 
-FontFace* FontEngine::Open(const Match& match, int ppem, bool wantBold, bool wantItalic, LONG cellHeight) {
+std::shared_ptr<FontFace> FontEngine::Open(const Match& match, int ppem, bool wantBold, bool wantItalic,
+                                           LONG cellHeight) {
     bool embolden = wantBold && !match.bold;
     bool italic = wantItalic && !match.italic;
     FT_Library library = static_cast<FT_Library>(m_library);
@@ -123,37 +134,34 @@ FontFace* FontEngine::Open(const Match& match, int ppem, bool wantBold, bool wan
         FT_Done_Face(probe);
     }
     ppem = std::clamp(ppem, 1, 1000);
-    FontFace* face = Find(match, ppem, embolden, italic);
+    std::shared_ptr<FontFace> face = Find(match, ppem, embolden, italic);
     // A cell height is an upper bound: rounding up the ascent and descent may overshoot it.
     while (cellHeight > 0 && face && face->Metrics().height > cellHeight && ppem > 1)
         face = Find(match, --ppem, embolden, italic);
     return face;
 }
 
-FontFace* FontEngine::Find(const Match& match, int ppem, bool embolden, bool italic) {
+std::shared_ptr<FontFace> FontEngine::Find(const Match& match, int ppem, bool embolden, bool italic) {
     FT_Library library = static_cast<FT_Library>(m_library);
-    for (auto& e : m_faces)
-        if (e->ppem == ppem && e->embolden == embolden && e->italic == italic && e->index == match.index &&
-            e->file == match.file)
-            return e->face.get();
+    for (auto it = m_faces.begin(); it != m_faces.end(); ++it)
+        if (it->ppem == ppem && it->embolden == embolden && it->italic == italic && it->index == match.index &&
+            it->file == match.file) {
+            m_faces.splice(m_faces.begin(), m_faces, it);
+            return it->face;
+        }
     FT_Face face = nullptr;
     if (FT_New_Face(library, match.file.c_str(), match.index, &face) != 0) return nullptr;
     if (!FT_IS_SCALABLE(face)) {
         FT_Done_Face(face);
         return nullptr;
     }
-    auto entry = std::make_unique<Entry>();
-    entry->file = match.file;
-    entry->index = match.index;
-    entry->ppem = ppem;
-    entry->embolden = embolden;
-    entry->italic = italic;
-    entry->face = std::make_unique<FontFace>(face, ppem, embolden, italic, match.family);
-    m_faces.push_back(std::move(entry));
-    return m_faces.back()->face.get();
+    auto made = std::make_shared<FontFace>(face, ppem, embolden, italic, match.family);
+    m_faces.push_front(Entry{match.file, match.index, ppem, embolden, italic, made});
+    if (m_faces.size() > kMaxCachedFaces) m_faces.pop_back();
+    return made;
 }
 
-FontFace* FontEngine::Realize(const LOGFONTW& font) {
+std::shared_ptr<FontFace> FontEngine::Realize(const LOGFONTW& font) {
     size_t n = 0;
     while (n < LF_FACESIZE && font.lfFaceName[n]) ++n;
     std::string face = ToUtf8(font.lfFaceName, n);
@@ -163,6 +171,8 @@ FontFace* FontEngine::Realize(const LOGFONTW& font) {
 
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family ? family : face.c_str()));
+    if (family && std::string(family) == "Tahoma")
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("DejaVu Sans Condensed"));
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("DejaVu Sans"));
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
@@ -189,7 +199,7 @@ FontFace* FontEngine::Fallback(uint32_t codePoint, int ppem, bool bold, bool ita
     FcPatternDestroy(pattern);
     FcCharSetDestroy(set);
     if (!found) return nullptr;
-    return Open(match, ppem, bold, italic, 0);
+    return Open(match, ppem, bold, italic, 0).get();  // the cache holds it
 }
 
 std::vector<std::u16string> FontEngine::Families() {

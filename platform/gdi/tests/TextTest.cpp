@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <jux/Surface.h>
 
 #include "GdiTestUtil.h"
+
+// Heap bytes in use, from the sanitizer runtime every test build carries.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 namespace {
 
@@ -118,6 +122,31 @@ TEST(TextMetrics, FacesMapToInstalledFonts) {
     EXPECT_GT(Extent(c.dc(), u"abc").cx, 0);
     SelectObject(c.dc(), old);
     for (HFONT f : {mono, sans, bold, unknown}) DeleteObject(f);
+}
+
+// The device's dialog faces are narrower than plain DejaVu Sans, about as
+// wide as the device font: labels sized for it fit their controls.
+TEST(TextMetrics, DialogFacesAreNarrowerThanDejaVuSans) {
+    TestCanvas c(4, 4);
+    const std::u16string label = u"Show offline contacts, Group name";
+    HFONT wide = MakeFont(u"DejaVu Sans", -11);
+    HGDIOBJ old = SelectObject(c.dc(), wide);
+    const LONG wideWidth = Extent(c.dc(), label).cx;
+    for (const char16_t* face : {u"Tahoma", u"MS Shell Dlg", u""}) {
+        for (LONG weight : {FW_NORMAL, FW_BOLD}) {
+            HFONT font = MakeFont(face, -11, weight);
+            SelectObject(c.dc(), font);
+            const LONG width = Extent(c.dc(), label).cx;
+            if (weight == FW_NORMAL)
+                EXPECT_LE(width * 100, wideWidth * 92) << std::string(face, face + std::char_traits<char16_t>::length(face));
+            EXPECT_GT(width, wideWidth / 2);
+            EXPECT_GT(Extent(c.dc(), u"\u0421\u0435\u0442\u044c").cx, 0);  // Cyrillic too
+            SelectObject(c.dc(), wide);
+            DeleteObject(font);
+        }
+    }
+    SelectObject(c.dc(), old);
+    DeleteObject(wide);
 }
 
 TEST(TextMetrics, SurrogatePairsAndOtherScripts) {
@@ -396,4 +425,40 @@ TEST(TextOut, RunsDrawnPieceByPieceMatchTheWholeLine) {
     for (int y = 0; y < 24; ++y)
         for (int x = 0; x < 200; ++x) differing += whole.At(x, y) != pieces.At(x, y);
     EXPECT_EQ(differing, 0);
+}
+
+// Faces and glyphs are kept for reuse, but not all of them: a second round
+// of as many new faces, or new glyphs, as the first keeps the memory about
+// where the first round left it.
+TEST(FontCaches, StayBounded) {
+    TestCanvas canvas(64, 64);
+    auto draw = [&](LONG height, LONG weight, char16_t from, int count) {
+        std::u16string text;
+        for (int i = 0; i < count; ++i) text.push_back(static_cast<char16_t>(from + i));
+        HFONT font = MakeFont(u"Tahoma", -height, weight);
+        HGDIOBJ old = SelectObject(canvas.dc(), font);
+        RECT r{0, 0, 64, 64};
+        DrawTextW(canvas.dc(), text.data(), static_cast<int>(text.size()), &r, DT_SINGLELINE);
+        SelectObject(canvas.dc(), old);
+        DeleteObject(font);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> first, second;
+    } cases[] = {
+        {"faces",
+         [&] { for (LONG h = 12; h < 44; ++h) draw(h, FW_NORMAL, 0xA0, 200); },
+         [&] { for (LONG h = 12; h < 44; ++h) draw(h, FW_BOLD, 0xA0, 200); }},
+        {"glyphs", [&] { draw(200, FW_NORMAL, 0xA0, 300); }, [&] { draw(200, FW_NORMAL, 0x3A3, 300); }},
+    };
+    for (const Case& c : cases) {
+        size_t before = __sanitizer_get_current_allocated_bytes();
+        c.first();
+        size_t first = __sanitizer_get_current_allocated_bytes();
+        c.second();
+        size_t second = __sanitizer_get_current_allocated_bytes();
+        ASSERT_GT(first, before) << c.what;
+        EXPECT_LT(second > first ? second - first : 0, (first - before) / 4)
+            << c.what << ": first round " << (first - before) << " bytes, second " << (second - first);
+    }
 }

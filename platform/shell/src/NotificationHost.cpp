@@ -6,6 +6,7 @@
 
 #include "CMenuBar.h"
 #include "IconCopy.h"
+#include "jux/Notifications.h"
 #include "jux/TrayIcons.h"
 
 namespace jux::shell {
@@ -22,7 +23,7 @@ constexpr UINT kTray = WM_APP + 2;
 constexpr UINT kPress = WM_APP + 3;
 constexpr UINT_PTR kDurationTimer = 1;
 constexpr LRESULT kNotFound = 1168;  // ERROR_NOT_FOUND
-enum Op { kAdd, kUpdate, kRemove, kGetData };
+enum Op { kAdd, kUpdate, kRemove, kGetData, kGetText };
 
 std::u16string TextOf(LPCWSTR s) {
     return s && !IS_INTRESOURCE(s) ? std::u16string(s) : std::u16string();
@@ -190,6 +191,13 @@ LRESULT CNotificationHost::Handle(Request& r) {
             Note* n = Find(*r.clsid, r.id);
             if (!n) return kNotFound;
             RemoveNote(*n);
+            return ERROR_SUCCESS;
+        }
+        case kGetText: {
+            Note* n = Find(*r.clsid, r.id);
+            if (!n) return kNotFound;
+            r.text[0] = n->title;
+            r.text[1] = n->html;
             return ERROR_SUCCESS;
         }
         case kGetData: {
@@ -450,7 +458,24 @@ LRESULT CNotificationHost::GetData(const CLSID* clsid, DWORD id, SHNOTIFICATIOND
     return Get().Call(r);
 }
 
+bool CNotificationHost::GetText(const CLSID& clsid, DWORD id, std::u16string& title, std::u16string& html) {
+    std::u16string text[2];
+    Request r{kGetText, 0, nullptr, nullptr, &clsid, id, text};
+    if (Get().Call(r) != ERROR_SUCCESS) return false;
+    title = text[0];
+    html = text[1];
+    return true;
+}
+
 }  // namespace jux::shell
+
+namespace jux::test {
+
+bool GetNotificationText(const CLSID& clsid, DWORD id, std::u16string& title, std::u16string& html) {
+    return jux::shell::CNotificationHost::GetText(clsid, id, title, html);
+}
+
+}  // namespace jux::test
 
 LRESULT SHNotificationAdd(SHNOTIFICATIONDATA* data) { return jux::shell::CNotificationHost::Add(data); }
 LRESULT SHNotificationUpdate(DWORD mask, SHNOTIFICATIONDATA* data) {

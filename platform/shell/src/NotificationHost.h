@@ -22,6 +22,8 @@ public:
     static LRESULT Update(DWORD mask, const SHNOTIFICATIONDATA* data);
     static LRESULT Remove(const CLSID* clsid, DWORD id);
     static LRESULT GetData(const CLSID* clsid, DWORD id, SHNOTIFICATIONDATA* data);
+    // The title and HTML body of a notification (tests).
+    static bool GetText(const CLSID& clsid, DWORD id, std::u16string& title, std::u16string& html);
     // F1/F2 while a bubble is up: true when a bubble took the key.
     static bool PressSoftKey(int index);
 
@@ -56,6 +58,7 @@ private:
         SHNOTIFICATIONDATA* out;
         const CLSID* clsid;
         DWORD id;
+        std::u16string* text = nullptr;  // title and body, for kGetText
     };
 
     static CNotificationHost& Get();

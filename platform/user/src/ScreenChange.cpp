@@ -18,10 +18,15 @@ void BroadcastScreenChange(SIZE old) {
         for (Window* w : CUserState::Get().Desktop()->children) {
             all.push_back(w->hwnd);
             const RECT& r = w->rect;
-            // Windows that filled the old screen's width down to its bottom follow the new one.
-            if (r.left <= 0 && r.right >= old.cx && r.bottom >= old.cy) {
-                LONG top = r.top <= 0 ? 0 : work.top;
-                resize.push_back(Change{w->hwnd, RECT{0, top, now.cx, now.cy}});
+            // Windows across the old screen's width follow the new one and
+            // keep their distance to its bottom (a main window above its
+            // soft-key bar). Those that start at the top keep starting
+            // there; the others (bars, bubbles) keep their height.
+            if (r.left <= 0 && r.right >= old.cx && r.bottom <= old.cy) {
+                LONG bottom = now.cy - (old.cy - r.bottom);
+                LONG top = r.top <= 0 ? 0 : (r.top <= work.top ? work.top : bottom - (r.bottom - r.top));
+                if (bottom > top)
+                    resize.push_back(Change{w->hwnd, RECT{0, top, now.cx, bottom}});
             }
         }
     }

@@ -195,6 +195,7 @@ CJuxString CNotificationsManager::ContactAlias(int contact)
 CJuxString CNotificationsManager::BuildMessageHtml(const CJuxString& text)
 {
     CSmileySet* set = nullptr;
+    std::shared_ptr<CSmileySet> held;  // keeps the set alive while the HTML is built
     bool textSmileys = false;
     if (m_hooks.textSmileys) {
         textSmileys = m_hooks.textSmileys();
@@ -212,7 +213,7 @@ CJuxString CNotificationsManager::BuildMessageHtml(const CJuxString& text)
         if (m_hooks.smileySet)
             set = m_hooks.smileySet();
         else if (CAppearanceManager* appearance = CAppearanceManager::Instance())
-            set = appearance->GetSmileySet();
+            set = (held = appearance->AcquireSmileySet()).get();
     }
     return ::BuildMessageHtml(text, set && set->Count() > 0 ? set : nullptr);
 }

@@ -123,7 +123,7 @@ void CNotificationsManager::AddBubble(NotificationRecord& record, bool straightT
             known = m_hooks.summaryStatus(&status);
         } else if (m_services) {
             if (auto* protocols = static_cast<CProtocolsManager*>(m_services->GetClient(ProtocolsGuid)))
-                known = protocols->GetStatus(0, &status) != 0;
+                known = protocols->GetStatus(0, &status) == 0;
         }
         if (known && (status == kStatusOnline || status == kStatusOccupied))
             popUp = false;

@@ -7,8 +7,11 @@
 // the owner empties the buffer with Read. The connection ends with one
 // "Close" (none after a failed "Connect").
 //
-// Threads: the owner's queue thread calls every public operation; the worker
-// only touches the shared state below. Close shuts the socket down, waits
+// Threads: any thread may call the public operations (a keep-alive thread
+// may send while the owner reconnects); each takes its own reference to the
+// current worker, so a worker replaced by Open or Close stays alive until
+// the call is done. The worker only touches the shared state below. Close
+// shuts the socket down, waits
 // for the worker and only then closes the descriptor. When the worker cannot
 // end yet (Close called from inside the owner's "Receive" handler, or a
 // name lookup that is still running), the worker finishes on its own and
@@ -51,11 +54,15 @@ private:
     static void ThreadEntry(std::shared_ptr<CNetWorker> worker);
 
     void CloseLocked();
+    // The current worker, or none; held by the caller for one operation.
+    std::shared_ptr<CNetWorker> Worker() const;
 
     NetEventTarget m_target;
     // Serialises Open and Close, so a connection destroyed from its owner's
     // handler while another thread is still opening it waits for the open.
     std::mutex m_openLock;
+    // Guards m_worker alone, for as long as it is read or replaced.
+    mutable std::mutex m_workerLock;
     std::shared_ptr<CNetWorker> m_worker;
     std::thread m_thread;
 };

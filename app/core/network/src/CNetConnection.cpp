@@ -35,6 +35,7 @@ int CNetConnection::Open(const ConnectionSettings& settings)
         worker->ReleaseSocket(true);
         return kEFail;
     }
+    std::lock_guard<std::mutex> workerGuard(m_workerLock);
     m_worker = std::move(worker);
     return 0;
 }
@@ -47,11 +48,16 @@ void CNetConnection::Close()
 
 void CNetConnection::CloseLocked()
 {
-    if (!m_worker) {
+    std::shared_ptr<CNetWorker> worker;
+    {
+        std::lock_guard<std::mutex> workerGuard(m_workerLock);
+        worker = std::move(m_worker);
+    }
+    if (!worker) {
         return;
     }
-    m_worker->RequestStop();
-    bool ended = m_worker->WaitEnded(CloseWaitMs);
+    worker->RequestStop();
+    bool ended = worker->WaitEnded(CloseWaitMs);
     if (ended) {
         m_thread.join();
     } else {
@@ -59,31 +65,41 @@ void CNetConnection::CloseLocked()
         // handler: it ends by itself, closes the descriptor and frees its state.
         m_thread.detach();
     }
-    m_worker->ReleaseSocket(ended);
-    m_worker.reset();
+    worker->ReleaseSocket(ended);
+}
+
+std::shared_ptr<CNetWorker> CNetConnection::Worker() const
+{
+    std::lock_guard<std::mutex> guard(m_workerLock);
+    return m_worker;
 }
 
 int CNetConnection::QueueSend(const void* data, int size)
 {
-    return m_worker ? m_worker->QueueSend(data, size) : -1;
+    std::shared_ptr<CNetWorker> worker = Worker();
+    return worker ? worker->QueueSend(data, size) : -1;
 }
 
 int CNetConnection::Read(void* buffer, int size)
 {
-    return m_worker ? m_worker->Read(buffer, size) : 0;
+    std::shared_ptr<CNetWorker> worker = Worker();
+    return worker ? worker->Read(buffer, size) : 0;
 }
 
 int CNetConnection::GetBytesAvailable() const
 {
-    return m_worker ? m_worker->BytesAvailable() : 0;
+    std::shared_ptr<CNetWorker> worker = Worker();
+    return worker ? worker->BytesAvailable() : 0;
 }
 
 int CNetConnection::SetKeepAlive(int on)
 {
-    return m_worker ? m_worker->SetKeepAlive(on) : -1;
+    std::shared_ptr<CNetWorker> worker = Worker();
+    return worker ? worker->SetKeepAlive(on) : -1;
 }
 
 int CNetConnection::GetReceiveBufferSize() const
 {
-    return m_worker ? m_worker->ReceiveBufferSize() : 0;
+    std::shared_ptr<CNetWorker> worker = Worker();
+    return worker ? worker->ReceiveBufferSize() : 0;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <unistd.h>
@@ -262,4 +263,37 @@ TEST(NetConnection, DataLinkSuspendedThenLost)
     ASSERT_EQ(1u, owner.Warnings().size());
     EXPECT_EQ("Internet connection error: Connection link disconnected prematurely", owner.Warnings()[0]);
     net.DestroyConnection(c);
+}
+
+// A keep-alive thread keeps sending and reading while the owner closes and
+// reopens the connection: every call sees either a worker or none, never a
+// freed one.
+TEST(NetConnection, CallsFromAnotherThreadDuringReconnects)
+{
+    ScriptedServer echo(EchoScript());
+    NetTestOwner owner;
+    CNetworkManager& net = owner.Net();
+    CNetConnection* c = owner.Connect(NetTestOwner::To(echo.Port()));
+    std::atomic<bool> done{false};
+    std::thread keepAlive([&] {
+        char buffer[64];
+        while (!done.load()) {
+            net.SendData(c, "ping", 4);
+            net.ReadData(c, buffer, sizeof buffer);
+            net.GetBytesAvailable(c);
+            net.SetKeepAlive(c, 1);
+            net.GetReceiveBufferSize(c);
+        }
+    });
+    for (int round = 0; round < 20; ++round) {
+        net.CloseConnection(c);
+        ASSERT_EQ(0, net.OpenConnection(c, NetTestOwner::To(echo.Port())));
+    }
+    done = true;
+    keepAlive.join();
+    // The last open still works.
+    size_t before = owner.Received().size();
+    ASSERT_EQ(0, net.SendData(c, "last", 4));
+    EXPECT_TRUE(owner.WaitReceived(before + 4));
+    EXPECT_EQ(0, net.DestroyConnection(c));
 }

@@ -64,7 +64,49 @@ INT_PTR CAboutDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 {
     if (message == WM_CTLCOLORSTATIC && GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) == IDC_ABOUT_TITLE)
         SetTextColor(reinterpret_cast<HDC>(wParam), RGB(0x41, 0x41, 0x41));
+    if (message == WM_SIZE && m_hDlg)
+        LayoutTexts();
     return CAppModalDialog::DialogProc(hwnd, message, wParam, lParam);
+}
+
+void CAboutDialog::OnChangeWindowSize()
+{
+    CAppModalDialog::OnChangeWindowSize();
+    LayoutTexts();
+}
+
+void CAboutDialog::LayoutTexts()
+{
+    RECT client{};
+    GetClientRect(m_hDlg, &client);
+    for (int id : {IDC_ABOUT_TITLE, IDC_ABOUT_BUILD}) {
+        HWND label = GetDlgItem(m_hDlg, id);
+        RECT r{};
+        GetWindowRect(label, &r);
+        MapWindowPoints(nullptr, m_hDlg, reinterpret_cast<POINT*>(&r), 2);
+        SetWindowPos(label, nullptr, r.left, r.top, client.right - 2 * r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    HWND text = GetDlgItem(m_hDlg, IDC_ABOUT_TEXT);
+    RECT r{};
+    GetWindowRect(text, &r);
+    MapWindowPoints(nullptr, m_hDlg, reinterpret_cast<POINT*>(&r), 2);
+    const int width = client.right - 2 * r.left;
+    SetWindowPos(text, nullptr, r.left, r.top, width, client.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    // No line cut in half at the bottom: the height drops to whole lines.
+    HDC dc = GetDC(text);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(text, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(text, dc);
+    RECT area{};
+    SendMessageW(text, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    const int line = metrics.tmHeight > 0 ? metrics.tmHeight : 1;
+    const int spare = (area.bottom - area.top) % line;
+    if (spare > 0)
+        SetWindowPos(text, nullptr, 0, 0, width, client.bottom - r.top - spare,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CAboutDialog::OnInitDialog()
@@ -82,6 +124,7 @@ void CAboutDialog::OnInitDialog()
     SetDlgItemTextW(m_hDlg, IDC_ABOUT_BUILD, CJuxString(build, 65001));
     CProgram* program = CProgram::Instance();
     SetDlgItemTextW(m_hDlg, IDC_ABOUT_TEXT, BuildText(program ? program->Protocols() : nullptr));
+    LayoutTexts();
 }
 
 int CAboutDialog::GetSoftKeyCap(int key, CJuxString& text)

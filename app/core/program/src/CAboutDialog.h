@@ -19,6 +19,7 @@ public:
 
     INT_PTR DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnInitDialog() override;
+    void OnChangeWindowSize() override;
     // Key 0 "OK" from the language pack, key 1 empty.
     int GetSoftKeyCap(int key, CJuxString& text) override;
 
@@ -26,6 +27,10 @@ public:
     static CJuxString BuildText(CProtocolsManager* protocols);
 
 private:
+    // The texts take the dialog's width; the About text runs down to its
+    // bottom in whole lines and scrolls when it is longer.
+    void LayoutTexts();
+
     HFONT m_titleFont = nullptr;
 };
 

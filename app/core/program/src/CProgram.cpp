@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "AppDir.h"
+#include "CAnimationManager.h"
 #include "CAppearanceManager.h"
 #include "CClAlerts.h"
 #include "CClDialogs.h"
@@ -16,6 +17,7 @@
 #include "CSettingsManager.h"
 #include "CSoundsManager.h"
 #include "CUpdateCheck.h"
+#include "CWarningRelay.h"
 #include "HIDPI.h"
 #include "ProgramIds.h"
 #include "ServiceGuids.h"
@@ -175,7 +177,13 @@ bool CProgram::InitInstance(HINSTANCE instance, int show)
 void CProgram::CreateServices()
 {
     ProtocolsManagerHooks hooks;
-    m_appearance = std::make_unique<CAppearanceManager>(&m_services, &m_options.programDir);
+    AppearanceManagerHooks appearanceHooks;
+    // No smiley window may paint from a set that is being replaced.
+    appearanceHooks.stopAnimations = [] {
+        if (CAnimationManager* animations = CAnimationManager::Instance())
+            animations->StopAll();
+    };
+    m_appearance = std::make_unique<CAppearanceManager>(&m_services, &m_options.programDir, appearanceHooks);
     Log("Appearance manager created");
     m_sounds = std::make_unique<CSoundsManager>(&m_services, &m_options.programDir);
     Log("Sounds service created");
@@ -196,6 +204,7 @@ void CProgram::CreateServices()
         if (CContactListCtrl* control = CContactListCtrl::Instance())
             control->OnNotificationAction(eventId, open != 0);
     };
+    m_warnings = std::make_shared<CWarningRelay>(m_notifications.get());
     Log("Notifications manager created");
 
     m_clAlerts = std::make_unique<CClAlerts>(m_sounds.get(), m_notifications.get());
@@ -222,6 +231,8 @@ void CProgram::CreateServices()
     Log("GUI queue created");
 
     m_network = std::make_unique<CNetworkManager>(m_services);
+    std::shared_ptr<CWarningRelay> warnings = m_warnings;
+    m_network->SetWarningHandler([warnings](const CJuxString& text) { warnings->Warn(text); });
     CNotificationsManager* notifications = m_notifications.get();
     m_updateCheck = std::make_unique<CUpdateCheck>(m_services, [notifications](int build) {
         notifications->NotifyNewVersion(build);
@@ -232,9 +243,14 @@ void CProgram::CreateServices()
     CAppearanceManager* appearance = m_appearance.get();
     hooks.getString = [appearance](int id, CJuxString& text) { return appearance->GetString(id, text); };
     hooks.getLanguage = [appearance] { return appearance->GetLanguage(); };
-    hooks.notifyWarning = [notifications](const CJuxString& text) { notifications->NotifyWarning(text); };
+    hooks.notifyWarning = [warnings](const CJuxString& text) { warnings->Warn(text); };
     m_protocols = std::make_unique<CProtocolsManager>(&m_services, hooks, &m_options.programDir);
     Log("Protocols manager created");
+    // Changes reach the file soon, so a crash or a kill loses little.
+    m_settings->SaveSoon(1000, [warnings] {
+        warnings->Warn(CJuxString(u"The settings could not be saved (is the disk full?). "
+                                  u"Recent changes will be lost when the program ends."));
+    });
     m_contactListCtrl->SetListServices(m_contactList.get(), m_protocols.get());
 }
 
@@ -271,6 +287,11 @@ void CProgram::Teardown()
         m_contactListCtrl.reset();
         Log("Contact-list control destroyed");
     }
+    if (m_settings) {
+        m_settings->StopSaving();  // its warnings go through the notifications
+    }
+    if (m_warnings)
+        m_warnings->Detach();
     if (m_notifications) {
         m_notifications.reset();
         Log("Notifications manager destroyed");

@@ -28,6 +28,7 @@ class CContactList;
 class CProtocolsManager;
 class CUpdateCheck;
 class CGuiEventsClient;
+class CWarningRelay;
 
 struct ProgramOptions {
     // The program folder with a trailing '/': settings file, Protos, Langs,
@@ -96,6 +97,7 @@ private:
     std::unique_ptr<CAppearanceManager> m_appearance;
     std::unique_ptr<CSoundsManager> m_sounds;
     std::unique_ptr<CNotificationsManager> m_notifications;
+    std::shared_ptr<CWarningRelay> m_warnings;
     std::unique_ptr<CClAlerts> m_clAlerts;
     std::unique_ptr<CClDialogs> m_clDialogs;
     std::unique_ptr<CContactListCtrl> m_contactListCtrl;

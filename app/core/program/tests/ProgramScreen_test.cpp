@@ -2,12 +2,14 @@
 // test program was built for; screenshots go beside the test programs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
 #include <commctrl.h>
 
 #include "CAboutDialog.h"
+#include "CContactListCtrl.h"
 #include "CProtocolsManager.h"
 #include "CSettingsManager.h"
 #include "ProgramIds.h"
@@ -87,14 +89,45 @@ TEST_F(ProgramScreenTest, AboutDialogShowsBuildAndPluginsAndClosesWithOk)
     shot = Shot("about");
     seen.clear();
     // Looks at the dialog from inside its modal loop, then presses OK.
+    static RECT dialog, text, area;
+    static int lineHeight, lines;
+    static SCROLLINFO scroll;
     SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR id, DWORD) {
         KillTimer(nullptr, id);
         seen = jux::test::ListWindows();
+        HWND about = GetForegroundWindow();
+        HWND edit = GetDlgItem(about, IDC_ABOUT_TEXT);
+        GetClientRect(about, &dialog);
+        MapWindowPoints(about, nullptr, reinterpret_cast<POINT*>(&dialog), 2);
+        GetWindowRect(edit, &text);
+        SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+        HDC dc = GetDC(edit);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(edit, WM_GETFONT, 0, 0)));
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, old);
+        ReleaseDC(edit, dc);
+        lineHeight = metrics.tmHeight;
+        lines = static_cast<int>(SendMessageW(edit, EM_GETLINECOUNT, 0, 0));
+        scroll = SCROLLINFO{sizeof scroll, SIF_ALL};
+        GetScrollInfo(edit, SB_VERT, &scroll);
         jux::test::SaveScreenshot(shot.c_str());
         jux::test::PressKey(VK_F1);
     });
     SendMessageW(main, WM_COMMAND, ID_ABOUT, 0);
     ASSERT_FALSE(seen.empty());
+    // The text runs down to the dialog's bottom in whole lines, across its
+    // width, and scrolls through what does not fit.
+    ASSERT_GT(lineHeight, 0);
+    EXPECT_EQ(text.right - text.left, dialog.right - dialog.left - 2 * (text.left - dialog.left));
+    EXPECT_LE(text.bottom, dialog.bottom);
+    EXPECT_GT(text.bottom, dialog.bottom - lineHeight);
+    EXPECT_EQ((area.bottom - area.top) % lineHeight, 0);
+    const int visible = (area.bottom - area.top) / lineHeight;
+    if (lines > visible) {
+        EXPECT_EQ(scroll.nMax, lines - 1);
+        EXPECT_EQ(static_cast<int>(scroll.nPage), visible);
+    }
     std::set<std::u16string> texts;
     for (const auto& window : seen)
         texts.insert(window.text);
@@ -108,6 +141,130 @@ TEST_F(ProgramScreenTest, AboutDialogShowsBuildAndPluginsAndClosesWithOk)
     EXPECT_NE(about.find(u"protocols_test_alpha protocol:\r\n The test team\r\n\r\nThanks to All!"),
               std::u16string::npos);
     EXPECT_TRUE(IsWindowEnabled(main));
+}
+
+// The name dialog comes from the program's own resources: typed into after a
+// tap, confirmed with the left soft key, the name reaches the account.
+TEST_F(ProgramScreenTest, CreateNewGroupAsksForTheNameAndSendsItToTheAccount)
+{
+    CProgram& program = run->Program();
+    program.Protocols()->AddAccount(TestPlugin::Guid);
+    TestPlugin plugin(folder.Path());
+    HWND bar = program.Window().MenuBar();
+    ASSERT_TRUE(RunUntil([&] { return SendMessageW(bar, TB_ISBUTTONENABLED, ID_SOFTKEY_RIGHT, 0) != 0; }));
+    jux::test::RunUntilIdle();
+    plugin.TakeLog();
+
+    static std::string shot;
+    static std::u16string shownName;
+    shot = Shot("name_dialog");
+    shownName.clear();
+    SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
+        HWND dialog = nullptr;
+        for (const auto& window : jux::test::ListWindows()) {
+            if (!window.parent && window.visible && window.text == u"New group")
+                dialog = window.hwnd;
+        }
+        if (!dialog)
+            return;
+        KillTimer(nullptr, id);
+        HWND edit = GetDlgItem(dialog, 1026);
+        WCHAR text[64] = {};
+        GetWindowTextW(edit, text, 64);
+        shownName = text;
+        RECT r{};
+        GetWindowRect(edit, &r);
+        jux::test::Tap((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        jux::test::RunUntilIdle();
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        jux::test::TypeText(u"Pals");
+        jux::test::RunUntilIdle();
+        jux::test::SaveScreenshot(shot.c_str());
+        jux::test::PressKey(VK_F1);
+    });
+    std::vector<std::string> menu = DescribeMenu(program.Window().GetRightSoftKeyMenu(bar));
+    ASSERT_NE(std::find(menu.begin(), menu.end(), "Create new group#1003"), menu.end())
+        << ::testing::PrintToString(menu);
+    SendMessageW(program.MainWindow(), WM_COMMAND, 1003, 0);
+    EXPECT_EQ(shownName, u"New group");
+    std::string log;
+    EXPECT_TRUE(RunUntil([&] {
+        log += plugin.TakeLog();
+        return log.find("Create group(Pals,-)") != std::string::npos;
+    })) << log;
+}
+
+// Where the main window, its soft-key bar, the contact list and the status
+// toolbar must be on the screen as it is now.
+void ExpectMainLayout(CProgram& program)
+{
+    const int cx = GetSystemMetrics(SM_CXSCREEN);
+    const int cy = GetSystemMetrics(SM_CYSCREEN);
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    RECT main{}, bar{}, toolbar{}, list{};
+    GetWindowRect(program.MainWindow(), &main);
+    GetWindowRect(program.Window().MenuBar(), &bar);
+    GetWindowRect(program.StatusToolbar().Handle(), &toolbar);
+    GetWindowRect(program.ContactListCtrl()->GetHwnd(), &list);
+    EXPECT_EQ(bar.left, 0);
+    EXPECT_EQ(bar.right, cx);
+    EXPECT_EQ(bar.bottom, cy);
+    EXPECT_EQ(main.top, work.top);
+    EXPECT_EQ(main.right - main.left, cx);
+    EXPECT_EQ(main.bottom, bar.top);
+    EXPECT_EQ(toolbar.bottom, main.bottom);
+    EXPECT_EQ(toolbar.right - toolbar.left, cx);
+    EXPECT_EQ(list.top, main.top);
+    EXPECT_EQ(list.bottom, toolbar.top);
+    EXPECT_EQ(list.right - list.left, cx);
+    EXPECT_TRUE(IsWindowVisible(program.ContactListCtrl()->GetHwnd()));
+    EXPECT_TRUE(IsWindowVisible(program.StatusToolbar().Handle()));
+}
+
+TEST_F(ProgramScreenTest, RotationLaysOutTheMainWindowAndAnOpenDialogBothWays)
+{
+    CProgram& program = run->Program();
+    jux::test::RunUntilIdle();
+    ExpectMainLayout(program);
+    RECT list{};
+    GetWindowRect(program.ContactListCtrl()->GetHwnd(), &list);
+    const uint32_t listColour = jux::test::ReadPixel(list.left + 2, list.bottom - 3);
+
+    jux::test::Rotate();
+    jux::test::RunUntilIdle();
+    ASSERT_GT(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    ExpectMainLayout(program);
+    GetWindowRect(program.ContactListCtrl()->GetHwnd(), &list);
+    EXPECT_EQ(jux::test::ReadPixel(list.left + 2, list.bottom - 3), listColour);
+    EXPECT_EQ(jux::test::ReadPixel(list.right - 3, list.bottom - 3), listColour);
+    EXPECT_TRUE(jux::test::SaveScreenshot(Shot("rotated").c_str()));
+
+    // A dialog open meanwhile follows the screen too, there and back.
+    static std::vector<RECT> dialogRects;
+    dialogRects.clear();
+    SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        HWND dialog = GetForegroundWindow();
+        RECT r{};
+        GetWindowRect(dialog, &r);
+        dialogRects.push_back(r);
+        jux::test::Rotate();
+        jux::test::RunUntilIdle();
+        GetWindowRect(dialog, &r);
+        dialogRects.push_back(r);
+        jux::test::PressKey(VK_F1);
+    });
+    SendMessageW(program.MainWindow(), WM_COMMAND, ID_ABOUT, 0);
+    ASSERT_EQ(dialogRects.size(), 2u);
+    const int cx = GetSystemMetrics(SM_CXSCREEN);
+    ASSERT_LT(cx, GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_EQ(dialogRects[0].right - dialogRects[0].left, GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_EQ(dialogRects[1].right - dialogRects[1].left, cx);
+    jux::test::RunUntilIdle();
+    ExpectMainLayout(program);
+    GetWindowRect(program.ContactListCtrl()->GetHwnd(), &list);
+    EXPECT_EQ(jux::test::ReadPixel(list.right - 3, list.bottom - 3), listColour);
 }
 
 TEST(AboutText, WithoutPluginsGoesFromTheCreditsToTheThanks)

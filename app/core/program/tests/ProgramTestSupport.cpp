@@ -78,16 +78,24 @@ void TestPlugin::Set(const char* what, int value)
         set(what, value);
 }
 
+void TestPlugin::Connect(int account, int port, int proxyType, int proxyPort)
+{
+    if (auto connect = reinterpret_cast<void (*)(int, int, int, int)>(Find("TestPlugin_Connect")))
+        connect(account, port, proxyType, proxyPort);
+}
+
 void TestPlugin::FillList(int account)
 {
     if (auto fill = reinterpret_cast<void (*)(int)>(Find("TestPlugin_FillList")))
         fill(account);
 }
 
-ProgramRun::ProgramRun(const TempProgramFolder& folder)
+ProgramRun::ProgramRun(const TempProgramFolder& folder) : ProgramRun(folder.Dir()) {}
+
+ProgramRun::ProgramRun(const CJuxString& programDir)
 {
     ProgramOptions options;
-    options.programDir = folder.Dir();
+    options.programDir = programDir;
     options.log = [this](const char* step) {
         std::lock_guard<std::mutex> lock(m_lock);
         m_steps.emplace_back(step);

@@ -37,7 +37,10 @@ public:
     std::string TakeLog();
     int Get(const char* what);
     void Set(const char* what, int value);
-    // The account puts its contacts in the list (Friends: cid, ann, Bea; Work: eve, dan).
+    // The account opens a connection to 127.0.0.1:port, through a proxy of
+    // that type on 127.0.0.1:proxyPort when proxyType is not 0.
+    void Connect(int account, int port, int proxyType = 0, int proxyPort = 0);
+    // The account fills the contact list (two groups, five contacts, a message).
     void FillList(int account);
 
 private:
@@ -48,6 +51,7 @@ private:
 class ProgramRun {
 public:
     explicit ProgramRun(const TempProgramFolder& folder);
+    explicit ProgramRun(const CJuxString& programDir);
     ~ProgramRun();
 
     bool Start();

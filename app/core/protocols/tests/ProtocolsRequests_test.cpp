@@ -4,6 +4,7 @@
 #include "ContactStatus.h"
 #include "ProtocolStatus.h"
 #include "ProtocolsTestSupport.h"
+#include "SearchResultInfo.h"
 
 using namespace ProtocolsTest;
 
@@ -75,7 +76,7 @@ const RequestCase kRequests[] = {
     {"Init find menu", true, "(rec,rec)", 1, 0,
      [](CProtocolsManager& m, int a) {
          MenuItems items;
-         int selected = 0;
+         SearchResultInfo selected;
          bool ok = m.InitFindMenu(a, &selected, &items);
          EXPECT_EQ(items.Count(), ok ? 1 : 0);
          if (ok) {
@@ -346,6 +347,21 @@ TEST_F(RequestsTest, LateAnswerWritesIntoTheArgumentNotTheCallersRecord)
         EXPECT_EQ(info.images.Count(), 0);
     }  // the caller's record is gone before the account answers
     EXPECT_TRUE(alpha.WaitForLine(std::to_string(account) + " answered", nullptr, 3000));
+    alpha.Set("delay", 0);
+}
+
+TEST_F(RequestsTest, LateFindMenuAnswerReadsItsOwnCopyOfTheSearchResult)
+{
+    int account = StartWithAccount();
+    alpha.Set("delay", 5300);
+    {
+        auto selected = std::make_unique<SearchResultInfo>();
+        selected->accountNo = account;
+        selected->nickname = CJuxString(u"zoe");
+        MenuItems items;
+        EXPECT_FALSE(manager->InitFindMenu(account, selected.get(), &items));
+    }  // the caller's result is freed before the account reads it
+    EXPECT_TRUE(alpha.WaitForLine(std::to_string(account) + " answered zoe", nullptr, 3000));
     alpha.Set("delay", 0);
 }
 

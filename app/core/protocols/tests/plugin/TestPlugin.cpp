@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 #include "AccountStatusInfo.h"
 #include "CAccountStatusEventArg.h"
@@ -26,12 +27,14 @@
 #include "CEventsClient.h"
 #include "CMenuItemInfo.h"
 #include "CMessageEventArg.h"
+#include "CNetworkManager.h"
 #include "CProtocolsManager.h"
 #include "CServicesManager.h"
 #include "ContactListEvents.h"
 #include "ContactStatus.h"
 #include "DlgPageInfo.h"
 #include "ProtocolExports.h"
+#include "SearchResultInfo.h"
 #include "ServiceGuids.h"
 
 namespace {
@@ -73,6 +76,7 @@ int g_answerDelayMs = 0;
 bool g_gateClosed = false;
 bool g_lingerAfterDestroy = false;
 bool g_bogusHandles = false;
+ConnectionSettings g_connectTo;  // where the next "Test connect" goes
 int g_destroyedAccounts = 0;
 
 void Log(const std::string& line)
@@ -150,6 +154,10 @@ public:
     }
     ~TestAccount()
     {
+        if (CNetworkManager* net = Network()) {
+            for (CNetConnection* connection : m_connections)
+                net->DestroyConnection(connection);
+        }
         // Like a connection thread, the lingering worker is joined here; it
         // needs the accounts lock before it can end.
         if (m_linger.joinable()) {
@@ -168,6 +176,13 @@ public:
 
     int OnEvent(const JUX_GUID& sender, const CJuxString& name, CEventArg* first, CEventArg* second) override
     {
+        if (sender == NetworkServiceGuid) {
+            std::string line = std::to_string(m_number) + " net " + Utf8(name);
+            if (second)
+                line += "(" + std::to_string(Value(second)) + ")";
+            Log(line);
+            return 0;
+        }
         if (!(sender == ProtocolsGuid))
             return 0;
         std::u16string event(name.GetUnits() ? name.GetUnits() : u"", name.GetLength());
@@ -180,6 +195,10 @@ public:
             FillList();
             return 0;
         }
+        if (event == u"Test connect") {
+            Connect();
+            return 0;
+        }
         auto kinds = kArgKinds.find(event);
         std::string line = std::to_string(m_number) + " " + Utf8(name);
         if (kinds != kArgKinds.end())
@@ -189,6 +208,29 @@ public:
     }
 
 private:
+    static CNetworkManager* Network()
+    {
+        return static_cast<CNetworkManager*>(g_services.load()->GetClient(NetworkServiceGuid));
+    }
+
+    // Opens a connection as an account logging in does.
+    void Connect()
+    {
+        CNetworkManager* net = Network();
+        if (!net) {
+            Log(std::to_string(m_number) + " no network");
+            return;
+        }
+        ConnectionSettings settings;
+        {
+            std::lock_guard<std::mutex> lock(g_lock);
+            settings = g_connectTo;
+        }
+        CNetConnection* connection = net->CreateConnection(m_queueId);
+        m_connections.push_back(connection);
+        Log(std::to_string(m_number) + " open " + std::to_string(net->OpenConnection(connection, settings)));
+    }
+
     static CProtocolsManager* Manager()
     {
         return static_cast<CProtocolsManager*>(g_services.load()->GetClient(ProtocolsGuid));
@@ -263,6 +305,11 @@ private:
                 *Record<ContactStatus>(second) = known->second;
             else
                 Record<ContactStatus>(second)->status = static_cast<int>(Value(first));
+            return BoolAnswer();
+        } else if (event == u"Init find menu" && Delay()) {
+            // A late answer still reads the search result it was given.
+            auto* found = Record<SearchResultInfo>(first);
+            Log(std::to_string(m_number) + " answered " + (found ? Utf8(found->nickname) : "nothing"));
             return BoolAnswer();
         } else if (event == u"Init root menu" || event == u"Init group menu" || event == u"Init contact menu" ||
                    event == u"Init message window menu" || event == u"Init find menu") {
@@ -373,6 +420,7 @@ private:
     int m_status = 0;
     CJuxString m_name{u"Test account"};
     std::map<int, ContactStatus> m_contactStatus;  // of the contacts it put in the list
+    std::vector<CNetConnection*> m_connections;
     std::thread m_linger;
     std::promise<void> m_lingerDone;
 };
@@ -476,5 +524,24 @@ extern "C" __attribute__((visibility("default"))) void TestPlugin_FillList(int a
         if (account->Number() == static_cast<unsigned>(accountNumber))
             g_services.load()->PostEvent(static_cast<int>(handle), ProtocolsGuid, CJuxString(u"Test fill list"),
                                          nullptr, nullptr, false);
+    }
+}
+
+// Has the account with that number open a connection to 127.0.0.1:port,
+// through the proxy 127.0.0.1:proxyPort of that type (0: none).
+extern "C" __attribute__((visibility("default"))) void TestPlugin_Connect(int accountNumber, int port, int proxyType,
+                                                                         int proxyPort)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_connectTo = ConnectionSettings{};
+    g_connectTo.host = CJuxString(u"127.0.0.1");
+    g_connectTo.port = port;
+    g_connectTo.proxyType = proxyType;
+    g_connectTo.proxyHost = CJuxString(u"127.0.0.1");
+    g_connectTo.proxyPort = proxyPort;
+    for (auto& [handle, account] : g_accounts) {
+        if (account->Number() == static_cast<unsigned>(accountNumber))
+            g_services.load()->PostEvent(static_cast<int>(handle), ProtocolsGuid, CJuxString(u"Test connect"), nullptr,
+                                         nullptr, false);
     }
 }

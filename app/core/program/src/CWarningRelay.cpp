@@ -1,0 +1,16 @@
+#include "CWarningRelay.h"
+
+#include "CNotificationsManager.h"
+
+void CWarningRelay::Warn(const CJuxString& text)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_target)
+        m_target->NotifyWarning(text);
+}
+
+void CWarningRelay::Detach()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_target = nullptr;
+}

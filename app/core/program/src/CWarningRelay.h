@@ -1,0 +1,27 @@
+// Hands warnings of other threads (connection workers, plug-in accounts) to
+// the notifications manager, until the manager goes. Held by every sender,
+// so a worker that outlives the program's services still finds it.
+//
+// Threads: Warn from any thread; Detach on the GUI thread before the manager
+// is destroyed. The lock is held while a warning is queued, which never waits.
+#pragma once
+
+#include <memory>
+#include <mutex>
+
+#include "CJuxString.h"
+
+class CNotificationsManager;
+
+class CWarningRelay {
+public:
+    explicit CWarningRelay(CNotificationsManager* target) : m_target(target) {}
+
+    void Warn(const CJuxString& text);
+    // Later warnings are dropped.
+    void Detach();
+
+private:
+    std::mutex m_lock;
+    CNotificationsManager* m_target;
+};

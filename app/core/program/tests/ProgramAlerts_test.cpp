@@ -1,0 +1,142 @@
+// The real program's alerts, headless with the test plug-in: connection
+// failures of an account's connection reach the user as warning bubbles, and
+// the "Dont show if occupied" option keeps message bubbles in the title bar.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "CAnimationManager.h"
+#include "CAppearanceManager.h"
+#include "CNotificationsManager.h"
+#include "CProtocolsManager.h"
+#include "CSettingsManager.h"
+#include "NetTestPeers.h"
+#include "ProgramTestSupport.h"
+#include "ServiceGuids.h"
+#include "jux/Notifications.h"
+#include "jux/TestScreen.h"
+
+namespace {
+
+class ProgramAlertsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        jux::test::UseHeadlessScreen("240x320@96");
+    }
+
+    void SetUp() override
+    {
+        run = std::make_unique<ProgramRun>(folder);
+        ASSERT_TRUE(run->Start());
+        plugin = std::make_unique<TestPlugin>(folder.Path());
+        int now = static_cast<int>(time(nullptr));
+        Program().Settings()->WriteDword(CoreGuid, CJuxString(u"VerCheckTime"), &now);
+        account = Program().Protocols()->AddAccount(TestPlugin::Guid);
+        ASSERT_GT(account, 0);
+        ASSERT_TRUE(RunUntil([&] { return plugin->Get("accounts") == 1; }));
+    }
+
+    CProgram& Program() { return run->Program(); }
+
+    // The bubble the notifications manager shows now: its title and body.
+    bool WaitBubble(const std::string& bodyPart, std::string* title = nullptr)
+    {
+        return RunUntil([&] {
+            std::u16string t, html;
+            if (!jux::test::GetNotificationText(NotificationClsid, CNotificationsManager::BubbleId, t, html))
+                return false;
+            if (Utf8(CJuxString(html.c_str())).find(bodyPart) == std::string::npos)
+                return false;
+            if (title)
+                *title = Utf8(CJuxString(t.c_str()));
+            return true;
+        });
+    }
+
+    void PressOk()
+    {
+        PostMessageW(Program().Notifications()->GetTargetWindow(), WM_COMMAND, NotificationCmdOk, 0);
+        jux::test::RunUntilIdle();
+    }
+
+    TempProgramFolder folder;
+    std::unique_ptr<ProgramRun> run;
+    std::unique_ptr<TestPlugin> plugin;
+    int account = 0;
+};
+
+TEST_F(ProgramAlertsTest, ConnectionFailuresShowWarningBubbles)
+{
+    // A port nobody listens on, and an HTTP proxy that refuses the tunnel.
+    int closedPort = jux::nettest::FreePort();
+    jux::nettest::ScriptedServer proxy([](int fd) {
+        jux::nettest::ReadUntil(fd, "\r\n\r\n");
+        jux::nettest::WriteAll(fd, "HTTP/1.0 403 Forbidden\r\n\r\n");
+    });
+
+    plugin->Connect(account, closedPort);
+    std::string title;
+    ASSERT_TRUE(WaitBubble("connect to destination host", &title)) << plugin->TakeLog();
+    EXPECT_EQ(title, "Warning");
+    PressOk();
+
+    plugin->Connect(account, closedPort, 1, proxy.Port());
+    ASSERT_TRUE(WaitBubble("HTTP proxy server error 403")) << plugin->TakeLog();
+    PressOk();
+
+    // The account heard of both failures too.
+    std::string log;
+    EXPECT_TRUE(RunUntil([&] {
+        log += plugin->TakeLog();
+        return log.find(" net Connect(403)") != std::string::npos;
+    })) << log;
+    EXPECT_NE(log.find(" net Connect("), log.find(" net Connect(403)")) << log;
+}
+
+// A smiley set being replaced stops the animations first.
+TEST_F(ProgramAlertsTest, ReplacingTheSmileySetStopsTheAnimations)
+{
+    CAnimationManager animations;  // the message window's
+    animations.StartTicker();
+    ASSERT_TRUE(animations.IsTickerRunning());
+    AppearanceSettings settings = Program().Appearance()->GetSettings();
+    settings.textSmileys = settings.textSmileys ? 0 : 1;
+    Program().Appearance()->ApplySettings(settings);
+    EXPECT_TRUE(RunUntil([&] { return !animations.IsTickerRunning(); }));
+}
+
+struct OccupiedCase {
+    int status;
+    int option;
+    bool popUp;
+};
+
+class ProgramOccupiedTest : public ProgramAlertsTest, public ::testing::WithParamInterface<OccupiedCase> {};
+
+TEST_P(ProgramOccupiedTest, MessageBubblePopsUpUnlessOccupiedWithTheOptionOn)
+{
+    const OccupiedCase c = GetParam();
+    Program().Notifications()->options.dontShowIfOccupied = c.option;
+    Program().Notifications()->options.dontShowIfActive = 0;  // the program is in front here
+    Program().Protocols()->SetStatus(account, c.status);
+    ASSERT_TRUE(RunUntil([&] {
+        int summary = -1;
+        return Program().Protocols()->GetStatus(0, &summary) == 0 && summary == c.status;
+    }));
+    plugin->FillList(account);
+    std::string title;
+    ASSERT_TRUE(WaitBubble("hello", &title)) << plugin->TakeLog();
+    EXPECT_EQ(title, "Bea");
+    SHNOTIFICATIONDATA data{};
+    data.cbStruct = sizeof data;
+    ASSERT_EQ(SHNotificationGetData(&NotificationClsid, CNotificationsManager::BubbleId, &data), 0);
+    EXPECT_EQ((data.grfFlags & SHNF_STRAIGHTTOTRAY) == 0, c.popUp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, ProgramOccupiedTest,
+                         ::testing::Values(OccupiedCase{13, 1, false}, OccupiedCase{2, 1, true},
+                                           OccupiedCase{13, 0, true}));
+
+}  // namespace
