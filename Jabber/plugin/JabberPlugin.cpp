@@ -8,19 +8,14 @@
 
 #include "CLocalization.h"
 #include "JabberAccount.h"
+#include "JabberAccounts.h"
+#include "JabberImages.h"
 #include "JabberPlugin.h"
 #include "JabberTexts.h"
 #include "ProtocolExports.h"
 #include "ServiceGuids.h"
 
 namespace {
-
-std::mutex g_accountsLock;
-std::map<unsigned, std::unique_ptr<JabberAccount>>& Accounts()
-{
-    static std::map<unsigned, std::unique_ptr<JabberAccount>> accounts;
-    return accounts;
-}
 
 // Made when the library loads, freed when it unloads.
 struct PluginState {
@@ -54,16 +49,6 @@ CJuxString GetPluginFolder()
     return cut < 0 ? CJuxString() : path.Substring(0, cut + 1);
 }
 
-JabberAccount* FindAccountByKey(int accountNumber)
-{
-    std::lock_guard<std::mutex> lock(g_accountsLock);
-    for (auto& [handle, account] : Accounts()) {
-        if (account->AccountNumber() == accountNumber)
-            return account.get();
-    }
-    return nullptr;
-}
-
 void GetProtocolInfo(Protocols::ProtocolInfo& info)
 {
     info.guid = JabberProtocolGuid;
@@ -79,20 +64,19 @@ unsigned CreateAccount(Services::CServicesManager* services, unsigned accountNum
     unsigned handle = account->Handle();
     if (!handle)
         return 0;
-    std::lock_guard<std::mutex> lock(g_accountsLock);
-    Accounts()[handle] = std::move(account);
+    JabberAccounts::Insert(handle, std::move(account));
     return handle;
 }
 
 void DestroyAccount(unsigned handle)
 {
-    std::unique_ptr<JabberAccount> account;
-    {
-        std::lock_guard<std::mutex> lock(g_accountsLock);
-        auto it = Accounts().find(handle);
-        if (it == Accounts().end())
-            return;
-        account = std::move(it->second);
-        Accounts().erase(it);
-    }
+    std::unique_ptr<JabberAccount> account = JabberAccounts::Take(handle);
+    if (!account)
+        return;
+    Services::CServicesManager* services = account->Services();
+    account.reset();
+    // The pictures go with the last account, while the program's image
+    // service is still there.
+    if (JabberAccounts::IsEmpty())
+        JabberImages::ReleaseAll(services);
 }

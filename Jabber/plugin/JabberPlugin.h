@@ -7,6 +7,4 @@ class JabberAccount;
 
 // The folder of the plug-in's library, with its trailing separator.
 CJuxString GetPluginFolder();
-// The live account with that account number, or null. Pages and menu
-// callbacks (GUI thread) use it.
-JabberAccount* FindAccountByKey(int accountNumber);
+// FindAccountByKey: see JabberAccounts.h.

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "CContactList.h"
+#include "ContactListRef.h"
 #include "EjabberdServer.h"
 #include "JabberAccount.h"
 #include "JabberHarness.h"
@@ -161,6 +163,87 @@ TEST_F(EjabberdTest, ServerEndingTheSessionTakesTheAccountOffline)
     ASSERT_TRUE(harness.WaitForStatus(account, 0));
     EXPECT_EQ(harness.Statuses(account), (std::vector<int>{1, 2, 0}));
     EXPECT_FALSE(harness.Warnings().empty());
+}
+
+// The account's part of the contact list: "[group]" for a group, then
+// "group/JID" for each member ("/JID" outside every group), in list order.
+std::vector<std::string> ListOf(JabberHarness& harness, int account)
+{
+    CJuxArray<ContactListRef> items;
+    harness.List().GetAccountItems(static_cast<unsigned>(account), items);
+    auto name = [&](int id) {
+        CJuxString text;
+        harness.List().GetString(id, CJuxString(u"Account name"), text);
+        return Utf8Of(text);
+    };
+    std::vector<std::string> out;
+    for (int i = 0; i < items.Count(); ++i) {
+        if (!items[i].contact)
+            out.push_back("[" + name(items[i].group) + "]");
+        else
+            out.push_back((items[i].group ? name(items[i].group) : "") + "/" + name(items[i].contact));
+    }
+    return out;
+}
+
+bool WaitForList(JabberHarness& harness, int account, const std::vector<std::string>& expected)
+{
+    for (int i = 0; i < 400; ++i) {
+        if (ListOf(harness, account) == expected)
+            return true;
+        usleep(25000);
+    }
+    return false;
+}
+
+TEST_F(EjabberdTest, RosterFillsTheContactListAndFollowsPushes)
+{
+    ASSERT_TRUE(server->Register("dave", "localhost", "d4ve"));
+    ASSERT_TRUE(server->Control("add_rosteritem dave localhost f1 localhost 'Friend One' Buddies both"));
+    ASSERT_TRUE(server->Control("add_rosteritem dave localhost f2 localhost 'Friend Two' '' to"));
+    JabberHarness::Login login = Alice();
+    login.user = "dave";
+    login.password = "d4ve";
+    int account = harness.AddAccount(login);
+    CContactList& list = harness.List();
+    // What the list held from before: the group Buddies (kept with its id), a
+    // group no roster item names, and a stranger outside every group.
+    int buddies = 0;
+    for (int i = 0; i < 200 && !(buddies = list.AddGroup(static_cast<unsigned>(account))); ++i)
+        usleep(10000);
+    ASSERT_GT(buddies, 0);
+    auto set = [&](int id, const char16_t* name) {
+        list.SetString(id, CJuxString(u"Account name"), CJuxString(name));
+        list.SetString(id, CJuxString(u"CL Alias"), CJuxString(name));
+    };
+    set(buddies, u"Buddies");
+    int old = list.AddGroup(static_cast<unsigned>(account));
+    set(old, u"Old");
+    set(list.AddContact(static_cast<unsigned>(account), old), u"gone@localhost");
+    set(list.AddContact(static_cast<unsigned>(account), 0), u"stranger@elsewhere");
+    ASSERT_EQ(ListOf(harness, account), (std::vector<std::string>{"[Buddies]", "[Old]", "Old/gone@localhost",
+                                                                  "/stranger@elsewhere"}));
+
+    harness.SetStatus(account, 2);
+    ASSERT_TRUE(harness.WaitForStatus(account, 2)) << ::testing::PrintToString(harness.Warnings());
+    EXPECT_TRUE(WaitForList(harness, account, {"[Buddies]", "Buddies/f1@localhost", "[General]",
+                                               "General/f2@localhost", "/stranger@elsewhere"}))
+        << ::testing::PrintToString(ListOf(harness, account));
+    CJuxArray<ContactListRef> items;
+    list.GetAccountItems(static_cast<unsigned>(account), items);
+    EXPECT_EQ(items[0].group, buddies);
+    unsigned char subscription = 0;
+    ASSERT_TRUE(list.GetByte(items[1].contact, CJuxString(u"Subscription"), subscription));
+    EXPECT_EQ(subscription, 3);
+
+    // Pushes while online: a new item, and a removed one.
+    ASSERT_TRUE(server->Control("add_rosteritem dave localhost f3 localhost F3 Buddies from"));
+    ASSERT_TRUE(server->Control("delete_rosteritem dave localhost f1 localhost"));
+    EXPECT_TRUE(WaitForList(harness, account, {"[Buddies]", "Buddies/f3@localhost", "[General]",
+                                               "General/f2@localhost", "/stranger@elsewhere"}))
+        << ::testing::PrintToString(ListOf(harness, account));
+    harness.SetStatus(account, 0);
+    ASSERT_TRUE(harness.WaitForStatus(account, 0));
 }
 
 }  // namespace

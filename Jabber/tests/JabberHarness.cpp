@@ -9,8 +9,13 @@
 
 #include "CAccountStatusEventArg.h"
 #include "CEventArgInt.h"
+#include "CMessageEventArg.h"
+#include "CStatusEventArg.h"
+#include "ContactListEvents.h"
+#include "CContactList.h"
 #include "CNetworkManager.h"
 #include "CProtocolsManager.h"
+#include "CSettingsManager.h"
 #include "JabberSettings.h"
 #include "ProtocolEvents.h"
 #include "ServiceGuids.h"
@@ -49,7 +54,9 @@ JabberHarness::JabberHarness()
     fs::create_directories(m_folder + "Protos");
     fs::copy(from / "Protos/Jabber", m_folder + "Protos/Jabber", fs::copy_options::recursive);
 
+    m_settings = std::make_unique<CSettingsManager>(m_services, CJuxString((m_folder + "settings.jux").c_str(), 65001));
     m_network = std::make_unique<CNetworkManager>(m_services);
+    m_list = std::make_unique<CContactList>(&m_services);
     ProtocolsManagerHooks hooks;
     hooks.notifyWarning = [this](const CJuxString& text) {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -59,19 +66,42 @@ JabberHarness::JabberHarness()
     m_protocols = std::make_unique<CProtocolsManager>(&m_services, hooks, &dir);
     m_queue = m_services.CreateQueue(this, CJuxString(u"Jabber test"));
     m_services.Subscribe(ProtocolsGuid, CJuxString(Protocols::Events::StatusChanged), m_queue);
+    for (const char16_t* event : {ContactList::Events::MessageReceived, ContactList::Events::MessageAckReceived,
+                                  ContactList::Events::ContactStatusChanged})
+        m_services.Subscribe(ContactListGuid, CJuxString(event), m_queue);
+    m_services.SendLoaded();
 }
 
 JabberHarness::~JabberHarness()
 {
     m_protocols.reset();
+    m_list.reset();
     m_services.DestroyQueue(m_queue);
     m_network.reset();
+    m_settings.reset();
     std::error_code ignored;
     fs::remove_all(m_folder, ignored);
 }
 
 int JabberHarness::OnEvent(const JUX_GUID& sender, const CJuxString& name, CEventArg* first, CEventArg* second)
 {
+    if (sender == ContactListGuid && first) {
+        int contact = static_cast<int>(static_cast<CEventArgInt*>(first)->GetValue());
+        CJuxString alias;
+        m_list->GetString(contact, CJuxString(u"CL Alias"), alias);
+        std::string line;
+        if (name == CJuxString(ContactList::Events::MessageReceived) && second)
+            line = "message " + Utf8Of(alias) + ": " + Utf8Of(static_cast<CMessageEventArg*>(second)->GetMessage().text);
+        else if (name == CJuxString(ContactList::Events::MessageAckReceived) && second)
+            line = "ack " + Utf8Of(alias) + " " + std::to_string(static_cast<CEventArgInt*>(second)->GetValue());
+        else if (name == CJuxString(ContactList::Events::ContactStatusChanged) && second)
+            line = "status " + Utf8Of(alias) + " " +
+                   std::to_string(static_cast<CStatusEventArg*>(second)->GetStatus().status);
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (!line.empty())
+            m_listEvents.push_back(line);
+        return 0;
+    }
     if (sender == ProtocolsGuid && name == CJuxString(Protocols::Events::StatusChanged) && first && second) {
         std::lock_guard<std::mutex> lock(m_lock);
         m_statuses.emplace_back(static_cast<int>(static_cast<CEventArgInt*>(first)->GetValue()),
@@ -136,6 +166,25 @@ bool JabberHarness::WaitForWarning(const std::string& part, int timeoutMs)
         [&] {
             for (const std::string& warning : Warnings()) {
                 if (warning.find(part) != std::string::npos)
+                    return true;
+            }
+            return false;
+        },
+        timeoutMs);
+}
+
+std::vector<std::string> JabberHarness::ListEvents()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_listEvents;
+}
+
+bool JabberHarness::WaitForListEvent(const std::string& line, int timeoutMs)
+{
+    return WaitUntil(
+        [&] {
+            for (const std::string& seen : ListEvents()) {
+                if (seen == line)
                     return true;
             }
             return false;

@@ -13,7 +13,9 @@
 #include "CJuxString.h"
 #include "CServicesManager.h"
 
+class CContactList;
 class CNetworkManager;
+class CSettingsManager;
 class CProtocolsManager;
 class JabberAccount;
 
@@ -27,7 +29,8 @@ public:
     int OnEvent(const JUX_GUID& sender, const CJuxString& name, CEventArg* first, CEventArg* second) override;
 
     CProtocolsManager& Protocols() { return *m_protocols; }
-    Services::CServicesManager& Services() { return m_services; }
+    CContactList& List() { return *m_list; }
+    Services::CServicesManager& Bus() { return m_services; }
     const std::string& Folder() const { return m_folder; }
 
     struct Login {
@@ -49,6 +52,10 @@ public:
     // The statuses the account reported, in order.
     std::vector<int> Statuses(int account);
     std::vector<std::string> Warnings();
+    // The contact list's reports, one line each: "message <alias>: <text>",
+    // "ack <alias> <message id>", "status <alias> <status>".
+    std::vector<std::string> ListEvents();
+    bool WaitForListEvent(const std::string& line, int timeoutMs = 10000);
     bool WaitForWarning(const std::string& part, int timeoutMs = 20000);
     // The live account object inside the plug-in, or null.
     JabberAccount* Account(int account);
@@ -56,10 +63,13 @@ public:
 private:
     std::string m_folder;
     Services::CServicesManager m_services;
+    std::unique_ptr<CSettingsManager> m_settings;
     std::unique_ptr<CNetworkManager> m_network;
+    std::unique_ptr<CContactList> m_list;
     std::unique_ptr<CProtocolsManager> m_protocols;
     int m_queue = 0;
     std::mutex m_lock;
     std::vector<std::pair<int, int>> m_statuses;
     std::vector<std::string> m_warnings;
+    std::vector<std::string> m_listEvents;
 };

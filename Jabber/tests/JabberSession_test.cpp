@@ -6,6 +6,12 @@
 #include <regex>
 
 #include "Base64Text.h"
+#include "CContactList.h"
+#include "CMenuInfo.h"
+#include "CMenuItemInfo.h"
+#include "CProtocolsManager.h"
+#include "JabberAccount.h"
+#include "MessageRecord.h"
 #include "JabberHarness.h"
 #include "ScriptedServer.h"
 
@@ -89,7 +95,25 @@ TEST_F(SessionTest, LoginBytesIqAnswersAndRefusals)
     ASSERT_NO_FATAL_FAILURE(LogIn(account));
     std::string roster = ReadIq("<iq type='get' id='(ID)'><query xmlns='jabber:iq:roster'/></iq>");
     server.Send("<iq type='result' id='" + roster + "' from='ann@example.org'><query xmlns='jabber:iq:roster'/></iq>");
-    EXPECT_EQ(server.ReadUntil("<presence/>"), "<presence/>");
+    EXPECT_EQ(server.ReadUntil("</presence>"),
+              "<presence><priority>0</priority><c xmlns='http://jabber.org/protocol/caps' "
+              "node='http://jux.example.net/caps' ver='0.1.1.1'/></presence>");
+    // Statuses XMPP lacks travel as the extended status.
+    harness.SetStatus(account, 10);
+    EXPECT_EQ(server.ReadUntil("</presence>"),
+              "<presence><priority>0</priority><c xmlns='http://jabber.org/protocol/caps' "
+              "node='http://jux.example.net/caps' ver='0.1.1.1'/><show>away</show>"
+              "<x xmlns='jux:x:status' value='10'/></presence>");
+    // A server that refuses invisible presence: the account falls back.
+    harness.SetStatus(account, 3);
+    EXPECT_NE(server.ReadUntil("</presence>").find("type='invisible'"), std::string::npos);
+    server.Send("<presence type='error' from='ann@example.org/Jux PDA'><error type='modify'><bad-request "
+                "xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></presence>");
+    EXPECT_EQ(server.ReadUntil("</presence>"),
+              "<presence><priority>0</priority><c xmlns='http://jabber.org/protocol/caps' "
+              "node='http://jux.example.net/caps' ver='0.1.1.1'/></presence>");
+    EXPECT_TRUE(harness.WaitForWarning("invisible"));
+    EXPECT_TRUE(harness.WaitForStatus(account, 2));
 
     // A request nobody serves is refused, its sender and id escaped.
     server.Send("<iq type='get' id='v&amp;1' from=\"x'@y/z\"><query xmlns='jabber:iq:version'/></iq>");
@@ -105,8 +129,131 @@ TEST_F(SessionTest, LoginBytesIqAnswersAndRefusals)
     // The server drops the connection.
     server.Close();
     ASSERT_TRUE(harness.WaitForStatus(account, 0));
-    EXPECT_EQ(harness.Statuses(account), (std::vector<int>{1, 2, 0}));
+    EXPECT_EQ(harness.Statuses(account), (std::vector<int>{1, 2, 10, 3, 2, 0}));
     EXPECT_TRUE(harness.WaitForWarning("lost"));
+}
+
+TEST_F(SessionTest, RosterPresenceAndMessagesBothWays)
+{
+    int account = Connect();
+    ASSERT_NO_FATAL_FAILURE(LogIn(account));
+    std::string roster = ReadIq("<iq type='get' id='(ID)'><query xmlns='jabber:iq:roster'/></iq>");
+    server.Send("<iq type='result' id='" + roster + "'><query xmlns='jabber:iq:roster'>"
+                "<item jid='bo@b' name='Bo' subscription='both'><group>Friends</group></item></query></iq>");
+    server.ReadUntil("</presence>");
+
+    // Two resources: the displayed status merges them.
+    server.Send("<presence from='bo@b/phone'><show>away</show><x xmlns='jux:x:status' value='10'/></presence>");
+    EXPECT_TRUE(harness.WaitForListEvent("status Bo 10"));
+    server.Send("<presence from='bo@b/desk'><show>dnd</show><priority>300</priority></presence>");
+    EXPECT_TRUE(harness.WaitForListEvent("status Bo 14"));
+    server.Send("<presence from='bo@b/desk' type='unavailable'/>");
+    server.Send("<presence from='bo@b/phone' to='bo@b/phone'/>");  // to itself: ignored
+    server.Send("<presence from='eve@evil.org/x'/>");               // not a contact: ignored
+
+    // A message with a receipt request and a delivered event: delivered,
+    // then answered.
+    server.Send("<message from='bo@b/phone' id='m&amp;1' type='chat'><subject>Hi</subject><body>line\nnext</body>"
+                "<request xmlns='urn:xmpp:receipts'/><x xmlns='jabber:x:event'><delivered/></x>"
+                "<addresses xmlns='http://jabber.org/protocol/address'><address type='ofrom' jid='ceo@corp'/>"
+                "</addresses></message>");
+    EXPECT_TRUE(harness.WaitForListEvent("message Bo: Message redirected from: ceo@corp\r\nSubject: Hi\r\nline\r\nnext"))
+        << ::testing::PrintToString(harness.ListEvents());
+    EXPECT_EQ(server.ReadUntil("</message>"),
+              "<message to='bo@b/phone' id='m&amp;1'><received xmlns='urn:xmpp:receipts' id='m&amp;1'/></message>");
+    EXPECT_EQ(server.ReadUntil("</message>"),
+              "<message to='bo@b/phone'><x xmlns='jabber:x:event'><delivered/><id>m&amp;1</id></x></message>");
+
+    // Our message goes to the resource that wrote last, asking for events.
+    int bo = harness.Account(account)->Store().GetContactId(u"bo@b");
+    MessageRecord outgoing;
+    outgoing.contact = bo;
+    outgoing.messageId = 77;
+    outgoing.text = CJuxString(u"a<b\r\nc");
+    harness.Protocols().SendMessage(account, outgoing, true);
+    std::string sent = server.ReadUntil("</message>");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(sent, match, std::regex("<message type='chat' to='bo@b/phone' id='(jux_[0-9]+_[0-9a-f]{8})'>"
+                                                         "<body>a&lt;b\nc</body><x xmlns='jabber:x:event'><composing/>"
+                                                         "<delivered/><offline/></x></message>")))
+        << sent;
+    server.Send("<message from='bo@b/phone'><x xmlns='jabber:x:event'><offline/><id>" + match[1].str() +
+                "</id></x></message>");
+    EXPECT_TRUE(harness.WaitForListEvent("ack Bo 77"));
+
+    // Strangers: refused while only listed contacts may write, no receipt.
+    harness.List().SetAcceptOnlyFromList(true);
+    server.Send("<message from='zed@z/r' id='s1'><body>spam</body><request xmlns='urn:xmpp:receipts'/></message>");
+    server.Send("<message from='bo@b/phone'><body>after</body></message>");
+    EXPECT_TRUE(harness.WaitForListEvent("message Bo: after"));
+    harness.List().SetAcceptOnlyFromList(false);
+    // Allowed: the stranger becomes a contact outside every group.
+    server.Send("<message from='amy@z/r' id='s2'><body>hello</body>"
+                "<delay xmlns='urn:xmpp:delay' stamp='2020-01-02T03:04:05Z'/></message>");
+    EXPECT_TRUE(harness.WaitForListEvent("message amy: hello")) << ::testing::PrintToString(harness.ListEvents());
+    for (const std::string& line : harness.ListEvents())
+        EXPECT_EQ(line.find("spam"), std::string::npos);
+    EXPECT_EQ(harness.List().GetContactGroup(harness.Account(account)->Store().GetContactId(u"amy@z")), 0);
+    harness.SetStatus(account, 0);
+    ASSERT_TRUE(harness.WaitForStatus(account, 0));
+    EXPECT_TRUE(harness.WaitForListEvent("status Bo 0"));
+}
+
+std::vector<std::string> Texts(const CJuxArray<CMenuItemInfo>& items)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < items.Count(); ++i)
+        out.push_back(items[i].type == CMenuItemInfo::Separator ? "-" : Utf8Of(items[i].text));
+    return out;
+}
+
+TEST_F(SessionTest, MenusFollowTheConnectionAndTheSubscription)
+{
+    int account = Connect();
+    CJuxArray<CMenuItemInfo> root;
+    for (DWORD id : {1001u, 1002u, 1003u, 1004u})
+        root.Append(CMenuItemInfo(CJuxString(u"x"), id, 0));
+    harness.Protocols().InitRootMenu(account, &root);
+    EXPECT_EQ(root.Count(), 2);  // connecting: no new group
+
+    ASSERT_NO_FATAL_FAILURE(LogIn(account));
+    std::string roster = ReadIq("<iq type='get' id='(ID)'><query xmlns='jabber:iq:roster'/></iq>");
+    server.Send("<iq type='result' id='" + roster + "'><query xmlns='jabber:iq:roster'>"
+                "<item jid='bo@b' name='Bo' subscription='from'><group>Friends</group></item></query></iq>");
+    server.ReadUntil("</presence>");
+    int bo = 0;
+    for (int i = 0; i < 200 && !(bo = harness.Account(account)->Store().GetContactId(u"bo@b")); ++i)
+        usleep(10000);
+    CJuxArray<CMenuItemInfo> contact;
+    for (DWORD id : {4001u, 4003u, 4009u, 4010u, 4011u, 4099u})
+        contact.Append(CMenuItemInfo(CJuxString(u"x"), id, 0));
+    harness.Protocols().InitContactMenu(account, bo, &contact);
+    EXPECT_EQ(Texts(contact), (std::vector<std::string>{"x", "x", "x", "x", "x", "-", "Request authorization",
+                                                        "Revoke authorization"}));
+
+    // A request for authorization: a notice, and the answer in the message window.
+    server.Send("<presence from='bo@b' type='subscribe'/>");
+    EXPECT_TRUE(harness.WaitForListEvent("message Bo: Authorization request: bo@b"))
+        << ::testing::PrintToString(harness.ListEvents());
+    CJuxArray<CMenuItemInfo> window;
+    harness.Protocols().InitMessageWindowMenu(account, bo, &window);
+    ASSERT_EQ(Texts(window), (std::vector<std::string>{"Authorization"}));
+    ASSERT_NE(window[0].subMenu, nullptr);
+    EXPECT_EQ(Texts(*window[0].subMenu), (std::vector<std::string>{"Accept", "Decline", "Ignore"}));
+    const CMenuItemInfo& accept = (*window[0].subMenu)[0];
+    accept.GetCallback()(bo, accept.param);
+    EXPECT_EQ(server.ReadUntil("/>"), "<presence to='bo@b' type='subscribed'/>");
+    // Answered: the sub-menu is gone.
+    for (int i = 0; i < 100; ++i) {
+        CJuxArray<CMenuItemInfo> again;
+        harness.Protocols().InitMessageWindowMenu(account, bo, &again);
+        if (again.Count() == 0)
+            break;
+        usleep(10000);
+        EXPECT_LT(i, 99);
+    }
+    harness.SetStatus(account, 0);
+    ASSERT_TRUE(harness.WaitForStatus(account, 0));
 }
 
 TEST_F(SessionTest, RefusedCompressionCarriesOnUncompressed)

@@ -11,12 +11,15 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "CEventsClient.h"
+#include "CJuxArray.h"
+#include "ContactStore.h"
 #include "IqRouter.h"
 #include "IqTracker.h"
 #include "JabberSettings.h"
@@ -28,7 +31,10 @@
 class CNetConnection;
 class CNetworkManager;
 class CEventArg;
+class CContactList;
+class CMenuItemInfo;
 struct AccountStatusInfo;
+struct ContactStatus;
 
 namespace Services {
 class CServicesManager;
@@ -75,6 +81,36 @@ public:
     void SendRaw(const std::string& text);
 
     IqRouter& Router() { return m_router; }
+    Services::CServicesManager* Services() const { return m_services; }
+    ContactStore& Store() { return m_store; }
+
+    // Contacts and statuses.
+    static int MergeStatus(int a, int b);
+    void UpdateContactStatus(const std::u16string& jid);
+    void GetContactStatusInfo(int contactId, ContactStatus& out);
+    // Roster edits.
+    int CreateGroup(const CJuxString& name);
+    int FindGroupByName(const std::u16string& name);
+    int AddRosterContact(const std::u16string& jid, const std::u16string& alias, int group, int subscription);
+    void SetRosterItem(const std::u16string& jid, const std::u16string* alias, const std::u16string* group,
+                       int subscription);
+    void RemoveRosterItem(const std::u16string& jid);
+    void RenameContact(int contact, const CJuxString& name);
+    void MoveContact(int contact, int group);
+    void RenameGroup(int group, const CJuxString& name);
+    // Without a group: the contacts outside every group.
+    void DeleteGroup(bool hasGroup, int group);
+    void DeleteContact(int contact);
+    // Menus (on the caller's thread; answers go to the account's queue).
+    static constexpr const char16_t* AuthorizationEvent = u"Authorization";
+    void FilterRootMenu(CJuxArray<CMenuItemInfo>* items);
+    void FilterGroupMenu(int group, CJuxArray<CMenuItemInfo>* items);
+    void FillContactMenu(int contact, CJuxArray<CMenuItemInfo>* items);
+    void FillMessageWindowMenu(int contact, CJuxArray<CMenuItemInfo>* items);
+    void OnAuthorization(int contact, int action);
+    void SendChatMessage(const std::u16string& jid, const std::u16string& text, int messageId, bool special);
+    // The JID with the contact's current resource when it has none.
+    std::u16string FullJid(const std::u16string& jid);
     // Sends a tracked request; the answer (result or error) reaches the
     // callback once. key: see IqTracker.
     void SendTrackedIq(std::unique_ptr<XmlNode> iq, int key, const char16_t* to, IqTracker::Answer answer);
@@ -130,7 +166,16 @@ private:
     void OnSessionResult(XmlNode* answer);
     void OnLoggedIn();
     void ApplyStatus();
-    void SendInitialPresence();
+    void SendPresence(int status);
+    void OnPresence(XmlNode* presence);
+    void SendSubscription(const std::u16string& jid, const char* type);
+    // Messages.
+    void OnMessage(XmlNode* message);
+    void OnMessageAck(int contactId, int n);
+    // False when the message was screened out.
+    bool DeliverMessage(const std::u16string& from, int kind, int image, const std::u16string& text,
+                        int64_t stamp);
+    void PrunePendingMessages();
     SaslCredentials Credentials() const;
     void StartLoginTimer();
     void StopTimers();
@@ -139,6 +184,11 @@ private:
     void OnIq(XmlNode* iq);
     void RegisterHandlers();
     void OnRosterPush(XmlNode* iq, IqContext& context);
+    void OnRosterResult(XmlNode* iq);
+    CContactList* ContactListService() const;
+    std::u16string AccountNameOf(int id) const;
+    void WriteSubscription(ContactRecord* record, int subscription);
+    void GoneOffline();
     void SendIqResult(const char16_t* to, const char16_t* id);
 
     Services::CServicesManager* m_services;
@@ -172,10 +222,17 @@ private:
     std::u16string m_server;  // the domain of the current login
     int m_iqCounter = 0;
 
+    ContactStore m_store;
     IqRouter m_router;
     IqTracker m_tracker;
 
     PeriodicTimer m_keepAlive;
     PeriodicTimer m_loginTimer;
     int m_loginGeneration = 0;
+    int m_extendedStatus = 0;
+    struct PendingMessage {
+        int messageId;
+        uint32_t sentTick;
+    };
+    std::map<int, PendingMessage> m_pendingMessages;  // n of "jux_<n>" -> message
 };

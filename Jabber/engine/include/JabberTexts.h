@@ -29,6 +29,7 @@ enum : int {
     WarningStreamError = 76,
     WarningConflict = 77,
     WarningServerUnverified = 78,
+    WarningInvisibleRefused = 79,
 };
 
 }  // namespace JabberTexts

@@ -8,13 +8,17 @@
 #include "CEventArgInt.h"
 #include "CEventArgString.h"
 #include "CMenuItemInfo.h"
+#include "CMessageEventArg.h"
 #include "CNetworkManager.h"
 #include "CServicesManager.h"
 #include "JabberPageHooks.h"
 #include "JabberTexts.h"
 #include "ProtocolEvents.h"
 #include "ServiceGuids.h"
-#include "StatusTable.h"
+#include "CContactList.h"
+#include "ContactStatus.h"
+#include "JabberAccounts.h"
+#include "JabberImages.h"
 #include "XmlText.h"
 
 namespace Events = Protocols::Events;
@@ -39,6 +43,23 @@ bool Is(const CJuxString& name, const char16_t* what)
 
 // The account's own events.
 constexpr const char16_t* LoginTimeoutEvent = u"Login timeout";
+
+CJuxString StringArg(CEventArg* arg)
+{
+    return arg ? static_cast<CEventArgString*>(arg)->GetString() : CJuxString();
+}
+
+// A status-menu item (GUI thread).
+int OnStatusMenuItem(int accountNumber, INT_PTR status)
+{
+    JabberAccount* account = FindAccountByKey(accountNumber);
+    if (!account || !account->Services())
+        return 0;
+    // The change is made on the account's own thread.
+    account->Services()->PostEvent(static_cast<int>(account->Handle()), ProtocolsGuid,
+                                   CJuxString(Protocols::Events::SetStatus), new CEventArgInt(status), nullptr, false);
+    return 0;
+}
 
 }  // namespace
 
@@ -124,6 +145,10 @@ int JabberAccount::OnEvent(const JUX_GUID& sender, const CJuxString& name, CEven
         return OnRequest(name, first, second);
     if (sender == NetworkServiceGuid)
         return OnNetwork(name, first, second);
+    if (sender == JabberProtocolGuid && Is(name, AuthorizationEvent)) {
+        OnAuthorization(static_cast<int>(IntValue(first)), static_cast<int>(IntValue(second)));
+        return 0;
+    }
     if (sender == JabberProtocolGuid && Is(name, LoginTimeoutEvent)) {
         if (m_state.load() == 1 && IntValue(first) == m_loginGeneration)
             Fail(JabberTexts::WarningLoginTimeout, u"The server did not complete the login in time");
@@ -155,10 +180,69 @@ int JabberAccount::OnNetwork(const CJuxString& name, CEventArg* first, CEventArg
 int JabberAccount::OnRequest(const CJuxString& name, CEventArg* first, CEventArg* second)
 {
     if (Is(name, Events::Create)) {
+        m_store.Init();
+        JabberImages::Register(m_services);
         return 0;
     }
     if (Is(name, Events::Destroy)) {
         Disconnect();
+        m_store.Destroy();
+        return 0;
+    }
+    if (Is(name, Events::GetImages)) {
+        JabberImages::Register(m_services);
+        if (auto* images = Pointer<CJuxArray<int>>(first)) {
+            CJuxArray<int> all = JabberImages::All();
+            for (int i = 0; i < all.Count(); ++i)
+                images->Append(all[i]);
+        }
+        return 0;
+    }
+    if (Is(name, Events::GetContactStatusInfo)) {
+        if (auto* status = Pointer<ContactStatus>(second))
+            GetContactStatusInfo(static_cast<int>(IntValue(first)), *status);
+        return 0;
+    }
+    if (Is(name, Events::GetStatusMenuInfo)) {
+        JabberImages::Register(m_services);
+        if (auto* items = Pointer<CJuxArray<CMenuItemInfo>>(first))
+            StatusTable::AppendStatusMenu(*items, m_requested.load(), &OnStatusMenuItem);
+        return 0;
+    }
+    if (Is(name, Events::SendMessage)) {
+        if (!first)
+            return 0;
+        const MessageRecord& message = static_cast<CMessageEventArg*>(first)->GetMessage();
+        std::u16string jid = message.kind == 0 ? AccountNameOf(message.contact) : std::u16string();
+        if (!jid.empty() && m_store.Find(jid)) {
+            const WCHAR* units = message.text.GetUnits();
+            SendChatMessage(jid, units ? std::u16string(units, static_cast<size_t>(message.text.GetLength())) : u"",
+                            message.messageId, false);
+        }
+        return 0;
+    }
+    if (Is(name, Events::CreateGroup)) {
+        CreateGroup(StringArg(first));
+        return 0;
+    }
+    if (Is(name, Events::RenameGroup)) {
+        RenameGroup(static_cast<int>(IntValue(first)), StringArg(second));
+        return 0;
+    }
+    if (Is(name, Events::DeleteGroup)) {
+        DeleteGroup(IntValue(first) != 0, static_cast<int>(IntValue(first)));
+        return 0;
+    }
+    if (Is(name, Events::RenameContact)) {
+        RenameContact(static_cast<int>(IntValue(first)), StringArg(second));
+        return 0;
+    }
+    if (Is(name, Events::MoveContact)) {
+        MoveContact(static_cast<int>(IntValue(first)), static_cast<int>(IntValue(second)));
+        return 0;
+    }
+    if (Is(name, Events::DeleteContact)) {
+        DeleteContact(static_cast<int>(IntValue(first)));
         return 0;
     }
     if (Is(name, Events::GetAccountName)) {
@@ -179,12 +263,27 @@ int JabberAccount::OnRequest(const CJuxString& name, CEventArg* first, CEventArg
         return 0;
     }
     if (Is(name, Events::GetStatusInfo)) {
+        JabberImages::Register(m_services);
         if (auto* info = Pointer<AccountStatusInfo>(second))
             StatusTable::GetStatusInfo(static_cast<int>(IntValue(first)), *info);
         return 0;
     }
-    if (Is(name, Events::InitRootMenu) || Is(name, Events::InitGroupMenu))
+    if (Is(name, Events::InitRootMenu)) {
+        FilterRootMenu(Pointer<CJuxArray<CMenuItemInfo>>(second));
         return 1;
+    }
+    if (Is(name, Events::InitGroupMenu)) {
+        FilterGroupMenu(static_cast<int>(IntValue(first)), Pointer<CJuxArray<CMenuItemInfo>>(second));
+        return 1;
+    }
+    if (Is(name, Events::InitContactMenu)) {
+        FillContactMenu(static_cast<int>(IntValue(first)), Pointer<CJuxArray<CMenuItemInfo>>(second));
+        return 0;
+    }
+    if (Is(name, Events::InitMessageWindowMenu)) {
+        FillMessageWindowMenu(static_cast<int>(IntValue(first)), Pointer<CJuxArray<CMenuItemInfo>>(second));
+        return 0;
+    }
     if (Is(name, Events::GetOptionsDlgInfo)) {
         JabberPageHooks::AppendOptionsPages(*this, Pointer<CJuxArray<DlgPageInfo>>(first));
         return 0;

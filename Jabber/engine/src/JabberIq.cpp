@@ -49,14 +49,3 @@ void JabberAccount::SendIqResult(const char16_t* to, const char16_t* id)
 {
     SendNode(*MakeIq("result", id, to));
 }
-
-void JabberAccount::OnRosterPush(XmlNode*, IqContext& context)
-{
-    // Only the account's own server may change its roster.
-    if (context.from && !m_boundJid.empty() &&
-        XmlText::BareJid(context.from) != XmlText::BareJid(m_boundJid))
-        return;
-    if (context.from && m_boundJid.empty())
-        return;
-    SendIqResult(nullptr, context.id);
-}

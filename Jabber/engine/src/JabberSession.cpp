@@ -170,6 +170,7 @@ int JabberAccount::Disconnect()
     m_restart = false;
     if (m_state.exchange(0) != 0) {
         PostStatus(0);
+        GoneOffline();
         m_tracker.Free();
     }
     m_parser.Reset();
@@ -345,6 +346,10 @@ void JabberAccount::DispatchStanza(XmlNode* node)
         OnSaslChallenge(node);
     else if (name == "iq")
         OnIq(node);
+    else if (name == "presence")
+        OnPresence(node);
+    else if (name == "message")
+        OnMessage(node);
 }
 
 void JabberAccount::OnStreamFeatures(XmlNode* featuresNode)
@@ -555,29 +560,5 @@ void JabberAccount::OnLoggedIn()
     });
     auto iq = MakeIq("get", nullptr, nullptr);
     iq->AddQuery(u"jabber:iq:roster");
-    SendTrackedIq(std::move(iq), 0, nullptr, [this](XmlNode*) { SendInitialPresence(); });
-}
-
-void JabberAccount::SendInitialPresence()
-{
-    ApplyStatus();
-}
-
-void JabberAccount::ApplyStatus()
-{
-    int status = m_requested.load();
-    XmlNode presence("presence");
-    const char16_t* show = nullptr;
-    switch (status) {
-    case 5: show = u"chat"; break;
-    case 11: case 10: case 8: case 9: show = u"away"; break;
-    case 12: case 7: show = u"xa"; break;
-    case 13: case 14: case 6: show = u"dnd"; break;
-    default: break;
-    }
-    if (status == 3)
-        presence.AddAttribute("type", "invisible");
-    if (show)
-        presence.NewChild("show", show);
-    SendNode(presence);
+    SendTrackedIq(std::move(iq), 0, nullptr, [this](XmlNode* answer) { OnRosterResult(answer); });
 }
