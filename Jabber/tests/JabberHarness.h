@@ -31,6 +31,7 @@ public:
     CProtocolsManager& Protocols() { return *m_protocols; }
     CContactList& List() { return *m_list; }
     Services::CServicesManager& Bus() { return m_services; }
+    Services::CServicesManager& Services() { return m_services; }
     const std::string& Folder() const { return m_folder; }
 
     struct Login {

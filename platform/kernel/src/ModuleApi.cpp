@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
-
 #include <climits>
 #include <cstdlib>
 #include <map>
@@ -130,6 +130,17 @@ std::vector<std::string> Candidates(const std::string& name)
     return {ProgramFolder() + name, name};
 }
 
+// The device's core library: its exports are the program's own (the device
+// API is linked into the program), so its name gives the program's handle.
+bool IsCoreLibraryName(const std::string& name)
+{
+    const size_t slash = name.find_last_of("/\\");
+    std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    for (char& c : base)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return base == "coredll.dll" || base == "coredll";
+}
+
 }  // namespace
 
 HMODULE LoadLibraryW(LPCWSTR lpLibFileName)
@@ -137,6 +148,12 @@ HMODULE LoadLibraryW(LPCWSTR lpLibFileName)
     std::string name;
     if (!CPathName::FromWide(lpLibFileName, &name))
         return nullptr;
+    if (IsCoreLibraryName(name)) {
+        void* handle = dlopen(nullptr, RTLD_NOW);
+        if (handle)
+            Remember(handle, true);
+        return static_cast<HMODULE>(handle);
+    }
     std::string failure;
     for (const std::string& candidate : Candidates(name)) {
         // A path is loaded only after the trust check; a bare name is left

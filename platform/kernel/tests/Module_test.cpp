@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,6 +99,20 @@ TEST(Module, ProgramFileName)
     EXPECT_EQ(8u, GetModuleFileName(nullptr, small, 8));
     EXPECT_EQ(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER), GetLastError());
     EXPECT_EQ(std::string(exe, 7), Narrow(small));
+}
+
+// The device's core library is the program itself: its name, in any case and
+// with a device folder, gives the program's exports, and it is freed in pairs.
+TEST(Module, CoreLibraryAnswersWithTheProgramsExports)
+{
+    for (const char16_t* name : {u"coredll.dll", u"COREDLL.DLL", u"\\Windows\\coredll.dll"}) {
+        HMODULE core = LoadLibrary(name);
+        ASSERT_NE(nullptr, core);
+        EXPECT_EQ(reinterpret_cast<FARPROC>(dlsym(RTLD_DEFAULT, "malloc")), GetProcAddress(core, "malloc"));
+        EXPECT_EQ(nullptr, GetProcAddress(core, "NoSuchExportAnywhere"));
+        EXPECT_TRUE(FreeLibrary(core));
+    }
+    EXPECT_EQ(nullptr, LoadLibrary(u"coredll2.dll"));
 }
 
 // A library is loaded only when nobody but us or root could have changed it
