@@ -15,7 +15,7 @@
 #include "JabberAccount.h"
 #include "ServiceGuids.h"
 #include "JabberPageHooks.h"
-#include "JabberPlugin.h"
+#include "JabberAccounts.h"
 #include "JabberTexts.h"
 #include "JabberVCard.h"
 #include "OptionsPages.h"

@@ -10,7 +10,7 @@
 #include "JabberAccount.h"
 #include "CServicesManager.h"
 #include "ServiceGuids.h"
-#include "JabberPlugin.h"
+#include "JabberAccounts.h"
 #include "XmlNode.h"
 
 namespace JabberVCard {

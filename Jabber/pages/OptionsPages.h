@@ -9,7 +9,7 @@
 #include "CJuxArray.h"
 #include "DlgPageInfo.h"
 #include "JabberAccount.h"
-#include "JabberPlugin.h"
+#include "JabberAccounts.h"
 
 namespace JabberPages {
 

@@ -170,8 +170,7 @@ TEST_F(VCardEjabberdTest, ContactDetailsAreFilledFromTheContactsVCard)
     ASSERT_TRUE(server->Control("set_vcard bob localhost NICKNAME bobby"));
     ASSERT_TRUE(server->Control("set_vcard bob localhost BDAY 1970-01-02"));
     ASSERT_TRUE(server->Control("set_vcard bob localhost DESC 'Can we fix it'"));
-    CContactList list(&harness.Services());
-    harness.Services().SendLoaded();
+    CContactList& list = harness.List();
     int alice = LogIn("three");
     int bob = 0;
     ASSERT_TRUE(WaitFor([&] {

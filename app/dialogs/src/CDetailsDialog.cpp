@@ -20,7 +20,7 @@ INT_PTR CDetailsDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
             DoDataExchange(kDlgPageLoad);
         return 1;
     }
-    if (message == WM_COMMAND && LOWORD(wParam) == kUpdateCommand && !lParam) {
+    if (message == WM_COMMAND && LOWORD(wParam) == kUpdateCommand) {
         // Asking again makes an online account fetch the details anew; the
         // pages themselves stay.
         CJuxArray<DlgPageInfo> again;

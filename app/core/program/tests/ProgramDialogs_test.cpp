@@ -194,6 +194,25 @@ TEST_F(ProgramDialogsTest, OwnDetailsFromTheMainMenuStoreOnOk)
     EXPECT_EQ(stored, (Lines{"page 2 " + aid, "page 1 " + aid}));
 }
 
+TEST_F(ProgramDialogsTest, UpdateAsksTheAccountAgainAndReloadsThePages)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithContacts());
+    plugin->Set("page template", kPageTemplate);
+    int details = BeaMenuCommand("Contact details");
+    ASSERT_NE(details, 0);
+    std::string log;
+    Later([&] {
+        plugin->TakeLog();
+        jux::test::PressKey(VK_TSOFT1);  // Update
+        jux::test::RunUntilIdle();
+        log = plugin->TakeLog();
+        jux::test::PressKey(VK_TSOFT2);
+    });
+    SendMessageW(Program().MainWindow(), WM_COMMAND, static_cast<WPARAM>(details), 0);
+    EXPECT_NE(log.find("Get contact details dlg info"), std::string::npos) << log;
+    EXPECT_NE(log.find("page 0 " + std::to_string(bea)), std::string::npos) << log;
+}
+
 TEST_F(ProgramDialogsTest, AccountOptionsAskTheAccountForItsPages)
 {
     ASSERT_NO_FATAL_FAILURE(StartWithContacts());
