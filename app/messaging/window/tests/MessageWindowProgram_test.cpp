@@ -15,6 +15,8 @@
 #include "CAppearanceManager.h"
 #include "CChatPage.h"
 #include "CImageButton.h"
+#include "CLayoutHeader.h"
+#include "CLayoutMessage.h"
 #include "CMsgToolbar.h"
 #include "CSmiliesBar.h"
 #include "CContactList.h"
@@ -140,6 +142,15 @@ protected:
         return page && page->GetLogView() ? page->GetLogView()->GetText() : u"";
     }
     bool LogHas(int contact, const std::u16string& part) { return Log(contact).find(part) != std::u16string::npos; }
+    CLayoutMessage* LastMessage(int contact)
+    {
+        CLayoutDocument* document = Page(contact)->GetLogView()->GetDocument();
+        for (int i = document->GetCount() - 1; i >= 0; --i) {
+            if (document->GetEntry(i)->GetType() == 2)
+                return static_cast<CLayoutMessage*>(document->GetEntry(i));
+        }
+        return nullptr;
+    }
     POINT TabPoint(int contact)
     {
         const RECT& strip = window->GetStripRect();
@@ -216,6 +227,12 @@ TEST_F(MessageWindowProgramTest, ConversationFromIncomingMessagesToHistory)
     ASSERT_TRUE(RunUntil([&] { return plugin->TakeLog().find("Send message(fine ;-) thanks,-)") != std::string::npos; }));
     EXPECT_EQ(Text(Page(ann)->GetInput()), u"");
     ASSERT_TRUE(RunUntil([&] { return LogHas(ann, u"fine ;-) thanks"); }));
+    // The account's acknowledgement changes the sent message's picture.
+    CLayoutMessage* sent = LastMessage(ann);
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(sent->GetHeader()->GetImage(), 23);
+    Program().ContactList()->PostMessageAck(ann, sent->GetMessageId());
+    ASSERT_TRUE(RunUntil([&] { return sent->GetHeader()->GetImage() == 24; }));
 
     // The picker inserts the chosen smiley's first code.
     CSelectSmiliesDialog::SetLastChosen(0);
