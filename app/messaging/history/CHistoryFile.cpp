@@ -21,6 +21,12 @@ public:
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
     bool Valid() const { return m_handle != INVALID_HANDLE_VALUE && m_handle != nullptr; }
+    HANDLE Release()
+    {
+        HANDLE handle = m_handle;
+        m_handle = INVALID_HANDLE_VALUE;
+        return handle;
+    }
     operator HANDLE() const { return m_handle; }
 
 private:
@@ -39,11 +45,10 @@ void Put32(std::vector<unsigned char>& out, uint32_t value)
         out.push_back(static_cast<unsigned char>(value >> shift));
 }
 
-void PutName(std::vector<unsigned char>& out, const std::string& name)
+void PutName(std::vector<unsigned char>& out, const std::string& field)
 {
-    Put16(out, static_cast<uint16_t>(name.size() + 1));
-    out.insert(out.end(), name.begin(), name.end());
-    out.push_back(0);
+    Put16(out, static_cast<uint16_t>(field.size()));
+    out.insert(out.end(), field.begin(), field.end());
 }
 
 uint64_t SizeOf(HANDLE file)
@@ -132,32 +137,87 @@ std::vector<unsigned char> CHistoryFile::EncodeRecord(const HistoryRecord& recor
     return out;
 }
 
-int CHistoryFile::Append(const CJuxString& path, const CJuxString& accountName, const CJuxString& alias,
-                         uint32_t time, int direction, const CJuxString& text)
+// The file of the last append stays open with its header in memory, so that
+// a run of messages to one contact costs no open and no header read. Checked
+// against the file's size before use; every other operation closes it first.
+struct CHistoryFile::WriterCache {
+    CJuxString path;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    HistoryHeader header;
+
+    uint64_t End() const { return static_cast<uint64_t>(header.Size()) + header.totalBytes; }
+    void Close()
+    {
+        if (file != INVALID_HANDLE_VALUE)
+            CloseHandle(file);
+        file = INVALID_HANDLE_VALUE;
+        path = CJuxString();
+    }
+};
+
+CHistoryFile::WriterCache& CHistoryFile::Cache()
+{
+    static WriterCache* cache = new WriterCache;
+    return *cache;
+}
+
+void CHistoryFile::CloseWriter()
 {
     std::lock_guard<std::mutex> guard(Lock());
-    FileHandle file(CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.Valid())
+    Cache().Close();
+}
+
+int CHistoryFile::OpenForAppend(const CJuxString& path, const CJuxString& accountName, const CJuxString& alias,
+                                uint64_t& size)
+{
+    WriterCache& cache = Cache();
+    if (cache.file != INVALID_HANDLE_VALUE && cache.path == path) {
+        size = SizeOf(cache.file);
+        if (size == cache.End())
+            return HistoryOk;
+    }
+    cache.Close();
+    HANDLE handle =
+        CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr)
         return HistoryCannotOpen;
-    uint64_t size = SizeOf(file);
+    FileHandle file(handle);
+    size = SizeOf(file);
     HistoryHeader header;
     if (size == 0) {
-        header.accountName = ToUtf8(accountName, HistoryMaxName);
-        header.alias = ToUtf8(alias, HistoryMaxName);
+        header.accountName = HistoryHeader::NameField(ToUtf8(accountName, HistoryMaxName));
+        header.alias = HistoryHeader::NameField(ToUtf8(alias, HistoryMaxName));
         // An empty header first: a file never exists without one.
         if (!WriteAt(file, 0, EncodeHeader(header))) {
             TruncateAt(file, 0);
             return HistoryIoFailed;
         }
     } else {
-        CHistoryReader reader(file, size);
+        // Only the header is read: a small first read covers usual names.
+        CHistoryReader reader(file, size, 512);
         int result = reader.ReadHeader(header);
         if (result != HistoryOk)
             return result;
         if (size < static_cast<uint64_t>(header.Size()) + header.totalBytes)
             return HistoryShort;
     }
+    cache.path = path;
+    cache.header = header;
+    cache.file = file.Release();
+    return HistoryOk;
+}
+
+int CHistoryFile::Append(const CJuxString& path, const CJuxString& accountName, const CJuxString& alias,
+                         uint32_t time, int direction, const CJuxString& text)
+{
+    std::lock_guard<std::mutex> guard(Lock());
+    uint64_t size = 0;
+    int opened = OpenForAppend(path, accountName, alias, size);
+    if (opened != HistoryOk)
+        return opened;
+    WriterCache& cache = Cache();
+    HANDLE file = cache.file;
+    const HistoryHeader header = cache.header;
 
     HistoryRecord record;
     record.number = header.lastNumber + 1;
@@ -166,13 +226,17 @@ int CHistoryFile::Append(const CJuxString& path, const CJuxString& accountName, 
     record.text = ToUtf8(text, HistoryMaxText);
     std::vector<unsigned char> bytes = EncodeRecord(record);
     if (header.count == std::numeric_limits<uint32_t>::max() ||
-        header.totalBytes > std::numeric_limits<uint32_t>::max() - bytes.size())
+        header.totalBytes > std::numeric_limits<uint32_t>::max() - bytes.size()) {
+        cache.Close();
         return HistoryIoFailed;
+    }
 
     // The record goes where the counted records end, over any uncounted tail.
-    uint64_t end = static_cast<uint64_t>(header.Size()) + header.totalBytes;
-    if (!WriteAt(file, end, bytes) || !TruncateAt(file, end + bytes.size())) {
+    uint64_t end = cache.End();
+    bool tail = size > end + bytes.size();
+    if (!WriteAt(file, end, bytes) || (tail && !TruncateAt(file, end + bytes.size()))) {
         TruncateAt(file, end);
+        cache.Close();
         return HistoryIoFailed;
     }
     HistoryHeader updated = header;
@@ -182,8 +246,10 @@ int CHistoryFile::Append(const CJuxString& path, const CJuxString& accountName, 
     if (!WriteAt(file, 0, EncodeHeader(updated))) {
         WriteAt(file, 0, EncodeHeader(header));
         TruncateAt(file, end);
+        cache.Close();
         return HistoryIoFailed;
     }
+    cache.header = updated;
     return HistoryOk;
 }
 
@@ -191,6 +257,7 @@ int CHistoryFile::Read(const CJuxString& path, int last, std::vector<HistoryReco
                        HistoryHeader* headerOut)
 {
     std::lock_guard<std::mutex> guard(Lock());
+    Cache().Close();
     FileHandle file(CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid())
         return HistoryCannotOpen;
@@ -217,11 +284,15 @@ int CHistoryFile::Read(const CJuxString& path, int last, std::vector<HistoryReco
             return HistoryIoFailed;
         records.push_back(std::move(record));
     }
+    // The records must end where the header's total says: the writer appends there.
+    if (reader.Position() != static_cast<uint64_t>(header.Size()) + header.totalBytes)
+        return HistoryIoFailed;
     return HistoryOk;
 }
 
 bool CHistoryFile::Delete(const CJuxString& path)
 {
     std::lock_guard<std::mutex> guard(Lock());
+    Cache().Close();
     return DeleteFileW(path) != FALSE;
 }

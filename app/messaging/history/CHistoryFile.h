@@ -1,7 +1,8 @@
 // Operations on one history file (format in HistoryFormat.h), each under one
 // process-wide lock: the writer runs on the contact-list control's thread,
-// readers and delete on the GUI thread. Each call opens the file without
-// sharing and closes it before it returns.
+// readers and delete on the GUI thread. Files are opened without sharing.
+// The file of the last append stays open for the next one (a run of messages
+// to one contact); any other call closes it first, and CloseWriter closes it.
 //
 // Appending writes the record first, at the end that the header states, and
 // only then the header: a record is counted only once it is whole, and a
@@ -29,7 +30,8 @@ public:
 
     // The newest `last` records (every record when last < 0 or when there are
     // no more), oldest first. A record that cannot be read whole ends the
-    // list: the records before it are kept and the result is HistoryIoFailed.
+    // list: the records before it are kept and the result is HistoryIoFailed,
+    // as it is when the records do not end where the header's total says.
     static int Read(const CJuxString& path, int last, std::vector<HistoryRecord>& records,
                     HistoryHeader* header = nullptr);
 
@@ -42,5 +44,15 @@ public:
     static std::vector<unsigned char> EncodeHeader(const HistoryHeader& header);
     static std::vector<unsigned char> EncodeRecord(const HistoryRecord& record);
 
+    static void CloseWriter();
+
     static std::mutex& Lock();
+
+private:
+    struct WriterCache;
+    static WriterCache& Cache();
+    // Makes the cache hold the file at path with its header read; size: the
+    // file's size now.
+    static int OpenForAppend(const CJuxString& path, const CJuxString& accountName, const CJuxString& alias,
+                             uint64_t& size);
 };

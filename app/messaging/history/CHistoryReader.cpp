@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr unsigned ChunkSize = 64 * 1024;
-
 uint16_t Be16(const unsigned char* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
 
 uint32_t Be32(const unsigned char* p)
@@ -17,7 +15,10 @@ uint32_t Be32(const unsigned char* p)
 
 }  // namespace
 
-CHistoryReader::CHistoryReader(HANDLE file, uint64_t size) : m_file(file), m_size(size) {}
+CHistoryReader::CHistoryReader(HANDLE file, uint64_t size, unsigned chunk)
+    : m_file(file), m_size(size), m_chunk(chunk)
+{
+}
 
 // Makes at least `want` unread bytes available in the buffer.
 bool CHistoryReader::Fill(unsigned want)
@@ -30,7 +31,7 @@ bool CHistoryReader::Fill(unsigned want)
     m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(m_start));
     m_start = 0;
     uint64_t onDisk = Remaining() - have;
-    size_t more = static_cast<size_t>(std::min<uint64_t>(onDisk, std::max(ChunkSize, want)));
+    size_t more = static_cast<size_t>(std::min<uint64_t>(onDisk, std::max(m_chunk, want)));
     size_t old = m_buffer.size();
     m_buffer.resize(old + more);
     DWORD got = 0;
@@ -97,13 +98,7 @@ bool CHistoryReader::ReadName(std::string& name)
     if (!ReadU16(length))
         return false;
     name.assign(length, '\0');
-    if (!Read(name.data(), length))
-        return false;
-    // The stored text ends with one 0 byte.
-    size_t end = name.find('\0');
-    if (end != std::string::npos)
-        name.resize(end);
-    return true;
+    return Read(name.data(), length);
 }
 
 int CHistoryReader::ReadHeader(HistoryHeader& header)

@@ -12,7 +12,8 @@
 
 class CHistoryReader {
 public:
-    CHistoryReader(HANDLE file, uint64_t size);
+    // chunk: bytes asked of the file at a time (more when one field needs it).
+    CHistoryReader(HANDLE file, uint64_t size, unsigned chunk = 64 * 1024);
 
     uint64_t Position() const { return m_position; }
     uint64_t Remaining() const { return m_size - m_position; }
@@ -35,6 +36,7 @@ private:
 
     HANDLE m_file;
     uint64_t m_size;
+    unsigned m_chunk;
     uint64_t m_position = 0;  // of the next byte to hand out
     std::vector<unsigned char> m_buffer;
     size_t m_start = 0;  // next unread byte in the buffer

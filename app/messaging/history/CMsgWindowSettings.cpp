@@ -13,13 +13,11 @@
 
 namespace {
 
-bool ReadFlag(CSettingsManager& store, const char16_t* key, int& field)
+void ReadFlag(CSettingsManager& store, const char16_t* key, int& field)
 {
     char value = 0;
-    if (!store.ReadByte(GuiGuid, CJuxString(key), &value))
-        return false;
-    field = static_cast<unsigned char>(value);
-    return true;
+    if (store.ReadByte(GuiGuid, CJuxString(key), &value))
+        field = static_cast<unsigned char>(value);
 }
 
 void ReadNumber(CSettingsManager& store, const char16_t* key, int& field)
@@ -135,6 +133,72 @@ void CMsgWindowSettings::AddDefaultReplies()
     replies.Append(CJuxString(u"Пока"));
 }
 
+namespace {
+
+// The 26 keys in the order they are read and written ("Replies" is last).
+enum class KeyKind { Flag, Number, Text, Font };
+
+struct KeySpec {
+    const char16_t* key;
+    KeyKind kind;
+    void* (*field)(CMsgWindowSettings&);
+};
+
+#define JUX_FIELD(member) [](CMsgWindowSettings& s) -> void* { return &s.member; }
+const KeySpec kKeys[] = {
+    {u"Show names", KeyKind::Flag, JUX_FIELD(formatting.showNames)},
+    {u"Show time", KeyKind::Flag, JUX_FIELD(formatting.showTime)},
+    {u"Msg from newl", KeyKind::Flag, JUX_FIELD(formatting.textOnNewLine)},
+    {u"Your name", KeyKind::Text, JUX_FIELD(formatting.ownName)},
+    {u"Max line", KeyKind::Number, JUX_FIELD(editor.maxLines)},
+    {u"Show SB", KeyKind::Flag, JUX_FIELD(editor.showSendButton)},
+    {u"SendOnEnter", KeyKind::Flag, JUX_FIELD(editor.sendOnEnter)},
+    {u"Head font", KeyKind::Font, JUX_FIELD(headFont)},
+    {u"Head2 font", KeyKind::Font, JUX_FIELD(head2Font)},
+    {u"Text font", KeyKind::Font, JUX_FIELD(textFont)},
+    {u"Edit font", KeyKind::Font, JUX_FIELD(editFont)},
+    {u"Smailes Num", KeyKind::Number, JUX_FIELD(smilies.maxSmileys)},
+    {u"DlgCompactMode", KeyKind::Flag, JUX_FIELD(smilies.compactDialog)},
+    {u"Show TB", KeyKind::Flag, JUX_FIELD(toolbar.showToolbar)},
+    {u"Show TB Smaily", KeyKind::Flag, JUX_FIELD(toolbar.showSmiliesButton)},
+    {u"Show TB Send", KeyKind::Flag, JUX_FIELD(toolbar.showSendButton)},
+    {u"SendRepliesImmediately", KeyKind::Flag, JUX_FIELD(replyOptions.sendImmediately)},
+    {u"RepliesInContextMenu", KeyKind::Flag, JUX_FIELD(replyOptions.inContextMenu)},
+    {u"CaretLeftRight", KeyKind::Flag, JUX_FIELD(control.caretLeftRight)},
+    {u"CaretUpDown", KeyKind::Flag, JUX_FIELD(control.caretUpDown)},
+    {u"VolumeForScroll", KeyKind::Flag, JUX_FIELD(control.volumeForScroll)},
+    {u"Left key", KeyKind::Flag, JUX_FIELD(control.leftKey)},
+    {u"Reverse keys", KeyKind::Flag, JUX_FIELD(control.reverseKeys)},
+    {u"ShowHist", KeyKind::Flag, JUX_FIELD(history.showHistory)},
+    {u"ShowHistNum", KeyKind::Number, JUX_FIELD(history.count)},
+};
+#undef JUX_FIELD
+
+// How each kind of value is read into its field and written from it.
+struct KeyCodec {
+    void (*read)(CSettingsManager&, const char16_t*, void*);
+    void (*write)(CSettingsManager&, const char16_t*, void*);
+};
+
+const KeyCodec& Codec(KeyKind kind)
+{
+    static const KeyCodec codecs[] = {
+        {[](CSettingsManager& s, const char16_t* k, void* f) { ReadFlag(s, k, *static_cast<int*>(f)); },
+         [](CSettingsManager& s, const char16_t* k, void* f) { WriteFlag(s, k, *static_cast<int*>(f)); }},
+        {[](CSettingsManager& s, const char16_t* k, void* f) { ReadNumber(s, k, *static_cast<int*>(f)); },
+         [](CSettingsManager& s, const char16_t* k, void* f) { WriteNumber(s, k, *static_cast<int*>(f)); }},
+        {[](CSettingsManager& s, const char16_t* k, void* f) { ReadText(s, k, *static_cast<CJuxString*>(f)); },
+         [](CSettingsManager& s, const char16_t* k, void* f) {
+             s.WriteString(GuiGuid, CJuxString(k), *static_cast<CJuxString*>(f));
+         }},
+        {[](CSettingsManager& s, const char16_t* k, void* f) { ReadFont(s, k, *static_cast<LOGFONTW*>(f)); },
+         [](CSettingsManager& s, const char16_t* k, void* f) { WriteFont(s, k, *static_cast<LOGFONTW*>(f)); }},
+    };
+    return codecs[static_cast<int>(kind)];
+}
+
+}  // namespace
+
 void CMsgWindowSettings::Load()
 {
     SetDefaults();
@@ -144,32 +208,9 @@ void CMsgWindowSettings::Load()
         return;
     }
     CSettingsManager& store = *m_settings;
-    ReadFlag(store, u"Show names", formatting.showNames);
-    ReadFlag(store, u"Show time", formatting.showTime);
-    ReadFlag(store, u"Msg from newl", formatting.textOnNewLine);
-    ReadText(store, u"Your name", formatting.ownName);
-    ReadNumber(store, u"Max line", editor.maxLines);
-    ReadFlag(store, u"Show SB", editor.showSendButton);
-    ReadFlag(store, u"SendOnEnter", editor.sendOnEnter);
-    ReadFont(store, u"Head font", headFont);
-    ReadFont(store, u"Head2 font", head2Font);
-    ReadFont(store, u"Text font", textFont);
-    ReadFont(store, u"Edit font", editFont);
+    for (const KeySpec& spec : kKeys)
+        Codec(spec.kind).read(store, spec.key, spec.field(*this));
     CreateFonts();
-    ReadNumber(store, u"Smailes Num", smilies.maxSmileys);
-    ReadFlag(store, u"DlgCompactMode", smilies.compactDialog);
-    ReadFlag(store, u"Show TB", toolbar.showToolbar);
-    ReadFlag(store, u"Show TB Smaily", toolbar.showSmiliesButton);
-    ReadFlag(store, u"Show TB Send", toolbar.showSendButton);
-    ReadFlag(store, u"SendRepliesImmediately", replyOptions.sendImmediately);
-    ReadFlag(store, u"RepliesInContextMenu", replyOptions.inContextMenu);
-    ReadFlag(store, u"CaretLeftRight", control.caretLeftRight);
-    ReadFlag(store, u"CaretUpDown", control.caretUpDown);
-    ReadFlag(store, u"VolumeForScroll", control.volumeForScroll);
-    ReadFlag(store, u"Left key", control.leftKey);
-    ReadFlag(store, u"Reverse keys", control.reverseKeys);
-    ReadFlag(store, u"ShowHist", history.showHistory);
-    ReadNumber(store, u"ShowHistNum", history.count);
     LoadReplies();
 }
 
@@ -209,31 +250,8 @@ void CMsgWindowSettings::Save()
     if (!m_settings)
         return;
     CSettingsManager& store = *m_settings;
-    WriteFlag(store, u"Show names", formatting.showNames);
-    WriteFlag(store, u"Show time", formatting.showTime);
-    WriteFlag(store, u"Msg from newl", formatting.textOnNewLine);
-    store.WriteString(GuiGuid, CJuxString(u"Your name"), formatting.ownName);
-    WriteNumber(store, u"Max line", editor.maxLines);
-    WriteFlag(store, u"Show SB", editor.showSendButton);
-    WriteFlag(store, u"SendOnEnter", editor.sendOnEnter);
-    WriteFont(store, u"Head font", headFont);
-    WriteFont(store, u"Head2 font", head2Font);
-    WriteFont(store, u"Text font", textFont);
-    WriteFont(store, u"Edit font", editFont);
-    WriteNumber(store, u"Smailes Num", smilies.maxSmileys);
-    WriteFlag(store, u"DlgCompactMode", smilies.compactDialog);
-    WriteFlag(store, u"Show TB", toolbar.showToolbar);
-    WriteFlag(store, u"Show TB Smaily", toolbar.showSmiliesButton);
-    WriteFlag(store, u"Show TB Send", toolbar.showSendButton);
-    WriteFlag(store, u"SendRepliesImmediately", replyOptions.sendImmediately);
-    WriteFlag(store, u"RepliesInContextMenu", replyOptions.inContextMenu);
-    WriteFlag(store, u"CaretLeftRight", control.caretLeftRight);
-    WriteFlag(store, u"CaretUpDown", control.caretUpDown);
-    WriteFlag(store, u"VolumeForScroll", control.volumeForScroll);
-    WriteFlag(store, u"Left key", control.leftKey);
-    WriteFlag(store, u"Reverse keys", control.reverseKeys);
-    WriteFlag(store, u"ShowHist", history.showHistory);
-    WriteNumber(store, u"ShowHistNum", history.count);
+    for (const KeySpec& spec : kKeys)
+        Codec(spec.kind).write(store, spec.key, spec.field(*this));
     SaveReplies();
 }
 

@@ -33,15 +33,21 @@ struct HistoryHeader {
     uint32_t count = 0;
     uint32_t lastNumber = 0;
     uint16_t flags = 1;
-    std::string accountName;  // UTF-8, without the 0 byte
+    // The names' fields exactly as stored: the UTF-8 text and its 0 byte in
+    // files written here, whatever the length said in files from elsewhere.
+    std::string accountName;
     std::string alias;
 
     // Bytes of the header as written: the fixed part and both names.
     unsigned Size() const
     {
-        return HistoryFixedHeaderSize + 2 + static_cast<unsigned>(accountName.size()) + 1 + 2 +
-               static_cast<unsigned>(alias.size()) + 1;
+        return HistoryFixedHeaderSize + 2 + static_cast<unsigned>(accountName.size()) + 2 +
+               static_cast<unsigned>(alias.size());
     }
+
+    // A stored name field for a text: its UTF-8 and one 0 byte.
+    static std::string NameField(const std::string& utf8) { return utf8 + std::string(1, '\0'); }
+
 };
 
 struct HistoryRecord {

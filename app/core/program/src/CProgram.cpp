@@ -6,6 +6,7 @@
 #include "CAnimationManager.h"
 #include "CAppearanceManager.h"
 #include "CClAlerts.h"
+#include "CClDialogs.h"
 #include "CContactList.h"
 #include "CContactListCtrl.h"
 #include "CGuiEventsClient.h"
@@ -215,6 +216,8 @@ void CProgram::CreateServices()
     controlServices.settings = m_settings.get();
     controlServices.images = m_appearance.get();
     controlServices.alerts = m_clAlerts.get();
+    m_clDialogs = std::make_unique<CClDialogs>();
+    controlServices.dialogs = m_clDialogs.get();
     m_contactListCtrl = std::make_unique<CContactListCtrl>(controlServices);
     RECT client{};
     GetClientRect(m_mainWindow.Handle(), &client);
@@ -370,4 +373,5 @@ void CProgram::Teardown()
     }
     m_guiClient.reset();
     m_clAlerts.reset();
+    m_clDialogs.reset();
 }

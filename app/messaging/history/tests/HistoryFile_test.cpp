@@ -255,6 +255,16 @@ TEST_F(HistoryFile, RecordsWithDamagedFieldsEndTheList)
         ASSERT_EQ(records.size(), 1u) << c.what;
         EXPECT_EQ(records[0].text, "a");
     }
+    // Records that do not end where the header's total says: the file is
+    // damaged even though each record reads.
+    for (int delta : {-1, 1}) {
+        Bytes wrongTotal = good;
+        wrongTotal[7] = static_cast<unsigned char>(wrongTotal[7] + delta);
+        WriteBytes(path, wrongTotal);
+        int result = 0;
+        EXPECT_EQ(Read(-1, &result).size(), 2u);
+        EXPECT_EQ(result, HistoryIoFailed) << delta;
+    }
     // A count far beyond the records does not make the reader allocate for it.
     Bytes huge = good;
     huge[34] = huge[35] = huge[36] = huge[37] = 0xFF;
@@ -399,4 +409,52 @@ TEST_F(HistoryFile, DeleteSaysWhetherTheFileWentAway)
     int result = 0;
     Read(-1, &result);
     EXPECT_EQ(result, HistoryCannotOpen);
+}
+
+// The writer keeps the last file open between appends; a file that changed
+// size behind it, or was deleted, is read again.
+TEST_F(HistoryFile, TheOpenWriterNoticesChangesBehindIt)
+{
+    ASSERT_EQ(Append("a"), HistoryOk);
+    ASSERT_EQ(Append("b"), HistoryOk);
+    Bytes full = ReadBytes(path);
+    WriteBytes(path, Bytes(full.begin(), full.end() - 3));
+    EXPECT_EQ(Append("c"), HistoryShort);
+    WriteBytes(path, full);
+    ASSERT_EQ(Append("c"), HistoryOk);
+    EXPECT_TRUE(CHistoryFile::Delete(wpath));
+    ASSERT_EQ(Append("fresh"), HistoryOk);
+    std::vector<HistoryRecord> records = Read();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].number, 1u);
+    // Another contact's file in between closes the first one.
+    CJuxString other = Text(dir + "/Vup_alice_carol.jhx");
+    ASSERT_EQ(CHistoryFile::Append(other, CJuxString(u"carol"), CJuxString(u"C"), 1, 0, CJuxString(u"x")), HistoryOk);
+    ASSERT_EQ(Append("again"), HistoryOk);
+    EXPECT_EQ(Read().size(), 2u);
+    CHistoryFile::CloseWriter();
+}
+
+// Name fields from elsewhere (a 0 byte inside the stated length, or none at
+// the end) are kept as they are, so records still go where the header says.
+TEST_F(HistoryFile, OddNameFieldsKeepTheirStoredLength)
+{
+    ASSERT_EQ(Append("a"), HistoryOk);
+    Bytes good = ReadBytes(path);
+    for (Bytes name : {Bytes{'b', 'o', 0, 'b'}, Bytes{'b', 'o', 'b'}, Bytes{}}) {
+        Bytes odd(good.begin(), good.begin() + 44);
+        odd.push_back(0);
+        odd.push_back(static_cast<unsigned char>(name.size()));
+        odd.insert(odd.end(), name.begin(), name.end());
+        odd.insert(odd.end(), good.begin() + 50, good.end());  // alias and the record
+        WriteBytes(path, odd);
+        ASSERT_EQ(Read().size(), 1u);
+        ASSERT_EQ(Append("b"), HistoryOk);
+        std::vector<HistoryRecord> records = Read();
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(records[1].text, "b");
+        Bytes after = ReadBytes(path);
+        EXPECT_EQ(Bytes(after.begin() + 44, after.begin() + 46 + static_cast<long>(name.size())),
+                  Bytes(odd.begin() + 44, odd.begin() + 46 + static_cast<long>(name.size())));
+    }
 }
