@@ -7,7 +7,9 @@
 #include "CAppearanceManager.h"
 #include "CChatPage.h"
 #include "CContactList.h"
+#include "CHistoryDlg.h"
 #include "CHistoryStore.h"
+#include "DetailsDialogs.h"
 #include "CMsgToolbar.h"
 #include "CMsgWindowSettings.h"
 #include "CSelectSmiliesDialog.h"
@@ -65,6 +67,14 @@ CMessageWindow::~CMessageWindow()
         m_animation->StopAll();
         m_animation.reset();
     }
+}
+
+HWND CMessageWindow::Create()
+{
+    HWND hwnd = CMenuBarWindow::Create();
+    if (hwnd)
+        Show(false);
+    return hwnd;
 }
 
 void CMessageWindow::FillLogOptions()
@@ -211,8 +221,11 @@ void CMessageWindow::SaveHistoryMessage(int contact, int direction, unsigned uni
 
 void CMessageWindow::ShowHistory(HWND parent, int contact)
 {
-    if (m_services.showHistory)
-        m_services.showHistory(parent, contact);
+    HistoryViewerContext context;
+    context.services = m_services.services;
+    context.programDir = m_services.programDir;
+    context.settings = m_settings.get();
+    ShowHistoryDialog(parent, GetChatPage(contact), contact, context);
 }
 
 int CMessageWindow::ContactAccount(int contact)
@@ -530,12 +543,12 @@ void CMessageWindow::RunMenuCommand(UINT command, const CMenuInfo& menu, int con
         ShowSmilies();
         return;
     case CmdDetails:
-        if (contact && m_services.showContactDetails)
-            m_services.showContactDetails(m_hwnd, contact);
+        if (contact)
+            ShowContactDetails(m_hwnd, contact);
         return;
     case CmdHistory:
-        if (contact && m_services.showHistory)
-            m_services.showHistory(m_hwnd, contact);
+        if (contact)
+            ShowHistory(m_hwnd, contact);
         return;
     case CmdSettings:
         if (m_services.showSettings)

@@ -49,9 +49,7 @@ struct MessageWindowServices {
     // The contact-list control's unread messages.
     std::function<int(int contact)> pendingImage;
     std::function<void(int contact)> markRead;
-    // Dialogs opened from the menu.
-    std::function<void(HWND parent, int contact)> showHistory;
-    std::function<void(HWND parent, int contact)> showContactDetails;
+    // The message-window settings sheet, when the program has one.
     std::function<void(HWND parent, CMsgWindowSettings* settings)> showSettings;
 };
 
@@ -74,6 +72,9 @@ public:
 
     CMessageWindow(HWND parent, MessageWindowServices services);
     ~CMessageWindow() override;
+
+    // Makes the window, hidden whatever the frame template says.
+    HWND Create();
 
     // IMessageWindow
     bool HasChat(int contact) override;

@@ -269,6 +269,22 @@ TEST_F(MessageWindowProgramTest, ConversationFromIncomingMessagesToHistory)
     jux::test::RunUntilIdle();
     EXPECT_TRUE(LogHas(ann, u"fine ;-) thanks"));
     EXPECT_EQ(window->GetCurrentContact(), ann);
+
+    // "Message history" opens the viewer over the window; Cancel closes it.
+    static HWND viewer;
+    viewer = nullptr;
+    run->choose = "Message history";
+    SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        viewer = GetActiveWindow();
+        PostMessageW(viewer, WM_COMMAND, IDCANCEL, 0);
+    });
+    PostMessageW(window->GetHwnd(), WM_COMMAND, IDM_MSG_MENUKEY, 0);
+    ASSERT_TRUE(RunUntil([&] { return viewer != nullptr; }));
+    EXPECT_NE(viewer, window->GetHwnd());
+    run->choose.clear();
+    jux::test::RunUntilIdle();
+    EXPECT_TRUE(window->HasChat(ann));
 }
 
 TEST_F(MessageWindowProgramTest, NothingIsSentOfflineOrBlank)
