@@ -91,9 +91,9 @@ LRESULT CImageButton::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
+        SetFocus(m_hWnd);
         SetCapture(m_hWnd);
         m_pressed = 1;
-        SetFocus(m_hWnd);
         InvalidateRect(m_hWnd, nullptr, FALSE);
         return 0;
     case WM_LBUTTONUP:

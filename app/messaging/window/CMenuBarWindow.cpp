@@ -125,6 +125,17 @@ void CMenuBarWindow::Show(bool show)
                      SWP_NOMOVE | SWP_NOSIZE | (show ? SWP_SHOWWINDOW : (SWP_HIDEWINDOW | SWP_NOZORDER)));
 }
 
+void CMenuBarWindow::FillBackground(HDC dc, const RECT& rect)
+{
+    // Pattern brushes line up with the screen, not with this window.
+    POINT origin{0, 0};
+    ClientToScreen(m_hwnd, &origin);
+    POINT old{};
+    SetBrushOrgEx(dc, -origin.x, -origin.y, &old);
+    FillRect(dc, &rect, GetBkBrush());
+    SetBrushOrgEx(dc, old.x, old.y, nullptr);
+}
+
 void CMenuBarWindow::PaintBuffered()
 {
     PAINTSTRUCT ps{};
@@ -134,12 +145,7 @@ void CMenuBarWindow::PaintBuffered()
     HDC memory = CreateCompatibleDC(dc);
     HBITMAP bitmap = CreateCompatibleBitmap(dc, client.right, client.bottom);
     HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
-    POINT origin{0, 0};
-    ClientToScreen(m_hwnd, &origin);
-    POINT oldOrigin{};
-    SetBrushOrgEx(memory, -origin.x, -origin.y, &oldOrigin);
-    FillRect(memory, &client, GetBkBrush());
-    SetBrushOrgEx(memory, oldOrigin.x, oldOrigin.y, nullptr);
+    FillBackground(memory, client);
     SetBkMode(memory, TRANSPARENT);
     OnPaint(memory);
     BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);

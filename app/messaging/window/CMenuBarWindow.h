@@ -53,6 +53,8 @@ public:
 protected:
     static INT_PTR StaticDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void PaintBuffered();
+    // Fills rect of a DC of this window's client area with GetBkBrush.
+    void FillBackground(HDC dc, const RECT& rect);
 
     HINSTANCE m_instance;
     HWND m_parent;

@@ -299,13 +299,8 @@ void CTabWindow::OnPaint(HDC dc)
     for (int i = m_firstVisible; i < m_tabPages.Count(); ++i) {
         const int width = m_tabWidths[i];
         if (i == m_current) {
-            RECT tab{x, m_stripRect.top - 1, x + width, m_stripRect.bottom};
-            POINT origin{0, 0};
-            ClientToScreen(m_hwnd, &origin);
-            POINT old{};
-            SetBrushOrgEx(dc, -origin.x, -origin.y, &old);
-            FillRect(dc, &tab, GetBkBrush());
-            SetBrushOrgEx(dc, old.x, old.y, nullptr);
+            // The current tab looks joined to its page above.
+            FillBackground(dc, RECT{x, m_stripRect.top - 1, x + width, m_stripRect.bottom});
             if (i > 0)
                 VerticalLine(dc, x, m_stripRect.top, m_stripRect.bottom);
             if (m_stripFocused) {

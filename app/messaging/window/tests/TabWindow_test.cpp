@@ -90,6 +90,13 @@ TEST_F(TabWindowTest, StripLiesBelowThePagesAndNewTabsBecomeCurrent)
     EXPECT_FALSE(Visible(a));
     // A tab with a picture is wider by the icon and its gap.
     EXPECT_GT(tabs->GetTabWidth(0), tabs->GetTabWidth(1));
+    // A tab added behind keeps the current one shown.
+    auto* c = new CMenuBarWindow(MainModule(), tabs->GetHwnd(), IDD_MSG_CHATPAGE, -1);
+    c->Create();
+    tabs->AddTab(c, CJuxString(u"cid"), nullptr, false);
+    EXPECT_EQ(tabs->GetCurrentPage(), b);
+    EXPECT_FALSE(Visible(c));
+    EXPECT_TRUE(Visible(b));
     EXPECT_TRUE(tabs->SelectTab(a));
     EXPECT_TRUE(Visible(a));
     EXPECT_FALSE(Visible(b));
