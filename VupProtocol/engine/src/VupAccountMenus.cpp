@@ -11,7 +11,7 @@
 #include "CSnacAuthReply.h"
 #include "CSnacRelayMessage.h"
 #include "CVupPlugin.h"
-#include "IVupAccountContext.h"
+#include "CAccountNameContext.h"
 #include "ProtocolStatus.h"
 #include "ServiceGuids.h"
 #include "VupAccount.h"
@@ -49,15 +49,6 @@ int IndexOfId(const CJuxArray<CMenuItemInfo>& menu, DWORD id, bool last)
     }
     return found;
 }
-
-class AccountContext final : public IVupAccountContext {
-public:
-    explicit AccountContext(const CJuxString& name) : m_name(name) {}
-    CJuxString GetAccountName() const override { return m_name; }
-
-private:
-    CJuxString m_name;
-};
 
 }  // namespace
 
@@ -193,7 +184,7 @@ void VupAccount::OnMenuCommand(int command, int subject)
         const int index = ShownXStatus(*entry);
         if (index < 1)
             return;
-        const AccountContext context(m_settings.GetAccountName());
+        const CAccountNameContext context(m_settings.GetAccountName());
         const CJuxString name = entry->item.name;
         const DWORD high = static_cast<DWORD>(std::rand());
         const DWORD low = static_cast<DWORD>(std::rand());
