@@ -71,6 +71,24 @@ public:
     bool SetXStatusText(unsigned row, const CJuxString& name, const CJuxString& description) override;
     void SetXStatus(int number) override;
 
+    // Commands of the account's items in the program's menus.
+    enum MenuCommand : int {
+        MenuUpdateList = 1,
+        MenuAddVisible,
+        MenuRemoveVisible,
+        MenuAddInvisible,
+        MenuRemoveInvisible,
+        MenuAddIgnore,
+        MenuRemoveIgnore,
+        MenuAcceptAuth,
+        MenuDeclineAuth,
+        MenuIgnoreAuth,
+        MenuRequestXStatus,
+    };
+    // From a menu on the GUI thread, for the contact or group it was opened
+    // for: posted to the account's queue.
+    void PostMenuCommand(MenuCommand command, int subject);
+
     // From the status and privacy menus on the GUI thread: posted to the
     // account's queue.
     void PostStatusChoice(int status);
@@ -89,7 +107,7 @@ private:
     void OnDestroy();
     void OnSetStatus(int status);
     void OnNetworkEvent(const CJuxString& name, CEventArg* first, CEventArg* second);
-    void OnOwnEvent(const CJuxString& name, CEventArg* first);
+    void OnOwnEvent(const CJuxString& name, CEventArg* first, CEventArg* second);
 
     // Login and session (VupAccountLogin.cpp).
     int ChangeStatus(int status);
@@ -147,6 +165,14 @@ private:
     static int GetClientKind(const ServerListEntry& entry);
     void LoadListCache();
     void SaveListCache();
+
+    // Menus (VupAccountMenus.cpp), on the queue thread.
+    void InitRootMenu(CJuxArray<CMenuItemInfo>& menu);
+    void InitGroupMenu(int group, CJuxArray<CMenuItemInfo>& menu);
+    void InitContactMenu(int contact, CJuxArray<CMenuItemInfo>& menu);
+    void InitMessageWindowMenu(int contact, CJuxArray<CMenuItemInfo>& menu);
+    void OnMenuCommand(int command, int subject);
+    int ShownXStatus(const ServerListEntry& entry);
 
     // List edits and authorization (VupAccountEdits.cpp).
     void OnEditRequest(const CJuxString& name, CEventArg* first, CEventArg* second);

@@ -12,5 +12,7 @@ inline constexpr const char16_t* LoginTimeout = u"Login timeout";
 inline constexpr const char16_t* ApplyXStatus = u"Apply X status";
 inline constexpr const char16_t* ApplyPrivacy = u"Apply privacy";
 inline constexpr const char16_t* ApplyStatus = u"Apply status";
+// A menu item's command: argument 1 the command, argument 2 the subject.
+inline constexpr const char16_t* MenuCommand = u"Menu command";
 
 }  // namespace VupEvents

@@ -95,7 +95,7 @@ int VupAccount::OnEvent(const JUX_GUID& sender, const CJuxString& name, CEventAr
         return 0;
     }
     if (sender == VupProtocolGuid)
-        OnOwnEvent(name, first);
+        OnOwnEvent(name, first, second);
     return 0;
 }
 
@@ -126,9 +126,23 @@ int VupAccount::OnRequest(const CJuxString& name, CEventArg* first, CEventArg* s
     } else if (name == CJuxString(Ev::GetContactStatusInfo)) {
         if (auto* status = PointerArg<ContactStatus>(second))
             FillContactStatusInfo(static_cast<int>(IntArg(first)), *status);
-    } else if (name == CJuxString(Ev::InitRootMenu) || name == CJuxString(Ev::InitGroupMenu) ||
-               name == CJuxString(Ev::InitContactMenu) || name == CJuxString(Ev::InitMessageWindowMenu) ||
-               name == CJuxString(Ev::InitFindMenu)) {
+    } else if (name == CJuxString(Ev::InitRootMenu)) {
+        if (auto* menu = PointerArg<CJuxArray<CMenuItemInfo>>(second))
+            InitRootMenu(*menu);
+        return 1;
+    } else if (name == CJuxString(Ev::InitGroupMenu)) {
+        if (auto* menu = PointerArg<CJuxArray<CMenuItemInfo>>(second))
+            InitGroupMenu(static_cast<int>(IntArg(first)), *menu);
+        return 1;
+    } else if (name == CJuxString(Ev::InitContactMenu)) {
+        if (auto* menu = PointerArg<CJuxArray<CMenuItemInfo>>(second))
+            InitContactMenu(static_cast<int>(IntArg(first)), *menu);
+        return 1;
+    } else if (name == CJuxString(Ev::InitMessageWindowMenu)) {
+        if (auto* menu = PointerArg<CJuxArray<CMenuItemInfo>>(second))
+            InitMessageWindowMenu(static_cast<int>(IntArg(first)), *menu);
+        return 1;
+    } else if (name == CJuxString(Ev::InitFindMenu)) {
         return 1;
     } else if (name == CJuxString(Ev::CreateGroup) || name == CJuxString(Ev::RenameGroup) ||
                name == CJuxString(Ev::DeleteGroup) || name == CJuxString(Ev::RenameContact) ||
@@ -241,7 +255,7 @@ void VupAccount::OnNetworkEvent(const CJuxString& name, CEventArg* first, CEvent
     }
 }
 
-void VupAccount::OnOwnEvent(const CJuxString& name, CEventArg* first)
+void VupAccount::OnOwnEvent(const CJuxString& name, CEventArg* first, CEventArg* second)
 {
     if (name == CJuxString(VupEvents::ConnectToBos)) {
         ConnectToBos();
@@ -251,6 +265,8 @@ void VupAccount::OnOwnEvent(const CJuxString& name, CEventArg* first)
         ApplyXStatus(static_cast<int>(IntArg(first)));
     } else if (name == CJuxString(VupEvents::ApplyPrivacy)) {
         SetPrivacyStatus(static_cast<BYTE>(IntArg(first)), false);
+    } else if (name == CJuxString(VupEvents::MenuCommand)) {
+        OnMenuCommand(static_cast<int>(IntArg(first)), static_cast<int>(IntArg(second)));
     } else if (name == CJuxString(VupEvents::ApplyStatus)) {
         OnSetStatus(static_cast<int>(IntArg(first)));
     }

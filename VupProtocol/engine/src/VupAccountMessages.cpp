@@ -14,22 +14,9 @@
 #include "CTime.h"
 #include "CVupPlugin.h"
 #include "CapabilityMap.h"
-#include "IVupAccountContext.h"
+#include "CAccountNameContext.h"
 #include "VupAccount.h"
 #include "XStatusPicker.h"
-
-namespace {
-
-class AccountContext final : public IVupAccountContext {
-public:
-    explicit AccountContext(const CJuxString& name) : m_name(name) {}
-    CJuxString GetAccountName() const override { return m_name; }
-
-private:
-    CJuxString m_name;
-};
-
-}  // namespace
 
 WORD VupAccount::GetProtocolVersion(const ServerListEntry& entry)
 {
@@ -81,7 +68,7 @@ void VupAccount::SendTextMessage(const ServerListEntry& entry, const CJuxString&
     const bool relay = map.HasCapability(caps, "caVupRelay", 16) && GetProtocolVersion(entry) > 7;
     const CJuxString name = entry.item.name;
     if (entry.status != 0 && !screenName && relay) {
-        const AccountContext context(m_settings.GetAccountName());
+        const CAccountNameContext context(m_settings.GetAccountName());
         Send([&](WORD sequence, BYTE* buffer) {
             CSnacRelayMessage packet(context, sequence, requestId, static_cast<DWORD>(messageId), cookieLow, name, text,
                                      utf8 ? 1 : 0, 0);
