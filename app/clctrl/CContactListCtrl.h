@@ -104,7 +104,8 @@ public:
     // Pending messages.
     int GetPendingImage(int contact) override;
     int MarkRead(int contact);
-    void OpenChatWithPending(int contact);
+    // In the background: a new tab that leaves the current one shown.
+    void OpenChatWithPending(int contact, bool background = false);
     void OnNotificationAction(int serial, bool open);
     bool HasUnreadInGroup(int group) override;
     bool HasUnreadForAccount(int account) override;

@@ -201,7 +201,7 @@ void CContactListCtrl::OnListEvent(const CJuxString& name, int id, CEventArg* se
     }
     if (name == CJuxString(MessageAckReceived)) {
         // Chat logs change on the GUI thread only.
-        auto* item = new (std::nothrow) ChatMessageItem;
+        auto* item = new (std::nothrow) ChatMessageItem{};
         if (item) {
             item->kind = -1;
             item->messageId = IntArg(second);
@@ -241,7 +241,7 @@ void CContactListCtrl::OnListEvent(const CJuxString& name, int id, CEventArg* se
             if (FindSimpleContactItem(id, s, c))
                 c->alias = alias;
         }
-        auto* item = new (std::nothrow) ChatMessageItem;
+        auto* item = new (std::nothrow) ChatMessageItem{};
         if (item) {
             item->kind = -2;  // update the tab's title and icon
             PostChatItem(id, item);
@@ -411,7 +411,7 @@ void CContactListCtrl::OnContactDelete(int contact)
     }
     if (relayout)
         Refresh(true);
-    auto* item = new (std::nothrow) ChatMessageItem;
+    auto* item = new (std::nothrow) ChatMessageItem{};
     if (item) {
         item->kind = -3;  // close the chat
         PostChatItem(contact, item);
@@ -478,7 +478,7 @@ void CContactListCtrl::OnContactStatus(int contact, const ContactStatus& status)
                 samePlace = Place(c) == simpleBefore;
         }
     }
-    auto* item = new (std::nothrow) ChatMessageItem;
+    auto* item = new (std::nothrow) ChatMessageItem{};
     if (item) {
         item->kind = -4;  // the tab's icon follows the status
         PostChatItem(contact, item);
@@ -517,11 +517,11 @@ void CContactListCtrl::OnMessageSent(CEventArg* second)
     if (!second)
         return;
     MessageRecord message = static_cast<CMessageEventArg*>(second)->GetMessage();
-    auto* item = new (std::nothrow) ChatMessageItem;
+    auto* item = new (std::nothrow) ChatMessageItem{};
     if (item) {
         item->kind = 1;
         item->messageId = message.messageId;
-        item->image = 23;
+        item->imageId = 23;
         if (m_deps.messages)
             item->sender = m_deps.messages->GetOwnName();
         item->timeText = CJuxString(u"(") + message.time.GetShortDateString() + CJuxString(u")");
@@ -539,11 +539,11 @@ void CContactListCtrl::OnMessageReceived(int, CEventArg* second)
     MessageRecord message = static_cast<CMessageEventArg*>(second)->GetMessage();
     int contact = message.contact;
     if (message.kind == 2) {
-        auto* item = new (std::nothrow) ChatMessageItem;
+        auto* item = new (std::nothrow) ChatMessageItem{};
         if (item) {
             item->kind = 2;
             item->messageId = message.messageId;
-            item->image = message.image;
+            item->imageId = message.image;
             item->sender = message.text;
             item->timeText = message.secondText;
             PostChatItem(contact, item);
@@ -562,6 +562,12 @@ void CContactListCtrl::OnMessageReceived(int, CEventArg* second)
     IMessageWindow* messages = m_deps.messages;
     bool hasChat = messages && messages->HasChat(contact);
     bool seen = hasChat && messages->IsInFront() && messages->GetCurrentContact() == contact;
+    // While the message window is on screen a new chat opens behind the
+    // current one, its tab blinking; the history is written first so that
+    // the new tab does not show the message twice.
+    bool background = !hasChat && messages && messages->IsShown();
+    if (background)
+        messages->SaveHistoryMessage(contact, 0, message.time.GetUnixTime(), message.text);
     if (!seen) {
         PendingEntry entry;
         entry.serial = g_serial.fetch_add(1);
@@ -581,19 +587,26 @@ void CContactListCtrl::OnMessageReceived(int, CEventArg* second)
             m_deps.alerts->NotifyMessage(entry.serial, image, contact, message.text);
     }
     if (hasChat) {
-        auto* item = new (std::nothrow) ChatMessageItem;
+        auto* item = new (std::nothrow) ChatMessageItem{};
         if (item) {
             item->kind = 0;
             item->messageId = message.messageId;
-            item->image = image;
+            item->imageId = image;
             item->sender = Alias(contact);
             item->timeText = CJuxString(u"(") + message.time.GetShortDateString() + CJuxString(u")");
             item->text = message.text;
             PostChatItem(contact, item);
         }
     }
-    if (messages)
+    if (background) {
+        auto* open = new (std::nothrow) ChatMessageItem{};
+        if (open) {
+            open->kind = -5;  // open the chat behind the current one
+            PostChatItem(contact, open);
+        }
+    } else if (messages) {
         messages->SaveHistoryMessage(contact, 0, message.time.GetUnixTime(), message.text);
+    }
     if (!seen) {
         CJuxLock lock(m_lock);
         CCLAccountItem* a = nullptr;

@@ -163,7 +163,7 @@ int CContactListCtrl::MarkRead(int contact)
     return removed;
 }
 
-void CContactListCtrl::OpenChatWithPending(int contact)
+void CContactListCtrl::OpenChatWithPending(int contact, bool background)
 {
     std::vector<PendingEntry> copies;
     {
@@ -176,14 +176,17 @@ void CContactListCtrl::OpenChatWithPending(int contact)
     IMessageWindow* messages = m_deps.messages;
     if (!messages)
         return;
-    messages->OpenChat(contact, static_cast<int>(copies.size()));
+    if (background)
+        messages->OpenChatInBackground(contact, static_cast<int>(copies.size()));
+    else
+        messages->OpenChat(contact, static_cast<int>(copies.size()));
     CJuxString alias = Alias(contact);
     for (const PendingEntry& entry : copies) {
         if (entry.postedToTab)
             continue;
-        ChatMessageItem item;
+        ChatMessageItem item{};
         item.kind = 0;
-        item.image = entry.image;
+        item.imageId = entry.image;
         item.sender = alias;
         item.timeText = CJuxString(u"(") + entry.time.GetShortDateString() + CJuxString(u")");
         item.text = entry.text;
@@ -242,6 +245,10 @@ void CContactListCtrl::OnChatItem(int contact, ChatMessageItem* item)
             break;
         case -4:
             messages->UpdateChat(contact, true, false);
+            break;
+        case -5:
+            if (!messages->HasChat(contact))
+                OpenChatWithPending(contact, true);
             break;
         case 2:
             OpenChatWithPending(contact);

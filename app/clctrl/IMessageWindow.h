@@ -1,20 +1,14 @@
 // What the contact-list control needs of the tabbed message window and the
 // history: the control holds a pointer to this, null while there is no
-// message window. Every call is made on the GUI thread.
+// message window. Calls are made on the GUI thread, except HasChat,
+// GetCurrentContact, IsInFront, IsShown, GetOwnName and SaveHistoryMessage,
+// which the control's event thread makes too.
 #pragma once
 
 #include <windows.h>
 
 #include "CJuxString.h"
-
-struct ChatMessageItem {
-    int kind = 0;  // 0 incoming, 1 outgoing, 2 info line, 3 separator
-    int messageId = 0;
-    int image = 0;
-    CJuxString sender;
-    CJuxString timeText;
-    CJuxString text;
-};
+#include "ChatMessageItem.h"
 
 class IMessageWindow {
 public:
@@ -23,6 +17,10 @@ public:
     // Whether the window is visible and the foreground window.
     virtual bool IsInFront() = 0;
     virtual void OpenChat(int contact, int pendingCount) = 0;
+    // Whether the window is on screen (front or not); any thread.
+    virtual bool IsShown() { return false; }
+    // A tab for the contact that leaves the current tab and the focus alone.
+    virtual void OpenChatInBackground(int contact, int pendingCount) { OpenChat(contact, pendingCount); }
     virtual int AddChatItem(int contact, const ChatMessageItem& item) = 0;
     virtual void UpdateChat(int contact, bool iconOnly, bool stopBlinking) = 0;
     virtual void CloseChat(int contact) = 0;

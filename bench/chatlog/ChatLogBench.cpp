@@ -1,7 +1,9 @@
 // A chat log of 10,000 messages of mixed text, links and smileys (the
 // shipped smiley set) in a 480-pixel view at 192 dpi, with the real font:
 // - adding all 10,000 messages one by one (each laid out as it comes, the
-//   smiley budget applied). Target: under 200 ms.
+//   smiley budget applied: every smiley window is made once and, once newer
+//   smileys take the budget, deleted). Target: under 200 ms.
+// - the same without smileys (a history log). Target: under 200 ms.
 // - laying the whole log out again at 480 px. Target: under 200 ms.
 // - re-laying it out after a width change (rotation, 480 <-> 640). Target:
 //   under 200 ms.
@@ -68,11 +70,15 @@ struct Log {
         view = std::make_unique<CChatLogView>(nullptr, parent, nullptr, false);
         view->Create(RECT{0, 0, 480, 600});
     }
-    void Fill()
+    void Fill(bool smileys = true)
     {
         view->Clear();
-        for (int i = 0; i < 10000; ++i)
-            view->AddItem(MessageItem(i));
+        for (int i = 0; i < 10000; ++i) {
+            ChatMessageItem item = MessageItem(i);
+            if (!smileys)
+                item.text = CJuxString(u"hello there how are you www.example.org/page today, see you at noon");
+            view->AddItem(item);
+        }
     }
 
     std::unique_ptr<CSmileySet> set;
@@ -109,6 +115,22 @@ void AddTenThousand(benchmark::State& state)
     Report(state, total, runs, 200);
 }
 BENCHMARK(AddTenThousand)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void AddTenThousandWithoutSmileys(benchmark::State& state)
+{
+    Log& log = TheLog();
+    double total = 0;
+    int64_t runs = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        log.Fill(false);
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ++runs;
+    }
+    Report(state, total, runs, 200);
+    log.Fill();
+}
+BENCHMARK(AddTenThousandWithoutSmileys)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void LayoutAll(benchmark::State& state)
 {

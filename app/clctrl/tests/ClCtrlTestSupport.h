@@ -179,7 +179,7 @@ public:
     int AddChatItem(int contact, const ChatMessageItem& item) override
     {
         Log("item " + std::to_string(contact) + " kind " + std::to_string(item.kind) + " image " +
-            std::to_string(item.image) + " " + Utf8(item.sender) + ": " + Utf8(item.text));
+            std::to_string(item.imageId) + " " + Utf8(item.sender) + ": " + Utf8(item.text));
         return 0;
     }
     void UpdateChat(int contact, bool iconOnly, bool stop) override

@@ -6,9 +6,11 @@
 #include "CAnimationManager.h"
 #include "CAppearanceManager.h"
 #include "CClAlerts.h"
+#include "CClDialogs.h"
 #include "CContactList.h"
 #include "CContactListCtrl.h"
 #include "CGuiEventsClient.h"
+#include "CMessageWindow.h"
 #include "CNetworkManager.h"
 #include "CNotificationsManager.h"
 #include "CProtocolsManager.h"
@@ -18,6 +20,7 @@
 #include "CUpdateCheck.h"
 #include "CWarningRelay.h"
 #include "HIDPI.h"
+#include "MsgPopupMenu.h"
 #include "ProgramIds.h"
 #include "ServiceGuids.h"
 #include "jux/SingleInstance.h"
@@ -160,6 +163,7 @@ bool CProgram::InitInstance(HINSTANCE instance, int show)
 
     ShowWindow(main, show);
     m_mainWindow.BuildMainMenu(m_mainWindow.MenuBar());
+    CreateMessageWindow();
     SetCursor(previousCursor);
     if (HWND bar = m_mainWindow.MenuBar())
         SetWindowPos(bar, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
@@ -212,6 +216,8 @@ void CProgram::CreateServices()
     controlServices.settings = m_settings.get();
     controlServices.images = m_appearance.get();
     controlServices.alerts = m_clAlerts.get();
+    m_clDialogs = std::make_unique<CClDialogs>();
+    controlServices.dialogs = m_clDialogs.get();
     m_contactListCtrl = std::make_unique<CContactListCtrl>(controlServices);
     RECT client{};
     GetClientRect(m_mainWindow.Handle(), &client);
@@ -251,6 +257,43 @@ void CProgram::CreateServices()
     m_contactListCtrl->SetListServices(m_contactList.get(), m_protocols.get());
 }
 
+HWND CProgram::MessageWindowHandle() const
+{
+    return m_messageWindow ? m_messageWindow->GetHwnd() : nullptr;
+}
+
+void CProgram::CreateMessageWindow()
+{
+    MessageWindowServices services;
+    services.services = &m_services;
+    services.programDir = m_options.programDir;
+    services.settings = m_settings.get();
+    services.contactList = [this] { return m_contactList.get(); };
+    services.protocols = [this] { return m_protocols.get(); };
+    services.sounds = [this] { return m_sounds.get(); };
+    services.pendingImage = [this](int contact) {
+        return m_contactListCtrl ? m_contactListCtrl->GetPendingImage(contact) : -1;
+    };
+    services.markRead = [this](int contact) {
+        if (m_contactListCtrl)
+            m_contactListCtrl->MarkRead(contact);
+    };
+    SetMsgPopupTracker([this](HMENU menu, UINT flags, int x, int y, HWND owner) {
+        return TrackPopup(menu, flags, x, y, owner);
+    });
+    m_messageWindow = std::make_unique<CMessageWindow>(m_mainWindow.Handle(), std::move(services));
+    if (!m_messageWindow->Create()) {
+        m_messageWindow.reset();
+        Log("Message window not created");
+        return;
+    }
+    if (m_appearance)
+        m_appearance->SetMessageWindow(m_messageWindow->GetHwnd());
+    if (m_contactListCtrl)
+        m_contactListCtrl->SetMessageWindow(m_messageWindow.get());
+    Log("Message window created");
+}
+
 int CProgram::Run()
 {
     HACCEL accelerators = LoadAcceleratorsW(m_instance, MAKEINTRESOURCE(IDR_MAIN_ACCELERATORS));
@@ -281,8 +324,16 @@ void CProgram::Teardown()
         Log("Tray icon removed");
     }
     if (m_contactListCtrl) {
+        m_contactListCtrl->SetMessageWindow(nullptr);
         m_contactListCtrl.reset();
         Log("Contact-list control destroyed");
+    }
+    if (m_messageWindow) {
+        if (m_appearance)
+            m_appearance->SetMessageWindow(nullptr);
+        m_messageWindow.reset();
+        SetMsgPopupTracker({});
+        Log("Message window destroyed");
     }
     if (m_settings) {
         m_settings->StopSaving();  // its warnings go through the notifications
@@ -322,4 +373,5 @@ void CProgram::Teardown()
     }
     m_guiClient.reset();
     m_clAlerts.reset();
+    m_clDialogs.reset();
 }

@@ -22,12 +22,14 @@ class CSoundsManager;
 class CNotificationsManager;
 class CContactListCtrl;
 class CClAlerts;
+class CClDialogs;
 class CNetworkManager;
 class CContactList;
 class CProtocolsManager;
 class CUpdateCheck;
 class CGuiEventsClient;
 class CWarningRelay;
+class CMessageWindow;
 
 struct ProgramOptions {
     // The program folder with a trailing '/': settings file, Protos, Langs,
@@ -73,7 +75,8 @@ public:
     CProtocolsManager* Protocols() { return m_protocols.get(); }
     CUpdateCheck* UpdateCheck() { return m_updateCheck.get(); }
     HWND MainWindow() const { return m_mainWindow.Handle(); }
-    HWND MessageWindowHandle() const { return nullptr; }
+    HWND MessageWindowHandle() const;
+    CMessageWindow* MessageWindow() { return m_messageWindow.get(); }
     CMainWindow& Window() { return m_mainWindow; }
     CStatusToolbar& StatusToolbar() { return m_toolbar; }
     CTrayIcon& TrayIcon() { return m_tray; }
@@ -87,6 +90,7 @@ private:
     bool ClaimInstance();
     void ReleaseInstance();
     void CreateServices();
+    void CreateMessageWindow();
 
     Services::CServicesManager& m_services;
     ProgramOptions m_options;
@@ -98,12 +102,14 @@ private:
     std::unique_ptr<CNotificationsManager> m_notifications;
     std::shared_ptr<CWarningRelay> m_warnings;
     std::unique_ptr<CClAlerts> m_clAlerts;
+    std::unique_ptr<CClDialogs> m_clDialogs;
     std::unique_ptr<CContactListCtrl> m_contactListCtrl;
     std::unique_ptr<CNetworkManager> m_network;
     std::unique_ptr<CContactList> m_contactList;
     std::unique_ptr<CProtocolsManager> m_protocols;
     std::unique_ptr<CUpdateCheck> m_updateCheck;
     std::unique_ptr<CGuiEventsClient> m_guiClient;
+    std::unique_ptr<CMessageWindow> m_messageWindow;
     CMainWindow m_mainWindow;
     CStatusToolbar m_toolbar;
     CTrayIcon m_tray;

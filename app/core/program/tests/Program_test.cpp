@@ -84,7 +84,7 @@ TEST_F(ProgramTest, StartsWithoutAccountsAndShutsDownInOrder)
                             "Appearance manager created", "Sounds service created",
                             "Notifications manager created", "Contact-list control created", "GUI queue created",
                             "Network service created", "Contact list created", "Protocols manager created",
-                            "Loaded sent", "Started"}));
+                            "Loaded sent", "Message window created", "Started"}));
     EXPECT_EQ(LeftMenu(), kMenuWithoutAccounts);
 
     // Nothing is selected in the contact list: the right key is off and blank.
@@ -116,7 +116,7 @@ TEST_F(ProgramTest, StartsWithoutAccountsAndShutsDownInOrder)
     steps = run->Steps();
     steps.erase(steps.begin(), steps.begin() + static_cast<long>(started));
     EXPECT_EQ(steps, (Lines{"GUI queue destroyed", "Tray icon removed", "Contact-list control destroyed",
-                            "Notifications manager destroyed",
+                            "Message window destroyed", "Notifications manager destroyed",
                             "Sounds service destroyed",
                             "Contact list destroyed", "Protocols manager destroyed", "Network service destroyed",
                             "Appearance manager destroyed", "Settings written"}));

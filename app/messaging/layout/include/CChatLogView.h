@@ -13,6 +13,7 @@
 
 #include "AppearanceMessages.h"
 #include "CChatLogDefaults.h"
+#include "CHostDC.h"
 #include "CLayoutDocument.h"
 #include "CMenuInfo.h"
 #include "CScrollWnd.h"
@@ -63,6 +64,8 @@ public:
     // What the layout asks of its host.
     HWND GetHostWindow() override { return m_hWnd; }
     HINSTANCE GetHostInstance() override { return GetInstance(); }
+    HDC AcquireDC() override { return m_dc.Acquire(m_hWnd); }
+    void GiveBackDC() override { m_dc.Release(); }
     const ChatLogOptions& GetOptions() override;
     HFONT GetFont(LayoutFont font) override;
     int MeasureText(HDC dc, LayoutFont font, const WCHAR* text, int n, int* widths) override;
@@ -106,4 +109,5 @@ private:
     POINT m_selEnd{0, 0};
     int m_autoScroll = 0;
     bool m_hasCaret = false;
+    CSharedDC m_dc;
 };

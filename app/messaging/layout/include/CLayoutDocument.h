@@ -64,4 +64,6 @@ private:
     int m_cursorEntry = -1;
     // Every message entry below this index shows no smiley pictures any more.
     int m_smileyFloor = 0;
+    // Entries that had smiley windows when last looked at, oldest first.
+    std::vector<int> m_withSmileys;
 };

@@ -19,6 +19,10 @@ class ILayoutHost {
 public:
     virtual HWND GetHostWindow() = 0;
     virtual HINSTANCE GetHostInstance() = 0;
+    // A device context of the window for measuring, shared by nested users;
+    // every AcquireDC is matched by one GiveBackDC.
+    virtual HDC AcquireDC() = 0;
+    virtual void GiveBackDC() = 0;
     virtual const ChatLogOptions& GetOptions() = 0;
     virtual HFONT GetFont(LayoutFont font) = 0;
     // Cumulative widths of the first i units (widths[0] = 0 .. widths[n]) of

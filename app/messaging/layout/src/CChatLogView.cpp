@@ -226,7 +226,7 @@ void CChatLogView::FindNext(const WCHAR* text, const FindOptions& options)
 {
     int y;
     {
-        CHostDC dc(m_hWnd);
+        CHostDC dc(this);
         y = m_document->Find(text, options, dc.Get());
     }
     const int position = GetScrollPos();
@@ -243,7 +243,7 @@ void CChatLogView::FindNext(const WCHAR* text, const FindOptions& options)
 void CChatLogView::ApplySelection()
 {
     {
-        CHostDC dc(m_hWnd);
+        CHostDC dc(this);
         m_document->SetSelection(m_selStart, m_selEnd, dc.Get());
     }
     InvalidateRect(m_hWnd, nullptr, FALSE);
@@ -253,7 +253,7 @@ POINT CChatLogView::PlaceCaret(const POINT& point)
 {
     POINT at;
     {
-        CHostDC dc(m_hWnd);
+        CHostDC dc(this);
         m_document->HitTest(at, point, dc.Get());
     }
     if (m_hasCaret) {
@@ -268,7 +268,7 @@ void CChatLogView::UpdateCaret()
     if (GetFocus() != m_hWnd || !m_hasCaret)
         return;
     POINT at;
-    CHostDC dc(m_hWnd);
+    CHostDC dc(this);
     m_document->MoveCursor(at, LayoutMove::Current, dc.Get());
     if (at.x != -1 && at.y != -1)
         SetCaretPos(at.x, at.y - GetScrollPos());
@@ -285,7 +285,7 @@ void CChatLogView::CursorMove(int move)
     const bool shift = ShiftDown();
     POINT at;
     {
-        CHostDC dc(m_hWnd);
+        CHostDC dc(this);
         m_document->MoveCursor(at, move, dc.Get());
     }
     if (at.x == -1) {
@@ -375,7 +375,7 @@ LRESULT CChatLogView::OnChar(WPARAM wParam, LPARAM lParam)
     if (wParam == u'\r') {
         POINT at;
         {
-            CHostDC dc(m_hWnd);
+            CHostDC dc(this);
             m_document->MoveCursor(at, LayoutMove::Current, dc.Get());
         }
         if (!m_document->OnTap(at))

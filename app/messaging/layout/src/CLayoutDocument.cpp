@@ -35,6 +35,7 @@ int CLayoutDocument::Gap() const
 
 void CLayoutDocument::AddItem(const ChatMessageItem& item)
 {
+    CHostDC dc(m_host);  // one context for all the measuring below
     std::unique_ptr<CLayoutBlock> entry;
     switch (item.kind) {
     case ChatMessageItem::Incoming:
@@ -64,6 +65,8 @@ void CLayoutDocument::AddItem(const ChatMessageItem& item)
         rect.top = m_rect.top;
     m_entries.back()->Layout(rect);
     m_rect.bottom = rect.bottom;
+    if (CLayoutMessageText* body = BodyOf(m_entries.back().get()); body && body->GetSmileyCount() > 0)
+        m_withSmileys.push_back(static_cast<int>(m_entries.size()) - 1);
 }
 
 void CLayoutDocument::ApplySmileyBudget()
@@ -109,6 +112,7 @@ void CLayoutDocument::Clear()
     if (m_cursorEntry > 0)
         m_cursorEntry = 0;
     m_smileyFloor = 0;
+    m_withSmileys.clear();
     m_rect.bottom = m_rect.top;
 }
 
@@ -127,15 +131,20 @@ void CLayoutDocument::MoveImageWindows(int scroll)
 {
     if (m_noSmileys)
         return;
-    for (int i = m_smileyFloor; i < static_cast<int>(m_entries.size()); ++i) {
+    size_t kept = 0;
+    for (int i : m_withSmileys) {
         CLayoutMessageText* body = BodyOf(m_entries[i].get());
-        if (body && body->GetSmileyCount() > 0)
-            body->MoveImageWindows(scroll);
+        if (!body || body->GetSmileyCount() == 0)
+            continue;
+        body->MoveImageWindows(scroll);
+        m_withSmileys[kept++] = i;
     }
+    m_withSmileys.resize(kept);
 }
 
 void CLayoutDocument::RemoveAllSmileys()
 {
+    CHostDC dc(m_host);
     int first = -1;
     for (int i = 0; i < static_cast<int>(m_entries.size()); ++i) {
         CLayoutMessageText* body = BodyOf(m_entries[i].get());
@@ -143,12 +152,14 @@ void CLayoutDocument::RemoveAllSmileys()
             first = i;
     }
     m_smileyFloor = static_cast<int>(m_entries.size());
+    m_withSmileys.clear();
     if (first >= 0)
         Relayout(first, static_cast<int>(m_entries.size()) - 1);
 }
 
 RECT& CLayoutDocument::Layout(RECT& rect)
 {
+    CHostDC dc(m_host);  // one context for all the measuring below
     m_rect = rect;
     int top = rect.top;
     m_rect.bottom = rect.bottom;
@@ -159,7 +170,6 @@ RECT& CLayoutDocument::Layout(RECT& rect)
         m_rect.bottom = r.bottom;
     }
     if (m_cursorEntry >= 0) {
-        CHostDC dc(m_host->GetHostWindow());
         POINT result;
         if (m_cursorEntry < static_cast<int>(m_entries.size())) {
             const RECT& e = m_entries[m_cursorEntry]->GetRect();

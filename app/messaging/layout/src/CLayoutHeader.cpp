@@ -44,7 +44,7 @@ void CLayoutHeader::LayoutExtra()
     int widths[3] = {0, 0, 0};
     int ch;
     {
-        CHostDC dc(m_host->GetHostWindow());
+        CHostDC dc(m_host);
         CFontSelection font(dc.Get(), ColonFont());
         ch = m_host->MeasureText(dc.Get(), m_colonFont ? LayoutFont::Time : LayoutFont::Name, kColon, 2, widths);
     }

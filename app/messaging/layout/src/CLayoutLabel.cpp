@@ -75,7 +75,7 @@ RECT& CLayoutLabel::Layout(RECT& rect)
     m_firstHeight = m_secondHeight = 0;
     const bool showFirst = ShowFirst();
     if ((showFirst && !m_first.empty()) || (ShowSecond() && !m_second.empty())) {
-        CHostDC dc(m_host->GetHostWindow());
+        CHostDC dc(m_host);
         int lineTop = m_rect.top;
         if (showFirst && !m_first.empty()) {
             CFontSelection font(dc.Get(), m_host->GetFont(LayoutFont::Name));

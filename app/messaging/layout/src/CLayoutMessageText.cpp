@@ -336,7 +336,7 @@ RECT& CLayoutMessageText::Layout(RECT& rect)
     const int n = static_cast<int>(m_text.size());
     m_widths.assign(n + 1, 0);
     {
-        CHostDC dc(m_host->GetHostWindow());
+        CHostDC dc(m_host);
         CFontSelection font(dc.Get(), TextFont());
         m_lineHeight = m_host->MeasureText(dc.Get(), LayoutFont::Text, reinterpret_cast<const WCHAR*>(m_text.c_str()), n,
                                            m_widths.data());

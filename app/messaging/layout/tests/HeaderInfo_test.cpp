@@ -167,3 +167,30 @@ TEST_F(HeaderFixture, Search)
     EXPECT_EQ(hidden->GetHeader()->Find(reinterpret_cast<const WCHAR*>(u"bob"), any, host.dc), -1);
     EXPECT_EQ(hidden->GetHeader()->Find(reinterpret_cast<const WCHAR*>(u"bby"), any, host.dc), -1);
 }
+
+// The keyboard cursor walks from the header into the body beside it and back.
+TEST_F(HeaderFixture, CursorCrossesHeaderAndBody)
+{
+    host.options.textOnNewLine = 0;
+    host.options.showTime = 0;
+    auto m = Message(u"Bob", u"", u"hi", 200);  // name 21..45, " :" 45..61, body from 66
+    POINT p;
+    m->HitTest(p, POINT{40, 5}, host.dc);
+    EXPECT_EQ(p.x, 37);
+    struct Step {
+        int move;
+        int x;
+    } steps[] = {
+        {LayoutMove::Right, 45}, {LayoutMove::Right, 66}, {LayoutMove::Right, 76},
+        {LayoutMove::Left, 66},  {LayoutMove::Left, 45},  {LayoutMove::Home, 21},
+    };
+    for (const Step& s : steps) {
+        m->MoveCursor(p, s.move, host.dc);
+        EXPECT_EQ(p.x, s.x) << s.move;
+    }
+    m->MoveCursor(p, LayoutMove::ItemStart, host.dc);
+    EXPECT_EQ(p.x, -1);  // already at the start: out backwards
+    m->HitTest(p, POINT{80, 5}, host.dc);
+    m->MoveCursor(p, LayoutMove::NextItem, host.dc);
+    EXPECT_EQ(p.y, -1);
+}

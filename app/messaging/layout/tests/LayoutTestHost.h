@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CAnimationManager.h"
+#include "CHostDC.h"
 #include "CLayoutDocument.h"
 #include "CSmileySet.h"
 #include "ColorScheme.h"
@@ -33,6 +34,8 @@ public:
 
     HWND GetHostWindow() override { return m_window; }
     HINSTANCE GetHostInstance() override { return nullptr; }
+    HDC AcquireDC() override { return m_shared.Acquire(m_window); }
+    void GiveBackDC() override { m_shared.Release(); }
     const ChatLogOptions& GetOptions() override { return options; }
     HFONT GetFont(LayoutFont) override { return nullptr; }
     int MeasureText(HDC dc, LayoutFont font, const WCHAR* text, int n, int* widths) override;
@@ -55,6 +58,7 @@ private:
     std::unique_ptr<CSmileySet> m_set;
     std::unique_ptr<CAnimationManager> m_animation;
     HWND m_window = nullptr;
+    CSharedDC m_shared;
 };
 
 // Advance of the font in the fixed measurer.

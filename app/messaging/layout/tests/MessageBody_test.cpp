@@ -106,6 +106,7 @@ TEST_F(BodyFixture, WordWrap)
         {u"cdefghij:D", 100, {u"cdefghij", u"[:D]"}},             // a word that begins the line stays
         {u":D", 15, {u"[:D]"}},                                   // wider than the line: kept, no endless loop
         {u"x:Dy", 15, {u"x", u"[:D]", u"y"}},
+        {u"abcdefgh\U0001F600ij", 90, {u"abcdefgh", u"\U0001F600ij"}},  // a surrogate pair moves whole
         {u"www.abcdefghij", 60, {u"www.a", u"bcdef", u"ghij"}},   // links wrap like words; 60 px reached overflows
     };
     for (const Case& c : cases) {

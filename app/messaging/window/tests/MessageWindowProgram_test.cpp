@@ -1,0 +1,395 @@
+// The message window in the real program, with the real contact list and
+// the protocols manager's test plug-in: incoming messages open blinking
+// tabs, selecting a tab reads them, Enter sends through the account, the
+// picker inserts a code, a double tap closes a tab, and the history file
+// holds both directions. Screenshots at the density of this test program.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CAppearanceManager.h"
+#include "CChatPage.h"
+#include "CImageButton.h"
+#include "CLayoutHeader.h"
+#include "CLayoutMessage.h"
+#include "CMsgToolbar.h"
+#include "CSmiliesBar.h"
+#include "CContactList.h"
+#include "CContactListCtrl.h"
+#include "CHistoryStore.h"
+#include "CMessageWindow.h"
+#include "CMsgWindowSettings.h"
+#include "CProtocolsManager.h"
+#include "CSelectSmiliesDialog.h"
+#include "CSettingsManager.h"
+#include "ContactListEvents.h"
+#include "MessageRecord.h"
+#include "MsgWindowMessages.h"
+#include "ProgramTestSupport.h"
+#include "ServiceGuids.h"
+#include "jux/TestScreen.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::u16string Text(HWND window)
+{
+    std::u16string text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, u'\0');
+    GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
+    text.resize(text.size() - 1);
+    return text;
+}
+
+class MessageWindowProgramTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        jux::test::UseHeadlessScreen(SCREEN_MODE);
+    }
+    void SetUp() override
+    {
+        // The shipped smiley set, for the bar, the picker and the log.
+        fs::copy(fs::path(JUX_TEST_PROGRAM_FOLDER) / "Smilies", folder.Path() + "Smilies",
+                 fs::copy_options::recursive);
+        run = std::make_unique<ProgramRun>(folder);
+        ASSERT_TRUE(run->Start());
+        int now = static_cast<int>(time(nullptr));
+        Program().Settings()->WriteDword(CoreGuid, CJuxString(u"VerCheckTime"), &now);
+        window = Program().MessageWindow();
+        ASSERT_NE(window, nullptr);
+        plugin = std::make_unique<TestPlugin>(folder.Path());
+
+        account = Program().Protocols()->AddAccount(TestPlugin::Guid);
+        ASSERT_GT(account, 0);
+        SetOnline(true);
+        auto fill = reinterpret_cast<void (*)(int)>(Export("TestPlugin_FillList"));
+        ASSERT_NE(fill, nullptr);
+        // The contact list learns of the account on its own thread.
+        ASSERT_TRUE(RunUntil([&] {
+            CJuxArray<ContactListRef> refs;
+            return Program().ContactList()->GetAccountItems(static_cast<unsigned>(account), refs);
+        }));
+        fill(account);
+        ASSERT_TRUE(RunUntil([&] { return plugin->TakeLog().find("list filled") != std::string::npos; }, 10000));
+        ASSERT_TRUE(RunUntil([&] {
+            FindContacts();
+            return contacts.size() == 5 && Pending(contacts["Bea"]) == 1;
+        }));
+        // The plug-in names its contacts by alias only; history files need the account name.
+        for (const auto& [name, contact] : contacts)
+            Program().ContactList()->SetString(contact, CJuxString(ContactList::Keys::AccountName), CJuxString(name.c_str(), 65001));
+    }
+    void TearDown() override
+    {
+        if (run)
+            run->Close();
+        run.reset();
+    }
+
+    CProgram& Program() { return run->Program(); }
+    void* Export(const char* name)
+    {
+        void* module = dlopen((folder.Path() + "Protos/Alpha/Alpha.so").c_str(), RTLD_LAZY | RTLD_NOLOAD);
+        void* address = module ? dlsym(module, name) : nullptr;
+        if (module)
+            dlclose(module);
+        return address;
+    }
+    void SetOnline(bool online)
+    {
+        Program().Protocols()->SetStatus(account, online ? 2 : 0);
+        ASSERT_TRUE(RunUntil([&] {
+            int status = -1;
+            Program().Protocols()->GetStatus(account, &status);
+            return status == (online ? 2 : 0);
+        }));
+    }
+    void FindContacts()
+    {
+        CJuxArray<ContactListRef> refs;
+        Program().ContactList()->GetAccountItems(static_cast<unsigned>(account), refs);
+        for (const ContactListRef& ref : refs) {
+            CJuxString alias;
+            if (ref.contact && Program().ContactList()->GetString(ref.contact, CJuxString(ContactList::Keys::Alias), alias))
+                contacts[Utf8(alias)] = ref.contact;
+        }
+    }
+    int Pending(int contact)
+    {
+        int count = 0;
+        for (const PendingEntry& entry : Program().ContactListCtrl()->GetPending())
+            count += entry.contact == contact && !entry.read;
+        return count;
+    }
+    void Receive(int contact, const char16_t* text)
+    {
+        MessageRecord message;
+        message.contact = contact;
+        message.text = CJuxString(text);
+        Program().ContactList()->PostMessageReceived(contact, message);
+    }
+    CChatPage* Page(int contact) { return window->GetChatPage(contact); }
+    std::u16string Log(int contact)
+    {
+        CChatPage* page = Page(contact);
+        return page && page->GetLogView() ? page->GetLogView()->GetText() : u"";
+    }
+    bool LogHas(int contact, const std::u16string& part) { return Log(contact).find(part) != std::u16string::npos; }
+    CLayoutMessage* LastMessage(int contact)
+    {
+        CLayoutDocument* document = Page(contact)->GetLogView()->GetDocument();
+        for (int i = document->GetCount() - 1; i >= 0; --i) {
+            if (document->GetEntry(i)->GetType() == 2)
+                return static_cast<CLayoutMessage*>(document->GetEntry(i));
+        }
+        return nullptr;
+    }
+    POINT TabPoint(int contact)
+    {
+        const RECT& strip = window->GetStripRect();
+        int index = window->FindTab(Page(contact));
+        int x = strip.left;
+        for (int i = window->GetFirstVisible(); i < index; ++i)
+            x += window->GetTabWidth(i);
+        POINT p{x + window->GetTabWidth(index) / 2, (strip.top + strip.bottom) / 2};
+        ClientToScreen(window->GetHwnd(), &p);
+        return p;
+    }
+    void Type(int contact, const std::u16string& text)
+    {
+        SetFocus(Page(contact)->GetInput());
+        jux::test::TypeText(text);
+        jux::test::RunUntilIdle();
+    }
+    std::string Shot(const char* what)
+    {
+        return std::string("msgwindow_") + what + "_" + std::to_string(SCREEN_DPI) + ".png";
+    }
+
+    TempProgramFolder folder;
+    std::unique_ptr<ProgramRun> run;
+    std::unique_ptr<TestPlugin> plugin;
+    CMessageWindow* window = nullptr;
+    int account = 0;
+    std::map<std::string, int> contacts;
+};
+
+// Chooses the first smiley in the picker once its modal loop runs.
+void PickFirstSmiley(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    jux::test::PressKey(VK_RETURN);
+}
+
+TEST_F(MessageWindowProgramTest, ConversationFromIncomingMessagesToHistory)
+{
+    const int bea = contacts["Bea"];
+    const int ann = contacts["ann"];
+    // Bea's message came while no chat was open: the window stays hidden.
+    EXPECT_FALSE(IsWindowVisible(window->GetHwnd()));
+    EXPECT_FALSE(window->HasChat(bea));
+
+    // Opening Bea from the list shows her unread message and reads it.
+    Program().ContactListCtrl()->OpenChatWithPending(bea);
+    jux::test::RunUntilIdle();
+    ASSERT_TRUE(window->HasChat(bea));
+    EXPECT_TRUE(IsWindowVisible(window->GetHwnd()));
+    EXPECT_EQ(window->GetCurrentContact(), bea);
+    EXPECT_TRUE(LogHas(bea, u"hello"));
+    EXPECT_EQ(Pending(bea), 0);
+
+    // A message from ann opens her tab behind Bea's, blinking.
+    Receive(ann, u"hi :-) see http://example.com/jux");
+    ASSERT_TRUE(RunUntil([&] { return window->HasChat(ann) && window->IsBlinking(Page(ann)); }));
+    EXPECT_EQ(window->GetCurrentContact(), bea);
+    EXPECT_TRUE(LogHas(ann, u"see http://example.com/jux"));
+    EXPECT_EQ(Pending(ann), 1);
+
+    // Selecting it stops the blink and reads the message.
+    POINT tab = TabPoint(ann);
+    jux::test::Tap(tab.x, tab.y);
+    jux::test::RunUntilIdle();
+    EXPECT_EQ(window->GetCurrentContact(), ann);
+    EXPECT_FALSE(window->IsBlinking(Page(ann)));
+    EXPECT_EQ(window->GetBlinkCount(), 0);
+    EXPECT_EQ(Pending(ann), 0);
+
+    // Typing and Enter send through the account; "Message sent" puts it in the log.
+    plugin->TakeLog();
+    Type(ann, u"fine ;-) thanks\r");
+    ASSERT_TRUE(RunUntil([&] { return plugin->TakeLog().find("Send message(fine ;-) thanks,-)") != std::string::npos; }));
+    EXPECT_EQ(Text(Page(ann)->GetInput()), u"");
+    ASSERT_TRUE(RunUntil([&] { return LogHas(ann, u"fine ;-) thanks"); }));
+    // The account's acknowledgement changes the sent message's picture.
+    CLayoutMessage* sent = LastMessage(ann);
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(sent->GetHeader()->GetImage(), 23);
+    Program().ContactList()->PostMessageAck(ann, sent->GetMessageId());
+    ASSERT_TRUE(RunUntil([&] { return sent->GetHeader()->GetImage() == 24; }));
+
+    // The picker inserts the chosen smiley's first code.
+    CSelectSmiliesDialog::SetLastChosen(0);
+    run->choose = "Smilies";
+    SetTimer(nullptr, 0, 100, &PickFirstSmiley);
+    PostMessageW(window->GetHwnd(), WM_COMMAND, IDM_MSG_MENUKEY, 0);
+    ASSERT_TRUE(RunUntil([&] { return Text(Page(ann)->GetInput()) == u":-)"; }));
+    ASSERT_FALSE(run->popups.empty());
+    run->choose.clear();
+
+    jux::test::RunFor(300);
+    jux::test::SaveScreenshot(Shot("conversation").c_str());
+
+    // A double tap on ann's tab closes it; Bea's stays.
+    tab = TabPoint(ann);
+    jux::test::Tap(tab.x, tab.y);
+    jux::test::Tap(tab.x, tab.y);
+    jux::test::RunUntilIdle();
+    EXPECT_FALSE(window->HasChat(ann));
+    EXPECT_TRUE(window->HasChat(bea));
+    EXPECT_EQ(window->GetCurrentContact(), bea);
+
+    // The history file holds both directions.
+    std::vector<HistoryItem> items;
+    CHistoryStore(&Program().Services(), folder.Dir()).LoadHistory(ann, items, CJuxString(u"I"));
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].kind, 0);
+    EXPECT_EQ(Utf8(items[0].text), "hi :-) see http://example.com/jux");
+    EXPECT_EQ(items[1].kind, 1);
+    EXPECT_EQ(Utf8(items[1].text), "fine ;-) thanks");
+
+    // Opening ann again shows that history, then a separator.
+    Program().ContactListCtrl()->OpenChatWithPending(ann);
+    jux::test::RunUntilIdle();
+    EXPECT_TRUE(LogHas(ann, u"fine ;-) thanks"));
+    EXPECT_EQ(window->GetCurrentContact(), ann);
+}
+
+TEST_F(MessageWindowProgramTest, NothingIsSentOfflineOrBlank)
+{
+    const int ann = contacts["ann"];
+    Program().ContactListCtrl()->OpenChatWithPending(ann);
+    jux::test::RunUntilIdle();
+    ASSERT_TRUE(window->HasChat(ann));
+    plugin->TakeLog();
+
+    // Offline: the text stays and the log says why.
+    SetOnline(false);
+    Type(ann, u"kept\r");
+    EXPECT_EQ(Text(Page(ann)->GetInput()), u"kept");
+    EXPECT_TRUE(LogHas(ann, u"Not sent"));
+
+    // Online again, blanks and line breaks alone send nothing.
+    SetOnline(true);
+    SetWindowTextW(Page(ann)->GetInput(), u"  \r\n  ");
+    window->Send();
+    jux::test::RunUntilIdle();
+    EXPECT_EQ(plugin->TakeLog().find("Send message"), std::string::npos);
+
+    // The kept text goes once the account is back.
+    SetWindowTextW(Page(ann)->GetInput(), u"kept");
+    window->Send();
+    ASSERT_TRUE(RunUntil([&] { return plugin->TakeLog().find("Send message(kept,-)") != std::string::npos; }));
+
+    // Closing the only tab hides the window.
+    window->CloseChat(ann);
+    EXPECT_FALSE(IsWindowVisible(window->GetHwnd()));
+}
+
+TEST_F(MessageWindowProgramTest, InputToolbarAndKeysFollowTheSettings)
+{
+    const int ann = contacts["ann"];
+    Program().ContactListCtrl()->OpenChatWithPending(ann);
+    jux::test::RunUntilIdle();
+    CChatPage* page = Page(ann);
+    ASSERT_NE(page, nullptr);
+    CMsgWindowSettings* settings = window->GetSettings();
+
+    // Without Send on Enter the input grows to three lines, then scrolls.
+    EditorOptions editor = settings->editor;
+    editor.sendOnEnter = 0;
+    settings->SetEditorOptions(editor);
+    const int oneLine = page->GetInputHeight();
+    Type(ann, u"one\rtwo\r");
+    EXPECT_EQ(page->GetLineCount(), 3);
+    EXPECT_EQ(page->GetInputHeight(), oneLine + 2 * page->GetLineHeight());
+    EXPECT_FALSE(page->InputHasScrollBar());
+    Type(ann, u"three\rfour");
+    EXPECT_EQ(page->GetInputHeight(), oneLine + 2 * page->GetLineHeight());
+    EXPECT_TRUE(page->InputHasScrollBar());
+    // A final line break is cut when the text is sent.
+    SetWindowTextW(page->GetInput(), u"last\r\n");
+    plugin->TakeLog();
+    window->Send();
+    ASSERT_TRUE(RunUntil([&] { return plugin->TakeLog().find("Send message(last,-)") != std::string::npos; }));
+    EXPECT_EQ(page->GetInputHeight(), oneLine);
+
+    // Toolbar without the smilies button: Send sits right after the bar.
+    ToolbarOptions toolbar = settings->toolbar;
+    toolbar.showSmiliesButton = 0;
+    toolbar.showSendButton = 1;
+    settings->SetToolbarOptions(toolbar);
+    jux::test::RunUntilIdle();
+    CMsgToolbar* bar = window->GetToolbar();
+    ASSERT_NE(bar, nullptr);
+    RECT smilies{};
+    RECT send{};
+    GetWindowRect(*bar->GetSmiliesBar(), &smilies);
+    GetWindowRect(*bar->GetSendButton(), &send);
+    EXPECT_FALSE(IsWindowVisible(*bar->GetSmiliesButton()));
+    EXPECT_TRUE(IsWindowVisible(*bar->GetSendButton()));
+    EXPECT_EQ(send.left, smilies.right - (SCREEN_DPI + 48) / 96);
+
+    // The toolbar's Send button clicks even when the stylus is released outside it.
+    SetWindowTextW(page->GetInput(), u"via button");
+    POINT down{(send.left + send.right) / 2, (send.top + send.bottom) / 2};
+    jux::test::StylusDown(down.x, down.y);
+    jux::test::RunUntilIdle();  // the button holds the stylus from here on
+    jux::test::StylusMove(down.x - 60, down.y - 60);
+    jux::test::StylusUp(down.x - 60, down.y - 60);
+    ASSERT_TRUE(RunUntil([&] { return plugin->TakeLog().find("Send message(via button,-)") != std::string::npos; }));
+
+    // Smileys shown as text: the bar empties and the menu drops "Smilies".
+    ASSERT_GT(bar->GetSmiliesBar()->GetCount(), 0);
+    AppearanceSettings look = CAppearanceManager::Instance()->GetSettings();
+    look.textSmileys = 1;
+    CAppearanceManager::Instance()->ApplySettings(look);
+    jux::test::RunUntilIdle();
+    EXPECT_EQ(bar->GetSmiliesBar()->GetCount(), 0);
+    run->popups.clear();
+    PostMessageW(window->GetHwnd(), WM_COMMAND, IDM_MSG_MENUKEY, 0);
+    jux::test::RunUntilIdle();
+    ASSERT_EQ(run->popups.size(), 1u);
+    std::string menu;
+    for (const std::string& line : run->popups[0])
+        menu += line + "|";
+    EXPECT_EQ(menu.find("Smilies"), std::string::npos) << menu;
+    EXPECT_NE(menu.find("Send"), std::string::npos) << menu;
+
+    // No toolbar: the strip moves down to the bottom.
+    toolbar.showToolbar = 0;
+    settings->SetToolbarOptions(toolbar);
+    jux::test::RunUntilIdle();
+    EXPECT_EQ(window->GetToolbar(), nullptr);
+    RECT client{};
+    GetClientRect(window->GetHwnd(), &client);
+    EXPECT_EQ(window->GetStripRect().bottom, client.bottom);
+
+    // Left key "Close" with the keys reversed: the right key closes every tab.
+    ControlOptions control = settings->control;
+    control.leftKey = 3;
+    control.reverseKeys = 1;
+    settings->SetControlOptions(control);
+    PostMessageW(window->GetHwnd(), WM_COMMAND, IDM_MSG_MENUKEY, 0);
+    jux::test::RunUntilIdle();
+    EXPECT_FALSE(window->HasChat(ann));
+    EXPECT_FALSE(IsWindowVisible(window->GetHwnd()));
+}
+
+}  // namespace
