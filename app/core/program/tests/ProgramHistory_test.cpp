@@ -12,6 +12,7 @@
 #include "CContactList.h"
 #include "CHistoryDlg.h"
 #include "CHistoryStore.h"
+#include "CMessageWindow.h"
 #include "CProtocolsManager.h"
 #include "CSettingsManager.h"
 #include "HistoryIds.h"
@@ -124,6 +125,35 @@ TEST_F(ProgramHistoryTest, ContactHistoryIsSavedShownAndDeleted)
     EXPECT_FALSE(std::filesystem::exists(path));
     std::string exported = path.substr(0, path.size() - 4) + ".txt";
     EXPECT_GT(std::filesystem::file_size(exported), 3u);
+
+    // A message that arrives is written by the contact list through the
+    // message window, and the window's "Message history" opens the viewer.
+    MessageRecord message;
+    message.contact = contact;
+    message.text = CJuxString(u"arrived just now");
+    program.ContactList()->PostMessageReceived(contact, message);
+    ASSERT_TRUE(RunUntil([&] { return std::filesystem::exists(path); }));
+    std::vector<HistoryItem> arrived;
+    ASSERT_TRUE(RunUntil([&] {
+        arrived.clear();
+        store.LoadHistory(contact, arrived, CJuxString(u"I"));
+        return arrived.size() == 1;
+    }));
+    EXPECT_EQ(Utf8(arrived[0].text), "arrived just now");
+    ASSERT_NE(program.MessageWindow(), nullptr);
+    static bool shown;
+    shown = false;
+    SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+        for (const auto& window : jux::test::ListWindows()) {
+            if (!window.parent && window.visible && window.text == u"History") {
+                KillTimer(nullptr, id);
+                shown = true;
+                PostMessageW(window.hwnd, WM_COMMAND, IDCANCEL, 0);
+            }
+        }
+    });
+    program.MessageWindow()->ShowHistory(program.MainWindow(), contact);
+    EXPECT_TRUE(shown);
 
     // The hook calls come from the program itself, as from the device's core library.
     SetVolumeScrollTarget(program.MainWindow());
