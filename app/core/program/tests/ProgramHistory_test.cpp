@@ -17,34 +17,12 @@
 #include "CSettingsManager.h"
 #include "HistoryIds.h"
 #include "ProgramTestSupport.h"
+#include "ScriptedViewer.h"
 #include "ServiceGuids.h"
 #include "VolumeKeyHook.h"
 #include "jux/TestScreen.h"
 
 namespace {
-
-constexpr UINT kRunScript = WM_APP + 1;
-
-class ScriptedViewer : public CHistoryDlg {
-public:
-    using CHistoryDlg::CHistoryDlg;
-    std::function<void(ScriptedViewer&)> script;
-
-    void OnInitDialog() override
-    {
-        CHistoryDlg::OnInitDialog();
-        PostMessageW(GetHwnd(), kRunScript, 0, 0);
-    }
-    INT_PTR DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == kRunScript) {
-            script(*this);
-            RunCommand(IDM_HISTORY_CLOSE);
-            return 1;
-        }
-        return CHistoryDlg::DialogProc(hwnd, message, wParam, lParam);
-    }
-};
 
 class ProgramHistoryTest : public ::testing::Test {
 protected:
