@@ -12,63 +12,13 @@
 #include "HIDPI.h"
 #include "HistoryIds.h"
 #include "HistoryTestSupport.h"
+#include "ScriptedViewer.h"
 #include "SoftKeyText.h"
 #include "VolumeKeyHook.h"
 
 using namespace HistoryTest;
 
 namespace {
-
-constexpr UINT kRunScript = WM_APP + 1;
-
-// The viewer with a script run once it is up, and its menu answered by the test.
-class ScriptedViewer : public CHistoryDlg {
-public:
-    using CHistoryDlg::CHistoryDlg;
-
-    std::function<void(ScriptedViewer&)> script;
-    int menuAnswer = 0;
-    int menusShown = 0;
-
-    void OnInitDialog() override
-    {
-        CHistoryDlg::OnInitDialog();
-        PostMessageW(GetHwnd(), kRunScript, 0, 0);
-    }
-    INT_PTR DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == kRunScript) {
-            if (script)
-                script(*this);
-            EndDialog(IDCANCEL);
-            return 1;
-        }
-        return CHistoryDlg::DialogProc(hwnd, message, wParam, lParam);
-    }
-    void Click(int id) { SendMessageW(GetHwnd(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
-    void SetFindText(const char16_t* text) { SetDlgItemTextW(GetHwnd(), IDC_HISTORY_FIND_TEXT, text); }
-    std::string MenuLabel()
-    {
-        CMenuInfo menu;
-        FillMenu(menu);
-        return Utf8(menu[0].text);
-    }
-    // The view's top edge in the dialog's client area.
-    int ViewTop()
-    {
-        RECT r{};
-        GetWindowRect(*GetView(), &r);
-        MapWindowPoints(nullptr, GetHwnd(), reinterpret_cast<POINT*>(&r), 2);
-        return r.top;
-    }
-
-protected:
-    int TrackMenu(HMENU, int, int) override
-    {
-        ++menusShown;
-        return menuAnswer;
-    }
-};
 
 class HistoryViewer : public HistoryFixture {
 protected:

@@ -1,0 +1,141 @@
+// History in the real program: a contact of the test plug-in's account gets
+// its file in the program folder's History, the viewer opens from the
+// program's own resources and shows it, and the volume keys find their hook
+// calls in the program.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "CChatLogView.h"
+#include "CContactList.h"
+#include "CHistoryDlg.h"
+#include "CHistoryStore.h"
+#include "CMessageWindow.h"
+#include "CProtocolsManager.h"
+#include "CSettingsManager.h"
+#include "HistoryIds.h"
+#include "ProgramTestSupport.h"
+#include "ScriptedViewer.h"
+#include "ServiceGuids.h"
+#include "VolumeKeyHook.h"
+#include "jux/TestScreen.h"
+
+namespace {
+
+class ProgramHistoryTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        jux::test::UseHeadlessScreen("240x320@96");
+    }
+    void TearDown() override
+    {
+        SetVolumeScrollTarget(nullptr);
+        if (run)
+            run->Close();
+    }
+
+    TempProgramFolder folder;
+    std::unique_ptr<ProgramRun> run;
+};
+
+}  // namespace
+
+TEST_F(ProgramHistoryTest, ContactHistoryIsSavedShownAndDeleted)
+{
+    run = std::make_unique<ProgramRun>(folder);
+    ASSERT_TRUE(run->Start());
+    CProgram& program = run->Program();
+    int now = static_cast<int>(time(nullptr));
+    program.Settings()->WriteDword(CoreGuid, CJuxString(u"VerCheckTime"), &now);
+    int account = program.Protocols()->AddAccount(TestPlugin::Guid);
+    ASSERT_NE(account, 0);
+    TestPlugin plugin(folder.Path());
+    // The list is refused until the contact list knows the account: ask again until it is filled.
+    int contact = 0;
+    int asks = 0;
+    ASSERT_TRUE(RunUntil([&] {
+        if (asks++ % 20 == 0)
+            plugin.FillList(account);
+        CJuxArray<ContactListRef> items;
+        program.ContactList()->GetAccountItems(static_cast<unsigned>(account), items);
+        for (int i = 0; i < items.Count() && !contact; ++i)
+            contact = items[i].contact;
+        return contact != 0;
+    }));
+    jux::test::RunUntilIdle();
+
+    // The test plug-in names its contacts only by alias: such a contact gets no file.
+    CHistoryStore store(&program.Services(), folder.Dir());
+    EXPECT_EQ(store.GetHistoryPath(contact).GetLength(), 0);
+    EXPECT_EQ(store.SaveHistoryMessage(contact, 0, 1600000000, CJuxString(u"lost")), HistoryCannotOpen);
+    program.ContactList()->SetString(contact, CJuxString(u"Account name"), CJuxString(u"bea/home"));
+    std::string path = Utf8(store.GetHistoryPath(contact));
+    std::string expected = folder.Path() + "History/" + Utf8(program.Protocols()->GetAccountProtocol(account).name) +
+                           "_" + Utf8(program.Protocols()->GetAccountName(account, false)) + "_bea%2Fhome.jhx";
+    EXPECT_EQ(path, expected);
+    ASSERT_EQ(store.SaveHistoryMessage(contact, 0, 1600000000, CJuxString(u"kept for later")), HistoryOk);
+    ASSERT_EQ(store.SaveHistoryMessage(contact, 1, 1600000060, CJuxString(u"and my answer")), HistoryOk);
+    std::vector<HistoryItem> saved;
+    ASSERT_EQ(store.LoadHistory(contact, saved, CJuxString(u"I")), HistoryOk);
+    ASSERT_GE(saved.size(), 2u);
+
+    HistoryViewerContext context;
+    context.services = &program.Services();
+    context.programDir = folder.Dir();
+    ScriptedViewer viewer(program.MainWindow(), nullptr, contact, context);
+    bool ran = false;
+    viewer.script = [&](ScriptedViewer& v) {
+        ran = true;
+        EXPECT_EQ(v.GetTotal(), static_cast<int>(saved.size()));
+        std::u16string text = v.GetView()->GetText();
+        EXPECT_NE(text.find(u"kept for later"), std::u16string::npos);
+        EXPECT_NE(text.find(u"and my answer"), std::u16string::npos);
+        v.RunCommand(IDM_HISTORY_SAVE_AS);
+        v.RunCommand(IDM_HISTORY_DELETE);
+        EXPECT_EQ(v.GetTotal(), 0);
+    };
+    EXPECT_EQ(viewer.DoModal(), IDCANCEL);
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    std::string exported = path.substr(0, path.size() - 4) + ".txt";
+    EXPECT_GT(std::filesystem::file_size(exported), 3u);
+
+    // A message that arrives is written by the contact list through the
+    // message window, and the window's "Message history" opens the viewer.
+    MessageRecord message;
+    message.contact = contact;
+    message.text = CJuxString(u"arrived just now");
+    program.ContactList()->PostMessageReceived(contact, message);
+    ASSERT_TRUE(RunUntil([&] { return std::filesystem::exists(path); }));
+    std::vector<HistoryItem> arrived;
+    ASSERT_TRUE(RunUntil([&] {
+        arrived.clear();
+        store.LoadHistory(contact, arrived, CJuxString(u"I"));
+        return arrived.size() == 1;
+    }));
+    EXPECT_EQ(Utf8(arrived[0].text), "arrived just now");
+    ASSERT_NE(program.MessageWindow(), nullptr);
+    static bool shown;
+    shown = false;
+    SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+        for (const auto& window : jux::test::ListWindows()) {
+            if (!window.parent && window.visible && window.text == u"History") {
+                KillTimer(nullptr, id);
+                shown = true;
+                PostMessageW(window.hwnd, WM_COMMAND, IDCANCEL, 0);
+            }
+        }
+    });
+    program.MessageWindow()->ShowHistory(program.MainWindow(), contact);
+    EXPECT_TRUE(shown);
+
+    // The hook calls come from the program itself, as from the device's core library.
+    SetVolumeScrollTarget(program.MainWindow());
+    EXPECT_TRUE(IsVolumeKeyHookInstalled());
+    SetVolumeScrollTarget(nullptr);
+    EXPECT_FALSE(IsVolumeKeyHookInstalled());
+}
