@@ -9,9 +9,7 @@
 #include "CClDialogs.h"
 #include "CContactList.h"
 #include "CContactListCtrl.h"
-#include "CChatPage.h"
 #include "CGuiEventsClient.h"
-#include "CHistoryDlg.h"
 #include "CMessageWindow.h"
 #include "CNetworkManager.h"
 #include "CNotificationsManager.h"
@@ -279,15 +277,6 @@ void CProgram::CreateMessageWindow()
     services.markRead = [this](int contact) {
         if (m_contactListCtrl)
             m_contactListCtrl->MarkRead(contact);
-    };
-    services.showHistory = [this](HWND parent, int contact) {
-        HistoryViewerContext context;
-        context.services = &m_services;
-        context.programDir = m_options.programDir;
-        context.settings = m_messageWindow ? m_messageWindow->GetSettings() : nullptr;
-        // The contact's chat page, when it has one, takes quotes from the log.
-        CChatPage* page = m_messageWindow ? m_messageWindow->GetChatPage(contact) : nullptr;
-        ShowHistoryDialog(parent, page, contact, context);
     };
     SetMsgPopupTracker([this](HMENU menu, UINT flags, int x, int y, HWND owner) {
         return TrackPopup(menu, flags, x, y, owner);
