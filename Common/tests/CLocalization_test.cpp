@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "CLocalization.h"
 
 namespace {
@@ -71,4 +76,43 @@ TEST(Localization, FirstFailureFallsBackOnce)
         EXPECT_EQ(Text(loc, 1) != u"unchanged", c.loaded) << c.folder;
     }
 
+}
+
+// A pack that another user could have put there runs no code of ours: the
+// packs' folder open to everyone, or a pack owned by someone else.
+TEST(Localization, PacksOthersCouldChangeAreNotLoaded)
+{
+    namespace fs = std::filesystem;
+    char base[] = "/tmp/jux-langs-XXXXXX";
+    ASSERT_NE(mkdtemp(base), nullptr);
+    fs::path source = fs::path(JUX_TEST_PACKS) / "all";
+    struct Case {
+        const char* what;
+        mode_t folderMode;
+        bool foreignOwner;
+        bool loaded;
+    } cases[] = {
+        {"private folder", 0755, false, true},
+        {"folder writable by everyone", 0777, false, false},
+        {"pack of another user", 0755, true, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        fs::path folder = fs::path(base) / std::to_string(n++);
+        fs::create_directories(folder);
+        for (const auto& entry : fs::directory_iterator(source))
+            fs::copy_file(entry.path(), folder / entry.path().filename());
+        if (c.foreignOwner) {
+            bool given = true;
+            for (const auto& entry : fs::directory_iterator(folder))
+                given = given && chown(entry.path().c_str(), geteuid() == 0 ? 65534 : 0, static_cast<gid_t>(-1)) == 0;
+            if (!given)
+                continue;  // not allowed to give files away here
+        }
+        chmod(folder.c_str(), c.folderMode);
+        CLocalization loc(CJuxString(folder.string().c_str(), 65001), u"Test_");
+        EXPECT_EQ(loc.ChangeLang(u"Russian"), c.loaded) << c.what;
+        EXPECT_EQ(CurLang(loc), c.loaded ? u"Russian" : u"none") << c.what;
+    }
+    fs::remove_all(base);
 }

@@ -3,14 +3,18 @@
 // A socket is made secure with setsockopt(SOL_SOCKET, SO_SECURE, SO_SEC_SSL)
 // before it connects. With SSL_FLAG_DEFER_HANDSHAKE the socket first carries
 // clear bytes (a proxy handshake) until WSAIoctl(SO_SSL_PERFORM_HANDSHAKE);
-// from then on send and recv carry TLS. Only TLS 1.2 and newer are offered.
+// from then on send and recv carry TLS. Only TLS 1.2 and newer are offered,
+// and for TLS 1.2 only ECDHE suites with AES-GCM or ChaCha20-Poly1305.
 //
 // The chain is checked against the system's trusted roots (the file named by
 // the environment variable JUX_TLS_CA_FILE replaces them; tests use it). The
 // certificate hook receives the chain, leaf first, as DER blobs, with
-// SSL_CERT_FLAG_ISSUER_UNKNOWN when the chain does not lead to a trusted root,
-// and decides. Without a hook, an untrusted chain or a certificate that does
-// not name the peer (SO_SSL_SET_PEERNAME) fails the handshake.
+// SSL_CERT_FLAG_ISSUER_UNKNOWN when the chain does not lead to a trusted root
+// or an issuing certificate is out of its dates, and decides; it judges the
+// server certificate's own dates. Dates do not stop the chain check.
+// A chain with any other fault (a bad signature) fails before the hook.
+// Without a hook, an untrusted chain or a certificate that does not name the
+// peer (SO_SSL_SET_PEERNAME) fails the handshake.
 //
 // After the handshake, ioctlsocket(FIONREAD) counts only decrypted bytes that
 // wait inside the TLS layer, and a recv that meets only protocol records (such

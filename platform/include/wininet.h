@@ -1,6 +1,9 @@
 // The HTTP part of the device's WinINet client, over libcurl. A request is
 // performed by HttpSendRequest; its body is then read with
-// InternetQueryDataAvailable and InternetReadFile.
+// InternetQueryDataAvailable and InternetReadFile. A request opened with
+// INTERNET_FLAG_SECURE goes over HTTPS (TLS 1.2 or newer), with the server's
+// chain checked against the trusted roots (JUX_TLS_CA_FILE replaces them)
+// and its name against the host.
 #pragma once
 
 #include "wintypes.h"
@@ -13,8 +16,10 @@ using INTERNET_PORT = WORD;
 #define INTERNET_OPEN_TYPE_PROXY 3
 
 #define INTERNET_DEFAULT_HTTP_PORT 80
+#define INTERNET_DEFAULT_HTTPS_PORT 443
 #define INTERNET_SERVICE_HTTP 3
 
+#define INTERNET_FLAG_SECURE 0x00800000u
 #define INTERNET_FLAG_NO_CACHE_WRITE 0x04000000u
 #define INTERNET_FLAG_NO_AUTH 0x00040000u
 #define INTERNET_FLAG_NO_UI 0x00000200u

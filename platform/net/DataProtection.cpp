@@ -1,5 +1,7 @@
 #include "wincrypt.h"
 
+#include "winbase.h"
+
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -45,16 +47,33 @@ bool MakeFolders(const std::string& path)
     }
 }
 
-bool ReadKey(const std::string& file, BYTE* key)
+// The key and its folder must be ours and closed to everyone else: a key
+// that others could read protects nothing, so it is not used.
+bool IsPrivate(const struct stat& info)
+{
+    return info.st_uid == ::getuid() && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
+void WarnNotPrivate(const std::string& path)
+{
+    OutputDebugStringA(("Data protection key refused, other users can reach it: " + path + "\n").c_str());
+}
+
+bool ReadKey(const std::string& folder, const std::string& file, BYTE* key)
 {
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         return false;
     }
     struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::getuid() &&
-              info.st_size == static_cast<off_t>(kKeySize) &&
-              ::read(fd, key, kKeySize) == static_cast<ssize_t>(kKeySize);
+    struct stat folderInfo {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == static_cast<off_t>(kKeySize);
+    if (ok && (!IsPrivate(info) || ::lstat(folder.c_str(), &folderInfo) != 0 || !S_ISDIR(folderInfo.st_mode) ||
+               !IsPrivate(folderInfo))) {
+        WarnNotPrivate(IsPrivate(info) ? folder : file);
+        ok = false;
+    }
+    ok = ok && ::read(fd, key, kKeySize) == static_cast<ssize_t>(kKeySize);
     ::close(fd);
     return ok;
 }
@@ -68,7 +87,7 @@ bool LoadKey(BYTE* key)
         return false;
     }
     std::string file = folder + "/protect.key";
-    if (ReadKey(file, key)) {
+    if (ReadKey(folder, file, key)) {
         return true;
     }
     if (::access(file.c_str(), F_OK) == 0 || !MakeFolders(folder)) {
@@ -90,7 +109,7 @@ bool LoadKey(BYTE* key)
         ::link(temp.c_str(), file.c_str());
     }
     ::unlink(temp.c_str());
-    return ReadKey(file, key);
+    return ReadKey(folder, file, key);
 }
 
 bool Seal(const BYTE* key, const std::vector<BYTE>& aad, const BYTE* data, size_t size, std::vector<BYTE>& out)

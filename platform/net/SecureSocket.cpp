@@ -34,6 +34,11 @@ int FailErrno(int error)
     return SOCKET_ERROR;
 }
 
+const char kTls12Ciphers[] =
+    "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:"
+    "ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-RSA-AES256-GCM-SHA384:"
+    "ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305";
+
 SSL_CTX* MakeContext(DWORD protocols)
 {
     SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
@@ -44,6 +49,12 @@ SSL_CTX* MakeContext(DWORD protocols)
     int maxVersion = (protocols & SSL_PROTOCOL_TLS1_3) ? TLS1_3_VERSION : TLS1_2_VERSION;
     SSL_CTX_set_min_proto_version(ctx, minVersion);
     SSL_CTX_set_max_proto_version(ctx, maxVersion);
+    // TLS 1.2: only ephemeral key exchange with authenticated encryption.
+    // TLS 1.3 suites all qualify and stay as OpenSSL has them.
+    if (SSL_CTX_set_cipher_list(ctx, kTls12Ciphers) != 1) {
+        SSL_CTX_free(ctx);
+        return nullptr;
+    }
     const char* caFile = std::getenv("JUX_TLS_CA_FILE");
     int loaded = (caFile != nullptr && *caFile != 0) ? SSL_CTX_load_verify_locations(ctx, caFile, nullptr)
                                                      : SSL_CTX_set_default_verify_paths(ctx);
@@ -57,6 +68,44 @@ SSL_CTX* MakeContext(DWORD protocols)
 bool IsTimeError(int error)
 {
     return error == X509_V_ERR_CERT_HAS_EXPIRED || error == X509_V_ERR_CERT_NOT_YET_VALID;
+}
+
+// The chain ends at a certificate nobody here trusts: the hook may still
+// accept it (as the user would on the device), seeing the issuer as unknown.
+bool IsUnknownIssuer(int error)
+{
+    switch (error) {
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Set while a chain is checked on this thread: an issuing certificate was
+// out of its dates.
+thread_local bool t_issuerOutOfDate = false;
+
+// With a hook, dates do not stop the check, so every signature of the chain
+// is still verified: the server certificate's dates are the hook's to judge,
+// and an issuer out of its dates makes the issuer untrusted. Any other error
+// stops the check.
+int PassDateErrors(int ok, X509_STORE_CTX* store)
+{
+    if (ok) {
+        return 1;
+    }
+    if (!IsTimeError(X509_STORE_CTX_get_error(store))) {
+        return 0;
+    }
+    if (X509_STORE_CTX_get_error_depth(store) > 0) {
+        t_issuerOutOfDate = true;
+    }
+    return 1;
 }
 
 }  // namespace
@@ -151,11 +200,17 @@ int SecureSocket::Ioctl(SOCKET s, DWORD code, LPVOID in, DWORD inSize, LPVOID ou
 int SecureSocket::VerifyChain(X509_STORE_CTX* store, void* arg)
 {
     auto* self = static_cast<SecureSocket*>(arg);
-    bool trusted = X509_verify_cert(store) == 1;
-    int error = X509_STORE_CTX_get_error(store);
     if (self->m_hook.HookFunc == nullptr) {
-        return trusted ? 1 : 0;
+        return X509_verify_cert(store) == 1 ? 1 : 0;
     }
+    X509_STORE_CTX_set_verify_cb(store, &PassDateErrors);
+    t_issuerOutOfDate = false;
+    bool verified = X509_verify_cert(store) == 1;
+    int error = X509_STORE_CTX_get_error(store);
+    if (!verified && !IsUnknownIssuer(error)) {
+        return 0;  // a bad signature, a misused or revoked certificate
+    }
+    bool trusted = verified && !t_issuerOutOfDate;
 
     // Leaf first, then the rest of what the peer sent.
     std::vector<X509*> certs;
@@ -182,7 +237,7 @@ int SecureSocket::VerifyChain(X509_STORE_CTX* store, void* arg)
         i2d_X509(certs[i], &p);
         blobs[i] = {static_cast<DWORD>(len), der[i].data()};
     }
-    DWORD flags = (trusted || IsTimeError(error)) ? 0 : SSL_CERT_FLAG_ISSUER_UNKNOWN;
+    DWORD flags = trusted ? 0 : SSL_CERT_FLAG_ISSUER_UNKNOWN;
     int verdict = self->m_hook.HookFunc(SSL_CERT_X509, self->m_hook.pvArg, static_cast<DWORD>(blobs.size()),
                                         blobs.data(), flags);
     if (verdict != SSL_ERR_OKAY) {

@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -162,11 +163,22 @@ BOOL HttpSendRequestW(HINTERNET request, LPCWSTR headers, DWORD headersLength, L
                                                                            ? static_cast<size_t>(-1)
                                                                            : headersLength);
     curl_slist* list = HeaderList(headerText, r->flags);
-    std::string url = "http://" + r->server + ":" + std::to_string(r->port) + r->path;
+    bool secure = (r->flags & INTERNET_FLAG_SECURE) != 0;
+    std::string url = (secure ? "https://" : "http://") + r->server + ":" + std::to_string(r->port) + r->path;
     r->body.clear();
     r->readPos = 0;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, secure ? "https" : "http");
+    if (secure) {
+        // The chain and the host name are checked, as for secure sockets.
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+        const char* caFile = std::getenv("JUX_TLS_CA_FILE");
+        if (caFile != nullptr && *caFile != 0) {
+            curl_easy_setopt(curl, CURLOPT_CAINFO, caFile);
+        }
+    }
     curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
     curl_easy_setopt(curl, CURLOPT_USERAGENT, r->agent.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);

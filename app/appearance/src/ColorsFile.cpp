@@ -1,8 +1,5 @@
 #include "ColorsFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -10,6 +7,7 @@
 
 #include "AppDir.h"
 #include "AppearancePaths.h"
+#include "jux/AtomicFile.h"
 
 namespace {
 
@@ -49,18 +47,6 @@ bool ParseHex6(const unsigned char group[6], COLORREF* value)
     if (digits == 0)
         return false;
     *value = result;
-    return true;
-}
-
-bool WriteAll(int fd, const char* data, size_t length)
-{
-    while (length > 0) {
-        ssize_t written = ::write(fd, data, length);
-        if (written <= 0)
-            return false;
-        data += written;
-        length -= static_cast<size_t>(written);
-    }
     return true;
 }
 
@@ -106,17 +92,7 @@ bool WriteColorsFile(const WCHAR* path, const COLORREF colors[21])
                       static_cast<unsigned>(colors[entry]));
         text += line;
     }
-    const std::string target = AppearancePaths::ToFsPath(path);
-    const std::string temporary = target + ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    bool ok = WriteAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && std::rename(temporary.c_str(), target.c_str()) == 0)
-        return true;
-    ::unlink(temporary.c_str());
-    return false;
+    return jux::ReplaceFileContents(AppearancePaths::ToFsPath(path), text.data(), text.size(), 0600);
 }
 
 bool ReadSkinColors(const CJuxString& programDir, const WCHAR* skin, COLORREF colors[21])

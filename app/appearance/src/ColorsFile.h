@@ -11,8 +11,8 @@
 // False when the file is missing, the header differs or an entry is cut
 // short; entries parsed before the failure are already in `colors`.
 bool ReadColorsFile(const WCHAR* path, COLORREF colors[21]);
-// Replaces the file whole (temporary file, then rename); false on any error,
-// and the old file stays.
+// Replaces the file whole, mode 0600, never through a planted link
+// (temporary file, flush, rename); false on any error, and the old file stays.
 bool WriteColorsFile(const WCHAR* path, const COLORREF colors[21]);
 
 // ReadColorsFile of <programDir>Skins/<skin>/icolors.ini.

@@ -3,6 +3,9 @@
 
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "AppearanceTestSupport.h"
 #include "ColorScheme.h"
 #include "ColorsFile.h"
@@ -45,6 +48,23 @@ TEST(ColorsFile, WritesTheExactBytesAndReadsThemBack)
     ASSERT_TRUE(WriteColorsFile(Wide(path), changed.colors));
     EXPECT_EQ(ReadFile(path).substr(ReadFile(path).size() - 9), "21=ABCDEF");
     EXPECT_FALSE(WriteColorsFile(Wide(folder.Path() + "no/such/folder/icolors.ini"), changed.colors));
+}
+
+// A link planted where the temporary file goes must not redirect the write.
+TEST(ColorsFile, PlantedLinkIsNotFollowed)
+{
+    ProgramFolder folder;
+    const std::string path = folder.Path() + "icolors.ini";
+    const std::string victim = folder.Path() + "victim.txt";
+    WriteFile(victim, "keep me");
+    ASSERT_EQ(::symlink(victim.c_str(), (path + ".tmp").c_str()), 0);
+    ASSERT_TRUE(WriteColorsFile(Wide(path), DefaultColorScheme.colors));
+    EXPECT_EQ(ReadFile(victim), "keep me");
+    EXPECT_EQ(ReadFile(path), std::string(DefaultFile));
+    struct stat info {};
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST(ColorsFile, ReadsEntriesByPositionAndRefusesBadFiles)

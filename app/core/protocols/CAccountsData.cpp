@@ -4,9 +4,27 @@
 
 #include "CPropertyItem.h"
 
-std::vector<unsigned char> CAccountsData::Serialize(const std::vector<const SavedAccount*>& accounts)
+JUX_GUID StoredAccount::Protocol() const
+{
+    JUX_GUID protocol{};
+    protocol.SetString(name);
+    return protocol;
+}
+
+std::unique_ptr<CPropertyBag> StoredAccount::Settings() const
+{
+    auto settings = std::make_unique<CPropertyBag>();
+    if (!value.empty())
+        settings->Parse(value.data(), static_cast<unsigned>(value.size()));
+    return settings;
+}
+
+std::vector<unsigned char> CAccountsData::Serialize(const std::vector<const SavedAccount*>& accounts,
+                                                    const std::vector<StoredAccount>& kept)
 {
     CPropertyBag all;
+    for (const StoredAccount& account : kept)
+        all.Insert(CPropertyItem(account.name, account.value.data(), static_cast<int>(account.value.size())));
     int ordinal = 0;
     for (const SavedAccount* account : accounts) {
         ++ordinal;
@@ -22,19 +40,24 @@ std::vector<unsigned char> CAccountsData::Serialize(const std::vector<const Save
     return bytes;
 }
 
-std::vector<SavedAccount> CAccountsData::Parse(const void* data, unsigned size)
+std::vector<StoredAccount> CAccountsData::Items(const void* data, unsigned size)
 {
-    std::vector<SavedAccount> accounts;
+    std::vector<StoredAccount> items;
     CPropertyBag all;
     if (data && size)
         all.Parse(data, size);
     for (unsigned i = 0; const CPropertyItem* item = all.GetAt(i); ++i) {
-        SavedAccount account;
-        account.protocol.SetString(item->GetName());
-        account.settings = std::make_unique<CPropertyBag>();
-        if (item->GetLength())
-            account.settings->Parse(item->GetData(), item->GetLength());
-        accounts.push_back(std::move(account));
+        const unsigned char* bytes = item->GetData();
+        items.push_back({item->GetName(), bytes ? std::vector<unsigned char>(bytes, bytes + item->GetLength())
+                                                : std::vector<unsigned char>()});
     }
+    return items;
+}
+
+std::vector<SavedAccount> CAccountsData::Parse(const void* data, unsigned size)
+{
+    std::vector<SavedAccount> accounts;
+    for (const StoredAccount& item : Items(data, size))
+        accounts.push_back({item.Protocol(), item.Settings()});
     return accounts;
 }

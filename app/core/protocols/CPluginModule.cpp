@@ -1,9 +1,9 @@
 #include "CPluginModule.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <cerrno>
 #include <string>
+
+#include "jux/TrustedPath.h"
 
 #include "ExportNames.h"
 
@@ -23,29 +23,6 @@ std::string ToUtf8(const CJuxString& text)
     return result;
 }
 
-// Owned by us or root, and not writable by group or others.
-bool IsSafeEntry(const std::string& path, bool directory)
-{
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        return false;
-    if (directory != S_ISDIR(info.st_mode))
-        return false;
-    if (info.st_uid != 0 && info.st_uid != ::geteuid())
-        return false;
-    return (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
-std::string ParentOf(const std::string& path)
-{
-    std::string::size_type slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
 void Warn(const std::string& path)
 {
     std::string line = "Protocol plug-in refused, writable by other users: " + path + "\n";
@@ -60,14 +37,9 @@ bool CPluginModule::IsTrusted(const CJuxString& libraryPath)
     std::string library = ToUtf8(libraryPath);
     if (library.empty())
         return false;
-    std::string folder = ParentOf(library);   // Protos/<name>
-    std::string protos = ParentOf(folder);    // Protos
-    bool trusted = IsSafeEntry(library, false) && IsSafeEntry(folder, true) && IsSafeEntry(protos, true);
-    if (!trusted) {
-        struct stat info {};
-        if (::stat(library.c_str(), &info) == 0)  // a missing library is no warning
-            Warn(library);
-    }
+    bool trusted = jux::OpenTrustedFile(library, nullptr);
+    if (!trusted && errno == EACCES)  // a missing library is no warning
+        Warn(library);
     return trusted;
 }
 

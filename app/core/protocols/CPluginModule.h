@@ -1,8 +1,8 @@
 // Loading a protocol plug-in's library and binding its three exports.
 //
 // Loading a library runs its code, so a library that other users could have
-// replaced (the file, its folder or the plug-in folder writable by group or
-// others, or owned by another user) is refused with a line on the debug output.
+// replaced (the file or any folder above it writable by group or others, or
+// owned by another user) is refused with a line on the debug output.
 #pragma once
 
 #include <windows.h>

@@ -17,6 +17,7 @@ int CProtocolTable::Scan(const CJuxString& pluginFolder)
 {
     CJuxLock lock(m_lock);
     m_table.clear();
+    m_failed.clear();
     if (pluginFolder.GetLength() == 0)
         return 0;
 
@@ -34,8 +35,11 @@ int CProtocolTable::Scan(const CJuxString& pluginFolder)
         CJuxString path = pluginFolder + name + CJuxString(u"/") + name + CJuxString(kLibrarySuffix);
 
         HMODULE module = CPluginModule::Load(path);
-        if (!module)
+        if (!module) {
+            if (GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES)
+                m_failed.push_back(name);
             continue;
+        }
         PluginExports exports = CPluginModule::Bind(module);
         if (exports.IsComplete()) {
             ProtocolRecord record;
@@ -43,11 +47,19 @@ int CProtocolTable::Scan(const CJuxString& pluginFolder)
             record.libraryPath = path;
             if (m_table.emplace(record.guid, record).second)
                 ++registered;
+        } else {
+            m_failed.push_back(name);
         }
         CPluginModule::Unload(module);
     } while (FindNextFile(search, &found));
     FindClose(search);
     return registered;
+}
+
+std::vector<CJuxString> CProtocolTable::Failed()
+{
+    CJuxLock lock(m_lock);
+    return m_failed;
 }
 
 int CProtocolTable::Count()

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "CJuxCriticalSection.h"
 #include "ProtocolRecord.h"
@@ -25,8 +26,11 @@ public:
     const ProtocolRecord* Find(const JUX_GUID& protocol);
     bool CopyInfo(const JUX_GUID& protocol, Protocols::ProtocolInfo& info);
     Protocols::ProtocolInfo GetByIndex(int index);
+    // Names of the plug-in folders whose library was refused or did not load.
+    std::vector<CJuxString> Failed();
 
 private:
     CJuxCriticalSection m_lock;
     std::map<JUX_GUID, ProtocolRecord, GuidByteLess> m_table;
+    std::vector<CJuxString> m_failed;
 };

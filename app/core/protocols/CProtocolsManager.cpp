@@ -150,7 +150,10 @@ int CProtocolsManager::CreateAccountFromPlugin(const JUX_GUID& protocol, CProper
 
 int CProtocolsManager::AddAccount(const JUX_GUID& protocol)
 {
-    return CreateAccountFromPlugin(protocol, new CPropertyBag());
+    int number = CreateAccountFromPlugin(protocol, new CPropertyBag());
+    if (number != 0)
+        StoreAccountsData();
+    return number;
 }
 
 int CProtocolsManager::DeleteAccount(int accountNo)
@@ -179,6 +182,7 @@ bool CProtocolsManager::DestroyDeletedAccount(int accountNo)
         return false;
     // Outside the accounts lock: the account's queue thread may still be
     // inside a handler that waits for that lock.
+    StoreAccountsData();
     PluginExports exports = CPluginModule::Bind(record.module);
     if (exports.destroyAccount)
         exports.destroyAccount(record.handle);
@@ -209,14 +213,77 @@ void CProtocolsManager::LoadAccounts()
     unsigned length = static_cast<unsigned>(size);
     if (size > 0 && !store->ReadBinary(ProtocolsGuid, key, bytes.data(), &length))
         return;
-    for (SavedAccount& account : CAccountsData::Parse(bytes.data(), length)) {
-        if (m_protocols->Find(account.protocol))
-            CreateAccountFromPlugin(account.protocol, account.settings.release());
+    std::vector<StoredAccount> kept;
+    for (StoredAccount& item : CAccountsData::Items(bytes.data(), length)) {
+        JUX_GUID protocol = item.Protocol();
+        if (protocol == JUX_GUID{})
+            continue;  // no account of any protocol
+        if (m_protocols->Find(protocol) && CreateAccountFromPlugin(protocol, item.Settings().release()) != 0)
+            continue;
+        kept.push_back(std::move(item));
     }
+    if (kept.empty())
+        return;
+    // Accounts whose plug-in did not load stay stored as they are, so one
+    // start with a missing or refused plug-in loses nothing.
+    CJuxString names;
+    for (const CJuxString& name : m_protocols->Failed())
+        names += (names.GetLength() ? CJuxString(u", ") : CJuxString()) + name;
+    if (names.GetLength() == 0)
+        names = kept.front().Protocol().GetString();
+    Warn(CJuxString(u"Protocol plug-in could not be loaded: ") + names +
+         CJuxString(u". Its accounts are kept for the next start."));
+    CJuxLock lock(m_keptLock);
+    m_keptAccounts = std::move(kept);
+}
+
+void CProtocolsManager::Warn(const CJuxString& text)
+{
+    if (m_hooks.notifyWarning)
+        m_hooks.notifyWarning(text);
+    else
+        OutputDebugString(CJuxString(text + CJuxString(u"\n")));
+}
+
+// "Accounts data" as the accounts are now, written to the store whenever
+// they change, so that the settings file has them soon and a crash does not
+// lose them. Not before the stored accounts were read back at start-up.
+void CProtocolsManager::StoreAccountsData()
+{
+    if (!m_accountsRead.load())
+        return;
+    CSettingsManager* store = Settings(m_services);
+    if (!store)
+        return;
+    std::lock_guard<std::mutex> storing(m_storeLock);
+    std::vector<SavedAccount> saved;
+    m_accounts->ForEach([&](int, const AccountRecord& record) {
+        auto copy = std::make_unique<CPropertyBag>();
+        if (record.settings)
+            *copy = *record.settings;
+        saved.push_back({record.protocol, std::move(copy)});
+    });
+    WriteAccountsData(store, saved);
+}
+
+// The accounts in number order, then the kept ones; under m_storeLock.
+void CProtocolsManager::WriteAccountsData(CSettingsManager* store, const std::vector<SavedAccount>& saved)
+{
+    std::vector<const SavedAccount*> order;
+    for (const SavedAccount& account : saved)
+        order.push_back(&account);
+    std::vector<unsigned char> bytes;
+    {
+        CJuxLock lock(m_keptLock);
+        bytes = CAccountsData::Serialize(order, m_keptAccounts);
+    }
+    int size = static_cast<int>(bytes.size());
+    store->WriteBinary(ProtocolsGuid, CJuxString(AccountsDataKey), bytes.data(), &size);
 }
 
 void CProtocolsManager::TeardownAccounts()
 {
+    m_accountsRead = false;  // the last write is the one below
     // "Destroy" to every account, the lock released around each wait.
     std::vector<std::pair<int, AccountRecord>> closed;
     int number = 0;
@@ -229,16 +296,13 @@ void CProtocolsManager::TeardownAccounts()
     }
 
     if (CSettingsManager* store = Settings(m_services)) {
+        std::lock_guard<std::mutex> storing(m_storeLock);
         std::vector<SavedAccount> saved(closed.size());
-        std::vector<const SavedAccount*> order;
         for (size_t i = 0; i < closed.size(); ++i) {
             saved[i].protocol = closed[i].second.protocol;
             saved[i].settings = std::move(closed[i].second.settings);
-            order.push_back(&saved[i]);
         }
-        std::vector<unsigned char> bytes = CAccountsData::Serialize(order);
-        int size = static_cast<int>(bytes.size());
-        store->WriteBinary(ProtocolsGuid, CJuxString(AccountsDataKey), bytes.data(), &size);
+        WriteAccountsData(store, saved);
     }
 
     for (auto& [closedNumber, record] : closed) {
@@ -319,25 +383,35 @@ void CProtocolsManager::SetAccountBinary(int accountNo, const CJuxString& key, c
 {
     if (!size)
         return;
-    m_accounts->WithSettings(accountNo, [&](CPropertyBag& bag) { CAccountSettings::SetBinary(bag, key, data, *size); });
+    auto set = [&](CPropertyBag& bag) { CAccountSettings::SetBinary(bag, key, data, *size); };
+    if (m_accounts->WithSettings(accountNo, set))
+        StoreAccountsData();
 }
 
 void CProtocolsManager::SetAccountString(int accountNo, const CJuxString& key, const CJuxString& value)
 {
-    m_accounts->WithSettings(accountNo, [&](CPropertyBag& bag) { CAccountSettings::SetString(bag, key, value); });
+    auto set = [&](CPropertyBag& bag) { CAccountSettings::SetString(bag, key, value); };
+    if (m_accounts->WithSettings(accountNo, set))
+        StoreAccountsData();
 }
 
 void CProtocolsManager::SetAccountDword(int accountNo, const CJuxString& key, const int* value)
 {
-    m_accounts->WithSettings(accountNo, [&](CPropertyBag& bag) { CAccountSettings::SetBinary(bag, key, value, 4); });
+    auto set = [&](CPropertyBag& bag) { CAccountSettings::SetBinary(bag, key, value, 4); };
+    if (m_accounts->WithSettings(accountNo, set))
+        StoreAccountsData();
 }
 
 void CProtocolsManager::SetAccountWord(int accountNo, const CJuxString& key, const short* value)
 {
-    m_accounts->WithSettings(accountNo, [&](CPropertyBag& bag) { CAccountSettings::SetBinary(bag, key, value, 2); });
+    auto set = [&](CPropertyBag& bag) { CAccountSettings::SetBinary(bag, key, value, 2); };
+    if (m_accounts->WithSettings(accountNo, set))
+        StoreAccountsData();
 }
 
 void CProtocolsManager::SetAccountByte(int accountNo, const CJuxString& key, const char* value)
 {
-    m_accounts->WithSettings(accountNo, [&](CPropertyBag& bag) { CAccountSettings::SetBinary(bag, key, value, 1); });
+    auto set = [&](CPropertyBag& bag) { CAccountSettings::SetBinary(bag, key, value, 1); };
+    if (m_accounts->WithSettings(accountNo, set))
+        StoreAccountsData();
 }

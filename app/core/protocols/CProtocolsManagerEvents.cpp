@@ -27,6 +27,7 @@ void CProtocolsManager::OnLoaded()
     LoadStatusNames();
     AnnounceSummary();
     LoadAccounts();
+    m_accountsRead = true;
 }
 
 void CProtocolsManager::LoadStatusNames()
@@ -108,10 +109,6 @@ void CProtocolsManager::OnReport(const JUX_GUID& sender, const CJuxString& name,
     } else if (name == CJuxString(Events::Warning)) {
         if (!second)
             return;
-        const CJuxString& text = static_cast<CEventArgString*>(second)->GetString();
-        if (m_hooks.notifyWarning)
-            m_hooks.notifyWarning(text);
-        else
-            OutputDebugString(CJuxString(text + CJuxString(u"\n")));
+        Warn(static_cast<CEventArgString*>(second)->GetString());
     }
 }

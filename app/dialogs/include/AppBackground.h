@@ -6,3 +6,9 @@
 #include <windows.h>
 
 HBRUSH GetAppBackgroundBrush();
+
+// Answers a WM_CTLCOLOR* message of a control: the device context's brush
+// origin follows the control's screen position and its background mode is
+// transparent, so that the skin background runs on seamlessly through the
+// control; returns the background brush.
+HBRUSH AlignedAppBackground(HDC dc, HWND control);

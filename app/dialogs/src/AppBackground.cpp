@@ -8,3 +8,13 @@ HBRUSH GetAppBackgroundBrush() {
     }
     return GetSysColorBrush(COLOR_WINDOW);
 }
+
+HBRUSH AlignedAppBackground(HDC dc, HWND control)
+{
+    POINT origin{0, 0};
+    if (control)
+        ClientToScreen(control, &origin);
+    SetBrushOrgEx(dc, -origin.x, -origin.y, nullptr);
+    SetBkMode(dc, TRANSPARENT);
+    return GetAppBackgroundBrush();
+}

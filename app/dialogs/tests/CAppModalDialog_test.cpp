@@ -15,6 +15,7 @@
 #include "CAppearanceManager.h"
 #include "CListImageCtrl.h"
 #include "CServicesManager.h"
+#include "DialogTestSupport.h"
 #include "HIDPI.h"
 #include "SoftKeyText.h"
 
@@ -78,26 +79,7 @@ public:
     void Command(int id) { SendMessageW(GetHwnd(), WM_COMMAND, MAKEWPARAM(id, 0), 0); }
 };
 
-class AppDialog : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        jux::test::UseHeadlessScreen(JUX_TEST_SCREEN);
-        HDC dc = GetDC(nullptr);
-        g_HIDPI_LogPixelsX = GetDeviceCaps(dc, LOGPIXELSX);
-        g_HIDPI_LogPixelsY = GetDeviceCaps(dc, LOGPIXELSY);
-        ReleaseDC(nullptr, dc);
-    }
-    void TearDown() override { jux::test::RunUntilIdle(); }
-    // The program folder's default skin and English texts.
-    void MakeAppearance() {
-        m_dir = CJuxString(JUX_PROGRAM_FOLDER, 65001);
-        m_appearance = std::make_unique<CAppearanceManager>(&m_services, &m_dir);
-    }
-
-    Services::CServicesManager m_services;
-    CJuxString m_dir;
-    std::unique_ptr<CAppearanceManager> m_appearance;
-};
+using AppDialog = dialogtest::DialogTest;
 
 TEST_F(AppDialog, SoftKeyCommandsOkCancelAndApply) {
     const struct {

@@ -19,14 +19,14 @@ LOGFONTW Font::Effective() const {
 FontFace* Font::Face() {
     if (!m_scaled) {
         if (!m_face) m_face = FontEngine::Instance().Realize(m_description);
-        return m_face;
+        return m_face.get();
     }
     int dpi = ScreenDpi();
     if (!m_face || dpi != m_dpi) {
         m_face = FontEngine::Instance().Realize(Effective());
         m_dpi = dpi;
     }
-    return m_face;
+    return m_face.get();
 }
 
 }  // namespace jux::gdi

@@ -22,7 +22,7 @@ private:
     LOGFONTW m_description;
     bool m_scaled = false;
     int m_dpi = 0;
-    FontFace* m_face = nullptr;
+    std::shared_ptr<FontFace> m_face;
 };
 
 }  // namespace jux::gdi

@@ -72,7 +72,7 @@ struct FontEngine::Entry {
     int ppem;
     bool embolden;
     bool italic;
-    std::unique_ptr<FontFace> face;
+    std::shared_ptr<FontFace> face;
 };
 
 FontEngine& FontEngine::Instance() {
@@ -120,7 +120,8 @@ bool FontEngine::MatchPattern(void* p, Match& out) {
     return ok;
 }
 
-FontFace* FontEngine::Open(const Match& match, int ppem, bool wantBold, bool wantItalic, LONG cellHeight) {
+std::shared_ptr<FontFace> FontEngine::Open(const Match& match, int ppem, bool wantBold, bool wantItalic,
+                                           LONG cellHeight) {
     bool embolden = wantBold && !match.bold;
     bool italic = wantItalic && !match.italic;
     FT_Library library = static_cast<FT_Library>(m_library);
@@ -133,37 +134,34 @@ FontFace* FontEngine::Open(const Match& match, int ppem, bool wantBold, bool wan
         FT_Done_Face(probe);
     }
     ppem = std::clamp(ppem, 1, 1000);
-    FontFace* face = Find(match, ppem, embolden, italic);
+    std::shared_ptr<FontFace> face = Find(match, ppem, embolden, italic);
     // A cell height is an upper bound: rounding up the ascent and descent may overshoot it.
     while (cellHeight > 0 && face && face->Metrics().height > cellHeight && ppem > 1)
         face = Find(match, --ppem, embolden, italic);
     return face;
 }
 
-FontFace* FontEngine::Find(const Match& match, int ppem, bool embolden, bool italic) {
+std::shared_ptr<FontFace> FontEngine::Find(const Match& match, int ppem, bool embolden, bool italic) {
     FT_Library library = static_cast<FT_Library>(m_library);
-    for (auto& e : m_faces)
-        if (e->ppem == ppem && e->embolden == embolden && e->italic == italic && e->index == match.index &&
-            e->file == match.file)
-            return e->face.get();
+    for (auto it = m_faces.begin(); it != m_faces.end(); ++it)
+        if (it->ppem == ppem && it->embolden == embolden && it->italic == italic && it->index == match.index &&
+            it->file == match.file) {
+            m_faces.splice(m_faces.begin(), m_faces, it);
+            return it->face;
+        }
     FT_Face face = nullptr;
     if (FT_New_Face(library, match.file.c_str(), match.index, &face) != 0) return nullptr;
     if (!FT_IS_SCALABLE(face)) {
         FT_Done_Face(face);
         return nullptr;
     }
-    auto entry = std::make_unique<Entry>();
-    entry->file = match.file;
-    entry->index = match.index;
-    entry->ppem = ppem;
-    entry->embolden = embolden;
-    entry->italic = italic;
-    entry->face = std::make_unique<FontFace>(face, ppem, embolden, italic, match.family);
-    m_faces.push_back(std::move(entry));
-    return m_faces.back()->face.get();
+    auto made = std::make_shared<FontFace>(face, ppem, embolden, italic, match.family);
+    m_faces.push_front(Entry{match.file, match.index, ppem, embolden, italic, made});
+    if (m_faces.size() > kMaxCachedFaces) m_faces.pop_back();
+    return made;
 }
 
-FontFace* FontEngine::Realize(const LOGFONTW& font) {
+std::shared_ptr<FontFace> FontEngine::Realize(const LOGFONTW& font) {
     size_t n = 0;
     while (n < LF_FACESIZE && font.lfFaceName[n]) ++n;
     std::string face = ToUtf8(font.lfFaceName, n);
@@ -201,7 +199,7 @@ FontFace* FontEngine::Fallback(uint32_t codePoint, int ppem, bool bold, bool ita
     FcPatternDestroy(pattern);
     FcCharSetDestroy(set);
     if (!found) return nullptr;
-    return Open(match, ppem, bold, italic, 0);
+    return Open(match, ppem, bold, italic, 0).get();  // the cache holds it
 }
 
 std::vector<std::u16string> FontEngine::Families() {

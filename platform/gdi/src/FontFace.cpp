@@ -16,7 +16,6 @@ int Round26(FT_Pos v) { return static_cast<int>((v + 32) >> 6); }
 
 FontFace::FontFace(FT_Face face, int ppem, bool embolden, bool italic, std::string family)
     : m_face(face), m_ppem(ppem), m_embolden(embolden), m_italic(italic), m_family(std::move(family)) {
-    m_pages.resize(0x110000 >> 8);
     FT_Set_Pixel_Sizes(m_face, 0, static_cast<FT_UInt>(ppem));
     const FT_Size_Metrics& sm = m_face->size->metrics;
     m_metrics.ascent = Ceil26(sm.ascender);
@@ -75,26 +74,41 @@ bool FontFace::Load(FT_Face face, uint32_t codePoint, bool embolden, bool italic
 
 const Glyph& FontFace::GetGlyph(uint32_t codePoint) {
     if (codePoint >= 0x110000) codePoint = 0xFFFD;
-    auto& page = m_pages[codePoint >> 8];
-    if (!page) {
-        page = std::make_unique<std::array<const Glyph*, 256>>();
-        page->fill(nullptr);
+    auto found = m_index.find(codePoint);
+    if (found != m_index.end()) {
+        m_glyphs.splice(m_glyphs.begin(), m_glyphs, found->second);
+        return found->second->glyph;
     }
-    const Glyph*& slot = (*page)[codePoint & 0xFF];
-    if (slot) return *slot;
-    Glyph& glyph = m_glyphs.emplace_back();
+    Glyph glyph;
+    Render(codePoint, glyph);
+    m_glyphBytes += glyph.coverage.size();
+    m_glyphs.push_front(CachedGlyph{codePoint, std::move(glyph)});
+    m_index[codePoint] = m_glyphs.begin();
+    Trim();
+    return m_glyphs.front().glyph;
+}
+
+void FontFace::Render(uint32_t codePoint, Glyph& glyph) {
     bool control = codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0) || codePoint == 0x200B ||
                    codePoint == 0xFEFF;
-    if (!control && !Load(m_face, codePoint, m_embolden, m_italic, glyph)) {
-        FontFace* other = FontEngine::Instance().Fallback(codePoint, m_ppem, m_embolden, m_italic);
-        if (other && other != this && other->Load(other->m_face, codePoint, other->m_embolden, other->m_italic, glyph)) {
-        } else if (!Load(m_face, 0xFFFD, m_embolden, m_italic, glyph)) {
-            glyph = Glyph{};
-            glyph.advance = m_metrics.aveCharWidth;
-        }
+    if (control || Load(m_face, codePoint, m_embolden, m_italic, glyph)) return;
+    FontFace* other = FontEngine::Instance().Fallback(codePoint, m_ppem, m_embolden, m_italic);
+    if (other && other != this && other->Load(other->m_face, codePoint, other->m_embolden, other->m_italic, glyph))
+        return;
+    if (!Load(m_face, 0xFFFD, m_embolden, m_italic, glyph)) {
+        glyph = Glyph{};
+        glyph.advance = m_metrics.aveCharWidth;
     }
-    slot = &glyph;
-    return glyph;
+}
+
+// Least recently used glyphs out; the newest always stays.
+void FontFace::Trim() {
+    while (m_glyphs.size() > 1 && (m_glyphs.size() > kMaxGlyphs || m_glyphBytes > kMaxGlyphBytes)) {
+        CachedGlyph& last = m_glyphs.back();
+        m_glyphBytes -= last.glyph.coverage.size();
+        m_index.erase(last.codePoint);
+        m_glyphs.pop_back();
+    }
 }
 
 }  // namespace jux::gdi

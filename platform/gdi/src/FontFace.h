@@ -1,14 +1,15 @@
 // A font realised at one pixel size: FreeType face, metrics and the glyph
-// cache. Faces are made by FontEngine, shared by every DC and font handle
-// that asks for the same face and size, and live for the whole process.
+// cache. Faces are made by FontEngine and shared by every font handle that
+// asks for the same face and size. The glyph cache is bounded (least
+// recently used out), so a glyph reference holds only until the next miss.
 // Used only under GdiLock().
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <ft2build.h>
@@ -47,12 +48,22 @@ public:
     const FontMetrics& Metrics() const { return m_metrics; }
     const std::string& Family() const { return m_family; }
     bool FixedPitch() const;
+    static constexpr size_t kMaxGlyphs = 1024;
+    static constexpr size_t kMaxGlyphBytes = 1 << 20;  // coverage bytes
+
     // The glyph of a code point, rendered and cached on first use.
     const Glyph& GetGlyph(uint32_t codePoint);
     int Advance(uint32_t codePoint) { return GetGlyph(codePoint).advance; }
 
 private:
     bool Load(FT_Face face, uint32_t codePoint, bool embolden, bool italic, Glyph& out);
+    void Render(uint32_t codePoint, Glyph& glyph);
+    void Trim();
+
+    struct CachedGlyph {
+        uint32_t codePoint;
+        Glyph glyph;
+    };
 
     FT_Face m_face;
     int m_ppem;
@@ -60,8 +71,9 @@ private:
     bool m_italic;
     std::string m_family;
     FontMetrics m_metrics;
-    std::deque<Glyph> m_glyphs;
-    std::vector<std::unique_ptr<std::array<const Glyph*, 256>>> m_pages;
+    std::list<CachedGlyph> m_glyphs;  // most recently used first
+    std::unordered_map<uint32_t, std::list<CachedGlyph>::iterator> m_index;
+    size_t m_glyphBytes = 0;
 };
 
 }  // namespace jux::gdi

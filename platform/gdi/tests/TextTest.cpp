@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <jux/Surface.h>
 
 #include "GdiTestUtil.h"
+
+// Heap bytes in use, from the sanitizer runtime every test build carries.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 namespace {
 
@@ -421,4 +425,40 @@ TEST(TextOut, RunsDrawnPieceByPieceMatchTheWholeLine) {
     for (int y = 0; y < 24; ++y)
         for (int x = 0; x < 200; ++x) differing += whole.At(x, y) != pieces.At(x, y);
     EXPECT_EQ(differing, 0);
+}
+
+// Faces and glyphs are kept for reuse, but not all of them: a second round
+// of as many new faces, or new glyphs, as the first keeps the memory about
+// where the first round left it.
+TEST(FontCaches, StayBounded) {
+    TestCanvas canvas(64, 64);
+    auto draw = [&](LONG height, LONG weight, char16_t from, int count) {
+        std::u16string text;
+        for (int i = 0; i < count; ++i) text.push_back(static_cast<char16_t>(from + i));
+        HFONT font = MakeFont(u"Tahoma", -height, weight);
+        HGDIOBJ old = SelectObject(canvas.dc(), font);
+        RECT r{0, 0, 64, 64};
+        DrawTextW(canvas.dc(), text.data(), static_cast<int>(text.size()), &r, DT_SINGLELINE);
+        SelectObject(canvas.dc(), old);
+        DeleteObject(font);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> first, second;
+    } cases[] = {
+        {"faces",
+         [&] { for (LONG h = 12; h < 44; ++h) draw(h, FW_NORMAL, 0xA0, 200); },
+         [&] { for (LONG h = 12; h < 44; ++h) draw(h, FW_BOLD, 0xA0, 200); }},
+        {"glyphs", [&] { draw(200, FW_NORMAL, 0xA0, 300); }, [&] { draw(200, FW_NORMAL, 0x3A3, 300); }},
+    };
+    for (const Case& c : cases) {
+        size_t before = __sanitizer_get_current_allocated_bytes();
+        c.first();
+        size_t first = __sanitizer_get_current_allocated_bytes();
+        c.second();
+        size_t second = __sanitizer_get_current_allocated_bytes();
+        ASSERT_GT(first, before) << c.what;
+        EXPECT_LT(second > first ? second - first : 0, (first - before) / 4)
+            << c.what << ": first round " << (first - before) << " bytes, second " << (second - first);
+    }
 }

@@ -2,6 +2,7 @@
 // handles this API gave out are accepted back.
 #include "CPathName.h"
 
+#include "jux/TrustedPath.h"
 #include "winbase.h"
 
 #include <dlfcn.h>
@@ -9,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <map>
@@ -23,6 +26,15 @@ struct ModuleRegistry {
     std::mutex lock;
     std::map<void*, int> loaded;  // LoadLibrary references per handle
     std::set<void*> known;        // every handle given out
+    // A library loaded from a checked file: the file's path and the
+    // descriptor it was loaded through. The loader knows the library by the
+    // descriptor's /proc name, so the descriptor stays open while the library
+    // stays mapped, and no other file can take that name.
+    struct Opened {
+        std::string path;
+        int fd = -1;
+    };
+    std::map<void*, Opened> opened;
 };
 
 ModuleRegistry& Registry()
@@ -69,6 +81,43 @@ void Remember(void* handle, bool loaded)
         ++registry.loaded[handle];
 }
 
+// Loads exactly the file that passed the trust check: the path is opened
+// once, checked through that descriptor and loaded through it, so swapping
+// a folder or the file after the check cannot change what is loaded.
+void* LoadChecked(const std::string& path, int* error, std::string* why)
+{
+    int fd = -1;
+    if (!jux::OpenTrustedFile(path, &fd)) {
+        *error = errno;
+        return nullptr;
+    }
+    void* handle = dlopen(("/proc/self/fd/" + std::to_string(fd)).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        *error = ENOEXEC;
+        const char* text = dlerror();
+        *why = text ? text : path;
+        ::close(fd);
+        return nullptr;
+    }
+    ModuleRegistry& registry = Registry();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    auto [it, added] = registry.opened.try_emplace(handle, ModuleRegistry::Opened{path, fd});
+    if (!added)
+        ::close(fd);  // already loaded through the first descriptor
+    return handle;
+}
+
+// After the last FreeLibrary: the descriptor closes only when the loader
+// really let the library go (libraries with unique symbols stay mapped).
+void ForgetOpened(const ModuleRegistry::Opened& opened)
+{
+    if (void* still = dlopen(opened.path.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
+        dlclose(still);
+        return;
+    }
+    ::close(opened.fd);
+}
+
 // Where a name is looked for: a path as given (made absolute, so the module
 // keeps its file name); a bare name in the program's folder, then by the
 // loader's own search.
@@ -81,6 +130,17 @@ std::vector<std::string> Candidates(const std::string& name)
     return {ProgramFolder() + name, name};
 }
 
+// The device's core library: its exports are the program's own (the device
+// API is linked into the program), so its name gives the program's handle.
+bool IsCoreLibraryName(const std::string& name)
+{
+    const size_t slash = name.find_last_of("/\\");
+    std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    for (char& c : base)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return base == "coredll.dll" || base == "coredll";
+}
+
 }  // namespace
 
 HMODULE LoadLibraryW(LPCWSTR lpLibFileName)
@@ -88,8 +148,32 @@ HMODULE LoadLibraryW(LPCWSTR lpLibFileName)
     std::string name;
     if (!CPathName::FromWide(lpLibFileName, &name))
         return nullptr;
+    if (IsCoreLibraryName(name)) {
+        void* handle = dlopen(nullptr, RTLD_NOW);
+        if (handle)
+            Remember(handle, true);
+        return static_cast<HMODULE>(handle);
+    }
     std::string failure;
     for (const std::string& candidate : Candidates(name)) {
+        // A path is loaded only after the trust check; a bare name is left
+        // to the loader's search of the system's folders.
+        if (candidate.find('/') != std::string::npos) {
+            int error = 0;
+            std::string why;
+            if (void* handle = LoadChecked(candidate, &error, &why)) {
+                Remember(handle, true);
+                return static_cast<HMODULE>(handle);
+            }
+            if (error == EACCES) {
+                OutputDebugStringA(("LoadLibrary: refused, other users could change " + candidate + "\n").c_str());
+                SetLastError(ERROR_ACCESS_DENIED);
+                return nullptr;
+            }
+            if (error == ENOEXEC && failure.empty())
+                failure = why;
+            continue;
+        }
         if (void* handle = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) {
             Remember(handle, true);
             return static_cast<HMODULE>(handle);
@@ -114,6 +198,8 @@ BOOL FreeLibrary(HMODULE hLibModule)
 {
     void* handle = hLibModule;
     ModuleRegistry& registry = Registry();
+    bool last = false;
+    ModuleRegistry::Opened opened;
     {
         std::lock_guard<std::mutex> guard(registry.lock);
         auto it = registry.loaded.find(handle);
@@ -124,9 +210,17 @@ BOOL FreeLibrary(HMODULE hLibModule)
         if (--it->second == 0) {
             registry.loaded.erase(it);
             registry.known.erase(handle);
+            auto file = registry.opened.find(handle);
+            if (file != registry.opened.end()) {
+                last = true;
+                opened = file->second;
+                registry.opened.erase(file);
+            }
         }
     }
     dlclose(handle);
+    if (last)
+        ForgetOpened(opened);
     return TRUE;
 }
 
@@ -173,7 +267,16 @@ DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize)
             return 0;
         }
         link_map* map = nullptr;
-        if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name && *map->l_name)
+        {
+            ModuleRegistry& registry = Registry();
+            std::lock_guard<std::mutex> guard(registry.lock);
+            auto it = registry.opened.find(handle);
+            if (it != registry.opened.end())
+                path = it->second.path;
+        }
+        if (!path.empty()) {
+            // loaded from a checked file
+        } else if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name && *map->l_name)
             path = map->l_name;
         else
             path = ProgramPath();

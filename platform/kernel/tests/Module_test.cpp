@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include <climits>
 #include <cstdio>
@@ -95,6 +99,67 @@ TEST(Module, ProgramFileName)
     EXPECT_EQ(8u, GetModuleFileName(nullptr, small, 8));
     EXPECT_EQ(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER), GetLastError());
     EXPECT_EQ(std::string(exe, 7), Narrow(small));
+}
+
+// The device's core library is the program itself: its name, in any case and
+// with a device folder, gives the program's exports, and it is freed in pairs.
+TEST(Module, CoreLibraryAnswersWithTheProgramsExports)
+{
+    for (const char16_t* name : {u"coredll.dll", u"COREDLL.DLL", u"\\Windows\\coredll.dll"}) {
+        HMODULE core = LoadLibrary(name);
+        ASSERT_NE(nullptr, core);
+        EXPECT_EQ(reinterpret_cast<FARPROC>(dlsym(RTLD_DEFAULT, "malloc")), GetProcAddress(core, "malloc"));
+        EXPECT_EQ(nullptr, GetProcAddress(core, "NoSuchExportAnywhere"));
+        EXPECT_TRUE(FreeLibrary(core));
+    }
+    EXPECT_EQ(nullptr, LoadLibrary(u"coredll2.dll"));
+}
+
+// A library is loaded only when nobody but us or root could have changed it
+// or any folder above it.
+TEST(Module, LibrariesOthersCouldChangeAreRefused)
+{
+    namespace fs = std::filesystem;
+    char base[] = "/tmp/jux-module-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(base));
+    struct Case {
+        const char* what;
+        mode_t outer, inner, file;
+        uid_t owner;
+        bool loads;
+    } cases[] = {
+        {"owned and closed", 0755, 0755, 0644, geteuid(), true},
+        {"sticky folder", 01777, 0755, 0644, geteuid(), true},
+        {"folder writable by all", 0755, 0777, 0644, geteuid(), false},
+        {"folder two levels up writable by group", 0775, 0755, 0644, geteuid(), false},
+        {"library writable by group", 0755, 0755, 0664, geteuid(), false},
+        {"library of another user", 0755, 0755, 0644, geteuid() == 0 ? 65534u : 0u, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        fs::path outer = fs::path(base) / std::to_string(n++);
+        fs::path inner = outer / "Langs";
+        fs::create_directories(inner);
+        fs::path library = inner / "pack.so";
+        fs::copy_file(JUX_TEST_MODULE_PATH, library);
+        if (c.owner != geteuid() && chown(library.c_str(), c.owner, static_cast<gid_t>(-1)) != 0) {
+            continue;  // not allowed to give files away here
+        }
+        chmod(library.c_str(), c.file);
+        chmod(inner.c_str(), c.inner);
+        chmod(outer.c_str(), c.outer);
+        SetLastError(0);
+        HMODULE module = LoadLibrary(Wide(library.string()).c_str());
+        EXPECT_EQ(c.loads, module != nullptr) << c.what;
+        if (module) {
+            EXPECT_EQ(library.string(), ModuleName(module)) << "the checked file's name, not the descriptor's";
+            EXPECT_NE(nullptr, GetProcAddress(module, "JuxTestName"));
+            EXPECT_TRUE(FreeLibrary(module));
+        } else {
+            EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), GetLastError()) << c.what;
+        }
+    }
+    fs::remove_all(base);
 }
 
 TEST(Memory, GlobalBlocksKeepSizeAndLockCount)

@@ -73,3 +73,36 @@ TEST_F(DataProtection, ForeignOrDamagedBlocksDoNotUnprotect)
     setenv("XDG_CONFIG_HOME", other.Path().c_str(), 1);
     EXPECT_FALSE(Unprotect(blob, text));
 }
+
+// A key that others can read, or that sits in a folder others can enter,
+// protects nothing: it is not used, and what it sealed stays sealed.
+TEST_F(DataProtection, KeyOthersCanReachIsNotUsed)
+{
+    std::string blob = Protect("secret");
+    std::string key = m_dir.File("jux/protect.key");
+    std::string folder = m_dir.File("jux");
+    struct Case {
+        const char* what;
+        mode_t keyMode;
+        mode_t folderMode;
+    } cases[] = {
+        {"key readable by others", 0644, 0700},
+        {"key readable by the group", 0640, 0700},
+        {"folder open to others", 0600, 0755},
+    };
+    for (const Case& c : cases) {
+        chmod(key.c_str(), c.keyMode);
+        chmod(folder.c_str(), c.folderMode);
+        std::string text;
+        EXPECT_FALSE(Unprotect(blob, text)) << c.what;
+        DATA_BLOB in{6, reinterpret_cast<BYTE*>(const_cast<char*>("secret"))};
+        DATA_BLOB out{};
+        EXPECT_FALSE(CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
+            << c.what;
+    }
+    chmod(key.c_str(), 0600);
+    chmod(folder.c_str(), 0700);
+    std::string text;
+    EXPECT_TRUE(Unprotect(blob, text));
+    EXPECT_EQ("secret", text);
+}

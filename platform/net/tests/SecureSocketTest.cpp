@@ -1,4 +1,5 @@
 #include "NetTestPeers.h"
+#include "TestChain.h"
 #include "sslsock.h"
 
 #include <gtest/gtest.h>
@@ -52,8 +53,8 @@ protected:
         s_ca = new TestCa(*s_dir, "trusted");
         s_other = new TestCa(*s_dir, "untrusted");
         s_ready = s_ca->Ok() && s_other->Ok() && s_ca->Issue("good", "jux.test") &&
-                  s_other->Issue("stranger", "jux.test");
-        setenv("JUX_TLS_CA_FILE", s_ca->CertFile().c_str(), 1);
+                  s_other->Issue("stranger", "jux.test") && MakeChains();
+        setenv("JUX_TLS_CA_FILE", TestChain(s_dir->Path()).File("trust").c_str(), 1);
     }
     static void TearDownTestSuite()
     {
@@ -63,6 +64,21 @@ protected:
         delete s_dir;
     }
     void SetUp() override { ASSERT_TRUE(s_ready) << "cannot make test certificates"; }
+
+    // A second trusted root with an expired intermediate under it; "honest"
+    // is signed by that intermediate, "forged" only names it as its issuer
+    // and is signed by an unrelated key. "rsa" is an RSA server certificate.
+    static bool MakeChains()
+    {
+        using Spec = TestChain::Spec;
+        TestChain chain(s_dir->Path());
+        return chain.Make(Spec{"root", "", "", ""}) && chain.Make(Spec{"rogue", "", "", ""}) &&
+               chain.Make(Spec{"expired-ca", "", "root", "", TestChain::Key::Ec, -30, -1}) &&
+               chain.Make(Spec{"honest", "jux.test", "expired-ca", ""}) &&
+               chain.Make(Spec{"forged", "jux.test", "expired-ca", "rogue"}) &&
+               chain.Make(Spec{"rsa", "jux.test", "root", "", TestChain::Key::Rsa}) &&
+               chain.Join("trust", {"trusted", "root"});
+    }
 
     // A secure socket connected to the peer, handshake deferred.
     static SOCKET Open(int port, const char* peerName, HookRecord* hook)
@@ -178,4 +194,51 @@ TEST_F(SecureSocketTest, OldProtocolsAreNotOffered)
     EXPECT_EQ(SOCKET_ERROR, WSAIoctl(t, SO_SSL_SET_PROTOCOLS, &none, sizeof(none), nullptr, 0, &returned, nullptr,
                                      nullptr));
     closesocket(t);
+}
+
+TEST_F(SecureSocketTest, ExpiredIntermediateStillHasEverySignatureChecked)
+{
+    std::string intermediate = TestChain(s_dir->Path()).File("expired-ca");
+    struct Case {
+        const char* peerCert;
+        bool withHook;
+        int result;
+        int hookCalls;
+    } cases[] = {
+        {"forged", true, SOCKET_ERROR, 0},
+        {"forged", false, SOCKET_ERROR, 0},
+        {"honest", true, 0, 1},  // only dates are wrong: the hook decides, seeing an untrusted issuer
+        {"honest", false, SOCKET_ERROR, 0},
+    };
+    for (const Case& c : cases) {
+        TlsPeer peer(*s_dir, c.peerCert, {"-cert_chain", intermediate});
+        HookRecord hook;
+        SOCKET s = Open(peer.port, "jux.test", c.withHook ? &hook : nullptr);
+        EXPECT_EQ(c.result, Handshake(s)) << c.peerCert << " hook " << c.withHook;
+        EXPECT_EQ(c.hookCalls, hook.calls) << c.peerCert;
+        if (hook.calls > 0) {
+            EXPECT_EQ(2u, hook.chainLength);
+            EXPECT_EQ(static_cast<DWORD>(SSL_CERT_FLAG_ISSUER_UNKNOWN), hook.flags);
+        }
+        closesocket(s);
+    }
+}
+
+TEST_F(SecureSocketTest, Tls12OffersOnlyForwardSecretAeadSuites)
+{
+    struct Case {
+        std::vector<std::string> server;
+        int result;
+    } cases[] = {
+        {{"-no_tls1_3"}, 0},
+        {{"-no_tls1_3", "-cipher", "AES128-SHA"}, SOCKET_ERROR},
+        {{"-no_tls1_3", "-cipher", "AES128-GCM-SHA256"}, SOCKET_ERROR},
+        {{"-no_tls1_3", "-cipher", "ECDHE-RSA-AES128-SHA"}, SOCKET_ERROR},
+    };
+    for (const Case& c : cases) {
+        TlsPeer peer(*s_dir, "rsa", c.server);
+        SOCKET s = Open(peer.port, "jux.test", nullptr);
+        EXPECT_EQ(c.result, Handshake(s)) << c.server.back();
+        closesocket(s);
+    }
 }

@@ -13,5 +13,6 @@ class CProxyPassword {
 public:
     // False when the password cannot be protected; it is then not stored.
     static bool Protect(const CJuxString& password, std::vector<BYTE>& stored);
-    static CJuxString Unprotect(const BYTE* stored, int size);
+    // *plain (when given) tells whether the value was an older plain one.
+    static CJuxString Unprotect(const BYTE* stored, int size, bool* plain = nullptr);
 };

@@ -2,7 +2,8 @@
 // number of the latest build, and announces a newer one.
 //
 // The server is the setting "Update server" (string, "host" or "host:port",
-// section CoreGuid); without it no check is made. "VerCheckTime" (dword,
+// section CoreGuid), asked over HTTPS with its certificate chain and name
+// checked; without it no check is made. "VerCheckTime" (dword,
 // CoreGuid) holds the time of the last check that got an answer.
 //
 // Threads: StartUpdateCheck may be called from any thread; at most one
@@ -23,7 +24,7 @@ class CServicesManager;
 class CUpdateCheck {
 public:
     static constexpr int OwnBuild = 2041;
-    static constexpr int DefaultPort = 80;
+    static constexpr int DefaultPort = 443;
 
     using NewVersionHandler = std::function<void(int build)>;
     using Clock = std::function<time_t()>;
@@ -47,7 +48,7 @@ public:
     void Wait();
     void SetClock(Clock clock) { m_clock = std::move(clock); }
 
-    static std::string UserAgentHeader(int major, int minor);
+    static std::string UserAgentHeader();
 
 private:
     time_t Now() const { return m_clock ? m_clock() : std::time(nullptr); }

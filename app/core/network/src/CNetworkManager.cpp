@@ -148,8 +148,16 @@ void CNetworkManager::LoadProxySettings()
     if (store->ReadSize(NetworkServiceGuid, CJuxString(u"Proxy password"), &size) && size > 0) {
         std::vector<BYTE> stored(static_cast<size_t>(size));
         unsigned length = static_cast<unsigned>(size);
+        bool plain = false;
         if (store->ReadBinary(NetworkServiceGuid, CJuxString(u"Proxy password"), stored.data(), &length)) {
-            loaded.proxyPassword = CProxyPassword::Unprotect(stored.data(), static_cast<int>(length));
+            loaded.proxyPassword = CProxyPassword::Unprotect(stored.data(), static_cast<int>(length), &plain);
+        }
+        // An older plain password is protected at once, not left in clear
+        // until some later save.
+        std::vector<BYTE> sealed;
+        if (plain && CProxyPassword::Protect(loaded.proxyPassword, sealed)) {
+            int sealedSize = static_cast<int>(sealed.size());
+            store->WriteBinary(NetworkServiceGuid, CJuxString(u"Proxy password"), sealed.data(), &sealedSize);
         }
     }
     std::lock_guard<std::mutex> guard(m_settingsLock);

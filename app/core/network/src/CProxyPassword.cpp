@@ -23,8 +23,11 @@ bool CProxyPassword::Protect(const CJuxString& password, std::vector<BYTE>& stor
     return ok;
 }
 
-CJuxString CProxyPassword::Unprotect(const BYTE* stored, int size)
+CJuxString CProxyPassword::Unprotect(const BYTE* stored, int size, bool* plain)
 {
+    if (plain != nullptr) {
+        *plain = false;
+    }
     if (stored == nullptr || size <= 0) {
         return CJuxString();
     }
@@ -43,6 +46,9 @@ CJuxString CProxyPassword::Unprotect(const BYTE* stored, int size)
         if (c < 0x20 || c == 0x7F || c == 0xFFFD) {
             return CJuxString();
         }
+    }
+    if (plain != nullptr) {
+        *plain = true;
     }
     return text;
 }

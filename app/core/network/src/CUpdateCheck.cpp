@@ -1,7 +1,5 @@
 #include "CUpdateCheck.h"
 
-#include <sys/utsname.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -13,8 +11,9 @@
 
 namespace {
 
-constexpr DWORD kRequestFlags =
-    INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_AUTH | INTERNET_FLAG_NO_UI | INTERNET_FLAG_PRAGMA_NOCACHE;
+// Over HTTPS only, so nobody on the way can fake a new version.
+constexpr DWORD kRequestFlags = INTERNET_FLAG_SECURE | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_AUTH |
+                                INTERNET_FLAG_NO_UI | INTERNET_FLAG_PRAGMA_NOCACHE;
 constexpr DWORD_PTR kConnectContext = 1234;
 constexpr DWORD_PTR kRequestContext = 4321;
 constexpr int kMaxDigits = 9;
@@ -30,20 +29,18 @@ time_t LocalMidnight(time_t when)
     return mktime(&local);
 }
 
-void SystemVersion(int& major, int& minor)
-{
-    major = 0;
-    minor = 0;
-    utsname name{};
-    if (uname(&name) == 0) {
-        std::sscanf(name.release, "%d.%d", &major, &minor);
-    }
-}
-
-// "host" or "host:port" from the setting; false when it is missing or bad.
-bool ParseServer(const CJuxString& setting, CJuxString& host, int& port)
+// "host" or "host:port" from the setting, "https://" before it allowed;
+// false when it is missing, bad or names another scheme.
+bool ParseServer(CJuxString setting, CJuxString& host, int& port)
 {
     port = CUpdateCheck::DefaultPort;
+    const CJuxString https(u"https://");
+    if (setting.Find(0, https) == 0) {
+        setting = setting.Substring(https.GetLength(), setting.GetLength());
+    }
+    if (setting.Find(0, CJuxString(u"/")) >= 0) {
+        return false;  // a scheme or a path: plain http is never used
+    }
     int colon = setting.Find(0, CJuxString(u":"));
     host = colon < 0 ? setting : setting.Substring(0, colon);
     if (colon >= 0) {
@@ -66,11 +63,11 @@ CUpdateCheck::~CUpdateCheck()
     Wait();
 }
 
-std::string CUpdateCheck::UserAgentHeader(int major, int minor)
+// The program's own name and build only, nothing of the system it runs on.
+std::string CUpdateCheck::UserAgentHeader()
 {
     char text[128];
-    std::snprintf(text, sizeof(text), "User-Agent: Mozilla/4.0 (compatible; juxpdappc%d; Windows CE %d.%d)", OwnBuild,
-                  major, minor);
+    std::snprintf(text, sizeof(text), "User-Agent: Mozilla/4.0 (compatible; juxpdappc%d)", OwnBuild);
     return text;
 }
 
@@ -159,9 +156,7 @@ int CUpdateCheck::QueryLatestBuild()
                                                                 nullptr, nullptr, kRequestFlags, kRequestContext);
     int latest = 0;
     if (request != nullptr) {
-        int major, minor;
-        SystemVersion(major, minor);
-        CJuxString header(UserAgentHeader(major, minor).c_str(), 65001);
+        CJuxString header(UserAgentHeader().c_str(), 65001);
         DWORD available = 0;
         if (HttpSendRequest(request, header, static_cast<DWORD>(header.GetLength()), nullptr, 0) &&
             InternetQueryDataAvailable(request, &available, 0, 0) && available > 0) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "CUpdateCheck.h"
 #include "NetTestPeers.h"
 #include "ServiceGuids.h"
+#include "TlsHttpServer.h"
 
 using namespace jux::nettest;
 
@@ -28,8 +30,35 @@ time_t Local(int year, int month, int day, int hour, int minute)
     return mktime(&t);
 }
 
+// The update server's certificates: "server" for localhost from the trusted
+// test CA; "elsewhere" from it for another name; "stranger" from a CA nobody
+// trusts.
+struct UpdateCertificates {
+    TempDir dir;
+    TestCa trusted{dir, "trusted"};
+    TestCa untrusted{dir, "untrusted"};
+    bool ok = trusted.Ok() && untrusted.Ok() && trusted.Issue("server", "localhost") &&
+              trusted.Issue("elsewhere", "other.test") && untrusted.Issue("stranger", "localhost");
+};
+
+UpdateCertificates& Certificates()
+{
+    static UpdateCertificates* certificates = new UpdateCertificates;
+    return *certificates;
+}
+
 class UpdateCheck : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { setenv("JUX_TLS_CA_FILE", Certificates().trusted.CertFile().c_str(), 1); }
+    static void TearDownTestSuite() { unsetenv("JUX_TLS_CA_FILE"); }
+
+    // An HTTPS update server answering body with the named certificate.
+    static std::unique_ptr<TlsHttpServer> Server(const std::string& cert, const char* body)
+    {
+        const TempDir& dir = Certificates().dir;
+        return std::make_unique<TlsHttpServer>(dir.File(cert + ".pem"), dir.File(cert + ".key"), body ? body : "");
+    }
+
     void SetUp() override
     {
         setenv("TZ", "JUX-3", 1);
@@ -43,9 +72,9 @@ protected:
         tzset();
     }
 
-    void SetServer(int port)
+    void SetServer(int port, const std::string& host = "localhost")
     {
-        std::string text = "127.0.0.1:" + std::to_string(port);
+        std::string text = host + ":" + std::to_string(port);
         m_store.WriteString(CoreGuid, CJuxString(u"Update server"), CJuxString(text.c_str(), 65001));
     }
 
@@ -96,11 +125,11 @@ TEST_F(UpdateCheck, AnswersOfTheServer)
         {"2041", 2041, true, {}},
         {"<html>junk</html>", 0, false, {}},
         {"", 0, false, {}},
-        {nullptr, 0, false, {}},
     };
+    ASSERT_TRUE(Certificates().ok);
     for (const Case& c : cases) {
-        HttpServer server(c.body);
-        SetServer(server.Port());
+        auto server = Server("server", c.body);
+        SetServer(server->Port());
         int zero = 0;
         m_store.WriteDword(CoreGuid, CJuxString(u"VerCheckTime"), &zero);
         m_announced.clear();
@@ -112,13 +141,51 @@ TEST_F(UpdateCheck, AnswersOfTheServer)
 
 TEST_F(UpdateCheck, RequestPathAndHeader)
 {
-    HttpServer server("2041");
-    SetServer(server.Port());
+    ASSERT_TRUE(Certificates().ok);
+    auto server = Server("server", "2041");
+    SetServer(server->Port());
     EXPECT_EQ(2041, m_check.QueryLatestBuild());
-    std::string request = server.LastRequest();
+    std::string request = server->LastRequest();
     EXPECT_EQ(0u, request.find("GET /newpda_ppc.php HTTP/1.1\r\n")) << request;
-    EXPECT_NE(std::string::npos, request.find("User-Agent: Mozilla/4.0 (compatible; juxpdappc2041; Windows CE "));
-    EXPECT_EQ("User-Agent: Mozilla/4.0 (compatible; juxpdappc2041; Windows CE 5.2)", CUpdateCheck::UserAgentHeader(5, 2));
+    // The program's name and build, nothing about the system.
+    EXPECT_NE(std::string::npos, request.find("User-Agent: Mozilla/4.0 (compatible; juxpdappc2041)\r\n")) << request;
+    EXPECT_EQ(std::string::npos, request.find("Windows CE")) << request;
+}
+
+// Anyone on the way could fake the "new version" answer of a server that is
+// not checked: plain HTTP, an unknown CA and another name are all refused.
+TEST_F(UpdateCheck, OnlyAVerifiedHttpsServerIsBelieved)
+{
+    ASSERT_TRUE(Certificates().ok);
+    // A plain server answers whatever it is sent with a newer build.
+    Captured seen;
+    ScriptedServer plain([&seen](int fd) {
+        char buffer[512];
+        ssize_t got = ::recv(fd, buffer, sizeof(buffer), 0);
+        seen.Set(got > 0 ? std::string(buffer, static_cast<size_t>(got)) : std::string());
+        WriteAll(fd, "HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\n2042");
+    });
+    SetServer(plain.Port());
+    EXPECT_EQ(0, m_check.UpdateCheckThread());
+    EXPECT_EQ(std::string::npos, seen.Get().find("GET /")) << "no request in clear";
+    m_store.WriteString(CoreGuid, CJuxString(u"Update server"),
+                        CJuxString(("http://localhost:" + std::to_string(plain.Port())).c_str(), 65001));
+    EXPECT_EQ(0, m_check.UpdateCheckThread());
+
+    for (const char* cert : {"stranger", "elsewhere"}) {
+        auto server = Server(cert, "2042");
+        SetServer(server->Port());
+        EXPECT_EQ(0, m_check.UpdateCheckThread()) << cert;
+        EXPECT_EQ(0, server->Answered()) << cert;
+    }
+    EXPECT_TRUE(m_announced.empty());
+    EXPECT_FALSE(HasLastCheck());
+
+    auto server = Server("server", "2042");
+    m_store.WriteString(CoreGuid, CJuxString(u"Update server"),
+                        CJuxString(("https://localhost:" + std::to_string(server->Port())).c_str(), 65001));
+    EXPECT_EQ(2042, m_check.UpdateCheckThread());
+    EXPECT_EQ(std::vector<int>{2042}, m_announced);
 }
 
 TEST_F(UpdateCheck, UnreachableServerRetriesOneAtATime)
@@ -132,18 +199,16 @@ TEST_F(UpdateCheck, UnreachableServerRetriesOneAtATime)
         EXPECT_TRUE(m_check.IsUpdateCheckDue());
     }
     // A slow answer: starts while it runs are ignored.
-    ScriptedServer server([](int fd) {
-        ReadUntil(fd, "\r\n\r\n");
-        usleep(300000);
-        WriteAll(fd, "HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\n2050");
-    });
+    ASSERT_TRUE(Certificates().ok);
+    const TempDir& dir = Certificates().dir;
+    TlsHttpServer server(dir.File("server.pem"), dir.File("server.key"), "2050", 300);
     SetServer(server.Port());
     for (int i = 0; i < 3; ++i) {
         m_check.StartUpdateCheck();
         usleep(20000);
     }
     m_check.Wait();
-    EXPECT_EQ(1, server.Accepted());
+    EXPECT_EQ(1, server.Answered());
     EXPECT_EQ(std::vector<int>{2050}, m_announced);
     EXPECT_FALSE(m_check.IsUpdateCheckDue());
 }

@@ -5,6 +5,7 @@
 
 #include "CNetworkManager.h"
 #include "CServicesManager.h"
+#include "CProxyPassword.h"
 #include "CSettingsManager.h"
 #include "NetTestPeers.h"
 #include "ServiceGuids.h"
@@ -111,4 +112,12 @@ TEST_F(ProxySettings, OlderPlainValuesAndMissingKeys)
     ConnectionSettings loaded = net.GetDefaultSettings();
     EXPECT_TRUE(loaded.proxyPassword == u"legacy");
     EXPECT_EQ(1, loaded.proxyAuthentication);
+
+    // The plain value is protected as soon as it is read, not at some later save.
+    std::vector<unsigned char> stored(64);
+    unsigned length = static_cast<unsigned>(stored.size());
+    ASSERT_TRUE(store.ReadBinary(NetworkServiceGuid, CJuxString(u"Proxy password"), stored.data(), &length));
+    stored.resize(length);
+    EXPECT_EQ(std::string::npos, std::string(stored.begin(), stored.end()).find("legacy"));
+    EXPECT_TRUE(CProxyPassword::Unprotect(stored.data(), static_cast<int>(length)) == u"legacy");
 }

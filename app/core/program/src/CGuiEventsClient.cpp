@@ -7,6 +7,7 @@
 #include "CServicesManager.h"
 #include "CSoundsManager.h"
 #include "CUpdateCheck.h"
+#include "DetailsDialogs.h"
 #include "ProgramIds.h"
 #include "ServiceGuids.h"
 
@@ -99,8 +100,15 @@ void CGuiEventsClient::OnProtocolsEvent(const CJuxString& name, CEventArg* first
         RebuildMenus(program);
     } else if (name == u"Account changed") {
         RebuildMenus(program);
+    } else if (name == u"Contact details received") {
+        ReloadContactDetails(IntOf(second, 0));
+    } else if (name == u"Details received") {
+        // A contact's details carry the contact; the own details do not.
+        if (second)
+            ReloadContactDetails(IntOf(second, 0));
+        else
+            ReloadAccountDetails(IntOf(first, 0));
     }
-    // "Details received", "Contact details received" and "Search result" go
-    // to the details and search dialogs, which this program does not have
-    // yet: with no dialog open they do nothing.
+    // "Search result" goes to the user search dialog, which this program
+    // does not have yet: with no dialog open it does nothing.
 }

@@ -7,6 +7,7 @@
 #include "CProgram.h"
 #include "CProtocolsManager.h"
 #include "CSettingsManager.h"
+#include "DetailsDialogs.h"
 #include "MainMenu.h"
 #include "ProgramIds.h"
 #include "ProgramText.h"
@@ -342,9 +343,12 @@ bool CMainWindow::OnCommand(int id)
     }
     CProtocolsManager* protocols = program.Protocols();
     int n = protocols ? protocols->GetAccountCount() : 0;
-    if (id >= ID_ACCOUNT_ENTRY_FIRST && id < ID_ACCOUNT_ENTRY_FIRST + 2 * n) {
-        // The search and account-details dialogs are not part of this
-        // program yet; an index without an account does nothing either way.
+    if (id >= ID_ACCOUNT_ENTRY_FIRST + n && id < ID_ACCOUNT_ENTRY_FIRST + 2 * n) {
+        ShowAccountDetails(m_hwnd.load(), protocols->GetAccountNo(id - ID_ACCOUNT_ENTRY_FIRST - n));
+        return true;
+    }
+    if (id >= ID_ACCOUNT_ENTRY_FIRST && id < ID_ACCOUNT_ENTRY_FIRST + n) {
+        // The user search dialog is not part of this program yet.
         return true;
     }
     return false;

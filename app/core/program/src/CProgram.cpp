@@ -6,6 +6,7 @@
 #include "CAnimationManager.h"
 #include "CAppearanceManager.h"
 #include "CClAlerts.h"
+#include "CClDialogs.h"
 #include "CContactList.h"
 #include "CContactListCtrl.h"
 #include "CGuiEventsClient.h"
@@ -212,6 +213,8 @@ void CProgram::CreateServices()
     controlServices.settings = m_settings.get();
     controlServices.images = m_appearance.get();
     controlServices.alerts = m_clAlerts.get();
+    m_clDialogs = std::make_unique<CClDialogs>();
+    controlServices.dialogs = m_clDialogs.get();
     m_contactListCtrl = std::make_unique<CContactListCtrl>(controlServices);
     RECT client{};
     GetClientRect(m_mainWindow.Handle(), &client);
@@ -243,6 +246,11 @@ void CProgram::CreateServices()
     hooks.notifyWarning = [warnings](const CJuxString& text) { warnings->Warn(text); };
     m_protocols = std::make_unique<CProtocolsManager>(&m_services, hooks, &m_options.programDir);
     Log("Protocols manager created");
+    // Changes reach the file soon, so a crash or a kill loses little.
+    m_settings->SaveSoon(1000, [warnings] {
+        warnings->Warn(CJuxString(u"The settings could not be saved (is the disk full?). "
+                                  u"Recent changes will be lost when the program ends."));
+    });
     m_contactListCtrl->SetListServices(m_contactList.get(), m_protocols.get());
 }
 
@@ -279,6 +287,9 @@ void CProgram::Teardown()
         m_contactListCtrl.reset();
         Log("Contact-list control destroyed");
     }
+    if (m_settings) {
+        m_settings->StopSaving();  // its warnings go through the notifications
+    }
     if (m_warnings)
         m_warnings->Detach();
     if (m_notifications) {
@@ -314,4 +325,5 @@ void CProgram::Teardown()
     }
     m_guiClient.reset();
     m_clAlerts.reset();
+    m_clDialogs.reset();
 }

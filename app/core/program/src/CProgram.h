@@ -22,6 +22,7 @@ class CSoundsManager;
 class CNotificationsManager;
 class CContactListCtrl;
 class CClAlerts;
+class CClDialogs;
 class CNetworkManager;
 class CContactList;
 class CProtocolsManager;
@@ -98,6 +99,7 @@ private:
     std::unique_ptr<CNotificationsManager> m_notifications;
     std::shared_ptr<CWarningRelay> m_warnings;
     std::unique_ptr<CClAlerts> m_clAlerts;
+    std::unique_ptr<CClDialogs> m_clDialogs;
     std::unique_ptr<CContactListCtrl> m_contactListCtrl;
     std::unique_ptr<CNetworkManager> m_network;
     std::unique_ptr<CContactList> m_contactList;

@@ -90,10 +90,12 @@ void TestPlugin::FillList(int account)
         fill(account);
 }
 
-ProgramRun::ProgramRun(const TempProgramFolder& folder)
+ProgramRun::ProgramRun(const TempProgramFolder& folder) : ProgramRun(folder.Dir()) {}
+
+ProgramRun::ProgramRun(const CJuxString& programDir)
 {
     ProgramOptions options;
-    options.programDir = folder.Dir();
+    options.programDir = programDir;
     options.log = [this](const char* step) {
         std::lock_guard<std::mutex> lock(m_lock);
         m_steps.emplace_back(step);

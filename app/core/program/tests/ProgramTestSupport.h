@@ -51,6 +51,7 @@ private:
 class ProgramRun {
 public:
     explicit ProgramRun(const TempProgramFolder& folder);
+    explicit ProgramRun(const CJuxString& programDir);
     ~ProgramRun();
 
     bool Start();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -272,6 +273,13 @@ TEST_F(ProgramTest, SecondStartRaisesTheRunningCopyAndExits)
     jux::test::RunUntilIdle();
     ASSERT_NE(GetForegroundWindow(), Program().MainWindow());
 
+    // The running copy saves its settings soon after changes; the second copy
+    // must leave that file alone.
+    std::string settings = folder.Path() + "settings.jux";
+    ASSERT_TRUE(RunUntil([&] { return std::filesystem::exists(settings); }));
+    struct stat saved {};
+    ASSERT_EQ(stat(settings.c_str(), &saved), 0);
+
     std::string copy = folder.Path() + "Jux";
     std::filesystem::copy_file(JUX_EXE, copy);
     std::vector<std::string> env = {"JUX_HEADLESS=1", "SDL_AUDIODRIVER=dummy"};
@@ -292,7 +300,9 @@ TEST_F(ProgramTest, SecondStartRaisesTheRunningCopyAndExits)
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(RunUntil([&] { return GetForegroundWindow() == Program().MainWindow(); }));
     // The second copy left the settings alone.
-    EXPECT_FALSE(std::filesystem::exists(folder.Path() + "settings.jux"));
+    struct stat after {};
+    ASSERT_EQ(stat(settings.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, saved.st_ino);
     DestroyWindow(other);
 }
 

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -32,6 +33,10 @@
 #include "MessageRecord.h"
 #include "ProtocolInfo.h"
 #include "ProtocolRecord.h"
+
+struct SavedAccount;
+struct StoredAccount;
+class CSettingsManager;
 
 class CMenuItemInfo;
 class CEventArg;
@@ -131,6 +136,9 @@ private:
     int CreateAccountFromPlugin(const JUX_GUID& protocol, CPropertyBag* settings);
     void LoadAccounts();
     void TeardownAccounts();
+    void StoreAccountsData();
+    void WriteAccountsData(CSettingsManager* store, const std::vector<SavedAccount>& saved);
+    void Warn(const CJuxString& text);
     bool DestroyDeletedAccount(int accountNo);
     void RetireModule(HMODULE module);
 
@@ -179,6 +187,11 @@ private:
     std::atomic<int> m_summaryStatus{0};
     std::unique_ptr<CStatusTable> m_statusTable;
     CJuxString m_programDir;
+    std::atomic<bool> m_accountsRead{false};  // stored accounts re-created
+    std::mutex m_storeLock;                   // one "Accounts data" write at a time
+    // Stored accounts of protocols that did not load, saved back unchanged.
+    CJuxCriticalSection m_keptLock;
+    std::vector<StoredAccount> m_keptAccounts;
     // Libraries of destroyed accounts, unloaded when the manager goes.
     CJuxCriticalSection m_retiredLock;
     std::vector<HMODULE> m_retiredModules;

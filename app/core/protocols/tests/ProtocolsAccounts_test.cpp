@@ -1,6 +1,7 @@
 // Accounts: numbering, creation and deletion through the plug-ins, the
 // account settings and "Accounts data" across restarts.
 #include <algorithm>
+#include <filesystem>
 #include <thread>
 
 #include "CPropertyBag.h"
@@ -210,28 +211,88 @@ TEST_F(AccountsTest, ElevenAccountsReturnInTheTextOrderOfTheirOrdinals)
     EXPECT_EQ(order, (std::vector<int>{1, 10, 11, 2, 3, 4, 5, 6, 7, 8, 9}));
 }
 
-TEST_F(AccountsTest, ItemsOfMissingProtocolsOrMalformedAreSkipped)
+// The store has the accounts as soon as they change, not only at exit, so the
+// settings file written soon after keeps them through a crash.
+TEST_F(AccountsTest, AccountsReachTheStoreWhenTheyChange)
+{
+    CProtocolsManager& protocols = Start();
+    int first = protocols.AddAccount(AlphaGuid);
+    int second = protocols.AddAccount(BetaGuid);
+    ASSERT_NE(first, 0);
+    EXPECT_EQ(SavedNames().size(), 2u);
+    int index = 42;
+    protocols.SetAccountDword(second, CJuxString(u"Index"), &index);
+    EXPECT_EQ(SavedNames().back(), Utf8(BetaGuid.GetString()) + "2");
+    protocols.DeleteAccount(first);
+    ASSERT_TRUE(WaitUntil([&] { return SavedNames().size() == 1; }));
+
+    int stored = 0;
+    ASSERT_TRUE(settings->ReadSize(ProtocolsGuid, CJuxString(u"Accounts data"), &stored));
+    std::vector<unsigned char> bytes(static_cast<size_t>(stored));
+    unsigned length = static_cast<unsigned>(stored);
+    ASSERT_TRUE(settings->ReadBinary(ProtocolsGuid, CJuxString(u"Accounts data"), bytes.data(), &length));
+    CPropertyBag all;
+    all.Parse(bytes.data(), length);
+    ASSERT_NE(all.GetAt(0), nullptr);
+    CPropertyBag account;
+    account.Parse(all.GetAt(0)->GetData(), all.GetAt(0)->GetLength());
+    ASSERT_NE(account.Find(CJuxString(u"Index")), nullptr);
+    EXPECT_EQ(account.Find(CJuxString(u"Index"))->GetDword(), 42u);
+}
+
+// One start with a missing or refused plug-in must not lose its accounts:
+// their items are saved back byte for byte, and a warning names the plug-in.
+TEST_F(AccountsTest, AccountsOfPluginsThatDidNotLoadAreKeptAsStored)
 {
     CPropertyBag settingsOfOne;
     int index = 7;
     settingsOfOne.Insert(CPropertyItem(CJuxString(u"Index"), &index, 4));
     std::vector<unsigned char> value(settingsOfOne.GetSerializedSize());
     settingsOfOne.Serialize(value.data(), static_cast<unsigned>(value.size()));
+    const unsigned char odd[] = {0xff, 0x00, 0x12};  // kept even when it is no bag
 
+    CJuxString missing = PluginGuid(0x01).GetString() + CJuxString(u"2");
     CPropertyBag all;
-    for (const CJuxString& name : {AlphaGuid.GetString() + CJuxString(u"1"),
-                                   PluginGuid(0x01).GetString() + CJuxString(u"2"), CJuxString(u"not a guid")})
-        all.Insert(CPropertyItem(name, value.data(), static_cast<int>(value.size())));
+    all.Insert(CPropertyItem(AlphaGuid.GetString() + CJuxString(u"1"), value.data(), static_cast<int>(value.size())));
+    all.Insert(CPropertyItem(missing, odd, sizeof(odd)));
+    all.Insert(CPropertyItem(CJuxString(u"not a guid"), value.data(), static_cast<int>(value.size())));
     std::vector<unsigned char> bytes(all.GetSerializedSize());
     all.Serialize(bytes.data(), static_cast<unsigned>(bytes.size()));
     int size = static_cast<int>(bytes.size());
     settings->WriteBinary(ProtocolsGuid, CJuxString(u"Accounts data"), bytes.data(), &size);
 
-    CProtocolsManager& protocols = Start();
+    // A plug-in folder that the trust check refuses.
+    namespace fs = std::filesystem;
+    fs::path refused = fs::path(ProgramDir()) / "Protos" / "Refused";
+    fs::create_directories(refused);
+    fs::copy_file(alpha.Path(), refused / "Refused.so", fs::copy_options::overwrite_existing);
+    ::chmod(refused.c_str(), 0777);
+
+    WarningLog warnings;
+    auto warned = [&] { return warnings.Get(); };
+    CProtocolsManager& protocols = Start(warnings.Hooks());
+    ASSERT_TRUE(WaitUntil([&] { return !warned().empty(); }));
+    fs::remove_all(refused);
     ASSERT_EQ(protocols.GetAccountCount(), 1);
     EXPECT_EQ(Index(kFirst), 7);
+    ASSERT_EQ(warned().size(), 1u);
+    EXPECT_NE(warned()[0].find("Refused"), std::string::npos) << warned()[0];
+
+    // Twice through a start with and without the plug-in: nothing is lost.
+    Restart(warnings.Hooks());
     Stop();
-    EXPECT_EQ(SavedNames(), (std::vector<std::string>{Utf8(AlphaGuid.GetString()) + "1"}));
+    EXPECT_EQ(SavedNames(), (std::vector<std::string>{Utf8(missing), Utf8(AlphaGuid.GetString()) + "1"}));
+    int saved = 0;
+    ASSERT_TRUE(settings->ReadSize(ProtocolsGuid, CJuxString(u"Accounts data"), &saved));
+    std::vector<unsigned char> again(static_cast<size_t>(saved));
+    unsigned length = static_cast<unsigned>(saved);
+    settings->ReadBinary(ProtocolsGuid, CJuxString(u"Accounts data"), again.data(), &length);
+    CPropertyBag reread;
+    reread.Parse(again.data(), length);
+    const CPropertyItem* kept = reread.Find(missing);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(std::vector<unsigned char>(kept->GetData(), kept->GetData() + kept->GetLength()),
+              std::vector<unsigned char>(odd, odd + sizeof(odd)));
 }
 
 TEST_F(AccountsTest, MalformedAccountsDataCreatesNoAccount)

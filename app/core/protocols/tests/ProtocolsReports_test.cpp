@@ -155,25 +155,16 @@ TEST_F(ReportsTest, ReportsAreFiredAgainAsTheManagersOwn)
 
 TEST_F(ReportsTest, WarningIsShownAndNotFired)
 {
-    std::mutex lock;
-    std::vector<std::string> warnings;
-    ProtocolsManagerHooks hooks;
-    hooks.notifyWarning = [&](const CJuxString& text) {
-        std::lock_guard<std::mutex> guard(lock);
-        warnings.push_back(Utf8(text));
-    };
-    Start(hooks);
+    WarningLog warnings;
+    Start(warnings.Hooks());
     int a = manager->AddAccount(AlphaGuid);
     ASSERT_TRUE(recorder->WaitFor("Added"));
     recorder->Take();
     Report(AlphaGuid, u"Warning", new CEventArgInt(a), CreateStringEventArg(CJuxString(u"Wrong password")));
     Report(BetaGuid, u"Warning", new CEventArgInt(a), CreateStringEventArg(CJuxString(u"Not mine")));
-    ASSERT_TRUE(WaitUntil([&] {
-        std::lock_guard<std::mutex> guard(lock);
-        return !warnings.empty();
-    }));
+    ASSERT_TRUE(WaitUntil([&] { return !warnings.Get().empty(); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(warnings, std::vector<std::string>{"Wrong password"});
+    EXPECT_EQ(warnings.Get(), std::vector<std::string>{"Wrong password"});
     EXPECT_TRUE(recorder->Take().empty());
 }
 

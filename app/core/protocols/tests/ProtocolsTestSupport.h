@@ -158,6 +158,29 @@ struct SeenEvent {
 };
 
 // Subscribes a queue of its own to the manager's events and records them.
+// The warnings the manager shows, kept for the test's thread.
+class WarningLog {
+public:
+    ProtocolsManagerHooks Hooks()
+    {
+        ProtocolsManagerHooks hooks;
+        hooks.notifyWarning = [this](const CJuxString& text) {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_warnings.push_back(Utf8(text));
+        };
+        return hooks;
+    }
+    std::vector<std::string> Get()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_warnings;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::string> m_warnings;
+};
+
 class Recorder : public CEventsClient {
 public:
     Recorder(Services::CServicesManager& services) : m_services(services)

@@ -1,6 +1,7 @@
 // The settings store: values addressed by owner GUID and key, kept in memory
 // and in the settings file, which is read once by the constructor and written
-// whole by the destructor.
+// whole by the destructor, and, once SaveSoon was called, also soon after
+// every change, so that a crash loses little.
 //
 // File: sections in GUID-text order, each laid out like a property item whose
 // name is the owner's GUID text and whose value is the owner's serialised
@@ -12,9 +13,12 @@
 // by other modules: their order must not change.
 #pragma once
 
+#include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "CJuxString.h"
 #include "CPropertyBag.h"
@@ -52,6 +56,15 @@ public:
     // True when the last load met a damaged file (kept as ".bad").
     bool LoadedDamagedFile() const { return m_damaged; }
 
+    // From now on a change is saved delayMs later on a thread of the
+    // store's own, changes in between going into the same save. onFailure
+    // runs on that thread when a save fails (once until a save succeeds
+    // again); the file then stays as it was.
+    void SaveSoon(int delayMs, std::function<void()> onFailure);
+    // Ends saving soon (a pending change is saved first); the destructor
+    // still saves. For the owner of what onFailure uses, before it goes.
+    void StopSaving();
+
 private:
     CPropertyItem* FindValue(const JUX_GUID& owner, const CJuxString& key);
     CPropertyItem* CreateValue(const JUX_GUID& owner, const CJuxString& key);
@@ -62,6 +75,8 @@ private:
     void WriteValue(const JUX_GUID& owner, const CJuxString& key, Write write);
     void Load();
     bool Save();
+    void Changed();
+    void SaverLoop();
 
     Services::CServicesManager& m_services;
     int m_clientId = 0;
@@ -69,4 +84,13 @@ private:
     bool m_damaged = false;
     std::mutex m_lock;
     std::map<CJuxString, CPropertyBag> m_sections;
+
+    std::mutex m_fileLock;  // one save at a time
+    std::mutex m_saverLock;
+    std::condition_variable m_saverWake;
+    bool m_dirty = false;
+    bool m_stopSaver = false;
+    int m_delayMs = 0;
+    std::function<void()> m_onFailure;
+    std::thread m_saver;
 };

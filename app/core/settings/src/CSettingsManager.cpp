@@ -10,6 +10,8 @@
 
 #include <windows.h>
 
+#include "jux/AtomicFile.h"
+
 #include "CServicesManager.h"
 #include "ServiceGuids.h"
 
@@ -17,7 +19,6 @@ namespace {
 
 constexpr int Utf8 = 65001;
 constexpr char DamagedSuffix[] = ".bad";
-constexpr char TempSuffix[] = ".tmp";
 
 std::string ToPath(const CJuxString& text)
 {
@@ -48,45 +49,9 @@ bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& out)
     return true;
 }
 
-bool WriteAll(int fd, const unsigned char* data, size_t size)
-{
-    while (size > 0) {
-        ssize_t put = ::write(fd, data, size);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        data += put;
-        size -= static_cast<size_t>(put);
-    }
-    return true;
-}
-
-// Replaces the file at path with data: a private temporary file in the same
-// folder, flushed, then renamed over it. The old file stays on any error.
 bool ReplaceFile(const std::string& path, const std::vector<unsigned char>& data)
 {
-    std::string temp = path + TempSuffix;
-    ::unlink(temp.c_str());  // left over from an interrupted save
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return false;
-    bool ok = ::fchmod(fd, 0600) == 0 && WriteAll(fd, data.data(), data.size()) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok)
-        ok = ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    return jux::ReplaceFileContents(path, data.data(), data.size(), 0600);
 }
 
 uint32_t GetLe32(const unsigned char* in)
@@ -116,6 +81,7 @@ CSettingsManager::CSettingsManager(Services::CServicesManager& services)
 
 CSettingsManager::~CSettingsManager()
 {
+    StopSaving();
     Save();
     if (m_clientId)
         m_services.UnregisterClient(m_clientId);
@@ -164,9 +130,67 @@ bool CSettingsManager::ReadValue(const JUX_GUID& owner, const CJuxString& key, R
 template <typename Write>
 void CSettingsManager::WriteValue(const JUX_GUID& owner, const CJuxString& key, Write write)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (CPropertyItem* item = FindOrCreate(owner, key))
-        write(*item);
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (CPropertyItem* item = FindOrCreate(owner, key))
+            write(*item);
+    }
+    Changed();
+}
+
+void CSettingsManager::SaveSoon(int delayMs, std::function<void()> onFailure)
+{
+    std::lock_guard<std::mutex> guard(m_saverLock);
+    if (m_saver.joinable())
+        return;
+    m_delayMs = delayMs;
+    m_onFailure = std::move(onFailure);
+    m_stopSaver = false;
+    m_saver = std::thread([this] { SaverLoop(); });
+}
+
+void CSettingsManager::StopSaving()
+{
+    std::thread saver;
+    {
+        std::lock_guard<std::mutex> guard(m_saverLock);
+        m_stopSaver = true;
+        saver = std::move(m_saver);
+    }
+    m_saverWake.notify_all();
+    if (saver.joinable())
+        saver.join();
+}
+
+void CSettingsManager::Changed()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_saverLock);
+        m_dirty = true;
+    }
+    m_saverWake.notify_all();
+}
+
+void CSettingsManager::SaverLoop()
+{
+    bool failing = false;
+    std::unique_lock<std::mutex> lock(m_saverLock);
+    for (;;) {
+        m_saverWake.wait(lock, [this] { return m_stopSaver || m_dirty; });
+        if (!m_dirty)
+            return;
+        // Let a burst of changes gather into one save.
+        m_saverWake.wait_for(lock, std::chrono::milliseconds(m_delayMs), [this] { return m_stopSaver; });
+        m_dirty = false;
+        lock.unlock();
+        bool saved = Save();
+        if (!saved && !failing && m_onFailure)
+            m_onFailure();
+        failing = !saved;
+        lock.lock();
+        if (m_stopSaver && !m_dirty)
+            return;
+    }
 }
 
 bool CSettingsManager::ReadSize(const JUX_GUID& owner, const CJuxString& key, int* size)
@@ -289,6 +313,7 @@ bool CSettingsManager::Save()
 {
     if (m_path.empty())
         return false;
+    std::lock_guard<std::mutex> saving(m_fileLock);
     std::vector<unsigned char> out;
     {
         std::lock_guard<std::mutex> guard(m_lock);

@@ -2,13 +2,18 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 
 #include "CServicesManager.h"
 #include "CSettingsManager.h"
@@ -47,7 +52,11 @@ struct Settings : testing::Test {
         dir = pattern;
         path = dir + "/settings.jux";
     }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+    void TearDown() override
+    {
+        ::umount2((dir + "/small").c_str(), MNT_DETACH);  // when a test mounted one
+        std::system(("rm -rf '" + dir + "'").c_str());
+    }
 
     CJuxString Path() const { return CJuxString(path.c_str(), 65001); }
 
@@ -283,6 +292,89 @@ TEST_F(Settings, ThreadsReadAndWriteAtOnce)
     }
     for (auto& thread : threads)
         thread.join();
+}
+
+bool WaitFor(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 500; ++i) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+// What a second program would read from the file now (from a copy: a store
+// writes its file back when it goes).
+int StoredDword(const std::string& path, const JUX_GUID& owner, const char16_t* key)
+{
+    std::string copy = path + ".copy";
+    ::unlink(copy.c_str());
+    if (Exists(path))
+        WriteFile(copy, ReadFile(path));
+    Services::CServicesManager services;
+    CSettingsManager reader(services, CJuxString(copy.c_str(), 65001));
+    int value = -1;
+    reader.ReadDword(owner, CJuxString(key), &value);
+    return value;
+}
+
+TEST_F(Settings, ChangesReachTheFileSoonWithoutAnExit)
+{
+    CSettingsManager store(services, Path());
+    store.SaveSoon(20, [] {});
+    for (int i = 1; i <= 50; ++i)
+        store.WriteDword(CoreGuid, u"Counter", &i);
+    EXPECT_TRUE(WaitFor([&] { return StoredDword(path, CoreGuid, u"Counter") == 50; }));
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    // Stopped: later changes wait for the exit.
+    store.StopSaving();
+    int later = 51;
+    store.WriteDword(CoreGuid, u"Counter", &later);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(StoredDword(path, CoreGuid, u"Counter"), 50);
+}
+
+// A file system too small for the new file: the old one stays, and the
+// failure is reported once until a save works again.
+TEST_F(Settings, SaveOnAFullDiskWarnsAndKeepsTheOldFile)
+{
+    std::string small = dir + "/small";
+    ASSERT_EQ(::mkdir(small.c_str(), 0700), 0);
+    if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0)
+        GTEST_SKIP() << "cannot mount a small file system here";
+    path = small + "/settings.jux";
+    {
+        CSettingsManager first(services, Path());
+        int one = 1;
+        first.WriteDword(CoreGuid, u"Counter", &one);
+    }
+    Bytes old = ReadFile(path);
+    ASSERT_FALSE(old.empty());
+    {
+        std::atomic<int> failures{0};
+        CSettingsManager store(services, Path());
+        store.SaveSoon(10, [&] { ++failures; });
+        std::vector<unsigned char> big(100 * 1024, 0x5a);
+        int size = static_cast<int>(big.size());
+        store.WriteBinary(CoreGuid, u"Big", big.data(), &size);
+        EXPECT_TRUE(WaitFor([&] { return failures.load() == 1; }));
+        int two = 2;
+        store.WriteDword(CoreGuid, u"Counter", &two);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(failures.load(), 1) << "one warning for one failing streak";
+        EXPECT_EQ(ReadFile(path), old);
+        EXPECT_FALSE(Exists(path + ".tmp"));
+
+        size = 1;
+        store.WriteBinary(CoreGuid, u"Big", big.data(), &size);  // fits again
+        EXPECT_TRUE(WaitFor([&] { return StoredDword(path, CoreGuid, u"Counter") == 2; }));
+        store.WriteBinary(CoreGuid, u"Big", big.data(), &(size = static_cast<int>(big.size())));
+        EXPECT_TRUE(WaitFor([&] { return failures.load() == 2; })) << "a new streak warns again";
+    }
 }
 
 TEST(SettingsPath, BesideTheProgram)

@@ -127,8 +127,10 @@ int Clip(int position, int size, int screen) {
 }
 
 // Reads one image; false when it was not decoded (the stream stays in step).
+// A frame that would take the image past `budget` pixels is refused before
+// it is decoded, with *overBudget set.
 std::unique_ptr<CGifFrame> ReadImage(Reader& in, const CGifImage& image, int globalBits, const Palette& global,
-                                     const GraphicControl& control) {
+                                     const GraphicControl& control, long long budget, bool* overBudget) {
     int left, top, width, height, packed;
     if (!in.Word(&left) || !in.Word(&top) || !in.Word(&width) || !in.Word(&height) || !in.Byte(&packed)) {
         return nullptr;
@@ -149,6 +151,10 @@ std::unique_ptr<CGifFrame> ReadImage(Reader& in, const CGifImage& image, int glo
 
     const int clipWidth = Clip(left, width, image.width);
     const int clipHeight = Clip(top, height, image.height);
+    if (static_cast<long long>(clipWidth) * clipHeight > budget) {
+        *overBudget = true;
+        return nullptr;
+    }
     auto frame = std::make_unique<CGifFrame>();
     if (!frame->Init(clipWidth, clipHeight, bits)) {
         return nullptr;
@@ -189,6 +195,11 @@ int LoadGif(CGifImage& image, const uint8_t* data, size_t size) {
         DebugLine(335);
         return 0;
     }
+    // A screen too large to compose is refused before any frame is decoded.
+    if (static_cast<long long>(image.width) * image.height > kMaxImagePixels) {
+        DebugLine(315);
+        return 0;
+    }
     // Without a global table the frames fall back to the whole grey ramp.
     const int globalBits = (packed & 0x80) ? (packed & 7) + 1 : 8;
     Palette global;
@@ -222,17 +233,18 @@ int LoadGif(CGifImage& image, const uint8_t* data, size_t size) {
                 control = {true, body[0], body[1] | (body[2] << 8), body[3]};
             }
         } else if (block == 0x2C) {
-            auto frame = ReadImage(in, image, globalBits, global, control);
+            bool overBudget = false;
+            auto frame = ReadImage(in, image, globalBits, global, control, kMaxImagePixels - pixels, &overBudget);
             control = GraphicControl();
+            if (overBudget) {
+                DebugLine(315);
+                break;
+            }
             if (!frame) {
                 DebugLine(315);
                 continue;
             }
             pixels += static_cast<long long>(frame->width) * frame->height;
-            if (pixels > kMaxImagePixels) {
-                DebugLine(315);
-                break;
-            }
             image.AddFrame(frame.release());
         }
     }

@@ -246,6 +246,11 @@ TEST(GifDecoder, RefusesWhatItCannotDecodeSafely) {
         gif.Add(Image(60000, 60000, {0, 0, 0, 0}));
         cases.push_back({"oversized", gif.Bytes()});
     }
+    {
+        GifWriter gif(60000, 60000);  // a small frame on a screen too large to compose
+        gif.Add(Image(2, 1, {0, 1}));
+        cases.push_back({"oversized screen", gif.Bytes()});
+    }
     cases.push_back({"data runs out", CodedGif(8, 4, 4, {0, 1, 2}, false)});  // 3 of 16 pixels
     for (const Case& c : cases) {
         CGifImage image;

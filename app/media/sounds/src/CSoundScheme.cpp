@@ -22,6 +22,12 @@ bool ReadFile(const CJuxString& path, std::vector<unsigned char>* data) {
     return true;
 }
 
+// A plain file name (or none): no folder part, not "." or "..", no NUL.
+bool IsFileName(const std::u16string& name) {
+    return name != u"." && name != u".." &&
+           name.find_first_of(std::u16string(u"/\\\0", 3)) == std::u16string::npos;
+}
+
 }  // namespace
 
 bool CSoundScheme::FolderHasFile(const CJuxString& folder) {
@@ -58,6 +64,9 @@ int CSoundScheme::Read(const CJuxString& folder, const std::function<void(int, c
         std::u16string name;
         for (size_t i = start; i < pos; ++i) {
             name.push_back(static_cast<char16_t>(data[i]));
+        }
+        if (!IsFileName(name)) {
+            break;  // would reach outside the scheme's folder
         }
         ++alert;
         found(alert, folder + CJuxString(name.c_str()));

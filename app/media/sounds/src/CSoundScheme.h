@@ -15,7 +15,8 @@ public:
     // `folder` is the scheme folder with a trailing '/'. Calls `found` with
     // (alert number 1 to 4, full path) as soon as each line is read. Returns
     // how many alerts were read; a failure (missing file, other header,
-    // short file, a value not ended by CR or LF) ends the parse.
+    // short file, a value not ended by CR or LF, a value that is no plain
+    // file name of the folder: ".", ".." or one with '/' or '\\') ends the parse.
     static int Read(const CJuxString& folder, const std::function<void(int, const CJuxString&)>& found);
     static bool FolderHasFile(const CJuxString& folder);
 };

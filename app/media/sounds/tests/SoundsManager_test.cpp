@@ -135,6 +135,11 @@ TEST_F(SoundsManager, SchemeFiles) {
     WriteText(Dir() / "Sounds" / "Unended" / "_sounds.ini", "[Sounds]\r\nA=a.wav\r\nB=b.wav");
     WriteText(Dir() / "Sounds" / "Header" / "_sounds.ini", "[sounds]\r\nA=a.wav\r\n");
     WriteText(Dir() / "Sounds" / "Lf" / "_sounds.ini", "[Sounds]\r\nA=1.wav\nB=2.wav\rC=3.wav\nD=4.wav\n");
+    // Names that would reach outside the scheme's folder end the list there.
+    WriteText(Dir() / "Sounds" / "Up" / "_sounds.ini", "[Sounds]\r\nA=a.wav\r\nB=../../settings.jux\r\n");
+    WriteText(Dir() / "Sounds" / "Slash" / "_sounds.ini", "[Sounds]\r\nA=/etc/passwd\r\n");
+    WriteText(Dir() / "Sounds" / "Back" / "_sounds.ini", "[Sounds]\r\nA=a.wav\r\nB=b.wav\r\nC=..\\x.wav\r\n");
+    WriteText(Dir() / "Sounds" / "Dots" / "_sounds.ini", "[Sounds]\r\nA=..\r\n");
     fs::create_directories(Dir() / "Sounds" / "Empty folder");
     const CJuxString dir = ProgramDir();
     Played played;
@@ -146,14 +151,16 @@ TEST_F(SoundsManager, SchemeFiles) {
     for (WCHAR* n : names) {
         listed.push_back(Str(CJuxString(n)));
     }
-    EXPECT_EQ(listed, (std::vector<std::string>{"Header", "Jux PDA sounds", "Lf", "Three", "Unended"}));
+    EXPECT_EQ(listed, (std::vector<std::string>{"Back", "Dots", "Header", "Jux PDA sounds", "Lf", "Slash", "Three",
+                                                "Unended", "Up"}));
 
     struct Case {
         const char* scheme;
         bool all;
         size_t count;
     } cases[] = {{"Three", false, 3}, {"Unended", false, 1}, {"Header", false, 0}, {"Lf", true, 4},
-                 {"Missing", false, 0}};
+                 {"Missing", false, 0},   {"Up", false, 1},      {"Slash", false, 0},  {"Back", false, 2},
+                 {"Dots", false, 0}};
     CJuxArray<WCHAR*> files;
     for (const Case& c : cases) {
         const CJuxString scheme = Utf16(c.scheme);

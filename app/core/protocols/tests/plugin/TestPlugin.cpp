@@ -85,6 +85,16 @@ void Log(const std::string& line)
     g_log += line + "\n";
 }
 
+// Dialog id of the pages the accounts offer (0: none); the template is the
+// program's, and the page logs its exchanges.
+std::atomic<int> g_pageTemplate{0};
+
+DlgPageResult LogPageExchange(HWND, int direction, int item)
+{
+    Log("page " + std::to_string(direction) + " " + std::to_string(item));
+    return DlgPageResult{};
+}
+
 // How each request's arguments are logged: i an int, s a text, m a message,
 // r a record (by address), - none.
 const std::map<std::u16string, const char*> kArgKinds = {
@@ -315,6 +325,11 @@ private:
                                                              : second);
             DlgPageInfo page;
             page.title = CJuxString(event.c_str());
+            if (int templateId = g_pageTemplate.load()) {
+                page.dialogId = templateId;
+                page.exchange = &LogPageExchange;
+                page.command = &DlgPageNoCommand;
+            }
             pages->Append(page);
             return 7;
         } else if (event == u"Search") {
@@ -473,6 +488,8 @@ extern "C" __attribute__((visibility("default"))) void TestPlugin_Set(const char
         g_lingerAfterDestroy = value != 0;
     else if (!std::strcmp(what, "delay"))
         g_answerDelayMs = value;
+    else if (!std::strcmp(what, "page template"))
+        g_pageTemplate = value;
     g_gateChanged.notify_all();
 }
 

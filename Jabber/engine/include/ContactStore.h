@@ -1,0 +1,73 @@
+// The people a Jabber account knows, one record per bare JID: roster
+// contacts and strangers whose messages were let through. Each record holds
+// the contact-list id, alias, roster group, subscription, a pending
+// authorization request and the online resources with their statuses.
+//
+// Two JIDs name the same record when their parts before the first "/" are
+// equal ignoring letter case (at most 255 units count).
+//
+// Threads: every operation takes the store's re-entrant lock. Records are
+// created and deleted only on the account's queue thread, which may keep
+// using a record after Find returns; other threads hold Lock() while they
+// read or change a record.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct ResourceRecord {
+    int status = 0;
+    std::u16string resource;  // empty for the bare resource
+    bool hasStatusText = false;
+    std::u16string statusText;
+    int priority = 0;  // -128 .. 127
+};
+
+struct ContactRecord {
+    std::u16string jid;
+    int contactId = 0;
+    bool authorizationRequest = false;
+    bool hasAlias = false;
+    std::u16string alias;
+    std::vector<ResourceRecord> resources;  // in order of arrival
+    ResourceRecord bare;                    // the displayed status
+    int lastMessageResource = -1;
+    int subscription = 0;  // 0 none, 1 to, 2 from, 3 both
+    bool hasGroup = false;
+    std::u16string group;
+};
+
+class ContactStore {
+public:
+    void Init();
+    void Destroy();
+    void Clear();
+
+    // 1-based position, 0 when absent.
+    int IndexOf(const std::u16string& jid);
+    ContactRecord* Find(const std::u16string& jid);
+    ContactRecord* At(int index);
+    int Count();
+    // The existing record, or a new one for the JID (cut at the resource when
+    // the JID has an at sign).
+    ContactRecord* Add(const std::u16string& jid);
+    void Remove(const std::u16string& jid);
+    // True when a new resource was added.
+    bool UpdateResource(const std::u16string& jid, int status, const char16_t* statusText, int priority);
+    void RemoveResource(const std::u16string& jid);
+    // The resource a message to the bare JID goes to; empty when none.
+    std::u16string CurrentResource(const std::u16string& jid);
+    ResourceRecord* FindResource(const std::u16string& jid);
+    int GetContactId(const char16_t* jid);
+
+    std::recursive_mutex& Lock() { return m_lock; }
+
+    static bool SameContact(std::u16string_view a, std::u16string_view b);
+
+private:
+    std::recursive_mutex m_lock;
+    std::vector<std::unique_ptr<ContactRecord>> m_records;
+    bool m_ready = false;
+};

@@ -1,0 +1,219 @@
+#include "ContactStore.h"
+
+namespace {
+
+using Guard = std::lock_guard<std::recursive_mutex>;
+
+std::u16string_view BarePart(std::u16string_view jid)
+{
+    jid = jid.substr(0, std::min<size_t>(jid.size(), 255));
+    return jid.substr(0, jid.find(u'/'));
+}
+
+char16_t Lower(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+}
+
+// Position of the "/" that starts the resource, npos when none.
+size_t ResourceSlash(std::u16string_view jid)
+{
+    size_t at = jid.find(u'@');
+    return jid.find(u'/', at == std::u16string_view::npos ? 0 : at);
+}
+
+bool EqualIgnoringCase(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (Lower(a[i]) != Lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ContactStore::SameContact(std::u16string_view a, std::u16string_view b)
+{
+    return EqualIgnoringCase(BarePart(a), BarePart(b));
+}
+
+void ContactStore::Init()
+{
+    Guard lock(m_lock);
+    m_ready = true;
+}
+
+void ContactStore::Destroy()
+{
+    Guard lock(m_lock);
+    Clear();
+    m_ready = false;
+}
+
+void ContactStore::Clear()
+{
+    Guard lock(m_lock);
+    m_records.clear();
+}
+
+int ContactStore::IndexOf(const std::u16string& jid)
+{
+    Guard lock(m_lock);
+    for (size_t i = 0; i < m_records.size(); ++i) {
+        if (SameContact(m_records[i]->jid, jid))
+            return static_cast<int>(i) + 1;
+    }
+    return 0;
+}
+
+ContactRecord* ContactStore::Find(const std::u16string& jid)
+{
+    Guard lock(m_lock);
+    int index = IndexOf(jid);
+    return index ? m_records[static_cast<size_t>(index - 1)].get() : nullptr;
+}
+
+ContactRecord* ContactStore::At(int index)
+{
+    Guard lock(m_lock);
+    return index >= 0 && index < static_cast<int>(m_records.size()) ? m_records[static_cast<size_t>(index)].get()
+                                                                      : nullptr;
+}
+
+int ContactStore::Count()
+{
+    Guard lock(m_lock);
+    return static_cast<int>(m_records.size());
+}
+
+ContactRecord* ContactStore::Add(const std::u16string& jid)
+{
+    Guard lock(m_lock);
+    if (ContactRecord* found = Find(jid))
+        return found;
+    auto record = std::make_unique<ContactRecord>();
+    record->jid = jid;
+    size_t at = jid.find(u'@');
+    if (at != std::u16string::npos) {
+        size_t slash = jid.find(u'/', at);
+        if (slash != std::u16string::npos)
+            record->jid.resize(slash);
+    }
+    m_records.push_back(std::move(record));
+    return m_records.back().get();
+}
+
+void ContactStore::Remove(const std::u16string& jid)
+{
+    Guard lock(m_lock);
+    int index = IndexOf(jid);
+    if (index)
+        m_records.erase(m_records.begin() + (index - 1));
+}
+
+bool ContactStore::UpdateResource(const std::u16string& jid, int status, const char16_t* statusText, int priority)
+{
+    Guard lock(m_lock);
+    ContactRecord* record = Find(jid);
+    if (!record)
+        return false;
+    size_t slash = ResourceSlash(jid);
+    auto apply = [&](ResourceRecord& resource) {
+        resource.status = status;
+        resource.hasStatusText = statusText != nullptr;
+        resource.statusText = statusText ? statusText : u"";
+    };
+    if (slash == std::u16string::npos) {
+        apply(record->bare);
+        return false;
+    }
+    if (slash + 1 == jid.size())
+        return false;
+    std::u16string name = jid.substr(slash + 1);
+    for (ResourceRecord& resource : record->resources) {
+        if (resource.resource == name) {
+            apply(resource);
+            resource.priority = priority;
+            return false;
+        }
+    }
+    ResourceRecord added;
+    added.resource = name;
+    added.priority = priority;
+    apply(added);
+    record->resources.push_back(std::move(added));
+    return true;
+}
+
+void ContactStore::RemoveResource(const std::u16string& jid)
+{
+    Guard lock(m_lock);
+    ContactRecord* record = Find(jid);
+    size_t slash = ResourceSlash(jid);
+    if (!record || slash == std::u16string::npos || slash + 1 == jid.size())
+        return;
+    std::u16string_view name = std::u16string_view(jid).substr(slash + 1);
+    for (size_t i = 0; i < record->resources.size(); ++i) {
+        if (!EqualIgnoringCase(record->resources[i].resource, name))
+            continue;
+        int index = static_cast<int>(i);
+        if (record->lastMessageResource == index)
+            record->lastMessageResource = -1;
+        else if (index < record->lastMessageResource)
+            --record->lastMessageResource;
+        record->resources.erase(record->resources.begin() + static_cast<long>(i));
+        return;
+    }
+}
+
+std::u16string ContactStore::CurrentResource(const std::u16string& jid)
+{
+    Guard lock(m_lock);
+    ContactRecord* record = Find(jid);
+    if (!record || record->resources.empty())
+        return std::u16string();
+    const auto& resources = record->resources;
+    if (resources.size() >= 2) {
+        int last = record->lastMessageResource;
+        if (last >= 0 && last < static_cast<int>(resources.size()))
+            return resources[static_cast<size_t>(last)].resource;
+        size_t best = 0;
+        for (size_t i = 1; i < resources.size(); ++i) {
+            if (resources[i].priority > resources[best].priority)
+                best = i;
+        }
+        return resources[best].resource;
+    }
+    return resources.front().resource;
+}
+
+ResourceRecord* ContactStore::FindResource(const std::u16string& jid)
+{
+    Guard lock(m_lock);
+    ContactRecord* record = Find(jid);
+    if (!record)
+        return nullptr;
+    size_t slash = jid.find(u'/');
+    if (slash == std::u16string::npos)
+        return &record->bare;
+    std::u16string_view name = std::u16string_view(jid).substr(slash + 1);
+    if (name.empty())
+        return nullptr;
+    for (ResourceRecord& resource : record->resources) {
+        if (resource.resource == name)
+            return &resource;
+    }
+    return nullptr;
+}
+
+int ContactStore::GetContactId(const char16_t* jid)
+{
+    if (!jid)
+        return 0;
+    Guard lock(m_lock);
+    ContactRecord* record = Find(jid);
+    return record ? record->contactId : 0;
+}

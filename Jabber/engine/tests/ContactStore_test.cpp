@@ -1,0 +1,65 @@
+// The contact store's rules: JIDs, resources, the resource a message goes
+// to, and how resource statuses fold into the displayed one.
+#include <gtest/gtest.h>
+
+#include "ContactStore.h"
+#include "JabberAccount.h"
+
+namespace {
+
+TEST(ContactStore, AddKeepsBareJidsAndGatewayResources)
+{
+    ContactStore store;
+    store.Init();
+    ContactRecord* ann = store.Add(u"ann@example.org/home");
+    EXPECT_EQ(ann->jid, u"ann@example.org");
+    EXPECT_EQ(store.Add(u"ANN@example.org/work"), ann);
+    EXPECT_EQ(ann->lastMessageResource, -1);
+    ContactRecord* gateway = store.Add(u"icq.example.org/registered");
+    EXPECT_EQ(gateway->jid, u"icq.example.org/registered");
+    EXPECT_EQ(store.Find(u"icq.example.org"), gateway);
+    EXPECT_EQ(store.IndexOf(u"nobody@x"), 0);
+    EXPECT_EQ(store.GetContactId(nullptr), 0);
+    store.Remove(u"ann@example.org");
+    EXPECT_EQ(store.Find(u"ann@example.org"), nullptr);
+    EXPECT_EQ(store.Count(), 1);
+}
+
+TEST(ContactStore, ResourcesAndTheOneAMessageGoesTo)
+{
+    ContactStore store;
+    store.Init();
+    ContactRecord* bob = store.Add(u"bob@x");
+    EXPECT_TRUE(store.UpdateResource(u"bob@x/A", 2, u"hi", 5));
+    EXPECT_TRUE(store.UpdateResource(u"bob@x/B", 11, nullptr, 5));
+    EXPECT_FALSE(store.UpdateResource(u"bob@x/B", 14, nullptr, 5));
+    EXPECT_FALSE(store.UpdateResource(u"bob@x/", 3, nullptr, 1));
+    EXPECT_FALSE(store.UpdateResource(u"nobody@x/A", 2, nullptr, 1));
+    EXPECT_EQ(bob->resources.size(), 2u);
+    EXPECT_EQ(store.CurrentResource(u"bob@x"), u"A");  // equal priority: the first
+    bob->lastMessageResource = 1;
+    EXPECT_EQ(store.CurrentResource(u"bob@x"), u"B");
+    store.RemoveResource(u"bob@x/b");  // removal ignores case
+    EXPECT_EQ(bob->lastMessageResource, -1);
+    EXPECT_EQ(store.CurrentResource(u"bob@x"), u"A");
+    // Updates compare exactly: a differently cased name is another resource.
+    EXPECT_TRUE(store.UpdateResource(u"bob@x/a", 2, nullptr, 9));
+    EXPECT_EQ(store.CurrentResource(u"bob@x"), u"a");  // the higher priority
+    EXPECT_EQ(store.FindResource(u"bob@x/A")->status, 2);
+    EXPECT_EQ(std::u16string(store.FindResource(u"bob@x/A")->statusText), u"hi");
+    EXPECT_EQ(store.FindResource(u"bob@x"), &bob->bare);
+    EXPECT_EQ(store.FindResource(u"bob@x/"), nullptr);
+    store.UpdateResource(u"bob@x", 11, u"bare", 0);
+    EXPECT_EQ(bob->bare.status, 11);
+}
+
+TEST(ContactStore, StatusesMergeByRank)
+{
+    struct Case {
+        int a, b, merged;
+    } cases[] = {{11, 2, 2}, {14, 13, 14}, {3, 12, 12}, {0, 11, 11}, {1, 0, 0}, {1, 4, 1}, {5, 2, 5}, {6, 14, 6}};
+    for (const Case& c : cases)
+        EXPECT_EQ(JabberAccount::MergeStatus(c.a, c.b), c.merged) << c.a << " " << c.b;
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+#include "JabberVCard.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "CContactList.h"
+#include "ContactListEvents.h"
+#include "JabberAccount.h"
+#include "CServicesManager.h"
+#include "ServiceGuids.h"
+#include "JabberPlugin.h"
+#include "XmlNode.h"
+
+namespace JabberVCard {
+
+namespace {
+
+// A request for the own vCard replaces a pending one.
+constexpr int kOwnRequestKey = 4;
+
+std::mutex g_lock;
+// The server's own vCard of each account, once it answered.
+std::map<int, std::unique_ptr<XmlNode>>& Fetched()
+{
+    static std::map<int, std::unique_ptr<XmlNode>> fetched;
+    return fetched;
+}
+
+std::atomic<int> g_publications{0};
+
+std::unique_ptr<XmlNode> VCardRequest(const std::u16string& jid)
+{
+    auto iq = MakeIq("get", static_cast<const char16_t*>(nullptr), jid.c_str());
+    XmlNode* vcard = iq->NewChild("vCard");
+    vcard->AddAttribute("xmlns", u"vcard-temp");
+    vcard->AddAttribute("prodid", u"-//HandGen//NONSGML vGen v1.0//EN");
+    vcard->AddAttribute("version", u"2.0");
+    return iq;
+}
+
+CContactList* ContactListOf(const JabberAccount& account)
+{
+    Services::CServicesManager* services = account.ServicesManager();
+    return services ? static_cast<CContactList*>(services->GetClient(ContactListGuid)) : nullptr;
+}
+
+std::u16string Units(const CJuxString& text)
+{
+    return std::u16string(text.GetUnits() ? text.GetUnits() : u"", static_cast<size_t>(text.GetLength()));
+}
+
+}  // namespace
+
+VCardValues OwnValues(const JabberSettings& settings)
+{
+    VCardValues values;
+    for (int i = 0; i < VCardKeys::VCardTextCount; ++i) {
+        CJuxString text = settings.GetString(VCardKeys::VCardTexts[i], u"");
+        if (text.GetLength() > 0)
+            values.texts[VCardKeys::VCardTexts[i]] = std::u16string(text.GetUnits(), static_cast<size_t>(text.GetLength()));
+    }
+    values.birthYear = settings.GetDword(VCardKeys::BirthYear, 0);
+    values.birthMonth = settings.GetByte(VCardKeys::BirthMonth, 0);
+    values.birthDay = settings.GetByte(VCardKeys::BirthDay, 0);
+    return values;
+}
+
+void StoreOwnValues(const JabberSettings& settings, const VCardValues& values)
+{
+    for (int i = 0; i < VCardKeys::ClearedTextCount; ++i)
+        settings.SetString(VCardKeys::ClearedTexts[i], CJuxString());
+    settings.SetDword(VCardKeys::BirthYear, 0);
+    settings.SetByte(VCardKeys::BirthMonth, 0);
+    settings.SetByte(VCardKeys::BirthDay, 0);
+    settings.SetByte(VCardKeys::Age, 0);
+    for (const auto& [key, text] : values.texts)
+        settings.SetString(key.c_str(), CJuxString(text.c_str()));
+    if (values.HasBirthday()) {
+        settings.SetDword(VCardKeys::BirthYear, values.birthYear);
+        settings.SetByte(VCardKeys::BirthMonth, values.birthMonth);
+        settings.SetByte(VCardKeys::BirthDay, values.birthDay);
+    }
+}
+
+void RequestOwnVCard(JabberAccount& account)
+{
+    CJuxString own = account.Settings().GetOwnJid();
+    if (own.GetLength() == 0)
+        return;
+    std::u16string jid = Units(own);
+    auto iq = VCardRequest(jid);
+    int number = account.AccountNumber();
+    account.SendTrackedIq(std::move(iq), kOwnRequestKey, jid.c_str(),
+                          [number](XmlNode* answer) { OnOwnVCardResult(number, answer); });
+}
+
+void OnOwnVCardResult(int accountNumber, XmlNode* answer)
+{
+    JabberAccount* account = FindAccountByKey(accountNumber);
+    if (!account || !answer)
+        return;
+    // An error answer (or none) leaves the stored details as they were.
+    if (!answer->AttributeIs("type", u"result"))
+        return;
+    XmlNode empty("vCard");
+    const XmlNode* vcard = answer->FindFirstChild("vCard");
+    if (!vcard)
+        vcard = &empty;
+    StoreOwnValues(account->Settings(), VCardValues::FromVCard(*vcard));
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        Fetched()[accountNumber] = CloneXml(*vcard);
+    }
+    account->PostDetailsReceived(0);
+}
+
+void RequestContactVCard(JabberAccount& account, int contact)
+{
+    CContactList* list = ContactListOf(account);
+    CJuxString name;
+    if (!list || !list->GetString(contact, CJuxString(ContactList::Keys::AccountName), name) || name.GetLength() == 0)
+        return;
+    std::u16string jid = Units(name);
+    int number = account.AccountNumber();
+    account.SendTrackedIq(VCardRequest(jid), 0, jid.c_str(), [number, contact](XmlNode* answer) {
+        OnContactVCardResult(number, contact, answer);
+    });
+}
+
+void OnContactVCardResult(int accountNumber, int contact, XmlNode* answer)
+{
+    JabberAccount* account = FindAccountByKey(accountNumber);
+    CContactList* list = account ? ContactListOf(*account) : nullptr;
+    if (!list || !answer || !answer->AttributeIs("type", u"result"))
+        return;
+    // The contact may have gone, or moved to another account, meanwhile.
+    if (static_cast<int>(list->GetContactAccount(contact)) != accountNumber)
+        return;
+    XmlNode empty("vCard");
+    const XmlNode* vcard = answer->FindFirstChild("vCard");
+    VCardValues values = VCardValues::FromVCard(vcard ? *vcard : empty);
+    for (int i = 0; i < VCardKeys::ClearedTextCount; ++i)
+        list->SetString(contact, CJuxString(VCardKeys::ClearedTexts[i]), CJuxString());
+    short year = values.HasBirthday() ? static_cast<short>(values.birthYear) : 0;
+    unsigned char month = values.HasBirthday() ? static_cast<unsigned char>(values.birthMonth) : 0;
+    unsigned char day = values.HasBirthday() ? static_cast<unsigned char>(values.birthDay) : 0;
+    unsigned char none = 0;
+    list->SetWord(contact, CJuxString(VCardKeys::BirthYear), year);
+    list->SetByte(contact, CJuxString(VCardKeys::BirthMonth), month);
+    list->SetByte(contact, CJuxString(VCardKeys::BirthDay), day);
+    list->SetByte(contact, CJuxString(VCardKeys::Age), none);
+    for (const auto& [key, text] : values.texts)
+        list->SetString(contact, CJuxString(key.c_str()), CJuxString(text.c_str()));
+    account->PostDetailsReceived(contact);
+}
+
+bool PublishVCard(JabberAccount& account)
+{
+    if (!account.IsOnline())
+        return false;
+    VCardValues values = OwnValues(account.Settings());
+    std::unique_ptr<XmlNode> vcard;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        auto found = Fetched().find(account.AccountNumber());
+        // Without the server's copy a publication could drop what it holds.
+        if (found == Fetched().end())
+            return false;
+        if (values.SameVCard(VCardValues::FromVCard(*found->second)))
+            return false;
+        vcard = values.ToVCard(found->second.get());
+        found->second = CloneXml(*vcard);
+    }
+    std::u16string id = u"jux_vcard_" + std::u16string(1, u'0' + static_cast<char16_t>(g_publications++ % 10));
+    auto iq = MakeIq("set", id.c_str(), static_cast<const char16_t*>(nullptr));
+    iq->AddChild(std::move(vcard));
+    account.SendNode(*iq);
+    return true;
+}
+
+void Forget(int accountNumber)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    Fetched().erase(accountNumber);
+}
+
+}  // namespace JabberVCard

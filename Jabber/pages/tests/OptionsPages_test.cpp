@@ -1,0 +1,210 @@
+// The Jabber account's option pages in the program's account options sheet:
+// pages from the plug-in's own templates, loaded and stored through the
+// account's settings, with the real plug-in and protocols manager.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <jux/TestScreen.h>
+
+#include "CAccountOptionsSheet.h"
+#include "CEventArgInt.h"
+#include "CEventsClient.h"
+#include "CProtocolsManager.h"
+#include "CServicesManager.h"
+#include "CSettingsManager.h"
+#include "DialogTestSupport.h"
+#include "JabberSettings.h"
+#include "ServiceGuids.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kName = 1015;
+constexpr int kPassword = 1016;
+constexpr int kShowPassword = 1017;
+constexpr int kSavePassword = 1018;
+constexpr int kServer = 1020;
+constexpr int kPort = 1021;
+constexpr int kSsl = 1022;
+constexpr int kManual = 1006;
+
+std::u16string Str(const CJuxString& s) { return std::u16string(s.GetUnits() ? s.GetUnits() : u"", s.GetLength()); }
+
+void Click(HWND page, int id) { SendMessageW(GetDlgItem(page, id), BM_CLICK, 0, 0); }
+
+class ScriptedSheet : public dialogtest::Scripted<CAccountOptionsSheet, ScriptedSheet> {
+public:
+    ScriptedSheet(int account, std::function<void(ScriptedSheet&)> run) : Scripted(nullptr, account)
+    {
+        script = std::move(run);
+    }
+};
+
+// Counts the manager's "Account changed".
+class ChangeCounter : public CEventsClient {
+public:
+    int OnEvent(const JUX_GUID&, const CJuxString& name, CEventArg*, CEventArg*) override
+    {
+        if (name == CJuxString(u"Account changed"))
+            ++changes;
+        return 0;
+    }
+    std::atomic<int> changes{0};
+};
+
+class JabberPagesTest : public dialogtest::DialogTest {
+protected:
+    void SetUp() override
+    {
+        char name[] = "/tmp/jux_jabber_pages_XXXXXX";
+        m_folder = std::string(mkdtemp(name)) + "/";
+        fs::create_directories(m_folder + "Protos");
+        fs::copy(fs::path(JUX_PROGRAM_FOLDER) / "Protos" / "Jabber", m_folder + "Protos/Jabber",
+                 fs::copy_options::recursive);
+        MakeAppearance();  // the skin and the soft keys' texts
+        m_programDir = CJuxString(m_folder.c_str(), 65001);
+        m_settings = std::make_unique<CSettingsManager>(m_services, m_programDir + CJuxString(u"settings.jux"));
+        m_protocols = std::make_unique<CProtocolsManager>(&m_services, ProtocolsManagerHooks{}, &m_programDir);
+        m_queue = m_services.CreateQueue(&m_counter, CJuxString(u"Test"));
+        m_services.Subscribe(ProtocolsGuid, CJuxString(u"Account changed"), m_queue);
+        m_account = m_protocols->AddAccount(JabberProtocolGuid);
+        ASSERT_GT(m_account, 0);
+    }
+    void TearDown() override
+    {
+        m_services.DestroyQueue(m_queue);
+        m_protocols.reset();
+        m_settings.reset();
+        m_appearance.reset();
+        DialogTest::TearDown();
+        std::error_code ignored;
+        fs::remove_all(m_folder, ignored);
+    }
+    int RunSheet(std::function<void(ScriptedSheet&)> run)
+    {
+        ScriptedSheet sheet(m_account, std::move(run));
+        return sheet.DoModal();
+    }
+    std::u16string Setting(const char16_t* key)
+    {
+        CJuxString value;
+        m_protocols->GetAccountString(m_account, CJuxString(key), value);
+        return Str(value);
+    }
+    int Number(const char16_t* key)
+    {
+        int value = 0;
+        return m_protocols->GetAccountDword(m_account, CJuxString(key), &value) ? static_cast<int>(value) : -1;
+    }
+    int Byte(const char16_t* key)
+    {
+        char value = 0;
+        return m_protocols->GetAccountByte(m_account, CJuxString(key), &value) ? value : -1;
+    }
+
+    std::string m_folder;
+    CJuxString m_programDir;
+    std::unique_ptr<CSettingsManager> m_settings;
+    std::unique_ptr<CProtocolsManager> m_protocols;
+    ChangeCounter m_counter;
+    int m_queue = 0;
+    int m_account = 0;
+};
+
+TEST_F(JabberPagesTest, PagesComeFromThePluginsTemplatesAndStoreTheSettings)
+{
+    int result = RunSheet([&](ScriptedSheet& sheet) {
+        ASSERT_EQ(sheet.PageCount(), 2);
+        HWND account = sheet.PageWindow(0);
+        HWND expert = sheet.PageWindow(1);
+        EXPECT_EQ(dialogtest::DlgItemText(account, 1004), u"Server");
+        EXPECT_EQ(dialogtest::DlgItemText(account, 1009), u"Use SSL");
+        EXPECT_EQ(dialogtest::DlgItemText(expert, 1009), u"Enable stream compression");
+        EXPECT_EQ(dialogtest::DlgItemText(account, 1019), u"Jux PDA");
+        EXPECT_EQ(dialogtest::DlgItemText(account, kPort), u"5222");
+        // SSL switches the port shown beside the server, not the connection's.
+        Click(account, kSsl);
+        EXPECT_EQ(dialogtest::DlgItemText(account, kPort), u"5223");
+        Click(account, kSsl);
+        EXPECT_EQ(dialogtest::DlgItemText(account, kPort), u"5222");
+        Click(account, kSsl);
+        EXPECT_EQ(dialogtest::DlgItemText(expert, kPort), u"5222");
+
+        SetDlgItemTextW(account, kName, u"alice");
+        SetDlgItemTextW(account, kServer, u"example.org");
+        SetDlgItemTextW(account, kPort, u"5333");
+        CheckDlgButton(account, kSavePassword, BST_CHECKED);
+        SetDlgItemTextW(account, kPassword, u"twenty characters!!!");
+        sheet.SelectTab(1);
+        if (IsDlgButtonChecked(expert, kManual) == BST_CHECKED)
+            Click(expert, kManual);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(expert, kServer)));
+        jux::test::RunUntilIdle();
+        std::string shot = "jabber_expert_page_" + std::to_string(Dpi()) + "dpi.png";
+        EXPECT_TRUE(jux::test::SaveScreenshot(shot.c_str()));
+        sheet.Command(IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(Setting(u"Account name"), u"alice");
+    EXPECT_EQ(Setting(u"Account server"), u"example.org");
+    EXPECT_EQ(Number(u"Account port"), 5333);
+    EXPECT_EQ(Byte(u"SSL"), 1);
+    // With manual connection off the connection goes to the account's server.
+    EXPECT_EQ(Byte(u"Manual connection settings"), 0);
+    EXPECT_EQ(Setting(u"Manual connection server"), u"example.org");
+    EXPECT_EQ(Number(u"Manual connection port"), 5333);
+    for (int i = 0; i < 100 && m_counter.changes.load() == 0; ++i)
+        jux::test::RunFor(10);
+    EXPECT_EQ(m_counter.changes.load(), 1);
+}
+
+TEST_F(JabberPagesTest, StoredPasswordIsMaskedKeptAndCleared)
+{
+    RunSheet([&](ScriptedSheet& sheet) {
+        HWND account = sheet.PageWindow(0);
+        SetDlgItemTextW(account, kName, u"bob");
+        CheckDlgButton(account, kSavePassword, BST_CHECKED);
+        SetDlgItemTextW(account, kPassword, u"a rather long password of 38 chars..");
+        sheet.Command(IDOK);
+    });
+    // A long password is kept whole.
+    EXPECT_EQ(Str(JabberSettings(&m_services, m_account).GetPassword()), u"a rather long password of 38 chars..");
+    RunSheet([&](ScriptedSheet& sheet) {
+        HWND account = sheet.PageWindow(0);
+        // The password itself is never shown.
+        EXPECT_EQ(dialogtest::DlgItemText(account, kPassword), u"**************");
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(account, kShowPassword)));
+        EXPECT_EQ(IsDlgButtonChecked(account, kSavePassword), BST_CHECKED);
+        std::string shot = "jabber_account_page_" + std::to_string(Dpi()) + "dpi.png";
+        jux::test::RunUntilIdle();
+        EXPECT_TRUE(jux::test::SaveScreenshot(shot.c_str()));
+        sheet.Command(IDOK);  // untouched: the password stays
+    });
+    int changes = m_counter.changes.load();
+    RunSheet([&](ScriptedSheet& sheet) {
+        HWND account = sheet.PageWindow(0);
+        EXPECT_EQ(dialogtest::DlgItemText(account, kPassword), u"**************");
+        CheckDlgButton(account, kSavePassword, BST_UNCHECKED);
+        SetDlgItemTextW(account, 1019, u"Laptop");  // the resource alone: no "Account changed"
+        sheet.Command(IDOK);
+    });
+    RunSheet([&](ScriptedSheet& sheet) {
+        HWND account = sheet.PageWindow(0);
+        EXPECT_EQ(dialogtest::DlgItemText(account, kPassword), u"");
+        EXPECT_EQ(IsDlgButtonChecked(account, kSavePassword), BST_UNCHECKED);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(account, kShowPassword)));
+        sheet.Command(IDCANCEL);
+    });
+    jux::test::RunFor(100);
+    EXPECT_EQ(m_counter.changes.load(), changes);
+    EXPECT_EQ(Str(JabberSettings(&m_services, m_account).GetPassword()), u"");
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+// One account of the Vup network, the receiver of its own event queue "Vup".
+//
+// Threads: the program's requests, the network service's events and the
+// account's own events all arrive on the queue thread, which alone changes
+// the session state. Beside it run at most one keep-alive thread, one
+// reconnect thread and one login timer; they read the status and the saved
+// status (atomics), send through the sender's lock or post to the queue.
+// Calls from the GUI thread (status and privacy menus, the extended-status
+// picker) are posted to the queue; the extended-status texts have a lock of
+// their own because the picker reads them on the GUI thread.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "CEventsClient.h"
+#include "CFlapReader.h"
+#include "CJuxArray.h"
+#include "CJuxString.h"
+#include "CSnacLoginReply.h"
+#include "CVupAccountSettings.h"
+#include "CVupSender.h"
+#include "CVupTimerThread.h"
+#include "CapabilityList.h"
+#include "IXStatusAccount.h"
+#include "ServerListEntry.h"
+#include "VupAccountEnv.h"
+#include "XStatusList.h"
+
+struct AccountStatusInfo;
+struct ContactStatus;
+class CContactList;
+class CTime;
+class CNetConnection;
+class CSnacPacket;
+class CMenuItemInfo;
+
+class VupAccount final : public CEventsClient, public IXStatusAccount {
+public:
+    static constexpr int KeepAlivePeriodMs = 120000;
+    static constexpr int ReconnectDelayMs = 10000;
+    static constexpr int LoginTimeoutMs = 30000;
+
+    // Creates the account's queue; GetQueueId is 0 when that failed.
+    VupAccount(int accountNo, int managerQueue, const VupAccountEnv& env);
+    ~VupAccount();
+    VupAccount(const VupAccount&) = delete;
+    VupAccount& operator=(const VupAccount&) = delete;
+
+    int OnEvent(const JUX_GUID& sender, const CJuxString& name, CEventArg* first, CEventArg* second) override;
+
+    int GetAccountNo() const { return m_accountNo; }
+    int GetQueueId() const { return m_queueId; }
+    int GetStatus() const { return m_status.load(); }
+    CVupAccountSettings& Settings() { return m_settings; }
+
+    // Reads whole frames from the source and handles them; on the queue
+    // thread (the "Receive" handler), or by a caller that owns the account.
+    void HandleIncoming(IFlapSource& source);
+    // One whole frame (header included), by channel.
+    void HandleFrame(const BYTE* frame, int length);
+
+    // IXStatusAccount, from the picker on the GUI thread.
+    int GetXStatus() override;
+    void GetXStatusList(XStatusList& out) override;
+    bool SetXStatusText(unsigned row, const CJuxString& name, const CJuxString& description) override;
+    void SetXStatus(int number) override;
+
+    // From the status and privacy menus on the GUI thread: posted to the
+    // account's queue.
+    void PostStatusChoice(int status);
+    void PostPrivacyChoice(int mode);
+
+    int Disconnect();
+    void PostWarning(const CJuxString& text);
+    void GetStatusInfo(int status, AccountStatusInfo& info);
+    // On the queue thread ("Get status menu info").
+    void GetStatusMenuInfo(CJuxArray<CMenuItemInfo>& menu);
+
+private:
+    // Requests of the protocols manager.
+    int OnRequest(const CJuxString& name, CEventArg* first, CEventArg* second);
+    void OnCreate();
+    void OnDestroy();
+    void OnSetStatus(int status);
+    void OnNetworkEvent(const CJuxString& name, CEventArg* first, CEventArg* second);
+    void OnOwnEvent(const CJuxString& name, CEventArg* first);
+
+    // Login and session (VupAccountLogin.cpp).
+    int ChangeStatus(int status);
+    void ConnectToBos();
+    void HandleSignOn(const BYTE* frame, int length);
+    void HandleServerClose(const BYTE* frame, int length);
+    void HandleAuthSnac(const CSnacPacket& header, const BYTE* frame, int length);
+    void HandleServiceSnac(const CSnacPacket& header, const BYTE* frame, int length);
+    void HandleLocationSnac(const CSnacPacket& header, const BYTE* frame, int length);
+    void HandleOwnInfo(const BYTE* frame, int length);
+    void FinishLogin();
+    void SendBareSnac(WORD family, WORD subtype, DWORD requestId);
+    void LoginFailed(const CJuxString& warning, bool reconnect);
+
+    // Dispatcher and meta replies (VupAccountSnac.cpp).
+    void HandleSnac(const BYTE* frame, int length);
+    void HandleMetaSnac(const CSnacPacket& header, const BYTE* frame, int length);
+    void HandleOfflineMessage(const BYTE* frame, int length);
+    void HandleListSnac(const CSnacPacket& header, const BYTE* frame, int length);
+    // Hands an incoming message to the contact list; a sender who is not in
+    // the list is screened first (accept only from the list, anti-spam).
+    // True when it was delivered.
+    bool DeliverMessage(const CJuxString& sender, int kind, int image, const CJuxString& text,
+                        const CJuxString& secondText, const CTime& time);
+
+    // Keep-alive, reconnect and the login timer (VupAccountTimers.cpp).
+    void StartKeepAlive();
+    void ScheduleReconnect();
+    void CancelReconnect();
+    void StartLoginTimer();
+    void OnLoginTimeout(int login);
+
+    // Server-side list (VupAccountList.cpp).
+    void RequestList();
+    void BuildContactList();
+    int CreateGroupForItem(CContactList& list, const ServerListItem& item);
+    ServerListEntry* FindEntryByContactId(int contact);
+    ServerListEntry* FindContactEntry(const CJuxString& name);
+    ServerListEntry* FindPrivacyEntry();
+    WORD NewItemId();
+    int CreateContactForItem(CContactList& list, int group, const ServerListItem& item, const CJuxString& alias);
+    void FillContactStatusInfo(int contact, ContactStatus& status);
+
+    // Messages (VupAccountMessages.cpp).
+    void SendTextMessage(const ServerListEntry& entry, const CJuxString& text, int messageId);
+    void HandleMessageSnac(const CSnacPacket& header, const BYTE* frame, int length);
+    bool MaySeeUs(const ServerListEntry* entry);
+    void GetListMembership(const CJuxString& name, bool& visible, bool& invisible, bool& ignored);
+    static WORD GetProtocolVersion(const ServerListEntry& entry);
+
+    // Contacts' statuses (VupAccountContacts.cpp).
+    void HandleBuddySnac(const CSnacPacket& header, const BYTE* frame, int length);
+    static bool IsScreenNameContact(const CJuxString& name);
+    static CapabilityList CollectCapabilities(const ServerListEntry& entry);
+    static int GetClientKind(const ServerListEntry& entry);
+    void LoadListCache();
+    void SaveListCache();
+
+    // List edits and authorization (VupAccountEdits.cpp).
+    void OnEditRequest(const CJuxString& name, CEventArg* first, CEventArg* second);
+    void SendEdit(PendingListEdit::Kind kind, const ServerListItem& item);
+    ServerListEntry* FindGroupEntry(WORD groupId);
+    void DeleteLocalContacts();
+    void AddContactItem(int group, const CJuxString& accountName, const CJuxString& alias);
+    void RenameContact(int contact, const CJuxString& newName);
+    void MoveContact(int contact, int group);
+    void DeleteContact(int contact);
+    void AddToPrivacyList(int contact, WORD type);
+    void RemoveFromPrivacyList(int contact, WORD type);
+    void NotifyPrivacyFlag(const CJuxString& name, WORD type, BYTE on);
+    void HandleEditAck(const BYTE* frame, int length);
+    void ApplyEdit(const PendingListEdit& edit);
+    void HandleAuthRequest(const BYTE* frame, int length);
+    void HandleAuthReply(const BYTE* frame, int length);
+
+    // Privacy and extended status.
+    void SetPrivacyStatus(BYTE mode, bool forced);
+    void ApplyXStatus(int index);
+
+    // Helpers.
+    bool Send(const CVupSender::Packer& pack) { return m_sender.Send(pack); }
+    void PostStatusChanged();
+    void PostToSelf(const char16_t* name, CEventArg* first);
+    void SetConnection(CNetConnection* connection);
+    CContactList* ContactList();
+    DWORD OwnerNumber();
+
+    int m_accountNo;
+    int m_managerQueue;
+    int m_queueId = 0;
+    VupAccountEnv m_env;
+    std::unique_ptr<IVupNetwork> m_ownNetwork;
+    std::unique_ptr<IVupSettingsStore> m_ownSettings;
+    IVupNetwork* m_network;
+    CVupAccountSettings m_settings;
+    CVupSender m_sender;
+    CFlapReader m_reader;
+
+    std::atomic<int> m_status{0};
+    std::atomic<int> m_savedStatus{0};
+    int m_requestedStatus = 0;
+    CNetConnection* m_connection = nullptr;
+    bool m_serviceConnection = false;  // the current connection is the service one
+    bool m_serviceHello = false;       // its hello arrived
+    int m_loginNumber = 0;             // counts logins, so a late timer is known
+    CSnacLoginReply m_loginReply;
+    BYTE m_privacyMode = 0;
+    BYTE m_keepServer = 0;
+    CJuxArray<CJuxString> m_servers{10};
+    std::vector<ServerListEntry> m_itemList;
+    std::map<DWORD, PendingListEdit> m_pendingEdits;
+
+    std::mutex m_xStatusLock;
+    XStatusList m_xStatusList;
+    int m_xStatusIndex = 0;
+
+    CVupTimerThread m_keepAlive;
+    CVupTimerThread m_reconnect;
+    CVupTimerThread m_loginTimer;
+};

@@ -1,0 +1,281 @@
+// The server-side list as the account keeps it: lookups, the list cache,
+// the list's arrival at login and its reconciliation with the contact list.
+#include <cstdlib>
+#include <map>
+#include <set>
+
+#include "CContactList.h"
+#include "CPacketWriter.h"
+#include "CSnacListReply.h"
+#include "ContactStatus.h"
+#include "IVupSettingsStore.h"
+#include "ProtocolStatus.h"
+#include "VupAccount.h"
+#include "VupText.h"
+
+namespace {
+
+const CJuxString kListCache(u"CL data");
+const CJuxString kAccountNameKey(u"Account name");
+const CJuxString kAliasKey(u"CL Alias");
+
+CJuxString AliasOf(const ServerListItem& item)
+{
+    const CTLV* tlv = item.data.GetTLV(0x0131);
+    if (!tlv || tlv->GetDataLength() == 0 || !tlv->GetData())
+        return item.name;
+    return VupText::Decode(tlv->GetData(), tlv->GetDataLength(), VupText::CodePageUtf8);
+}
+
+struct UnitsLess {
+    bool operator()(const CJuxString& a, const CJuxString& b) const { return a < b; }
+};
+
+}  // namespace
+
+ServerListEntry* VupAccount::FindEntryByContactId(int contact)
+{
+    for (ServerListEntry& entry : m_itemList) {
+        if (entry.contactId == contact)
+            return &entry;
+    }
+    return nullptr;
+}
+
+ServerListEntry* VupAccount::FindContactEntry(const CJuxString& name)
+{
+    for (ServerListEntry& entry : m_itemList) {
+        if (entry.item.type == ServerListItem::Contact && entry.item.name == name)
+            return &entry;
+    }
+    return nullptr;
+}
+
+ServerListEntry* VupAccount::FindPrivacyEntry()
+{
+    for (ServerListEntry& entry : m_itemList) {
+        if (entry.item.type == ServerListItem::Privacy)
+            return &entry;
+    }
+    return nullptr;
+}
+
+WORD VupAccount::NewItemId()
+{
+    std::set<WORD> used;
+    for (const ServerListEntry& entry : m_itemList) {
+        used.insert(entry.item.itemId);
+        if (entry.item.type == ServerListItem::Group)
+            used.insert(entry.item.groupId);
+    }
+    WORD id = 1024;
+    while (used.count(id) && id != 0xFFFF)
+        ++id;
+    return id;
+}
+
+void VupAccount::RequestList()
+{
+    SendBareSnac(0x13, 0x04, static_cast<DWORD>(std::rand()));
+    m_itemList.clear();
+}
+
+void VupAccount::HandleListSnac(const CSnacPacket& header, const BYTE* frame, int length)
+{
+    if (header.GetSubtype() == 0x03) {
+        if (m_settings.GetLoadContactList()) {
+            RequestList();
+        } else {
+            BuildContactList();
+            if (m_status.load() == Protocols::StatusConnecting)
+                FinishLogin();
+        }
+        return;
+    }
+    switch (header.GetSubtype()) {
+    case 0x0E: HandleEditAck(frame, length); return;
+    case 0x19: HandleAuthRequest(frame, length); return;
+    case 0x1B: HandleAuthReply(frame, length); return;
+    case 0x06: break;
+    default: return;
+    }
+    CSnacListReply reply;
+    if (!reply.Unpack(frame, length))
+        return;  // a list that does not parse never reconciles anything
+    for (const ServerListItem& item : reply.GetItems()) {
+        ServerListEntry entry;
+        entry.item = item;
+        m_itemList.push_back(entry);
+    }
+    if (!reply.IsLastPacket())
+        return;
+    BuildContactList();
+    if (m_status.load() == Protocols::StatusConnecting)
+        FinishLogin();
+    else
+        SetPrivacyStatus(m_privacyMode, true);
+}
+
+int VupAccount::CreateGroupForItem(CContactList& list, const ServerListItem& item)
+{
+    const int group = list.AddGroup(static_cast<unsigned>(m_accountNo));
+    if (!group)
+        return 0;
+    list.SetString(group, kAccountNameKey, item.name);
+    list.SetString(group, kAliasKey, item.name);
+    list.NotifyGroupAdded(group);
+    return group;
+}
+
+int VupAccount::CreateContactForItem(CContactList& list, int group, const ServerListItem& item,
+                                     const CJuxString& alias)
+{
+    const int contact = list.AddContact(static_cast<unsigned>(m_accountNo), group);
+    if (!contact)
+        return 0;
+    list.SetString(contact, kAccountNameKey, item.name);
+    list.SetString(contact, kAliasKey, alias);
+    list.NotifyContactAdded(contact);
+    return contact;
+}
+
+void VupAccount::BuildContactList()
+{
+    CContactList* list = ContactList();
+    if (!list)
+        return;
+    CJuxArray<ContactListRef> refs(10);
+    list->GetAccountItems(static_cast<unsigned>(m_accountNo), refs);
+    std::map<CJuxString, int, UnitsLess> contacts;
+    std::map<CJuxString, int, UnitsLess> groups;
+    for (int i = 0; i < refs.Count(); ++i) {
+        const ContactListRef& ref = refs[i];
+        const int id = ref.contact ? ref.contact : ref.group;
+        CJuxString name;
+        list->GetString(id, kAccountNameKey, name);
+        auto& map = ref.contact ? contacts : groups;
+        map.emplace(name, id);
+    }
+
+    list->BeginTransaction();
+    // Groups first, so a contact listed before its group still finds it.
+    std::map<WORD, int> groupIds;  // server group id -> contact-list group
+    for (ServerListEntry& entry : m_itemList) {
+        if (entry.item.type != ServerListItem::Group || entry.item.groupId == 0)
+            continue;
+        auto existing = groups.find(entry.item.name);
+        if (existing != groups.end()) {
+            entry.contactId = existing->second;
+            groups.erase(existing);
+        } else {
+            entry.contactId = CreateGroupForItem(*list, entry.item);
+        }
+        groupIds.emplace(entry.item.groupId, entry.contactId);
+    }
+    for (ServerListEntry& entry : m_itemList) {
+        if (entry.item.type != ServerListItem::Contact)
+            continue;
+        auto group = groupIds.find(entry.item.groupId);
+        if (group == groupIds.end())
+            continue;  // contacts of no listed group are not shown
+        const CJuxString alias = AliasOf(entry.item);
+        auto existing = contacts.find(entry.item.name);
+        if (existing != contacts.end()) {
+            const int contact = existing->second;
+            contacts.erase(existing);
+            if (list->GetContactGroup(contact) != group->second)
+                list->MoveContact(contact, group->second);
+            entry.contactId = contact;
+            CJuxString shown;
+            list->GetString(contact, kAliasKey, shown);
+            if (entry.item.data.GetTLV(0x0131) && shown != alias) {
+                list->SetString(contact, kAliasKey, alias);
+                list->NotifyContactChanged(contact);
+            }
+        } else {
+            entry.contactId = CreateContactForItem(*list, group->second, entry.item, alias);
+        }
+        if (!entry.contactId)
+            continue;
+        // Privacy-list membership as contact properties.
+        const char16_t* keys[3] = {u"In visible list", u"In invisible list", u"In ignore list"};
+        const WORD types[3] = {ServerListItem::Visible, ServerListItem::Invisible, ServerListItem::Ignore};
+        bool changed = false;
+        BYTE flags[3] = {};
+        for (int k = 0; k < 3; ++k) {
+            for (const ServerListEntry& other : m_itemList)
+                flags[k] = flags[k] || (other.item.type == types[k] && other.item.name == entry.item.name);
+            unsigned char stored = 0;
+            list->GetByte(entry.contactId, CJuxString(keys[k]), stored);
+            changed = changed || (stored != 0) != (flags[k] != 0);
+        }
+        if (changed) {
+            for (int k = 0; k < 3; ++k) {
+                const unsigned char value = flags[k];
+                list->SetByte(entry.contactId, CJuxString(keys[k]), value);
+            }
+            ContactStatus status;
+            FillContactStatusInfo(entry.contactId, status);
+            list->NotifyContactStatusChanged(entry.contactId, status);
+        }
+    }
+    // What the server no longer lists: contacts in groups and groups go;
+    // top-level contacts stay as local entries.
+    for (const auto& [name, contact] : contacts) {
+        if (list->GetContactGroup(contact) != 0) {
+            list->DeleteContact(contact);
+        } else {
+            ServerListEntry local;
+            local.item.name = name;
+            local.contactId = contact;
+            m_itemList.push_back(local);
+        }
+    }
+    for (const auto& [name, group] : groups)
+        list->DeleteGroup(group);
+    list->EndTransaction();
+}
+
+void VupAccount::LoadListCache()
+{
+    std::vector<BYTE> cache;
+    if (!m_settings.Store().GetBinary(m_accountNo, kListCache, cache) || cache.empty())
+        return;
+    // The cache is the list reply's body without its closing time.
+    cache.insert(cache.end(), 4, 0);
+    CSnacListReply reader;
+    if (!reader.UnpackItems(cache.data(), static_cast<int>(cache.size())))
+        return;
+    m_itemList.clear();
+    for (const ServerListItem& item : reader.GetItems()) {
+        ServerListEntry entry;
+        entry.item = item;
+        m_itemList.push_back(entry);
+    }
+}
+
+void VupAccount::SaveListCache()
+{
+    CContactList* list = ContactList();
+    CPacketWriter w;
+    w.U8(0);
+    w.U16(0);
+    WORD count = 0;
+    for (const ServerListEntry& entry : m_itemList) {
+        if (list && entry.contactId && list->IsNotInList(entry.contactId))
+            continue;
+        const std::string name = VupText::Encode(entry.item.name, VupText::CodePageUtf8);
+        if (name.size() > 0xFFFF || entry.item.data.GetDataLength() > 0xFFFF || count == 0xFFFF)
+            continue;
+        w.U16(static_cast<WORD>(name.size()));
+        w.Bytes(name);
+        w.U16(entry.item.groupId);
+        w.U16(entry.item.itemId);
+        w.U16(entry.item.type);
+        w.U16(static_cast<WORD>(entry.item.data.GetDataLength()));
+        w.TlvCol(entry.item.data);
+        ++count;
+    }
+    w.Patch16(1, count);
+    m_settings.Store().SetBinary(m_accountNo, kListCache, w.Data(), static_cast<int>(w.Size()));
+}

@@ -1,0 +1,217 @@
+// The dialogs the real program opens from its contact list and main menu,
+// started headless with the test plug-in: copying a contact's name, a
+// contact's and the own details with the account's pages and their reload
+// when details arrive, an account's options, and "Don't sleep".
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CContactList.h"
+#include "CContactListCtrl.h"
+#include "CEventArgInt.h"
+#include "ContactListEvents.h"
+#include "IClAlerts.h"
+#include "CProtocolsManager.h"
+#include "CSettingsManager.h"
+#include "DialogScript.h"
+#include "ProgramIds.h"
+#include "ProgramTestSupport.h"
+#include "ServiceGuids.h"
+#include "jux/IdleTimer.h"
+#include "jux/TestScreen.h"
+
+namespace {
+
+using dialogtest::ClipboardText;
+using dialogtest::Later;
+using Lines = std::vector<std::string>;
+
+constexpr int kPageTemplate = 300;
+
+class ProgramDialogsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        jux::test::UseHeadlessScreen("240x320@96");
+    }
+
+    // The program with one test account whose contacts are in the list.
+    void StartWithContacts()
+    {
+        run = std::make_unique<ProgramRun>(folder);
+        ASSERT_TRUE(run->Start());
+        plugin = std::make_unique<TestPlugin>(folder.Path());
+        plugin->Set("page template", 0);
+        int now = static_cast<int>(time(nullptr));
+        Program().Settings()->WriteDword(CoreGuid, CJuxString(u"VerCheckTime"), &now);
+        account = Program().Protocols()->AddAccount(TestPlugin::Guid);
+        ASSERT_GT(account, 0);
+        CContactList* list = Program().ContactList();
+        CJuxArray<ContactListRef> items;
+        ASSERT_TRUE(RunUntil([&] { return list->GetAccountItems(static_cast<unsigned>(account), items); }));
+        plugin->FillList(account);
+        ASSERT_TRUE(RunUntil([&] {
+            CJuxArray<ContactListRef> filled;
+            if (!list->GetAccountItems(static_cast<unsigned>(account), filled))
+                return false;
+            for (int i = 0; i < filled.Count(); ++i) {
+                CJuxString alias;
+                if (filled[i].contact && list->GetString(filled[i].contact, CJuxString(ContactList::Keys::Alias), alias) &&
+                    Utf8(alias) == "Bea")
+                    bea = filled[i].contact;
+            }
+            return bea != 0;
+        }));
+        plugin->TakeLog();
+    }
+
+    CProgram& Program() { return run->Program(); }
+
+    // Makes Bea the current item and returns the command of the entry of
+    // her menu (the right soft key's) with that text.
+    int BeaMenuCommand(const std::string& text)
+    {
+        CContactListCtrl* control = Program().ContactListCtrl();
+        int command = 0;
+        RunUntil([&] {
+            {
+                CJuxLock lock(control->TreeLock());
+                if (CCLItem* item = control->FindByRef(CCLItem::Kind::Contact, bea))
+                    control->SetCurrentItem(item);
+            }
+            jux::test::RunUntilIdle();
+            CMainWindow& window = Program().Window();
+            for (const std::string& entry : DescribeMenu(window.GetRightSoftKeyMenu(window.MenuBar()))) {
+                if (entry.rfind(text + "#", 0) == 0)
+                    command = std::stoi(entry.substr(text.size() + 1));
+            }
+            return command != 0;
+        });
+        return command;
+    }
+
+    // The test plug-in's log lines that start with the prefix.
+    Lines PluginLines(const std::string& prefix)
+    {
+        Lines lines;
+        std::string log = plugin->TakeLog();
+        size_t start = 0;
+        while (start < log.size()) {
+            size_t end = log.find('\n', start);
+            std::string line = log.substr(start, end - start);
+            if (line.rfind(prefix, 0) == 0)
+                lines.push_back(line);
+            start = end == std::string::npos ? log.size() : end + 1;
+        }
+        return lines;
+    }
+
+    TempProgramFolder folder;
+    std::unique_ptr<ProgramRun> run;
+    std::unique_ptr<TestPlugin> plugin;
+    int account = 0;
+    int bea = 0;
+};
+
+TEST_F(ProgramDialogsTest, CopyContactNamePutsTheAliasOnTheClipboard)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithContacts());
+    int copy = BeaMenuCommand("Copy contact name");
+    ASSERT_NE(copy, 0);
+    SendMessageW(Program().MainWindow(), WM_COMMAND, static_cast<WPARAM>(copy), 0);
+    EXPECT_EQ(ClipboardText(), u"Bea");
+}
+
+TEST_F(ProgramDialogsTest, ContactDetailsShowTheAccountsPagesAndReloadWhenDetailsArrive)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithContacts());
+    plugin->Set("page template", kPageTemplate);
+    int details = BeaMenuCommand("Contact details");
+    ASSERT_NE(details, 0);
+    std::string bid = std::to_string(bea);
+    Lines seen;
+    bool shown = false;
+    Later([&] {
+        shown = jux::test::FindWindowByText(u"Page of the test plug-in", u"STATIC") != nullptr;
+        seen = PluginLines("page");
+        auto post = [&](const char16_t* event, int first, int second) {
+            Program().Services().PostEvent(Program().GuiQueue(), ProtocolsGuid, CJuxString(event),
+                                           new CEventArgInt(first), second ? new CEventArgInt(second) : nullptr,
+                                           false);
+        };
+        // Another contact's details, and the own details: no reload.
+        post(u"Contact details received", account, bea + 1000);
+        post(u"Details received", account, 0);
+        // Bea's, once of each kind: two reloads.
+        post(u"Contact details received", account, bea);
+        post(u"Details received", account, bea);
+        RunUntil([&] {
+            Lines more = PluginLines("page");
+            seen.insert(seen.end(), more.begin(), more.end());
+            return seen.size() >= 3;
+        }, 2000);
+        jux::test::RunFor(200);
+        Lines more = PluginLines("page");
+        seen.insert(seen.end(), more.begin(), more.end());
+        jux::test::PressKey(VK_TSOFT2);  // Close: nothing stored
+    });
+    SendMessageW(Program().MainWindow(), WM_COMMAND, static_cast<WPARAM>(details), 0);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(seen, (Lines{"page 0 " + bid, "page 0 " + bid, "page 0 " + bid}));
+    EXPECT_TRUE(PluginLines("page").empty());
+    // With the dialog closed a report reaches no dialog.
+    Program().Services().PostEvent(Program().GuiQueue(), ProtocolsGuid, CJuxString(u"Contact details received"),
+                                   new CEventArgInt(account), new CEventArgInt(bea), false);
+    jux::test::RunFor(100);
+    EXPECT_TRUE(PluginLines("page").empty());
+}
+
+TEST_F(ProgramDialogsTest, OwnDetailsFromTheMainMenuStoreOnOk)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithContacts());
+    plugin->Set("page template", kPageTemplate);
+    std::string aid = std::to_string(account);
+    Lines seen;
+    Later([&] {
+        seen = PluginLines("page");
+        Program().Services().PostEvent(Program().GuiQueue(), ProtocolsGuid, CJuxString(u"Details received"),
+                                       new CEventArgInt(account), nullptr, false);
+        RunUntil([&] {
+            Lines more = PluginLines("page");
+            seen.insert(seen.end(), more.begin(), more.end());
+            return seen.size() >= 2;
+        }, 2000);
+        // The title bar's OK stores every page.
+        HWND label = jux::test::FindWindowByText(u"Page of the test plug-in", u"STATIC");
+        ASSERT_TRUE(label);
+        SendMessageW(GetParent(GetParent(label)), WM_COMMAND, IDOK, 0);
+    });
+    // The second entry of "View/change my details" with one account.
+    SendMessageW(Program().MainWindow(), WM_COMMAND, ID_ACCOUNT_ENTRY_FIRST + 1, 0);
+    Lines stored = PluginLines("page");
+    EXPECT_EQ(seen, (Lines{"page 0 " + aid, "page 0 " + aid}));
+    EXPECT_EQ(stored, (Lines{"page 2 " + aid, "page 1 " + aid}));
+}
+
+TEST_F(ProgramDialogsTest, AccountOptionsAskTheAccountForItsPages)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithContacts());
+    // Without a page of its own the sheet closes at once.
+    Program().ContactListCtrl()->Dialogs()->ShowAccountOptions(Program().MainWindow(), account);
+    std::string log = plugin->TakeLog();
+    EXPECT_NE(log.find(std::to_string(account) + " Get options dlg info"), std::string::npos) << log;
+}
+
+TEST_F(ProgramDialogsTest, DontSleepKeepsResettingTheIdleTimer)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithContacts());
+    unsigned before = jux::IdleTimerResetCount();
+    jux::test::RunFor(1500);
+    EXPECT_EQ(jux::IdleTimerResetCount(), before);
+    char on = 1;
+    Program().Settings()->WriteByte(GuiGuid, CJuxString(u"Don't sleep"), &on);
+    EXPECT_TRUE(RunUntil([&] { return jux::IdleTimerResetCount() > before; }, 5000));
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// Settings survive a program that is killed: a change made through the
+// program reaches the settings file while it runs, and the next start has it.
+// The killed program is this test binary run again with only the child case.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "CSettingsManager.h"
+#include "ProgramIds.h"
+#include "ProgramTestSupport.h"
+#include "ServiceGuids.h"
+#include "jux/TestScreen.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr char kChildFolder[] = "JUX_KILL_TEST_FOLDER";
+
+void UseTestScreen()
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    jux::test::UseHeadlessScreen("240x320@96");
+}
+
+// "CL online only" as a program reading the file now would see it (from a
+// copy: a store writes its file back when it goes).
+int StoredOnlineOnly(const std::string& folder)
+{
+    std::string copy = folder + "settings.copy";
+    std::filesystem::remove(copy);
+    std::error_code missing;
+    std::filesystem::copy_file(folder + "settings.jux", copy, missing);
+    Services::CServicesManager services;
+    CSettingsManager reader(services, CJuxString(copy.c_str(), 65001));
+    char value = -1;
+    return reader.ReadByte(GuiGuid, CJuxString(u"CL online only"), &value) ? value : -1;
+}
+
+}  // namespace
+
+// The child: starts the program, changes an option through its menu command
+// and runs until it is killed.
+TEST(ProgramKillChild, RunsUntilKilled)
+{
+    const char* folder = std::getenv(kChildFolder);
+    if (!folder)
+        GTEST_SKIP() << "run by ProgramKill only";
+    UseTestScreen();
+    ProgramRun run(CJuxString(folder, 65001));
+    ASSERT_TRUE(run.Start());
+    int now = static_cast<int>(time(nullptr));
+    run.Program().Settings()->WriteDword(CoreGuid, CJuxString(u"VerCheckTime"), &now);
+    SendMessageW(run.Program().MainWindow(), WM_COMMAND, ID_OFFLINE_CONTACTS, 0);
+    std::ofstream(std::string(folder) + "changed") << "1";
+    RunUntil([] { return false; }, 600000);
+}
+
+TEST(ProgramKill, ChangeMadeBeforeAKillIsThereAtTheNextStart)
+{
+    TempProgramFolder folder;
+    std::string variable = std::string(kChildFolder) + "=" + folder.Path();
+    std::vector<std::string> env = {variable};
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    std::string filter = "--gtest_filter=ProgramKillChild.RunsUntilKilled";
+    char* argv[] = {self, filter.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, self, nullptr, nullptr, argv, envp.data()), 0);
+
+    // Until the option is on disk, not merely in the running program.
+    bool changed = false;
+    bool stored = false;
+    for (int i = 0; i < 600 && !stored; ++i) {
+        usleep(50000);
+        changed = changed || access((folder.Path() + "changed").c_str(), F_OK) == 0;
+        stored = changed && StoredOnlineOnly(folder.Path()) == 0;
+    }
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(changed) << "the child program did not start";
+    EXPECT_TRUE(stored) << "the change never reached the settings file";
+
+    UseTestScreen();
+    ProgramRun next(folder.Dir());
+    ASSERT_TRUE(next.Start());
+    char onlineOnly = -1;
+    ASSERT_TRUE(next.Program().Settings()->ReadByte(GuiGuid, CJuxString(u"CL online only"), &onlineOnly));
+    EXPECT_EQ(onlineOnly, 0);
+}

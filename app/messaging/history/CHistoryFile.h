@@ -1,0 +1,58 @@
+// Operations on one history file (format in HistoryFormat.h), each under one
+// process-wide lock: the writer runs on the contact-list control's thread,
+// readers and delete on the GUI thread. Files are opened without sharing.
+// The file of the last append stays open for the next one (a run of messages
+// to one contact); any other call closes it first, and CloseWriter closes it.
+//
+// Appending writes the record first, at the end that the header states, and
+// only then the header: a record is counted only once it is whole, and a
+// failed write is cut back off, so the count never promises a record that is
+// not there. A process killed in between leaves an uncounted tail, which the
+// next append overwrites.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "CJuxString.h"
+#include "HistoryFormat.h"
+
+class CHistoryFile {
+public:
+    // Appends one record to the file at path (a device path), creating the
+    // file with the two names in its header when it is missing or empty. The
+    // text is cut to 65535 UTF-8 bytes on a character boundary. A HistoryResult;
+    // a file whose header cannot be read is left untouched.
+    static int Append(const CJuxString& path, const CJuxString& accountName, const CJuxString& alias,
+                      uint32_t time, int direction, const CJuxString& text);
+
+    // The newest `last` records (every record when last < 0 or when there are
+    // no more), oldest first. A record that cannot be read whole ends the
+    // list: the records before it are kept and the result is HistoryIoFailed,
+    // as it is when the records do not end where the header's total says.
+    static int Read(const CJuxString& path, int last, std::vector<HistoryRecord>& records,
+                    HistoryHeader* header = nullptr);
+
+    // True when the file was there and is gone.
+    static bool Delete(const CJuxString& path);
+
+    // UTF-8 of a text, at most maxBytes, cut before a character that does not fit.
+    static std::string ToUtf8(const CJuxString& text, size_t maxBytes);
+
+    static std::vector<unsigned char> EncodeHeader(const HistoryHeader& header);
+    static std::vector<unsigned char> EncodeRecord(const HistoryRecord& record);
+
+    static void CloseWriter();
+
+    static std::mutex& Lock();
+
+private:
+    struct WriterCache;
+    static WriterCache& Cache();
+    // Makes the cache hold the file at path with its header read; size: the
+    // file's size now.
+    static int OpenForAppend(const CJuxString& path, const CJuxString& accountName, const CJuxString& alias,
+                             uint64_t& size);
+};

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include <jux/TestScreen.h>
+
+#include "CChatLogView.h"
+#include "CHistoryDlg.h"
+#include "CMenuInfo.h"
+#include "CMsgWindowSettings.h"
+#include "HIDPI.h"
+#include "HistoryIds.h"
+#include "HistoryTestSupport.h"
+#include "SoftKeyText.h"
+#include "VolumeKeyHook.h"
+
+using namespace HistoryTest;
+
+namespace {
+
+constexpr UINT kRunScript = WM_APP + 1;
+
+// The viewer with a script run once it is up, and its menu answered by the test.
+class ScriptedViewer : public CHistoryDlg {
+public:
+    using CHistoryDlg::CHistoryDlg;
+
+    std::function<void(ScriptedViewer&)> script;
+    int menuAnswer = 0;
+    int menusShown = 0;
+
+    void OnInitDialog() override
+    {
+        CHistoryDlg::OnInitDialog();
+        PostMessageW(GetHwnd(), kRunScript, 0, 0);
+    }
+    INT_PTR DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == kRunScript) {
+            if (script)
+                script(*this);
+            EndDialog(IDCANCEL);
+            return 1;
+        }
+        return CHistoryDlg::DialogProc(hwnd, message, wParam, lParam);
+    }
+    void Click(int id) { SendMessageW(GetHwnd(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    void SetFindText(const char16_t* text) { SetDlgItemTextW(GetHwnd(), IDC_HISTORY_FIND_TEXT, text); }
+    std::string MenuLabel()
+    {
+        CMenuInfo menu;
+        FillMenu(menu);
+        return Utf8(menu[0].text);
+    }
+    // The view's top edge in the dialog's client area.
+    int ViewTop()
+    {
+        RECT r{};
+        GetWindowRect(*GetView(), &r);
+        MapWindowPoints(nullptr, GetHwnd(), reinterpret_cast<POINT*>(&r), 2);
+        return r.top;
+    }
+
+protected:
+    int TrackMenu(HMENU, int, int) override
+    {
+        ++menusShown;
+        return menuAnswer;
+    }
+};
+
+class HistoryViewer : public HistoryFixture {
+protected:
+    static void SetUpTestSuite()
+    {
+        jux::test::UseHeadlessScreen("480x640@192");
+        g_HIDPI_LogPixelsX = g_HIDPI_LogPixelsY = 192;
+    }
+    void SetUp() override
+    {
+        HistoryFixture::SetUp();
+        bob = Contact(1, group, "bob", "Bob");
+        context.services = services.get();
+        context.programDir = Text(dir);
+    }
+    void TearDown() override
+    {
+        jux::test::RunUntilIdle();
+        SetVolumeScrollTarget(nullptr);
+        HistoryFixture::TearDown();
+    }
+    void Save(const std::vector<std::string>& texts)
+    {
+        for (size_t i = 0; i < texts.size(); ++i)
+            ASSERT_EQ(store->SaveHistoryMessage(bob, static_cast<int>(i % 2), 1600000000 + i, Text(texts[i])),
+                      HistoryOk);
+    }
+    void Run(const std::function<void(ScriptedViewer&)>& script, IChatLogOwner* page = nullptr)
+    {
+        ScriptedViewer viewer(nullptr, page, bob, context);
+        viewer.script = script;
+        EXPECT_EQ(viewer.DoModal(), IDCANCEL);
+    }
+
+    int bob = 0;
+    HistoryViewerContext context;
+};
+
+}  // namespace
+
+TEST_F(HistoryViewer, ShowsEveryMessageAndItsCountInTheMenu)
+{
+    Save({"first", "second", "third"});
+    Run([&](ScriptedViewer& v) {
+        EXPECT_EQ(v.GetTotal(), 3);
+        EXPECT_EQ(v.MenuLabel(), "Total: 3");
+        std::u16string text = v.GetView()->GetText();
+        EXPECT_NE(text.find(u"first"), std::u16string::npos);
+        EXPECT_NE(text.find(u"third"), std::u16string::npos);
+        EXPECT_LT(text.find(u"first"), text.find(u"third"));
+        // Opened from the contact list: the log has no "Quote".
+        CMenuInfo context;
+        v.GetView()->FillContextMenu(context);
+        EXPECT_EQ(context.Count(), 2);
+        // The menu's commands come back through the tracked popup.
+        v.menuAnswer = IDM_HISTORY_REFRESH;
+        v.Click(IDM_HISTORY_MENU);
+        EXPECT_EQ(v.menusShown, 1);
+        EXPECT_EQ(v.GetTotal(), 3);
+    });
+}
+
+TEST_F(HistoryViewer, DeleteEmptiesAtOnceAndRefreshShowsNothing)
+{
+    Save({"gone"});
+    std::string path = Path(bob);
+    Run([&](ScriptedViewer& v) {
+        v.RunCommand(IDM_HISTORY_DELETE);
+        EXPECT_NE(::access(path.c_str(), F_OK), 0);
+        EXPECT_EQ(v.GetTotal(), 0);
+        v.RunCommand(IDM_HISTORY_REFRESH);
+        EXPECT_EQ(v.MenuLabel(), "Total: 0");
+        EXPECT_EQ(v.GetView()->GetText().find(u"gone"), std::u16string::npos);
+        EXPECT_TRUE(::IsWindow(v.GetHwnd()));  // the viewer stays open
+    });
+}
+
+TEST_F(HistoryViewer, SaveAsWritesTheShownLogAsUtf8WithAByteOrderMark)
+{
+    std::string text = Path(bob).substr(0, Path(bob).size() - 4) + ".txt";
+    Run([&](ScriptedViewer& v) { v.RunCommand(IDM_HISTORY_SAVE_AS); });  // no history yet
+    Bytes empty = ReadBytes(text);
+    EXPECT_EQ(empty, (Bytes{0xEF, 0xBB, 0xBF}));
+
+    Save({"Привет", "hello"});
+    std::u16string shown;
+    Run([&](ScriptedViewer& v) {
+        shown = v.GetView()->GetText();
+        v.RunCommand(IDM_HISTORY_SAVE_AS);
+    });
+    Bytes saved = ReadBytes(text);
+    ASSERT_GE(saved.size(), 3u);
+    EXPECT_EQ(Bytes(saved.begin(), saved.begin() + 3), (Bytes{0xEF, 0xBB, 0xBF}));
+    std::string utf8(saved.begin() + 3, saved.end());
+    EXPECT_EQ(utf8, Utf8(CJuxString(shown.c_str())));
+    EXPECT_NE(utf8.find("Привет"), std::string::npos);
+}
+
+TEST_F(HistoryViewer, FindPanelMovesTheLogAndFindsOneOccurrenceAfterAnother)
+{
+    Save({"apple pie", "plain", "apple juice", "one apple"});
+    Run([&](ScriptedViewer& v) {
+        HWND bar = v.GetMenuBar();
+        EXPECT_EQ(SoftKeyText(bar, 0), u"Find >");
+        EXPECT_EQ(SoftKeyText(bar, 1), u"Menu");
+        EXPECT_EQ(v.ViewTop(), 0);
+        v.Click(IDM_HISTORY_FIND);
+        ASSERT_TRUE(v.IsFindVisible());
+        EXPECT_EQ(SoftKeyText(bar, 0), u"Find <");
+        RECT box{};
+        GetWindowRect(GetDlgItem(v.GetHwnd(), IDC_HISTORY_MATCH_CASE), &box);
+        MapWindowPoints(nullptr, v.GetHwnd(), reinterpret_cast<POINT*>(&box), 2);
+        EXPECT_EQ(v.ViewTop(), box.bottom + 2);  // 1 pixel at 96 dpi
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(v.GetHwnd(), IDC_HISTORY_FIND_TEXT)));
+
+        // "->" with the same text moves on; another text starts again.
+        CLayoutDocument* document = v.GetView()->GetDocument();
+        auto found = [&] {
+            std::u16string text;
+            document->AppendSelectedText(text);
+            return text;
+        };
+        v.SetFindText(u"apple");
+        v.Click(IDC_HISTORY_FIND_GO);
+        EXPECT_EQ(found(), u"apple");
+        EXPECT_EQ(document->GetFindEntry(), 0);
+        v.Click(IDC_HISTORY_FIND_GO);
+        EXPECT_EQ(found(), u"apple");
+        EXPECT_EQ(document->GetFindEntry(), 2);
+        v.SetFindText(u"APPLE");
+        v.Click(IDC_HISTORY_FIND_GO);
+        EXPECT_EQ(found(), u"apple");
+        EXPECT_EQ(document->GetFindEntry(), 0);
+        // Match case and whole word come from the two boxes.
+        CheckDlgButton(v.GetHwnd(), IDC_HISTORY_MATCH_CASE, BST_CHECKED);
+        v.Click(IDC_HISTORY_FIND_GO);
+        EXPECT_EQ(document->GetFindEntry(), -1);
+        CheckDlgButton(v.GetHwnd(), IDC_HISTORY_MATCH_CASE, BST_UNCHECKED);
+        CheckDlgButton(v.GetHwnd(), IDC_HISTORY_WHOLE_WORD, BST_CHECKED);
+        v.SetFindText(u"pi");
+        v.Click(IDC_HISTORY_FIND_GO);
+        EXPECT_EQ(document->GetFindEntry(), -1);
+        v.SetFindText(u"");
+        v.Click(IDC_HISTORY_FIND_GO);  // nothing to find: nothing happens
+        EXPECT_EQ(document->GetFindEntry(), -1);
+
+        v.Click(IDM_HISTORY_FIND);
+        EXPECT_EQ(v.ViewTop(), 0);
+        EXPECT_EQ(SoftKeyText(bar, 0), u"Find >");
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(v.GetHwnd(), IDC_HISTORY_FIND_TEXT)));
+    });
+}
+
+// While the viewer is open the volume keys scroll its log; afterwards they
+// go back to the window that had them.
+TEST_F(HistoryViewer, TakesTheVolumeKeysWhileOpen)
+{
+    HWND chat = CreateWindowExW(0, u"STATIC", u"chat", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    CMsgWindowSettings settings(nullptr, nullptr);
+    context.settings = &settings;
+    SetVolumeScrollTarget(chat);
+    Run([&](ScriptedViewer& v) { EXPECT_EQ(GetVolumeScrollTarget(), v.GetHwnd()); });
+    EXPECT_EQ(GetVolumeScrollTarget(), chat);
+
+    settings.control.volumeForScroll = 0;
+    Run([&](ScriptedViewer&) { EXPECT_EQ(GetVolumeScrollTarget(), chat); });
+    DestroyWindow(chat);
+}

@@ -1,0 +1,113 @@
+// The scrolling window that shows a chat log: it owns the layout document
+// and turns window messages into its operations: painting at the scroll
+// position, layout for its width, stylus and keyboard selection with a caret,
+// copying, quoting into the owner page's input, the context menu, finding
+// text and the delivery pictures of sent messages.
+//
+// GUI thread only; items made on other threads reach the view's host by
+// posted window messages.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "AppearanceMessages.h"
+#include "CChatLogDefaults.h"
+#include "CHostDC.h"
+#include "CLayoutDocument.h"
+#include "CMenuInfo.h"
+#include "CScrollWnd.h"
+#include "ChatMessageItem.h"
+#include "FindOptions.h"
+#include "ILayoutHost.h"
+#include "IChatLogOwner.h"
+
+class CChatLogView : public CScrollWnd, public ILayoutHost {
+public:
+    enum Command : int { CmdCopy = 1000, CmdCopyAll = 1001, CmdQuote = 1002 };
+    static constexpr UINT kAutoScrollTimer = 2000;
+
+    // options: the message window's settings and fonts, read at the moment
+    // of use; null uses defaults of the view's own.
+    CChatLogView(HINSTANCE instance, HWND parent, IChatLogOwner* owner, bool noSmileys,
+                 const ChatLogOptions* options = nullptr);
+    ~CChatLogView() override;
+
+    int Create(const RECT& rect);
+    void AddItem(const ChatMessageItem& item);
+    void Relayout();
+    void Clear();
+    void SetMessageAck(int messageId, int picture);
+    void Find(const WCHAR* text, const FindOptions& options);
+    void FindNext(const WCHAR* text, const FindOptions& options);
+    // The whole log in the copy-all form.
+    std::u16string GetText();
+    void Copy();
+    void CopyAll();
+    void Quote();
+    void ShowContextMenu(int x, int y);
+    void FillContextMenu(CMenuInfo& menu);
+    void SetOptions(const ChatLogOptions* options);
+
+    CLayoutDocument* GetDocument() const { return m_document.get(); }
+    POINT GetSelStart() const { return m_selStart; }
+    POINT GetSelEnd() const { return m_selEnd; }
+    bool IsSelecting() const { return m_selecting != 0; }
+    int GetAutoScroll() const { return m_autoScroll; }
+    int GetPosition() const { return GetScrollPos(); }
+    bool HasSelection() const { return m_selStart.x != m_selEnd.x || m_selStart.y != m_selEnd.y; }
+    // The selected text as Copy puts it on the clipboard.
+    std::u16string GetSelectedText();
+    // Text of a quote of the selection.
+    static std::u16string MakeQuote(const std::u16string& text);
+
+    // What the layout asks of its host.
+    HWND GetHostWindow() override { return m_hWnd; }
+    HINSTANCE GetHostInstance() override { return GetInstance(); }
+    HDC AcquireDC() override { return m_dc.Acquire(m_hWnd); }
+    void GiveBackDC() override { m_dc.Release(); }
+    const ChatLogOptions& GetOptions() override;
+    HFONT GetFont(LayoutFont font) override;
+    int MeasureText(HDC dc, LayoutFont font, const WCHAR* text, int n, int* widths) override;
+    COLORREF GetColor(int entry) override;
+    CSmileySet* GetSmileys() override;
+    void DrawPicture(int image, HDC dc, const RECT& rect, BYTE alpha) override;
+    void OpenLink(const WCHAR* target) override;
+    int GetViewHeight() override { return GetClientHeight(); }
+
+protected:
+    void OnCreate() override;
+    void OnPaint(CJuxDrawContext* context) override;
+    void OnWindowPosChanged(WINDOWPOS* pos) override;
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    HBRUSH GetBkBrush() override;
+    void OnScroll() override;
+
+private:
+    int LineHeight();
+    int DocumentHeight() const;
+    void ApplySelection();
+    POINT PlaceCaret(const POINT& point);
+    void UpdateCaret();
+    void MoveFocus(bool previous);
+    void CursorMove(int move);
+    void OnKeyDown(UINT key);
+    LRESULT OnChar(WPARAM wParam, LPARAM lParam);
+    void OnStylusDown(int x, int y);
+    void OnStylusMove(int x, int y);
+    void StopAutoScroll();
+    void OnAutoScroll();
+    void PutOnClipboard(const std::u16string& text);
+
+    IChatLogOwner* m_owner;
+    std::unique_ptr<CChatLogDefaults> m_defaults;
+    const ChatLogOptions* m_options;
+    std::unique_ptr<CLayoutDocument> m_document;
+    bool m_noSmileys;
+    int m_selecting = 0;
+    POINT m_selStart{0, 0};
+    POINT m_selEnd{0, 0};
+    int m_autoScroll = 0;
+    bool m_hasCaret = false;
+    CSharedDC m_dc;
+};

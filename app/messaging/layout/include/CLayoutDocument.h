@@ -1,0 +1,69 @@
+// The root of a chat log: its entries (messages, info lines, separators),
+// oldest first, laid out one below the other 3 pixels apart. It draws the
+// visible ones, spreads selection, copying, search, taps and the keyboard
+// cursor over them, marks sent messages delivered, and keeps the number of
+// animated smileys in the log within the "Smailes Num" setting, newest
+// messages first.
+//
+// GUI thread only; items made on other threads arrive through the view's
+// posted messages.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "CLayoutBlock.h"
+#include "ChatMessageItem.h"
+
+class CLayoutDocument : public CLayoutBlock {
+public:
+    CLayoutDocument(ILayoutHost* host, bool noSmileys);
+    ~CLayoutDocument() override;
+
+    int GetType() const override { return 0; }
+    void Draw(HDC& dc, int scroll) override;
+    void SetSelection(const POINT& from, const POINT& to, HDC& dc) override;
+    void ClearSelection() override;
+    void AppendSelectedText(std::u16string& buffer) override;
+    bool OnTap(const POINT& pt) override;
+    POINT& HitTest(POINT& result, const POINT& pt, HDC& dc) override;
+    void ResetCursor() override;
+    POINT& MoveCursor(POINT& result, int move, HDC& dc) override;
+    RECT& Layout(RECT& rect) override;
+    int Find(const WCHAR* needle, const FindOptions& options, HDC& dc) override;
+    void ResetFind() override;
+    void AppendText(std::u16string& buffer) override;
+
+    // Appends an entry for the item and lays it out below the others.
+    void AddItem(const ChatMessageItem& item);
+    void Clear();
+    // The newest message entry with the id gets the picture.
+    void SetMessageAck(int messageId, int image);
+    void MoveImageWindows(int scroll);
+    // Turns every smiley back into text (the smiley set is going away).
+    void RemoveAllSmileys();
+
+    int GetCount() const { return static_cast<int>(m_entries.size()); }
+    CLayoutBlock* GetEntry(int index) const { return m_entries[index].get(); }
+    int GetCursorEntry() const { return m_cursorEntry; }
+    int GetFindEntry() const { return m_findEntry; }
+    // Index of the first entry whose bottom lies below y (the count when none).
+    int FirstEntryBelow(int y) const;
+
+private:
+    // Lays entries [from, to] out again, the first keeping its top.
+    void Relayout(int from, int to);
+    void ApplySmileyBudget();
+    int Gap() const;
+    int Previous(int index) const;
+    int Next(int index) const;
+
+    std::vector<std::unique_ptr<CLayoutBlock>> m_entries;
+    bool m_noSmileys;
+    int m_findEntry = -1;
+    int m_cursorEntry = -1;
+    // Every message entry below this index shows no smiley pictures any more.
+    int m_smileyFloor = 0;
+    // Entries that had smiley windows when last looked at, oldest first.
+    std::vector<int> m_withSmileys;
+};

@@ -1,0 +1,393 @@
+#include "CLayoutDocument.h"
+
+#include "CHostDC.h"
+#include "CLayoutHeader.h"
+#include "CLayoutInfo.h"
+#include "CLayoutMessage.h"
+#include "CLayoutMessageText.h"
+#include "CLayoutSeparator.h"
+#include "LayoutMetrics.h"
+
+namespace {
+
+CLayoutMessageText* BodyOf(CLayoutBlock* entry)
+{
+    return entry->GetType() == 2 ? static_cast<CLayoutMessage*>(entry)->GetBody() : nullptr;
+}
+
+bool Untouched(const POINT& p) { return p.x == -1 && p.y == -1; }
+
+}  // namespace
+
+CLayoutDocument::CLayoutDocument(ILayoutHost* host, bool noSmileys) : CLayoutBlock(host), m_noSmileys(noSmileys) {}
+
+CLayoutDocument::~CLayoutDocument()
+{
+    m_entries.clear();
+}
+
+int CLayoutDocument::Gap() const
+{
+    return Layout::ScaleY(3);
+}
+
+// ---- Entries -------------------------------------------------------------------
+
+void CLayoutDocument::AddItem(const ChatMessageItem& item)
+{
+    CHostDC dc(m_host);  // one context for all the measuring below
+    std::unique_ptr<CLayoutBlock> entry;
+    switch (item.kind) {
+    case ChatMessageItem::Incoming:
+    case ChatMessageItem::Outgoing: {
+        const bool outgoing = item.kind == ChatMessageItem::Outgoing;
+        entry = std::make_unique<CLayoutMessage>(outgoing ? item.messageId : 0, item.imageId,
+                                                 static_cast<const WCHAR*>(item.sender),
+                                                 static_cast<const WCHAR*>(item.timeText),
+                                                 static_cast<const WCHAR*>(item.text), outgoing, m_host, m_noSmileys);
+        break;
+    }
+    case ChatMessageItem::Service:
+        entry = std::make_unique<CLayoutInfo>(item.imageId, static_cast<const WCHAR*>(item.sender),
+                                              static_cast<const WCHAR*>(item.timeText), m_host);
+        break;
+    case ChatMessageItem::Separator:
+        entry = std::make_unique<CLayoutSeparator>(m_host);
+        break;
+    default:
+        return;
+    }
+    m_entries.push_back(std::move(entry));
+    ApplySmileyBudget();
+    const bool only = m_entries.size() == 1;
+    RECT rect{m_rect.left, only ? m_rect.bottom : m_rect.bottom + Gap(), m_rect.right, 0};
+    if (only)
+        rect.top = m_rect.top;
+    m_entries.back()->Layout(rect);
+    m_rect.bottom = rect.bottom;
+    if (CLayoutMessageText* body = BodyOf(m_entries.back().get()); body && body->GetSmileyCount() > 0)
+        m_withSmileys.push_back(static_cast<int>(m_entries.size()) - 1);
+}
+
+void CLayoutDocument::ApplySmileyBudget()
+{
+    const int last = static_cast<int>(m_entries.size()) - 1;
+    CLayoutMessageText* body = BodyOf(m_entries[last].get());
+    if (m_noSmileys || !body || body->GetSmileyCount() == 0 || last == 0)
+        return;
+    int budget = m_host->GetOptions().maxSmileys - body->GetSmileyCount();
+    int oldestChanged = -1;
+    int floor = -1;
+    for (int i = last - 1; i >= m_smileyFloor; --i) {
+        CLayoutMessageText* older = BodyOf(m_entries[i].get());
+        if (!older)
+            continue;
+        if (budget <= 0 && floor < 0)
+            floor = i + 1;
+        if (older->SetMaxSmileys(budget))
+            oldestChanged = i;
+        budget -= older->GetSmileyCount();
+    }
+    if (floor >= 0)
+        m_smileyFloor = floor;
+    if (oldestChanged >= 0)
+        Relayout(oldestChanged, last - 1);
+}
+
+void CLayoutDocument::Relayout(int from, int to)
+{
+    int top = m_entries[from]->GetRect().top;
+    for (int i = from; i <= to; ++i) {
+        RECT rect{m_rect.left, top, m_rect.right, top};
+        m_entries[i]->Layout(rect);
+        top = rect.bottom + Gap();
+        m_rect.bottom = rect.bottom;
+    }
+}
+
+void CLayoutDocument::Clear()
+{
+    m_entries.clear();
+    m_findEntry = -1;
+    if (m_cursorEntry > 0)
+        m_cursorEntry = 0;
+    m_smileyFloor = 0;
+    m_withSmileys.clear();
+    m_rect.bottom = m_rect.top;
+}
+
+void CLayoutDocument::SetMessageAck(int messageId, int image)
+{
+    for (int i = static_cast<int>(m_entries.size()) - 1; i >= 0; --i) {
+        CLayoutBlock* entry = m_entries[i].get();
+        if (entry->GetType() == 2 && static_cast<CLayoutMessage*>(entry)->GetMessageId() == messageId) {
+            static_cast<CLayoutMessage*>(entry)->GetHeader()->SetImage(image);
+            return;
+        }
+    }
+}
+
+void CLayoutDocument::MoveImageWindows(int scroll)
+{
+    if (m_noSmileys)
+        return;
+    size_t kept = 0;
+    for (int i : m_withSmileys) {
+        CLayoutMessageText* body = BodyOf(m_entries[i].get());
+        if (!body || body->GetSmileyCount() == 0)
+            continue;
+        body->MoveImageWindows(scroll);
+        m_withSmileys[kept++] = i;
+    }
+    m_withSmileys.resize(kept);
+}
+
+void CLayoutDocument::RemoveAllSmileys()
+{
+    CHostDC dc(m_host);
+    int first = -1;
+    for (int i = 0; i < static_cast<int>(m_entries.size()); ++i) {
+        CLayoutMessageText* body = BodyOf(m_entries[i].get());
+        if (body && body->SetMaxSmileys(0) && first < 0)
+            first = i;
+    }
+    m_smileyFloor = static_cast<int>(m_entries.size());
+    m_withSmileys.clear();
+    if (first >= 0)
+        Relayout(first, static_cast<int>(m_entries.size()) - 1);
+}
+
+RECT& CLayoutDocument::Layout(RECT& rect)
+{
+    CHostDC dc(m_host);  // one context for all the measuring below
+    m_rect = rect;
+    int top = rect.top;
+    m_rect.bottom = rect.bottom;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        RECT r{m_rect.left, top, m_rect.right, top};
+        m_entries[i]->Layout(r);
+        top = r.bottom + Gap();
+        m_rect.bottom = r.bottom;
+    }
+    if (m_cursorEntry >= 0) {
+        POINT result;
+        if (m_cursorEntry < static_cast<int>(m_entries.size())) {
+            const RECT& e = m_entries[m_cursorEntry]->GetRect();
+            HitTest(result, POINT{e.left, e.top}, dc.Get());
+        } else {
+            HitTest(result, POINT{1, 1}, dc.Get());
+        }
+    }
+    rect = m_rect;
+    return rect;
+}
+
+// ---- Painting, selection, copying, taps ----------------------------------------------
+
+int CLayoutDocument::FirstEntryBelow(int y) const
+{
+    int lo = 0, hi = static_cast<int>(m_entries.size());
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (m_entries[mid]->GetRect().bottom > y)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+void CLayoutDocument::Draw(HDC& dc, int scroll)
+{
+    const int end = scroll + m_host->GetViewHeight();
+    for (int i = FirstEntryBelow(scroll); i < static_cast<int>(m_entries.size()); ++i) {
+        if (m_entries[i]->GetRect().top >= end)
+            break;
+        m_entries[i]->Draw(dc, scroll);
+    }
+}
+
+void CLayoutDocument::SetSelection(const POINT& from, const POINT& to, HDC& dc)
+{
+    if (from.x == to.x && from.y == to.y) {
+        ClearSelection();
+        return;
+    }
+    for (auto& entry : m_entries)
+        entry->SetSelection(from, to, dc);
+}
+
+void CLayoutDocument::ClearSelection()
+{
+    for (auto& entry : m_entries)
+        entry->ClearSelection();
+}
+
+void CLayoutDocument::AppendSelectedText(std::u16string& buffer)
+{
+    for (auto& entry : m_entries)
+        entry->AppendSelectedText(buffer);
+}
+
+void CLayoutDocument::AppendText(std::u16string& buffer)
+{
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        m_entries[i]->AppendText(buffer);
+        if (i + 1 < m_entries.size())
+            buffer += u"\r\n\r\n";
+    }
+}
+
+bool CLayoutDocument::OnTap(const POINT& pt)
+{
+    for (auto& entry : m_entries)
+        if (entry->OnTap(pt))
+            return true;
+    return false;
+}
+
+// ---- Search -------------------------------------------------------------------------
+
+int CLayoutDocument::Find(const WCHAR* needle, const FindOptions& options, HDC& dc)
+{
+    ClearSelection();
+    const int count = static_cast<int>(m_entries.size());
+    auto tryEntry = [&](int i) {
+        const int top = m_entries[i]->Find(needle, options, dc);
+        if (top >= 0)
+            m_findEntry = i;
+        return top;
+    };
+    if (m_findEntry < 0 || m_findEntry >= count) {
+        for (int i = 0; i < count; ++i)
+            if (const int top = tryEntry(i); top >= 0)
+                return top;
+        m_findEntry = -1;
+        return -1;
+    }
+    const int start = m_findEntry;
+    for (int i = start; i < count; ++i)
+        if (const int top = tryEntry(i); top >= 0)
+            return top;
+    for (int i = 0; i <= start; ++i)
+        if (const int top = tryEntry(i); top >= 0)
+            return top;
+    m_findEntry = -1;
+    return -1;
+}
+
+void CLayoutDocument::ResetFind()
+{
+    m_findEntry = -1;
+    for (auto& entry : m_entries)
+        entry->ResetFind();
+}
+
+// ---- Keyboard cursor ----------------------------------------------------------------
+
+POINT& CLayoutDocument::HitTest(POINT& result, const POINT& pt, HDC& dc)
+{
+    ResetCursor();
+    if (m_entries.empty()) {
+        m_cursorEntry = 0;
+        return Answer(result, 1, 1);
+    }
+    for (int i = static_cast<int>(m_entries.size()) - 1; i >= 0; --i) {
+        CLayoutBlock* entry = m_entries[i].get();
+        if (entry->GetType() == 1 || entry->GetRect().top > pt.y)
+            continue;
+        m_cursorEntry = i;
+        return entry->HitTest(result, pt, dc);
+    }
+    m_cursorEntry = 0;
+    const RECT& r = m_entries[0]->GetRect();
+    return m_entries[0]->HitTest(result, POINT{r.left, r.top}, dc);
+}
+
+void CLayoutDocument::ResetCursor()
+{
+    if (m_cursorEntry >= 0 && m_cursorEntry < static_cast<int>(m_entries.size()))
+        m_entries[m_cursorEntry]->ResetCursor();
+    m_cursorEntry = -1;
+}
+
+int CLayoutDocument::Previous(int index) const
+{
+    --index;
+    if (index >= 0 && m_entries[index]->GetType() == 1)
+        --index;
+    return index;
+}
+
+int CLayoutDocument::Next(int index) const
+{
+    ++index;
+    if (index < static_cast<int>(m_entries.size()) && m_entries[index]->GetType() == 1)
+        ++index;
+    return index < static_cast<int>(m_entries.size()) ? index : -1;
+}
+
+POINT& CLayoutDocument::MoveCursor(POINT& result, int move, HDC& dc)
+{
+    if (m_cursorEntry == -1)
+        return Answer(result, -1, -1);
+    if (m_cursorEntry >= static_cast<int>(m_entries.size())) {
+        switch (move) {
+        case LayoutMove::Current:
+            return Answer(result, 1, 1);
+        case LayoutMove::Right:
+        case LayoutMove::Down:
+        case LayoutMove::NextItem:
+            m_cursorEntry = -1;
+            return Answer(result, 0, -1);
+        case LayoutMove::Left:
+        case LayoutMove::Up:
+        case LayoutMove::ItemStart:
+            m_cursorEntry = -1;
+            return Answer(result, -1, 0);
+        default:
+            return Answer(result, -1, -1);
+        }
+    }
+    CLayoutBlock* entry = m_entries[m_cursorEntry].get();
+    POINT caret;
+    entry->MoveCursor(caret, LayoutMove::Current, dc);
+    if (move == LayoutMove::Current) {
+        result = caret;
+        return result;
+    }
+    entry->MoveCursor(result, move, dc);
+    if (Untouched(result))
+        return result;
+    if (result.x == -1) {
+        entry->ResetCursor();
+        const int prev = Previous(m_cursorEntry);
+        if (prev < 0) {
+            m_cursorEntry = -1;
+            return result;
+        }
+        m_cursorEntry = prev;
+        const RECT& r = m_entries[prev]->GetRect();
+        POINT at{r.right, r.bottom};
+        if (move == LayoutMove::Up)
+            at = POINT{caret.x, r.bottom};
+        else if (move == LayoutMove::ItemStart)
+            at = POINT{r.left, r.top};
+        return m_entries[prev]->HitTest(result, at, dc);
+    }
+    if (result.y == -1) {
+        entry->ResetCursor();
+        const int next = Next(m_cursorEntry);
+        if (next < 0) {
+            m_cursorEntry = -1;
+            return result;
+        }
+        m_cursorEntry = next;
+        const RECT& r = m_entries[next]->GetRect();
+        POINT at{r.left, r.top};
+        if (move == LayoutMove::Down)
+            at = POINT{result.x, r.top + 8};
+        return m_entries[next]->HitTest(result, at, dc);
+    }
+    return result;
+}

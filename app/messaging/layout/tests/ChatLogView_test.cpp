@@ -1,0 +1,250 @@
+#include "ViewTestSupport.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "CLayoutMessage.h"
+#include "CLayoutMessageText.h"
+
+using namespace ViewTest;
+
+namespace {
+
+class ViewFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("JUX_URL_OPENER", "true", 1);
+        m_parent = MakeParent(96);
+        m_owner = std::make_unique<Owner>(m_parent);
+        m_view = std::make_unique<CChatLogView>(nullptr, m_parent, m_owner.get(), true, &m_options);
+        m_defaults = std::make_unique<CChatLogDefaults>();
+        m_options = m_defaults->Get();
+        ASSERT_TRUE(m_view->Create(RECT{0, 0, 300, 200}));
+        Log() = Recorded{};
+    }
+    void TearDown() override
+    {
+        m_view.reset();
+        DestroyWindow(m_parent);
+        jux::test::RunUntilIdle();
+    }
+    // Puts the keyboard cursor at a document point with the view focused.
+    void FocusAt(POINT point)
+    {
+        SetFocus(*m_view);
+        jux::test::RunUntilIdle();
+        HDC dc = GetDC(*m_view);
+        POINT p;
+        m_view->GetDocument()->HitTest(p, point, dc);
+        ReleaseDC(*m_view, dc);
+        Log() = Recorded{};
+    }
+    RECT Entry(int i) { return m_view->GetDocument()->GetEntry(i)->GetRect(); }
+
+    HWND m_parent = nullptr;
+    std::unique_ptr<CChatLogDefaults> m_defaults;
+    ChatLogOptions m_options;
+    std::unique_ptr<Owner> m_owner;
+    std::unique_ptr<CChatLogView> m_view;
+};
+
+}  // namespace
+
+// The key table: cursor moves stay in the log, the rest moves the focus.
+TEST_F(ViewFixture, KeyTable)
+{
+    for (int i = 0; i < 3; ++i)
+        m_view->AddItem(Message(0, u"Bob", u"some words in a message"));
+    struct Case {
+        UINT key;
+        int leftRight, upDown;
+        int focus;  // -1 the cursor moved, 1 previous control, 0 next control
+    } cases[] = {
+        {VK_RIGHT, 1, 1, -1}, {VK_RIGHT, 0, 1, 0},  {VK_LEFT, 1, 1, -1}, {VK_LEFT, 0, 1, 1},
+        {VK_UP, 1, 1, -1},    {VK_UP, 1, 0, 1},     {VK_DOWN, 1, 1, -1}, {VK_DOWN, 1, 0, 0},
+        {VK_PRIOR, 1, 0, -1}, {VK_NEXT, 1, 0, -1},  {VK_HOME, 1, 1, -1}, {VK_END, 1, 1, -1},
+        {VK_TAB, 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        m_options.caretLeftRight = c.leftRight;
+        m_options.caretUpDown = c.upDown;
+        const RECT middle = Entry(1);
+        FocusAt(POINT{middle.left + 60, middle.bottom - 2});
+        SendMessageW(*m_view, WM_KEYDOWN, c.key, 0);
+        jux::test::RunUntilIdle();
+        if (c.focus < 0) {
+            EXPECT_TRUE(Log().focusMoves.empty()) << c.key;
+            EXPECT_EQ(m_view->GetDocument()->GetCursorEntry() >= 0, true) << c.key;
+        } else {
+            ASSERT_EQ(Log().focusMoves.size(), 1u) << c.key;
+            EXPECT_EQ(static_cast<int>(Log().focusMoves[0]), c.focus) << c.key;
+        }
+    }
+    // Leaving the log's end moves the focus on.
+    FocusAt(POINT{0, 100000});
+    SendMessageW(*m_view, WM_KEYDOWN, VK_NEXT, 0);
+    jux::test::RunUntilIdle();
+    ASSERT_EQ(Log().focusMoves.size(), 1u);
+    EXPECT_EQ(Log().focusMoves[0], 0u);
+}
+
+// Shift with a cursor key extends a selection from where the cursor was.
+TEST_F(ViewFixture, ShiftExtendsSelection)
+{
+    m_options.showNames = 0;
+    m_view->AddItem(Message(0, u"Bob", u"abcdef"));
+    FocusAt(POINT{0, 0});
+    SendMessageW(*m_view, WM_KEYDOWN, VK_HOME, 0);
+    jux::test::KeyDown(VK_SHIFT);
+    jux::test::RunUntilIdle();
+    SendMessageW(*m_view, WM_KEYDOWN, VK_RIGHT, 0);
+    SendMessageW(*m_view, WM_KEYDOWN, VK_RIGHT, 0);
+    jux::test::KeyUp(VK_SHIFT);
+    jux::test::RunUntilIdle();
+    EXPECT_EQ(m_view->GetSelectedText(), u"ab");
+    SendMessageW(*m_view, WM_KEYDOWN, VK_RIGHT, 0);  // without Shift: the selection goes
+    EXPECT_FALSE(m_view->HasSelection());
+}
+
+// A drag selects across entries; a tap on a link opens it and starts no selection.
+TEST_F(ViewFixture, DragSelects)
+{
+    m_options.showNames = 0;
+    m_view->AddItem(Message(0, u"Bob", u"first message"));
+    m_view->AddItem(Message(0, u"Bob", u"second one"));
+    m_view->AddItem(Message(0, u"Bob", u"see www.example.org"));
+    const RECT a = Entry(0), b = Entry(1), link = Entry(2);
+    const POINT from = OnScreen(*m_view, a.left + 1, a.bottom - 2);
+    const POINT to = OnScreen(*m_view, b.right - 1, b.bottom - 2);
+    jux::test::Drag(from.x, from.y, to.x, to.y);
+    jux::test::RunUntilIdle();
+    EXPECT_FALSE(m_view->IsSelecting());
+    EXPECT_EQ(m_view->GetSelectedText(), u"  first message\r\n\r\n  second one");  // picture, then the body joiner
+
+    // The opener writes the link it was given into a file.
+    char folder[] = "/tmp/chatlog_opener_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string script = std::string(folder) + "/open.sh", out = std::string(folder) + "/opened";
+    FILE* f = fopen(script.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fprintf(f, "#!/bin/sh\necho \"$1\" >> '%s'\n", out.c_str());
+    fclose(f);
+    chmod(script.c_str(), 0700);
+    setenv("JUX_URL_OPENER", script.c_str(), 1);
+
+    const auto* body = static_cast<CLayoutMessage*>(m_view->GetDocument()->GetEntry(2))->GetBody();
+    const RECT linkRun = body->GetLines()[0]->GetRuns()[1]->GetRect();
+    const POINT tap = OnScreen(*m_view, linkRun.left + 5, linkRun.top + 3 - m_view->GetPosition());
+    jux::test::Tap(tap.x, tap.y);
+    jux::test::RunUntilIdle();
+    EXPECT_FALSE(m_view->IsSelecting());
+    EXPECT_FALSE(m_view->HasSelection());
+    std::string opened;
+    for (int i = 0; i < 100 && opened.empty(); ++i) {
+        jux::test::RunFor(20);
+        if (FILE* in = fopen(out.c_str(), "r")) {
+            char line[256] = {};
+            while (fgets(line, sizeof line, in))
+                opened += line;
+            fclose(in);
+        }
+    }
+    EXPECT_EQ(opened, "http://www.example.org\n");
+    unlink(out.c_str());
+    unlink(script.c_str());
+    rmdir(folder);
+    setenv("JUX_URL_OPENER", "true", 1);
+    (void)link;
+}
+
+// Dragging below the view scrolls a step every 200 ms until the stylus lifts.
+TEST_F(ViewFixture, DragBelowAutoScrolls)
+{
+    for (int i = 0; i < 30; ++i)
+        m_view->AddItem(Message(0, u"Bob", u"line of the log"));
+    SetScrollPos(*m_view, SB_VERT, 0, TRUE);
+    SendMessageW(*m_view, WM_VSCROLL, SB_TOP, 0);
+    ASSERT_EQ(m_view->GetPosition(), 0);
+    const POINT down = OnScreen(*m_view, 10, 20);
+    const POINT below = OnScreen(*m_view, 10, 260);
+    const POINT inside = OnScreen(*m_view, 60, 60);
+    jux::test::StylusDown(down.x, down.y);
+    jux::test::StylusMove(inside.x, inside.y);  // queued with the press: no tap-and-hold
+    jux::test::RunUntilIdle();
+    ASSERT_TRUE(m_view->IsSelecting());
+    jux::test::StylusMove(below.x, below.y);
+    jux::test::RunUntilIdle();
+    EXPECT_EQ(m_view->GetAutoScroll(), 1);
+    jux::test::RunFor(650);
+    const int scrolled = m_view->GetPosition();
+    EXPECT_GE(scrolled, 2 * 14);
+    EXPECT_EQ(m_view->GetSelEnd().y, 60 + scrolled);
+    jux::test::StylusUp(below.x, below.y);
+    jux::test::RunUntilIdle();
+    EXPECT_EQ(m_view->GetAutoScroll(), 0);
+    jux::test::RunFor(450);
+    EXPECT_EQ(m_view->GetPosition(), scrolled);
+    EXPECT_FALSE(m_view->GetSelectedText().empty());
+}
+
+TEST_F(ViewFixture, QuoteCopyAndMenu)
+{
+    m_options.showNames = 0;
+    m_view->AddItem(Message(0, u"Bob", u"a\nb"));
+    EXPECT_EQ(CChatLogView::MakeQuote(u"a\r\nb"), u"> a\r\n> b");
+    CMenuInfo menu;
+    m_view->FillContextMenu(menu);
+    EXPECT_EQ(menu.Count(), 3);
+
+    const RECT e = Entry(0);
+    const POINT from = OnScreen(*m_view, e.left + 20, e.top + 1);  // right of the picture, first line
+    const POINT to = OnScreen(*m_view, e.right - 1, e.bottom - 2);
+    jux::test::Drag(from.x, from.y, to.x, to.y);
+    jux::test::RunUntilIdle();
+    EXPECT_EQ(m_view->GetSelectedText(), u"a\r\nb");
+    m_view->Quote();
+    EXPECT_EQ(m_owner->inserted, u"> a\r\n> b");
+
+    m_view->Copy();
+    ASSERT_TRUE(OpenClipboard(*m_view));
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(GlobalLock(data))), u"a\r\nb");
+    GlobalUnlock(data);
+    CloseClipboard();
+
+    // Typed characters go to the owner page; Tab stays.
+    SendMessageW(*m_view, WM_CHAR, u'x', 0);
+    SendMessageW(*m_view, WM_CHAR, u'\t', 0);
+    ASSERT_EQ(Log().chars.size(), 1u);
+    EXPECT_EQ(Log().chars[0], static_cast<WPARAM>(u'x'));
+
+    CChatLogView history(nullptr, m_parent, nullptr, true, &m_options);
+    CMenuInfo historyMenu;
+    history.FillContextMenu(historyMenu);
+    EXPECT_EQ(historyMenu.Count(), 2);  // no "Quote"
+}
+
+// A new item scrolls to the end even when the user scrolled back.
+TEST_F(ViewFixture, NewItemJumpsToTheEnd)
+{
+    for (int i = 0; i < 30; ++i)
+        m_view->AddItem(Message(0, u"Bob", u"line"));
+    const int end = m_view->GetPosition();
+    EXPECT_GT(end, 0);
+    SendMessageW(*m_view, WM_VSCROLL, SB_TOP, 0);
+    EXPECT_EQ(m_view->GetPosition(), 0);
+    m_view->AddItem(Message(0, u"Bob", u"new"));
+    EXPECT_GT(m_view->GetPosition(), end);
+
+    std::u16string all = m_view->GetText();
+    EXPECT_EQ(all.substr(all.size() - 5), u": new");
+    m_view->Clear();
+    EXPECT_EQ(m_view->GetDocument()->GetCount(), 0);
+    EXPECT_EQ(m_view->GetText(), u"");
+}

@@ -1,0 +1,201 @@
+// The document over the fixed measurer: entries 3 pixels apart, "Smailes Num"
+// keeping the newest smileys.
+#include <gtest/gtest.h>
+
+#include "CLayoutHeader.h"
+#include "CLayoutMessage.h"
+#include "CLayoutMessageText.h"
+#include "LayoutTestHost.h"
+
+using namespace LayoutTest;
+
+namespace {
+
+struct DocumentFixture : ::testing::Test {
+    DocumentFixture()
+    {
+        RECT r{0, 0, 300, 0};
+        doc.Layout(r);
+    }
+    void Add(int kind, const char16_t* text, int id = 0, const char16_t* name = u"Bob")
+    {
+        doc.AddItem(Item(kind, name, u"", text, id));
+    }
+    CLayoutMessageText* Body(int i) { return static_cast<CLayoutMessage*>(doc.GetEntry(i))->GetBody(); }
+    static int Pictures(CLayoutMessageText* body) { return body->GetSmileyCount(); }
+
+    FixedHost host;
+    CLayoutDocument doc{&host, false};
+};
+
+const WCHAR* W(const char16_t* s) { return reinterpret_cast<const WCHAR*>(s); }
+
+}  // namespace
+
+TEST_F(DocumentFixture, EntriesStackThreePixelsApart)
+{
+    host.options.showTime = 0;
+    Add(0, u"one");
+    Add(2, u"");
+    Add(3, u"");
+    Add(1, u"two", 5);
+    doc.AddItem(Item(7, u"x", u"", u"y"));  // unknown kind: nothing
+    ASSERT_EQ(doc.GetCount(), 4);
+    EXPECT_EQ(doc.GetEntry(0)->GetType(), 2);
+    EXPECT_EQ(doc.GetEntry(1)->GetType(), 9);
+    EXPECT_EQ(doc.GetEntry(2)->GetType(), 1);
+    for (int i = 1; i < doc.GetCount(); ++i)
+        EXPECT_EQ(doc.GetEntry(i)->GetRect().top, doc.GetEntry(i - 1)->GetRect().bottom + 3);
+    EXPECT_EQ(doc.GetRect().bottom, doc.GetEntry(3)->GetRect().bottom);
+    EXPECT_EQ(static_cast<CLayoutMessage*>(doc.GetEntry(0))->GetMessageId(), 0);
+    EXPECT_EQ(static_cast<CLayoutMessage*>(doc.GetEntry(3))->GetMessageId(), 5);
+    const RECT sep = doc.GetEntry(2)->GetRect();
+    EXPECT_EQ(sep.left, 10);
+    EXPECT_EQ(sep.right, 290);
+    EXPECT_EQ(sep.bottom - sep.top, 1);
+
+    // A relayout at another width keeps the order and the gaps.
+    RECT r{3, 1, 100, 0};
+    doc.Layout(r);
+    EXPECT_EQ(doc.GetEntry(0)->GetRect().top, 1);
+    EXPECT_EQ(r.bottom, doc.GetEntry(3)->GetRect().bottom);
+}
+
+// "Smailes Num" 10: three messages of six smileys show 0, 4 (the last four of
+// the middle one) and 6.
+TEST_F(DocumentFixture, SmileyBudgetKeepsTheNewest)
+{
+    host.options.maxSmileys = 10;
+    for (int i = 0; i < 3; ++i)
+        Add(0, u":) :) :) :) :) :)");
+    EXPECT_EQ(Pictures(Body(0)), 0);
+    EXPECT_EQ(Pictures(Body(1)), 4);
+    EXPECT_EQ(Pictures(Body(2)), 6);
+    EXPECT_EQ(Body(1)->GetTokens()[0].kind, LayoutToken::Text);
+    EXPECT_EQ(Body(1)->GetText().substr(Body(1)->GetTokens()[0].first, Body(1)->GetTokens()[0].length), u":) :) ");
+    // Re-laid out: every entry drawable, still 3 pixels apart.
+    EXPECT_TRUE(Body(1)->IsLaidOut());
+    EXPECT_EQ(doc.GetEntry(2)->GetRect().top, doc.GetEntry(1)->GetRect().bottom + 3);
+
+    // More codes than the budget: the first ones in set order, the older lose all.
+    Add(0, u";-) :) :) :) :) :) :) :) :) :) :) :)");
+    EXPECT_EQ(Pictures(Body(3)), 10);
+    EXPECT_EQ(Body(3)->GetTokens()[0].kind, LayoutToken::Text);  // ";-)" came later in set order
+    EXPECT_EQ(Pictures(Body(2)) + Pictures(Body(1)) + Pictures(Body(0)), 0);
+
+    doc.RemoveAllSmileys();
+    EXPECT_EQ(Pictures(Body(3)), 0);
+    EXPECT_EQ(doc.GetRect().bottom, doc.GetEntry(3)->GetRect().bottom);
+}
+
+TEST_F(DocumentFixture, HistoryLogHasNoSmileyWindows)
+{
+    CLayoutDocument history(&host, true);
+    RECT r{0, 0, 300, 0};
+    history.Layout(r);
+    history.AddItem(Item(0, u"Bob", u"", u":) :D"));
+    EXPECT_EQ(static_cast<CLayoutMessage*>(history.GetEntry(0))->GetBody()->GetSmileyCount(), 0);
+    history.MoveImageWindows(10);
+}
+
+TEST_F(DocumentFixture, FindWrapsAround)
+{
+    Add(0, u"one");
+    Add(3, u"");
+    Add(0, u"two one");
+    const FindOptions options{0, 0};
+    const int first = doc.Find(W(u"one"), options, host.dc);
+    EXPECT_EQ(doc.GetFindEntry(), 0);
+    const int second = doc.Find(W(u"one"), options, host.dc);
+    EXPECT_EQ(doc.GetFindEntry(), 2);
+    EXPECT_GT(second, first);
+    EXPECT_EQ(doc.Find(W(u"one"), options, host.dc), first);  // wrapped
+    EXPECT_EQ(doc.GetFindEntry(), 0);
+    std::u16string selected;
+    doc.AppendSelectedText(selected);
+    EXPECT_EQ(selected, u"one");
+
+    EXPECT_EQ(doc.Find(W(u"zzz"), options, host.dc), -1);
+    selected.clear();
+    doc.AppendSelectedText(selected);
+    EXPECT_EQ(selected, u"");
+}
+
+TEST_F(DocumentFixture, CopyAllAndSelection)
+{
+    host.options.textOnNewLine = 0;
+    host.options.showTime = 0;
+    Add(0, u"hi");
+    Add(3, u"");
+    Add(1, u"yo", 0, u"I");
+    std::u16string all;
+    doc.AppendText(all);
+    EXPECT_EQ(all, u" Bob: hi\r\n\r\n\r\n\r\n I: yo");
+
+    doc.SetSelection(POINT{0, 0}, POINT{0, 1000}, host.dc);
+    std::u16string selected;
+    doc.AppendSelectedText(selected);
+    EXPECT_EQ(selected, u" Bob : hi\r\n\r\n I : yo");
+    doc.SetSelection(POINT{5, 5}, POINT{5, 5}, host.dc);  // equal points clear
+    selected.clear();
+    doc.AppendSelectedText(selected);
+    EXPECT_EQ(selected, u"");
+}
+
+TEST_F(DocumentFixture, AckMarksTheNewestWithTheId)
+{
+    Add(1, u"a", 7);
+    Add(1, u"b", 7);
+    doc.SetMessageAck(7, 24);
+    EXPECT_EQ(static_cast<CLayoutMessage*>(doc.GetEntry(0))->GetHeader()->GetImage(), 22);
+    EXPECT_EQ(static_cast<CLayoutMessage*>(doc.GetEntry(1))->GetHeader()->GetImage(), 24);
+    doc.SetMessageAck(99, 25);
+    EXPECT_EQ(static_cast<CLayoutMessage*>(doc.GetEntry(1))->GetHeader()->GetImage(), 24);
+}
+
+TEST_F(DocumentFixture, CursorLeavesAtBothEnds)
+{
+    Add(0, u"first");
+    Add(0, u"second line");
+    POINT p;
+    doc.HitTest(p, POINT{300, 10000}, host.dc);
+    EXPECT_EQ(doc.GetCursorEntry(), 1);
+    doc.MoveCursor(p, LayoutMove::Down, host.dc);
+    EXPECT_EQ(p.y, -1);
+    EXPECT_EQ(doc.GetCursorEntry(), -1);
+
+    doc.HitTest(p, POINT{300, 5}, host.dc);  // the end of the first name
+    EXPECT_EQ(doc.GetCursorEntry(), 0);
+    doc.MoveCursor(p, LayoutMove::ItemStart, host.dc);  // to the header's start
+    EXPECT_EQ(p.x, 21);
+    doc.MoveCursor(p, LayoutMove::ItemStart, host.dc);
+    EXPECT_EQ(p.x, -1);
+    EXPECT_EQ(doc.GetCursorEntry(), -1);
+
+    // Next entry, then back to the first one's start.
+    doc.HitTest(p, POINT{0, 0}, host.dc);
+    doc.MoveCursor(p, LayoutMove::NextItem, host.dc);
+    EXPECT_EQ(doc.GetCursorEntry(), 1);
+    EXPECT_EQ(p.y, doc.GetEntry(1)->GetRect().top + 1);
+
+    CLayoutDocument empty(&host, false);
+    empty.HitTest(p, POINT{0, 0}, host.dc);
+    EXPECT_EQ(p.x, 1);
+    EXPECT_EQ(p.y, 1);
+    empty.MoveCursor(p, LayoutMove::Down, host.dc);
+    EXPECT_EQ(p.y, -1);  // no entry to move to: out forwards
+}
+
+// Painting visits only the entries that meet the visible band.
+TEST_F(DocumentFixture, DrawsOnlyTheVisibleEntries)
+{
+    for (int i = 0; i < 200; ++i)
+        Add(0, u"line");
+    const int height = doc.GetEntry(1)->GetRect().top - doc.GetEntry(0)->GetRect().top;
+    host.pictures.clear();
+    HDC dc = host.dc;
+    doc.Draw(dc, 100 * height);
+    EXPECT_LE(static_cast<int>(host.pictures.size()), host.viewHeight / height + 2);
+    EXPECT_GE(static_cast<int>(host.pictures.size()), host.viewHeight / height);
+    EXPECT_EQ(doc.FirstEntryBelow(100 * height), 100);
+}

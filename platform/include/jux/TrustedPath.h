@@ -1,0 +1,20 @@
+// Whether a file may be trusted with running code in this process: the file
+// and every folder above it, up to the root, are owned by the current user or
+// root and cannot be changed by group or others (a sticky folder owned by root
+// or us, such as /tmp, only lets its users change their own entries).
+#pragma once
+
+#include <string>
+
+#pragma GCC visibility push(default)
+
+namespace jux {
+
+// path must be absolute. On success, fd (when given) receives the file,
+// opened read-only without following a link in its last part; the caller
+// closes it. False with errno EACCES when refused, else the open's errno.
+bool OpenTrustedFile(const std::string& path, int* fd);
+
+}  // namespace jux
+
+#pragma GCC visibility pop
