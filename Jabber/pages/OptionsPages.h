@@ -9,6 +9,7 @@
 #include "CJuxArray.h"
 #include "DlgPageInfo.h"
 #include "JabberAccount.h"
+#include "JabberAccounts.h"
 #include "JabberPlugin.h"
 
 namespace JabberPages {
