@@ -8,6 +8,7 @@
 #include "CContactList.h"
 #include "ContactListEvents.h"
 #include "JabberAccount.h"
+#include "JabberAccounts.h"
 #include "CServicesManager.h"
 #include "ServiceGuids.h"
 #include "JabberAccounts.h"

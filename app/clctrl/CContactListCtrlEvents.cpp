@@ -315,6 +315,17 @@ void CContactListCtrl::OnGroupDelete(int group)
             }
         }
     }
+    // The group's members left with their own "Contact delete" just before;
+    // their unread messages go with the group.
+    {
+        CJuxLock lock(m_lock);
+        for (const PendingEntry& entry : m_pending) {
+            if (entry.group == group) {
+                contacts.push_back(entry.contact);
+                m_leaving.erase(entry.contact);
+            }
+        }
+    }
     for (int contact : contacts)
         DropPendingOf(contact, 0);
     Refresh(true);
