@@ -14,8 +14,10 @@ endif()
 
 if(JUX_FUZZ)
   # Overflows and bad shifts stop the fuzzer as crashes do.
+  # The vptr check is left out: fuzzers link plug-in engines that call the
+  # program's services without the program's type information.
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
-                      -fno-omit-frame-pointer)
+                      -fno-sanitize=vptr -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
