@@ -2,28 +2,11 @@
 
 #include <cstring>
 
+#include "jux/Utf8.h"
+
 namespace XmlText {
 
 namespace {
-
-void AppendUtf8(char32_t c, std::string& out)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // Value of a numeric reference body ("#65", "#x41"), 0 when not one.
 char32_t NumericReference(std::string_view body)
@@ -85,7 +68,7 @@ void DecodeEntities(std::string_view in, std::string& out)
             out += simple;
             pos = semi + 1;
         } else if (char32_t c = NumericReference(body)) {
-            AppendUtf8(c, out);
+            jux::AppendUtf8(c, out);
             pos = semi + 1;
         } else {
             out += '&';
@@ -158,7 +141,7 @@ void Utf16ToUtf8(std::u16string_view in, std::string& out)
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = 0xFFFD;
         }
-        AppendUtf8(c, out);
+        jux::AppendUtf8(c, out);
     }
 }
 

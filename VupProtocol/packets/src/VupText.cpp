@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "jux/Utf8.h"
+
 namespace VupText {
 
 CJuxString Decode(const BYTE* data, int length, int codePage)
@@ -84,25 +86,6 @@ std::string EscapeXml(const std::string& text)
     return out;
 }
 
-static void AppendUtf8(std::string& out, unsigned long c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 std::string UnescapeXml(const std::string& text)
 {
     static const struct {
@@ -137,7 +120,7 @@ std::string UnescapeXml(const std::string& text)
             char* end = nullptr;
             unsigned long c = digits.empty() ? 0 : std::strtoul(digits.c_str(), &end, hex ? 16 : 10);
             if (!digits.empty() && end && *end == 0 && c > 0 && c <= 0x10FFFF && !(c >= 0xD800 && c < 0xE000)) {
-                AppendUtf8(out, c);
+                jux::AppendUtf8(static_cast<char32_t>(c), out);
                 done = true;
             }
         }
