@@ -254,6 +254,7 @@ void CProgram::CreateServices()
         warnings->Warn(CJuxString(u"The settings could not be saved (is the disk full?). "
                                   u"Recent changes will be lost when the program ends."));
     });
+    m_contactList->SaveSoon(500);
     m_contactListCtrl->SetListServices(m_contactList.get(), m_protocols.get());
 }
 

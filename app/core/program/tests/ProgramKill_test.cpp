@@ -1,5 +1,6 @@
-// Settings survive a program that is killed: a change made through the
-// program reaches the settings file while it runs, and the next start has it.
+// Settings survive a program that is killed: changes made through the
+// program (an option, an account and its contact list) reach the settings
+// file while it runs, and the next start has them.
 // The killed program is this test binary run again with only the child case.
 #include <gtest/gtest.h>
 
@@ -14,7 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "CContactList.h"
+#include "CProtocolsManager.h"
 #include "CSettingsManager.h"
+#include "ContactListEvents.h"
 #include "ProgramIds.h"
 #include "ProgramTestSupport.h"
 #include "ServiceGuids.h"
@@ -32,9 +36,10 @@ void UseTestScreen()
     jux::test::UseHeadlessScreen("240x320@96");
 }
 
-// "CL online only" as a program reading the file now would see it (from a
-// copy: a store writes its file back when it goes).
-int StoredOnlineOnly(const std::string& folder)
+// Runs read on the settings as a program reading the file now would see
+// them (from a copy: a store writes its file back when it goes).
+template <class Read>
+auto ReadStored(const std::string& folder, Read read)
 {
     std::string copy = folder + "settings.copy";
     std::filesystem::remove(copy);
@@ -42,8 +47,44 @@ int StoredOnlineOnly(const std::string& folder)
     std::filesystem::copy_file(folder + "settings.jux", copy, missing);
     Services::CServicesManager services;
     CSettingsManager reader(services, CJuxString(copy.c_str(), 65001));
-    char value = -1;
-    return reader.ReadByte(GuiGuid, CJuxString(u"CL online only"), &value) ? value : -1;
+    return read(reader);
+}
+
+int StoredOnlineOnly(const std::string& folder)
+{
+    return ReadStored(folder, [](CSettingsManager& reader) {
+        char value = -1;
+        return reader.ReadByte(GuiGuid, CJuxString(u"CL online only"), &value) ? value : -1;
+    });
+}
+
+constexpr char kGroupName[] = "Made before the kill";
+
+bool StoredListHasGroup(const std::string& folder)
+{
+    return ReadStored(folder, [](CSettingsManager& reader) {
+        int size = 0;
+        if (!reader.ReadSize(ContactListGuid, CJuxString(u"CL data"), &size) || size <= 0)
+            return false;
+        std::string bytes(static_cast<size_t>(size), '\0');
+        unsigned length = static_cast<unsigned>(size);
+        return reader.ReadBinary(ContactListGuid, CJuxString(u"CL data"), bytes.data(), &length) &&
+               bytes.find(kGroupName) != std::string::npos;
+    });
+}
+
+// The group of that name in the account's list, 0 when there is none.
+int FindGroup(CContactList* list, int account)
+{
+    CJuxArray<ContactListRef> items;
+    list->GetAccountItems(static_cast<unsigned>(account), items);
+    for (int i = 0; i < items.Count(); ++i) {
+        CJuxString alias;
+        if (items[i].contact == 0 && list->GetString(items[i].group, CJuxString(ContactList::Keys::Alias), alias) &&
+            Utf8(alias) == kGroupName)
+            return items[i].group;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -61,6 +102,15 @@ TEST(ProgramKillChild, RunsUntilKilled)
     int now = static_cast<int>(time(nullptr));
     run.Program().Settings()->WriteDword(CoreGuid, CJuxString(u"VerCheckTime"), &now);
     SendMessageW(run.Program().MainWindow(), WM_COMMAND, ID_OFFLINE_CONTACTS, 0);
+    // A group added to a new account's list, as a plug-in adds one.
+    int account = run.Program().Protocols()->AddAccount(TestPlugin::Guid);
+    ASSERT_GT(account, 0);
+    CContactList* list = run.Program().ContactList();
+    CJuxArray<ContactListRef> items;
+    ASSERT_TRUE(RunUntil([&] { return list->GetAccountItems(static_cast<unsigned>(account), items); }));
+    int group = list->AddGroup(static_cast<unsigned>(account));
+    list->SetString(group, CJuxString(ContactList::Keys::Alias), CJuxString(kGroupName, 65001));
+    list->NotifyGroupAdded(group);
     std::ofstream(std::string(folder) + "changed") << "1";
     RunUntil([] { return false; }, 600000);
 }
@@ -89,13 +139,13 @@ TEST(ProgramKill, ChangeMadeBeforeAKillIsThereAtTheNextStart)
     for (int i = 0; i < 600 && !stored; ++i) {
         usleep(50000);
         changed = changed || access((folder.Path() + "changed").c_str(), F_OK) == 0;
-        stored = changed && StoredOnlineOnly(folder.Path()) == 0;
+        stored = changed && StoredOnlineOnly(folder.Path()) == 0 && StoredListHasGroup(folder.Path());
     }
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(changed) << "the child program did not start";
-    EXPECT_TRUE(stored) << "the change never reached the settings file";
+    EXPECT_TRUE(stored) << "the changes never reached the settings file";
 
     UseTestScreen();
     ProgramRun next(folder.Dir());
@@ -103,4 +153,9 @@ TEST(ProgramKill, ChangeMadeBeforeAKillIsThereAtTheNextStart)
     char onlineOnly = -1;
     ASSERT_TRUE(next.Program().Settings()->ReadByte(GuiGuid, CJuxString(u"CL online only"), &onlineOnly));
     EXPECT_EQ(onlineOnly, 0);
+    // The account comes back with its list.
+    CProtocolsManager* protocols = next.Program().Protocols();
+    ASSERT_TRUE(RunUntil([&] { return protocols->GetAccountCount() == 1; }));
+    int account = protocols->GetAccountNo(0);
+    EXPECT_TRUE(RunUntil([&] { return FindGroup(next.Program().ContactList(), account) != 0; }));
 }
