@@ -2,14 +2,17 @@
 // program (an option, an account and its contact list) reach the settings
 // file while it runs, and the next start has them.
 // The killed program is this test binary run again with only the child case.
+// The real program, asked to end by SIGTERM or SIGINT, ends as Quit ends it.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -87,6 +90,47 @@ int FindGroup(CContactList* list, int account)
     return 0;
 }
 
+// The real program copied into the folder, headless, its debug log going
+// to "log" and its start reported in "started".
+pid_t SpawnProgram(const std::string& folder)
+{
+    std::string copy = folder + "Jux";
+    std::filesystem::copy_file(JUX_EXE, copy);
+    std::vector<std::string> env = {"JUX_HEADLESS=1", "SDL_AUDIODRIVER=dummy", "JUX_DEBUG=1",
+                                    "JUX_STARTED_FILE=" + folder + "started"};
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        if (entry.rfind("JUX_", 0) != 0)
+            env.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    std::string log = folder + "log";
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    char* argv[] = {copy.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, copy.c_str(), &actions, nullptr, argv, envp.data()) != 0)
+        pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// The child's wait status, or -1 when it has not ended within ms.
+int WaitForExit(pid_t pid, int ms)
+{
+    int status = 0;
+    for (int waited = 0; waited < ms; waited += 20) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return status;
+        usleep(20000);
+    }
+    return -1;
+}
+
 }  // namespace
 
 // The child: starts the program, changes an option through its menu command
@@ -158,4 +202,39 @@ TEST(ProgramKill, ChangeMadeBeforeAKillIsThereAtTheNextStart)
     ASSERT_TRUE(RunUntil([&] { return protocols->GetAccountCount() == 1; }));
     int account = protocols->GetAccountNo(0);
     EXPECT_TRUE(RunUntil([&] { return FindGroup(next.Program().ContactList(), account) != 0; }));
+}
+
+TEST(ProgramSignals, TermAndInterruptEndTheProgramThroughItsNormalExit)
+{
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        TempProgramFolder folder;
+        {
+            // No update check on the network.
+            Services::CServicesManager services;
+            CSettingsManager settings(services, CJuxString((folder.Path() + "settings.jux").c_str(), 65001));
+            int now = static_cast<int>(time(nullptr));
+            settings.WriteDword(CoreGuid, CJuxString(u"VerCheckTime"), &now);
+        }
+        pid_t pid = SpawnProgram(folder.Path());
+        ASSERT_GT(pid, 0);
+        bool started = false;
+        for (int i = 0; i < 1200 && !started; ++i) {
+            usleep(50000);
+            started = access((folder.Path() + "started").c_str(), F_OK) == 0;
+        }
+        kill(pid, signal);
+        int status = WaitForExit(pid, 60000);
+        if (status == -1) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            FAIL() << "the program did not end";
+        }
+        ASSERT_TRUE(started);
+        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        std::ifstream logFile(folder.Path() + "log");
+        std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+        EXPECT_NE(log.find("Settings written"), std::string::npos) << log;
+    }
 }
