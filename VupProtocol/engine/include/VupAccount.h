@@ -39,6 +39,7 @@ class CTime;
 class CNetConnection;
 class CSnacPacket;
 class CMenuItemInfo;
+class CTLVCol;
 
 class VupAccount final : public CEventsClient, public IXStatusAccount {
 public:
@@ -94,6 +95,13 @@ public:
     void PostStatusChoice(int status);
     void PostPrivacyChoice(int mode);
 
+    // User details (VupAccountDetails.cpp). Asks the server for the details
+    // of the contact (0: the account's own) when online; on the queue thread.
+    void RequestDetails(int contact);
+    // Sends changed own details in one save request; false when offline or
+    // nothing went out. From any thread.
+    bool SendOwnDetails(const CTLVCol& fields);
+
     int Disconnect();
     void PostWarning(const CJuxString& text);
     void GetStatusInfo(int status, AccountStatusInfo& info);
@@ -132,6 +140,9 @@ private:
     // True when it was delivered.
     bool DeliverMessage(const CJuxString& sender, int kind, int image, const CJuxString& text,
                         const CJuxString& secondText, const CTime& time);
+
+    // Stores one info reply of a details request (VupAccountDetails.cpp).
+    int StoreDetails(WORD subtype, const BYTE* frame, int length);
 
     // Keep-alive, reconnect and the login timer (VupAccountTimers.cpp).
     void StartKeepAlive();
@@ -227,6 +238,8 @@ private:
     CJuxArray<CJuxString> m_servers{10};
     std::vector<ServerListEntry> m_itemList;
     std::map<DWORD, PendingListEdit> m_pendingEdits;
+    // Pending details requests: meta sequence to contact (0: own details).
+    std::map<WORD, int> m_detailsRequests;
 
     std::mutex m_xStatusLock;
     XStatusList m_xStatusList;

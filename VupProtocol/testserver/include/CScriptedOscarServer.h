@@ -51,6 +51,8 @@ public:
         // Results of the list edits (13/08, 13/09, 13/0A) other than the
         // privacy item's, in order; success after the last.
         std::vector<uint16_t> editResults;
+        // Details of numbers, answered to full-details requests (15/02).
+        std::map<uint32_t, OscarServerFrames::UserDetails> details;
     };
 
     CScriptedOscarServer();

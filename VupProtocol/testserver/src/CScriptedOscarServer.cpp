@@ -445,6 +445,15 @@ void CScriptedOscarServer::HandleService(Connection& c, const Frame& frame)
             for (const OfflineMessage& message : account.offline)
                 Send(c, 2, OfflineMessageReply(owner, message));
             Send(c, 2, EndOfOfflineMessages(owner));
+        } else if (command == 0x07D0 && inner.size() >= 16 && (inner[10] | inner[11] << 8) == 0x04D0) {
+            const uint32_t number = static_cast<uint32_t>(inner[12] | inner[13] << 8 | inner[14] << 16) |
+                                    static_cast<uint32_t>(inner[15]) << 24;
+            auto found = account.details.find(number);
+            if (found != account.details.end()) {
+                for (const Bytes& reply : DetailsReplies(owner, static_cast<uint16_t>(inner[8] | inner[9] << 8),
+                                                         found->second))
+                    Send(c, 2, reply);
+            }
         }
     }
 }
