@@ -226,6 +226,10 @@ private:
     BYTE m_keepServer = 0;
     CJuxArray<CJuxString> m_servers{10};
     std::vector<ServerListEntry> m_itemList;
+    // The list a re-request replaced: what the server said of each contact
+    // (status, user information, an authorization request) carries over to
+    // the arriving list.
+    std::vector<ServerListEntry> m_replacedList;
     std::map<DWORD, PendingListEdit> m_pendingEdits;
 
     std::mutex m_xStatusLock;

@@ -364,3 +364,45 @@ TEST_F(VupRelay, AuthorizationRoundTripClearsTheAwaitedMark)
     EXPECT_TRUE(Contains(updates.back().data, std::string("\x00\x05" "20002", 7)));
     EXPECT_TRUE(StatusOf(kAccount, "20002").extras.empty());
 }
+
+TEST_F(VupRelay, ExtendedStatusTextIsAskedForAndAnswered)
+{
+    Lists({Group("Friends", 1), Contact("20002", 1, 1001, "Bob")}, {Group("Pals", 1), Contact("10001", 1, 1001, "Ann")});
+    ASSERT_NO_FATAL_FAILURE(BothOnline());
+    ASSERT_TRUE(second->SetXStatusText(11, Text("Coffee <break>"), Text("in the kitchen & back")));
+    second->SetXStatus(12);
+    ASSERT_TRUE(WaitUntil([&] { return StatusOf(kAccount, "20002").icons == Icons{{6}, {49}}; }));
+
+    // Ann's "Request x-status": the question goes to Bob, his texts come back.
+    const int bob = ContactId("20002");
+    account->PostMenuCommand(VupAccount::MenuRequestXStatus, bob);
+    ASSERT_TRUE(WaitUntil([&] { return !messages->Messages().empty(); }))
+        << ::testing::PrintToString(server->FrameNames());
+    const MessageRecord answer = messages->Messages()[0];
+    EXPECT_EQ(answer.contact, bob);
+    EXPECT_EQ(answer.kind, 2);
+    EXPECT_EQ(answer.image, 1000 + 37 + 12);
+    EXPECT_EQ(Utf8(answer.text), "Coffee <break>");
+    EXPECT_EQ(Utf8(answer.secondText), "in the kitchen & back");
+}
+
+TEST_F(VupRelay, UpdatingTheListWhileOnlineKeepsWhatTheServerSaidOfContacts)
+{
+    Lists({Group("Friends", 1), Contact("20002", 1, 1001, "Bob")}, {Group("Pals", 1), Contact("10001", 1, 1001, "Ann")});
+    ASSERT_NO_FATAL_FAILURE(BothOnline());
+    RequestTo(*second, Protocols::Events::SetStatus, new CEventArgInt(11));
+    const Shown away{11, {{6, 16}}, {}};
+    ASSERT_TRUE(WaitUntil([&] { return StatusOf(kAccount, "20002") == away; }));
+
+    account->PostMenuCommand(VupAccount::MenuUpdateList, 0);
+    // The list arrives again, and the privacy item is sent with it (this
+    // server keeps no edits: added again).
+    ASSERT_TRUE(WaitUntil([&] { return SentBy("10001", "13/04").size() == 2 && SentBy("10001", "13/08").size() == 2; }))
+        << ::testing::PrintToString(server->FrameNames());
+    EXPECT_EQ(StatusOf(kAccount, "20002"), away) << "Bob is still away with our client";
+    Send(kAccount, "20002", "still there?", 9);
+    ASSERT_TRUE(WaitUntil([&] { return SentBy("10001", "04/06").size() == 1; }));
+    const auto sent = SentBy("10001", "04/06")[0];
+    EXPECT_EQ(sent.data[18] << 8 | sent.data[19], 2) << "channel 2, as before the update";
+    ASSERT_TRUE(WaitUntil([&] { return messages->Acks().size() == 1; }));
+}
