@@ -406,3 +406,92 @@ TEST_F(VupRelay, UpdatingTheListWhileOnlineKeepsWhatTheServerSaidOfContacts)
     EXPECT_EQ(sent.data[18] << 8 | sent.data[19], 2) << "channel 2, as before the update";
     ASSERT_TRUE(WaitUntil([&] { return messages->Acks().size() == 1; }));
 }
+
+TEST_F(VupRelay, PrivacyDecidesWhoseMessagesAreAcknowledged)
+{
+    Lists({Group("Friends", 1), Contact("20002", 1, 1001, "Bob")}, {Group("Pals", 1), Contact("10001", 1, 1001, "Ann")});
+    ASSERT_NO_FATAL_FAILURE(BothOnline());
+    ASSERT_TRUE(WaitUntil([&] { return StatusOf(kSecond, "10001").status == 2; }));
+    const int bob = ContactId("20002");
+    struct Row {
+        int privacy;
+        VupAccount::MenuCommand list;  // Ann puts Bob on a list first; 0: none
+        bool acknowledged;
+    };
+    const Row rows[] = {
+        {1, VupAccount::MenuCommand(0), true},        // visible for all
+        {2, VupAccount::MenuCommand(0), false},       // invisible for all
+        {3, VupAccount::MenuCommand(0), false},       // visible list only, Bob not on it
+        {3, VupAccount::MenuAddVisible, true},
+        {4, VupAccount::MenuCommand(0), true},        // all but the invisible list
+        {4, VupAccount::MenuAddInvisible, false},
+        {5, VupAccount::MenuCommand(0), true},        // the contact list
+    };
+    std::vector<intptr_t> expected;
+    int id = 0;
+    for (const Row& row : rows) {
+        if (row.list) {
+            const size_t adds = SentBy("10001", "13/08").size();
+            account->PostMenuCommand(row.list, bob);
+            ASSERT_TRUE(WaitUntil([&] { return SentBy("10001", "13/08").size() == adds + 1; }));
+        }
+        account->PostPrivacyChoice(row.privacy);
+        const std::string text = "message " + std::to_string(++id);
+        Send(kSecond, "10001", text, id);
+        ASSERT_TRUE(WaitUntil([&] { return Received(bob, text); })) << text;
+        if (row.acknowledged)
+            expected.push_back(id);
+    }
+    account->PostPrivacyChoice(1);
+    Send(kSecond, "10001", "last", ++id);
+    expected.push_back(id);
+    ASSERT_TRUE(WaitUntil([&] { return !messages->Acks().empty() && messages->Acks().back().second == id; }));
+    std::vector<intptr_t> acknowledged;
+    for (const auto& [contact, message] : messages->Acks())
+        acknowledged.push_back(message);
+    EXPECT_EQ(acknowledged, expected);
+    EXPECT_EQ(StatusOf(kAccount, "20002").extras, (std::vector<int>{27, 28})) << "on both lists";
+}
+
+TEST_F(VupRelay, InvisibleFollowsThePrivacyChoice)
+{
+    Lists({Group("Friends", 1), Contact("20002", 1, 1001, "Bob")}, {Group("Pals", 1), Contact("10001", 1, 1001, "Ann")});
+    ASSERT_NO_FATAL_FAILURE(BothOnline());
+    ASSERT_TRUE(WaitUntil([&] { return StatusOf(kSecond, "10001").status == 2; }));
+    manager->Clear();
+    SetStatus(3);
+    ASSERT_TRUE(manager->WaitFor("Status changed 3"));
+    EXPECT_TRUE(WaitUntil([&] { return StatusOf(kSecond, "10001").status == 0; })) << "Bob no longer sees Ann";
+    account->PostPrivacyChoice(2);
+    ASSERT_TRUE(manager->WaitFor("Status changed 4"));
+    manager->Clear();
+    account->PostPrivacyChoice(5);
+    ASSERT_TRUE(manager->WaitFor("Status changed 3"));
+    manager->Clear();
+    SetStatus(2);
+    ASSERT_TRUE(manager->WaitFor("Status changed 2"));
+    EXPECT_TRUE(WaitUntil([&] { return StatusOf(kSecond, "10001").status == 2; }));
+}
+
+TEST_F(VupRelay, WithoutLoadingTheListTheCacheIsTheList)
+{
+    // The cache is the list reply's body without its closing time.
+    const auto reply = OscarServerFrames::List({Group("Cached", 4), Contact("20002", 4, 1001, "Bob")}, false);
+    settings.SetBinary(kAccount, Text("CL data"), reply.data() + 10, static_cast<int>(reply.size() - 14));
+    settings.SetByte(kAccount, Text("Load cl"), 0);
+    Request(Protocols::Events::Create);
+    Lists({Group("Server", 1), Contact("30003", 1, 1001)}, {Group("Pals", 1), Contact("10001", 1, 1001, "Ann")});
+    ASSERT_NO_FATAL_FAILURE(BothOnline());
+    ASSERT_TRUE(WaitUntil([&] { return Contacts().size() == 1; }));
+    EXPECT_EQ(Contacts(), (std::map<std::string, std::pair<std::string, std::string>>{{"20002", {"Cached", "Bob"}}}));
+    EXPECT_TRUE(SentBy("10001", "13/04").empty());
+    EXPECT_TRUE(WaitUntil([&] { return StatusOf(kAccount, "20002").status == 2; })) << "presence still comes";
+    auto root = CJuxArray<CMenuItemInfo>(10);
+    for (DWORD item : {1001u, 1002u, 1003u, 1004u, 1005u})
+        root.Append(CMenuItemInfo(Text("#" + std::to_string(item)), item, 0));
+    Request(Protocols::Events::InitRootMenu, nullptr, new CEventArgInt(reinterpret_cast<intptr_t>(&root)));
+    bool update = false;
+    for (int i = 0; i < root.Count(); ++i)
+        update = update || Utf8(root[i].text) == "Update contact list";
+    EXPECT_TRUE(update);
+}
