@@ -52,6 +52,7 @@ protected:
     void SetUp() override
     {
         VupProgramTest::SetUp();
+        server.SetRelaying(true);
         CScriptedOscarServer::Account ann;
         ann.password = "secret";
         ann.list = {{"Friends", 1, 0, 1, {}}, {"20002", 1, 1001, 0, {{0x0131, OscarServerFrames::Text("Bob")}}}};

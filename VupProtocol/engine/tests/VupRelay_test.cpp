@@ -80,6 +80,7 @@ protected:
     void SetUp() override
     {
         VupContacts::SetUp();
+        server->SetRelaying(true);
         services->PostEvent(list->GetQueueId(), ProtocolsGuid, CJuxString(Protocols::Events::Added),
                             new CEventArgInt(kSecond), nullptr, true);
         settings.SetString(kSecond, Text("Account name"), Text("20002"));

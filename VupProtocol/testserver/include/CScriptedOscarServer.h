@@ -8,7 +8,8 @@
 // frames to a connection (a sign-off, a pause, messages) or drop it. What it
 // answers is set beforehand through the setters.
 //
-// Between the accounts' service sessions it relays as a network would:
+// Once told to (SetRelaying), it relays between the accounts' service
+// sessions as a network would:
 // messages (04/06 in, 04/07 out) and client responses (04/0B), authorization
 // requests and answers (13/18 -> 13/19, 13/1A -> 13/1B), and presence: a
 // status set with 01/1E, with the capabilities of 02/04 and the connection
@@ -38,7 +39,7 @@ public:
     struct Frame {
         int connection = 0;  // 1, 2, ... in order of acceptance
         bool service = false;
-        std::string account;  // of a service connection, once greeted
+        std::string account;  // the connection's account, once known
         uint8_t channel = 0;
         uint16_t sequence = 0;
         OscarServerFrames::Bytes data;  // after the FLAP header
@@ -71,6 +72,8 @@ public:
     int Port() const { return m_port; }
 
     void SetAccount(const std::string& name, const Account& account);
+    // Messages, presence and authorization carried between sessions.
+    void SetRelaying(bool on);
     // Forgets the frames, the connections' count and the accounts' state.
     void Reset();
 
@@ -86,7 +89,7 @@ public:
 
     // To the newest connection of that kind (service when true).
     void Push(bool service, uint8_t channel, const OscarServerFrames::Bytes& data);
-    // To the newest service session of that account.
+    // To the newest service connection of that account.
     void PushTo(const std::string& account, uint8_t channel, const OscarServerFrames::Bytes& data);
     // Bytes as they stand, not framed.
     void PushRaw(bool service, const OscarServerFrames::Bytes& bytes);
@@ -134,6 +137,7 @@ private:
     int m_accepted = 0;
     int m_holdHelloFrom = 0;
     int m_open = 0;
+    bool m_relaying = false;
 
     // Worker thread only.
     std::vector<std::unique_ptr<Connection>> m_connections;

@@ -111,6 +111,12 @@ void CScriptedOscarServer::SetAccount(const std::string& name, const Account& ac
     m_accounts[name] = account;
 }
 
+void CScriptedOscarServer::SetRelaying(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_relaying = on;
+}
+
 void CScriptedOscarServer::Reset()
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -169,22 +175,27 @@ void CScriptedOscarServer::Push(bool service, uint8_t channel, const Bytes& data
     (void)!write(m_wake[1], "x", 1);
 }
 
+void CScriptedOscarServer::PushTo(const std::string& account, uint8_t channel, const Bytes& data)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_commands.push_back([this, account, channel, data] {
+        for (auto it = m_connections.rbegin(); it != m_connections.rend(); ++it) {
+            Connection& c = **it;
+            if (c.fd >= 0 && c.service && c.greeted && c.account == account) {
+                Send(c, channel, data);
+                return;
+            }
+        }
+    });
+    (void)!write(m_wake[1], "x", 1);
+}
+
 void CScriptedOscarServer::PushRaw(bool service, const Bytes& bytes)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     m_commands.push_back([this, service, bytes] {
         if (Connection* c = Newest(service))
             Write(*c, bytes);
-    });
-    (void)!write(m_wake[1], "x", 1);
-}
-
-void CScriptedOscarServer::PushTo(const std::string& account, uint8_t channel, const Bytes& data)
-{
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_commands.push_back([this, account, channel, data] {
-        if (Connection* c = Session(account))
-            Send(*c, channel, data);
     });
     (void)!write(m_wake[1], "x", 1);
 }
@@ -504,9 +515,11 @@ void CScriptedOscarServer::HandleService(Connection& c, const Frame& frame)
     if (frame.channel != 2)
         return;
     Account account;
+    bool relaying;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         account = m_accounts[c.account];
+        relaying = m_relaying;
     }
     const uint32_t owner = static_cast<uint32_t>(std::strtoul(c.account.c_str(), nullptr, 10));
     const std::string name = frame.Name();
@@ -543,17 +556,8 @@ void CScriptedOscarServer::HandleService(Connection& c, const Frame& frame)
             auto tlvs = Tlvs(frame.data, 10);
             Send(c, 2, OwnInfo(c.account, Get16(tlvs[0x0006], 2)));
         }
-        SetPresence(c, frame);
-    } else if (name == "02/04") {
-        SetPresence(c, frame);
-    } else if (name == "01/02") {
-        for (auto& other : m_connections) {
-            if (other.get() != &c && other->fd >= 0 && other->service && other->online && other->account != c.account &&
-                Session(other->account) == other.get())
-                Send(c, 2, Presence(*other));
-        }
-    } else if (name == "04/06" || name == "04/0B" || name == "13/18" || name == "13/1A") {
-        Relay(c, frame);
+        if (relaying)
+            SetPresence(c, frame);
     } else if (name == "15/02") {
         auto tlvs = Tlvs(frame.data, 10);
         const Bytes& inner = tlvs[0x0001];
@@ -563,6 +567,16 @@ void CScriptedOscarServer::HandleService(Connection& c, const Frame& frame)
                 Send(c, 2, OfflineMessageReply(owner, message));
             Send(c, 2, EndOfOfflineMessages(owner));
         }
+    } else if (relaying && name == "02/04") {
+        SetPresence(c, frame);
+    } else if (relaying && name == "01/02") {
+        for (auto& other : m_connections) {
+            if (other.get() != &c && other->fd >= 0 && other->service && other->online && other->account != c.account &&
+                Session(other->account) == other.get())
+                Send(c, 2, Presence(*other));
+        }
+    } else if (relaying && (name == "04/06" || name == "04/0B" || name == "13/18" || name == "13/1A")) {
+        Relay(c, frame);
     }
 }
 
