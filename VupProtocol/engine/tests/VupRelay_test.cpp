@@ -340,7 +340,7 @@ TEST_F(VupRelay, StrangerIsScreenedByTheAntiSpamBotThroughTheOtherAccount)
     EXPECT_EQ(Contacts(kSecond).size(), 1u);
 }
 
-TEST_F(VupRelay, AuthorizationRoundTripClearsTheAwaitedMark)
+TEST_F(VupRelay, AuthorizationRoundTripClearsTheAwaitedMarkOnlyWhenGranted)
 {
     auto awaiting = Contact("20002", 1, 1001, "Bob");
     awaiting.tlvs.push_back({0x0066, {}});
@@ -348,22 +348,50 @@ TEST_F(VupRelay, AuthorizationRoundTripClearsTheAwaitedMark)
     ASSERT_NO_FATAL_FAILURE(BothOnline());
     ASSERT_TRUE(WaitUntil([&] { return StatusOf(kAccount, "20002").status == 2; }));
     EXPECT_EQ(StatusOf(kAccount, "20002").extras, (std::vector<int>{34})) << "awaiting Bob's authorization";
-
-    // Ann's request, as the server hands it to Bob.
-    OscarServerFrames::Bytes request{5, '1', '0', '0', '0', '1', 0, 6, 'a', 'd', 'd', ' ', 'm', 'e', 0, 0};
-    server->PushTo("20002", 2, OscarServerFrames::Snac(0x13, 0x19, 0, 0, request));
     const int ann = ContactId("10001", kSecond);
-    ASSERT_TRUE(WaitUntil([&] { return Received(ann, "Authorization request: add me"); }));
-    second->PostMenuCommand(VupAccount::MenuAcceptAuth, ann);
+    const int bob = ContactId("20002");
 
-    // Bob's answer reaches Ann: she drops the mark on the server and is told.
-    ASSERT_TRUE(WaitUntil([&] { return Received(ContactId("20002"), "20002\nAccepted your authorization"); }))
-        << ::testing::PrintToString(server->FrameNames());
-    const auto updates = SentBy("10001", "13/09");
-    ASSERT_FALSE(updates.empty());
-    EXPECT_FALSE(Contains(updates.back().data, std::string("\x00\x66\x00\x00", 4)));
-    EXPECT_TRUE(Contains(updates.back().data, std::string("\x00\x05" "20002", 7)));
-    EXPECT_TRUE(StatusOf(kAccount, "20002").extras.empty());
+    struct Row {
+        VupAccount::MenuCommand answer;
+        const char* told;  // what Ann is told, empty: nothing
+        bool granted;
+    };
+    const Row rows[] = {
+        {VupAccount::MenuIgnoreAuth, "", false},
+        {VupAccount::MenuDeclineAuth, "20002\nDeclined your authorization", false},
+        {VupAccount::MenuAcceptAuth, "20002\nAccepted your authorization", true},
+    };
+    int asked = 0;
+    for (const Row& row : rows) {
+        // Ann's request, as the server hands it to Bob.
+        const std::string reason = "add me " + std::to_string(++asked);
+        OscarServerFrames::Bytes request{5, '1', '0', '0', '0', '1', 0, static_cast<uint8_t>(reason.size())};
+        request.insert(request.end(), reason.begin(), reason.end());
+        request.insert(request.end(), {0, 0});
+        server->PushTo("20002", 2, OscarServerFrames::Snac(0x13, 0x19, 0, 0, request));
+        ASSERT_TRUE(WaitUntil([&] { return Received(ann, "Authorization request: " + reason); }));
+        const size_t answers = SentBy("20002", "13/1A").size();
+        const size_t updates = SentBy("10001", "13/09").size();
+        second->PostMenuCommand(row.answer, ann);
+        if (*row.told) {
+            ASSERT_TRUE(WaitUntil([&] { return Received(bob, row.told); })) << row.told;
+        } else {
+            // Ignored: the mark goes, nothing is sent.
+            ASSERT_TRUE(WaitUntil([&] {
+                auto window = CJuxArray<CMenuItemInfo>(10);
+                RequestTo(*second, Protocols::Events::InitMessageWindowMenu, new CEventArgInt(ann),
+                          new CEventArgInt(reinterpret_cast<intptr_t>(&window)));
+                return window.Count() == 0;
+            }));
+        }
+        EXPECT_EQ(SentBy("20002", "13/1A").size(), answers + (*row.told ? 1 : 0)) << row.told;
+        EXPECT_EQ(SentBy("10001", "13/09").size(), updates + (row.granted ? 1 : 0)) << row.told;
+        EXPECT_EQ(StatusOf(kAccount, "20002").extras.empty(), row.granted) << row.told;
+    }
+    // Granted: Ann drops the mark on the server.
+    const auto update = SentBy("10001", "13/09").back();
+    EXPECT_FALSE(Contains(update.data, std::string("\x00\x66\x00\x00", 4)));
+    EXPECT_TRUE(Contains(update.data, std::string("\x00\x05" "20002", 7)));
 }
 
 TEST_F(VupRelay, ExtendedStatusTextIsAskedForAndAnswered)
