@@ -8,44 +8,11 @@
 #include "CContactList.h"
 #include "CContactListCtrl.h"
 #include "CEventArgInt.h"
+#include "MessageRecorder.h"
 #include "ContactListEvents.h"
 #include "ContactStatus.h"
 #include "ProtocolEvents.h"
 #include "VupProgramFixture.h"
-
-namespace {
-
-// The contact list's acknowledgements: (contact, message id).
-class AckRecorder final : public CEventsClient {
-public:
-    explicit AckRecorder(Services::CServicesManager& services) : m_services(services)
-    {
-        m_queue = services.CreateQueue(this, CJuxString(u"Acks"));
-        services.Subscribe(ContactListGuid, CJuxString(ContactList::Events::MessageAckReceived), m_queue);
-    }
-    ~AckRecorder() { m_services.DestroyQueue(m_queue); }
-    int OnEvent(const JUX_GUID&, const CJuxString&, CEventArg* first, CEventArg* second) override
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (first && second)
-            m_acks.emplace_back(static_cast<CEventArgInt*>(first)->GetValue(),
-                                static_cast<CEventArgInt*>(second)->GetValue());
-        return 0;
-    }
-    std::vector<std::pair<intptr_t, intptr_t>> Acks()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_acks;
-    }
-
-private:
-    Services::CServicesManager& m_services;
-    int m_queue = 0;
-    std::mutex m_lock;
-    std::vector<std::pair<intptr_t, intptr_t>> m_acks;
-};
-
-}  // namespace
 
 class VupProgramTwoAccounts : public VupProgramTest {
 protected:
@@ -98,13 +65,13 @@ protected:
         return out;
     }
 
-    std::unique_ptr<AckRecorder> acks;
+    std::unique_ptr<MessageRecorder> acks;
 };
 
 TEST_F(VupProgramTwoAccounts, MessageArrivesPendingAtTheOtherAccountAndIsAcknowledged)
 {
     Start();
-    acks = std::make_unique<AckRecorder>(Program().Services());
+    acks = std::make_unique<MessageRecorder>(Program().Services());
     CProtocolsManager* protocols = Program().Protocols();
     const int ann = protocols->AddAccount(VupProtocolGuid);
     const int bob = protocols->AddAccount(VupProtocolGuid);
