@@ -242,7 +242,8 @@ TEST_F(TablesTest, DelaysStrangersAndAcknowledgements)
     for (const MessageRecord& message : harness.Messages())
         EXPECT_EQ(message.time.GetUnixTime64(), 1577934245) << Utf8Of(message.text);
 
-    // Our message: the offline event acknowledges it once.
+    // Our message: the offline event acknowledges it once, later events and
+    // receipts for it do nothing.
     MessageRecord outgoing;
     outgoing.contact = harness.Account(account)->Store().GetContactId(u"bo@b");
     outgoing.messageId = 5;
@@ -251,6 +252,7 @@ TEST_F(TablesTest, DelaysStrangersAndAcknowledgements)
     std::string sent = server.ReadUntil("</message>");
     std::smatch id;
     ASSERT_TRUE(std::regex_search(sent, id, std::regex("id='(jux_[0-9]+_[0-9a-f]{8})'"))) << sent;
+    EXPECT_NE(sent.find(" to='bo@b' "), std::string::npos) << "no resource known: the bare JID";
     const std::string event = "<message from='bo@b/r'><x xmlns='jabber:x:event'><offline/><id>" + id[1].str() +
                               "</id></x></message>";
     server.Send(event);
