@@ -237,6 +237,10 @@ private:
     BYTE m_keepServer = 0;
     CJuxArray<CJuxString> m_servers{10};
     std::vector<ServerListEntry> m_itemList;
+    // The list a re-request replaced: what the server said of each contact
+    // (status, user information, an authorization request) carries over to
+    // the arriving list.
+    std::vector<ServerListEntry> m_replacedList;
     std::map<DWORD, PendingListEdit> m_pendingEdits;
     // Pending details requests: meta sequence to contact (0: own details).
     std::map<WORD, int> m_detailsRequests;
