@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <string>
 
 #include "CPaletteDialog.h"
 #include "CommonDialogIds.h"
@@ -137,8 +138,14 @@ void CColorChooserDialog::TakeEdit(int edit)
         if (c.edit == edit)
             SendDlgItemMessageW(m_hDlg, c.bar, TBM_SETPOS, TRUE, value);
     }
-    // The field shows the value taken, so a number above 255 reads 255.
-    if (static_cast<int>(GetDlgItemInt(m_hDlg, edit, nullptr, FALSE)) != value)
+    // The field shows the value taken: a number above 255 reads 255, a
+    // non-number 0.
+    WCHAR shown[16] = {};
+    GetDlgItemTextW(m_hDlg, edit, shown, 16);
+    std::u16string expected;
+    for (char c : std::to_string(value))
+        expected += static_cast<char16_t>(c);
+    if (expected != shown)
         SetDlgItemInt(m_hDlg, edit, static_cast<UINT>(value), FALSE);
     UpdatePreview();
 }

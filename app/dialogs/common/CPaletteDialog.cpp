@@ -48,16 +48,23 @@ void CPaletteDialog::OnInitDialog()
         SendDlgItemMessageW(m_hDlg, id, EM_LIMITTEXT, 3, 0);
 
     // The grid fills the hidden group box: 8 columns and 16 rows of cells
-    // with one-pixel gaps.
+    // with one-pixel gaps inside the control's frame and scroll bar.
     RECT area{};
     GetWindowRect(GetDlgItem(m_hDlg, IDC_PALETTE_AREA), &area);
     MapWindowPoints(nullptr, m_hDlg, reinterpret_cast<POINT*>(&area), 2);
-    int cellWidth = std::max(1, static_cast<int>((area.right - area.left - 9) / 8));
-    int cellHeight = std::max(1, static_cast<int>((area.bottom - area.top - 17) / 16));
+    int frameWidth = GetSystemMetrics(SM_CXVSCROLL) + 2 * GetSystemMetrics(SM_CXBORDER);
+    int frameHeight = 2 * GetSystemMetrics(SM_CYBORDER);
+    int cellWidth = std::max(1, static_cast<int>((area.right - area.left - frameWidth - 9) / 8));
+    int cellHeight = std::max(1, static_cast<int>((area.bottom - area.top - frameHeight - 17) / 16));
     m_palette = std::make_unique<CPaletteCtrl>(m_hDlg, cellWidth, cellHeight);
     m_palette->Create(WS_VISIBLE, area);
-    SetWindowPos(static_cast<HWND>(*m_palette), nullptr, 0, 0, 8 * cellWidth + 9, 16 * cellHeight + 17,
-                 SWP_NOMOVE | SWP_NOZORDER);
+    HWND palette = *m_palette;
+    RECT outer{};
+    RECT inner{};
+    GetWindowRect(palette, &outer);
+    GetClientRect(palette, &inner);
+    SetWindowPos(palette, nullptr, 0, 0, 8 * cellWidth + 9 + (outer.right - outer.left) - inner.right,
+                 16 * cellHeight + 17 + (outer.bottom - outer.top) - inner.bottom, SWP_NOMOVE | SWP_NOZORDER);
     SetFocus(static_cast<HWND>(*m_palette));
     m_palette->SetSelectImage(s_selectedCell);
     ShowSelectedColor();
