@@ -7,7 +7,7 @@
 
 #include "CPaletteDialog.h"
 #include "CommonDialogIds.h"
-#include "ControlHelpers.h"
+#include "CommonDialogText.h"
 
 namespace {
 
@@ -75,10 +75,10 @@ int CColorChooserDialog::DoDataExchange(int save)
 void CColorChooserDialog::OnInitDialog()
 {
     CAppModalDialog::OnInitDialog();
-    SetWindowTextLocalized(GetDlgItem(m_hDlg, IDC_CHOOSER_RED_LABEL), 233, u"R:");
-    SetWindowTextLocalized(GetDlgItem(m_hDlg, IDC_CHOOSER_GREEN_LABEL), 234, u"G:");
-    SetWindowTextLocalized(GetDlgItem(m_hDlg, IDC_CHOOSER_BLUE_LABEL), 235, u"B:");
-    SetWindowTextLocalized(GetDlgItem(m_hDlg, IDC_CHOOSER_PALETTE), 236, u"Choose from palette...");
+    SetDialogLabels(m_hDlg, {{IDC_CHOOSER_RED_LABEL, 233, u"R:"},
+                             {IDC_CHOOSER_GREEN_LABEL, 234, u"G:"},
+                             {IDC_CHOOSER_BLUE_LABEL, 235, u"B:"},
+                             {IDC_CHOOSER_PALETTE, 236, u"Choose from palette..."}});
     for (const Channel& c : kChannels) {
         SendDlgItemMessageW(m_hDlg, c.edit, EM_LIMITTEXT, 3, 0);
         SendDlgItemMessageW(m_hDlg, c.bar, TBM_SETRANGE, FALSE, MAKELPARAM(0, 255));

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "CPaletteDialog.h"
+#include "CommonDialogText.h"
 #include "CommonDialogIds.h"
 #include "ControlHelpers.h"
 #include "HIDPI.h"
@@ -77,12 +77,13 @@ int CFontDialog::DoDataExchange(int save)
 void CFontDialog::OnInitDialog()
 {
     CAppModalDialog::OnInitDialog();
-    SetWindowTextLocalized(GetDlgItem(m_hDlg, IDC_FONT_FACE_LABEL), 217, u"Font:");
-    SetWindowTextLocalized(GetDlgItem(m_hDlg, IDC_FONT_SIZE_LABEL), 218, u"Size:");
-    SetWindowTextLocalized(GetDlgItem(m_hDlg, IDC_FONT_BOLD_LABEL), 219, u"Bold");
-    SetWindowTextLocalized(GetDlgItem(m_hDlg, IDC_FONT_ITALIC_LABEL), 220, u"Italic");
-    SetWindowTextLocalized(GetDlgItem(m_hDlg, IDC_FONT_UNDERLINE_LABEL), 221, u"Underline");
-    SetWindowTextLocalized(GetDlgItem(m_hDlg, IDC_FONT_STRIKEOUT_LABEL), 222, u"Strikethrough");
+    SetDialogLabels(m_hDlg, {{IDC_FONT_FACE_LABEL, 217, u"Font:"},
+                             {IDC_FONT_SIZE_LABEL, 218, u"Size:"},
+                             {IDC_FONT_BOLD_LABEL, 219, u"Bold"},
+                             {IDC_FONT_ITALIC_LABEL, 220, u"Italic"},
+                             {IDC_FONT_UNDERLINE_LABEL, 221, u"Underline"},
+                             {IDC_FONT_STRIKEOUT_LABEL, 222, u"Strikethrough"},
+                             {IDC_FONT_PREVIEW, 223, u"AaBbCcDd"}});
 
     HWND faces = GetDlgItem(m_hDlg, IDC_FONT_FACE);
     HDC screen = GetDC(nullptr);
@@ -111,7 +112,6 @@ void CFontDialog::OnInitDialog()
     }
     SendMessageW(sizes, CB_SETCURSEL, static_cast<WPARAM>(SizeIndexFor(s_font.lfHeight)), 0);
 
-    SetWindowTextLocalized(GetDlgItem(m_hDlg, IDC_FONT_PREVIEW), 223, u"AaBbCcDd");
     UpdatePreview();
 }
 

@@ -2,7 +2,7 @@
 
 #include "CPaletteCtrl.h"
 #include "CommonDialogIds.h"
-#include "ControlHelpers.h"
+#include "CommonDialogText.h"
 
 #include <algorithm>
 
@@ -12,14 +12,6 @@ constexpr int kOkCancelMenu = 138;
 int s_selectedCell = 0;
 
 }  // namespace
-
-int OkCancelSoftKeyCap(int key, CJuxString& caption)
-{
-    if (key < 0 || key > 1)
-        return 0;
-    caption = key == 0 ? LocalizedText(208, u"OK") : LocalizedText(209, u"Cancel");
-    return 1;
-}
 
 CPaletteDialog::CPaletteDialog(HWND parent) : CAppModalDialog(parent, IDD_PALETTE, kOkCancelMenu, 0) {}
 
@@ -41,9 +33,9 @@ int CPaletteDialog::GetSoftKeyCap(int key, CJuxString& caption) { return OkCance
 void CPaletteDialog::OnInitDialog()
 {
     CAppModalDialog::OnInitDialog();
-    SetWindowTextLocalized(GetDlgItem(m_hDlg, IDC_PALETTE_RED_LABEL), 233, u"R:");
-    SetWindowTextLocalized(GetDlgItem(m_hDlg, IDC_PALETTE_GREEN_LABEL), 234, u"G:");
-    SetWindowTextLocalized(GetDlgItem(m_hDlg, IDC_PALETTE_BLUE_LABEL), 235, u"B:");
+    SetDialogLabels(m_hDlg, {{IDC_PALETTE_RED_LABEL, 233, u"R:"},
+                             {IDC_PALETTE_GREEN_LABEL, 234, u"G:"},
+                             {IDC_PALETTE_BLUE_LABEL, 235, u"B:"}});
     for (int id : {IDC_PALETTE_RED, IDC_PALETTE_GREEN, IDC_PALETTE_BLUE})
         SendDlgItemMessageW(m_hDlg, id, EM_LIMITTEXT, 3, 0);
 

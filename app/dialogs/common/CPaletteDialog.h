@@ -32,6 +32,3 @@ private:
 
     std::unique_ptr<CPaletteCtrl> m_palette;
 };
-
-// Captions of the "OK" and "Cancel" soft keys (menu 138) of the common dialogs.
-int OkCancelSoftKeyCap(int key, CJuxString& caption);

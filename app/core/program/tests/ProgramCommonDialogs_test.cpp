@@ -83,17 +83,9 @@ TEST_F(ProgramCommonDialogsTest, HistorySaveAsChoosesTheFileInTheFileBrowser)
     int account = program.Protocols()->AddAccount(TestPlugin::Guid);
     ASSERT_NE(account, 0);
     TestPlugin plugin(folder.Path());
-    int contact = 0;
-    int asks = 0;
-    ASSERT_TRUE(RunUntil([&] {
-        if (asks++ % 20 == 0)
-            plugin.FillList(account);
-        CJuxArray<ContactListRef> items;
-        program.ContactList()->GetAccountItems(static_cast<unsigned>(account), items);
-        for (int i = 0; i < items.Count() && !contact; ++i)
-            contact = items[i].contact;
-        return contact != 0;
-    }));
+    // The list is refused until the contact list knows the account: ask again until it is filled.
+    int contact = plugin.FillAndFindContact(program, account);
+    ASSERT_NE(contact, 0);
     program.ContactList()->SetString(contact, CJuxString(u"Account name"), CJuxString(u"bea"));
     CHistoryStore store(&program.Services(), folder.Dir());
     ASSERT_EQ(store.SaveHistoryMessage(contact, 0, 1600000000, CJuxString(u"worth keeping")), HistoryOk);

@@ -104,6 +104,20 @@ private:
     std::string m_path;
 };
 
+// Files and folders of every kind the browser tells apart: hidden ones,
+// names that differ in case, a nested folder.
+inline void FillSampleFolder(const TempFolder& dir)
+{
+    dir.File("b.ini", 10);
+    dir.File("a.ini", 1025);
+    dir.File("Z.ini", 1);
+    dir.File("notes.txt", 3);
+    dir.File(".secret.ini", 3);
+    dir.Folder("sub/deeper");
+    dir.Folder("Alpha");
+    dir.Folder(".cache");
+}
+
 inline std::string Shot(const char* what) { return std::string("commondlg_") + what + "_192dpi.png"; }
 
 }  // namespace commondlg

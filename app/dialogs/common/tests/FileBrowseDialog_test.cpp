@@ -30,14 +30,7 @@ protected:
     void SetUp() override
     {
         MakeAppearance();
-        dir.File("b.ini", 10);
-        dir.File("a.ini", 1025);
-        dir.File("Z.ini", 1);
-        dir.File("notes.txt", 3);
-        dir.File(".secret.ini", 3);
-        dir.Folder("sub/deeper");
-        dir.Folder("Alpha");
-        dir.Folder(".cache");
+        commondlg::FillSampleFolder(dir);
         // Far beyond 32 bits, without using the disk.
         std::filesystem::resize_file(dir.Path() + "b.ini", (5ull << 30) + 1);
         CFileBrowseDialog::SetResultPath(CJuxString((dir.Wide() + u"last.ini").c_str()));

@@ -80,14 +80,7 @@ TEST(FileBrowseListing, FolderPaths)
 TEST(FileBrowseListing, FoldersFirstThenMatchingFilesEachByNameAndHiddenOnlyWhenAsked)
 {
     TempFolder dir;
-    dir.File("b.ini", 10);
-    dir.File("a.ini", 1025);
-    dir.File("Z.ini", 1);
-    dir.File("notes.txt", 3);
-    dir.File(".secret.ini", 3);
-    dir.Folder("sub");
-    dir.Folder("Alpha");
-    dir.Folder(".cache");
+    commondlg::FillSampleFolder(dir);
     dir.Folder("folder.ini");  // a folder that matches the mask is still a folder
 
     int folders = -1;
