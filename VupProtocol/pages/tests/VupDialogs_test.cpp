@@ -10,6 +10,7 @@
 #include "DialogTestSupport.h"
 #include "IVupTextSource.h"
 #include "IXStatusPickerHost.h"
+#include "VupOptionsPages.h"
 #include "VupPageIds.h"
 #include "XStatusPicker.h"
 
@@ -48,6 +49,15 @@ CJuxArray<CJuxString> Groups(std::initializer_list<const char16_t*> names)
 }
 
 std::u16string Str(const CJuxString& s) { return static_cast<const WCHAR*>(s); }
+
+// ASCII texts of the cases, for the failure messages.
+std::string Narrow(const char16_t* text)
+{
+    std::string out;
+    for (; *text; ++text)
+        out.push_back(static_cast<char>(*text));
+    return "\"" + out + "\"";
+}
 
 void Shot(const char* name)
 {
@@ -99,7 +109,7 @@ TEST_F(VupDialogsTest, AddContactSelectsTheGroupThatBeginsWithTheGivenOneOrElseT
             jux::test::PressKey(VK_TSOFT2);  // Cancel
         });
         EXPECT_EQ(dialog.DoModal(), IDCANCEL);
-        EXPECT_EQ(shown, c.shown) << "given \"" << std::string(c.given, c.given + std::char_traits<char16_t>::length(c.given)) << "\"";
+        EXPECT_EQ(shown, c.shown) << "given " << Narrow(c.given);
         // Cancel leaves the texts as they were given.
         EXPECT_EQ(Str(dialog.GetAccountName()), u"20002");
         EXPECT_EQ(Str(dialog.GetGroup()), c.given);
@@ -172,6 +182,43 @@ TEST_F(VupDialogsTest, AuthRequestShowsTheDefaultReasonAndKeepsAtMost255Characte
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(Str(dialog.GetReason()), (u"line one\r\n" + longReason).substr(0, AuthRequestDialog::MaxText));
+}
+
+TEST(VupAccountIds, NumbersKeepTheirDigitsAddressesStayAsTyped)
+{
+    const struct {
+        const char16_t* typed;
+        int result;
+        const char16_t* stored;
+    } cases[] = {
+        {u"10001", 0, u"10001"},
+        {u"123-456 78", 0, u"12345678"},
+        {u" #1a2b3 ", 0, u"123"},
+        {u"bob@example.org", 1, u"bob@example.org"},
+        {u"@", 1, u"@"},
+        {u"", -1, u""},
+        {u"alice", -1, u""},
+        {u"--- ---", -1, u""},
+    };
+    for (const auto& c : cases) {
+        CJuxString out;
+        EXPECT_EQ(VupOptionsPages::NormalizeAccountId(CJuxString(c.typed), out), c.result) << Narrow(c.typed);
+        if (c.result >= 0)
+            EXPECT_EQ(Str(out), c.stored);
+    }
+}
+
+TEST(VupPorts, OnlyOneTo65535InDigits)
+{
+    const struct {
+        const char16_t* typed;
+        int port;
+    } cases[] = {
+        {u"5190", 5190}, {u"1", 1}, {u"65535", 65535}, {u"0", 0},         {u"65536", 0},
+        {u"70000", 0},   {u"", 0},  {u"-1", 0},        {u"51 90", 0},      {u"99999999999999999999", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VupOptionsPages::ParsePort(CJuxString(c.typed)), c.port) << Narrow(c.typed);
 }
 
 }  // namespace
