@@ -49,6 +49,7 @@ protected:
         CScriptedOscarServer::Account known;
         known.password = "secret";
         known.list = {{"Friends", 1, 0, 1, {}},
+                      {"Work", 2, 0, 1, {}},
                       {"20002", 1, 1001, 0, {{0x0131, OscarServerFrames::Text("Bob")}}},
                       {"40004", 1, 1002, 0, {{0x0131, OscarServerFrames::Text("Dora")}, {0x0066, {}}}}};
         server.SetAccount("10001", known);
@@ -184,6 +185,76 @@ TEST_F(VupProgramDialogsTest, AuthorizationRequestFromTheContactMenuReachesTheSe
     expected = Append(expected, "It is Alice");
     expected.insert(expected.end(), {0x00, 0x00});
     EXPECT_EQ(sent[0].data, expected);
+
+    run->Close();
+    run.reset();
+}
+
+TEST_F(VupProgramDialogsTest, AddContactFromTheMenusReachesTheServerAndTheListAfterItsAnswer)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnline());
+    const int work = Find("Work", true);
+    ASSERT_NE(work, 0);
+
+    // From the group's menu the group is chosen; Cancel sends nothing.
+    const int fromGroup = MenuCommand(CCLItem::Kind::Group, work, "Add contact");
+    ASSERT_NE(fromGroup, 0);
+    std::u16string group;
+    Later([&] {
+        HWND dialog = jux::test::FindWindowByText(u"Add contact");
+        ASSERT_TRUE(dialog);
+        group = DlgItemText(dialog, IDC_VUP_ADD_GROUP);
+        EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_VUP_ADD_GROUP, CB_GETCOUNT, 0, 0), 2);
+        SetDlgItemTextW(dialog, IDC_VUP_ADD_ACCOUNT, u"55555");
+        jux::test::PressKey(VK_TSOFT2);
+    });
+    SendMessageW(Program().MainWindow(), WM_COMMAND, static_cast<WPARAM>(fromGroup), 0);
+    EXPECT_EQ(group, u"Work");
+
+    // From the account's menu the first group is offered.
+    const int fromAccount = MenuCommand(CCLItem::Kind::Account, account, "Add contact");
+    ASSERT_NE(fromAccount, 0);
+    Later([&] {
+        HWND dialog = jux::test::FindWindowByText(u"Add contact");
+        ASSERT_TRUE(dialog);
+        group = DlgItemText(dialog, IDC_VUP_ADD_GROUP);
+        SetDlgItemTextW(dialog, IDC_VUP_ADD_ACCOUNT, u"30003");
+        SetDlgItemTextW(dialog, IDC_VUP_ADD_NAME, u"Carol");
+        SendDlgItemMessageW(dialog, IDC_VUP_ADD_GROUP, CB_SETCURSEL, 1, 0);
+        Shot("vup_program_add_contact_192dpi.png");
+        jux::test::PressKey(VK_TSOFT1);
+    });
+    SendMessageW(Program().MainWindow(), WM_COMMAND, static_cast<WPARAM>(fromAccount), 0);
+    EXPECT_EQ(group, u"Friends");
+
+    // Additions of contacts (type 0), not the session's privacy item.
+    auto contactAdds = [&] {
+        std::vector<Bytes> adds;
+        for (const auto& frame : FramesNamed("13/08")) {
+            const Bytes& d = frame.data;
+            if (d.size() < 12)
+                continue;
+            const size_t type = 12u + ((d[10] << 8) | d[11]) + 4;
+            if (d.size() >= type + 2 && d[type] == 0 && d[type + 1] == 0)
+                adds.push_back(d);
+        }
+        return adds;
+    };
+    ASSERT_TRUE(RunUntil([&] { return !contactAdds().empty(); }));
+    const auto sent = contactAdds();
+    ASSERT_EQ(sent.size(), 1u) << "the cancelled one sent nothing";
+    const Bytes& data = sent[0];
+    ASSERT_EQ(data.size(), 10u + 2 + 5 + 8 + 9) << ::testing::PrintToString(data);
+    // SNAC 13/08 {"30003", group 2, a new item id, type 0, alias TLV 0x0131}.
+    Bytes expected{0x00, 0x13, 0x00, 0x08, 0x00, 0x00, data[6], data[7], data[8], data[9], 0x00, 5};
+    expected = Append(expected, "30003");
+    expected.insert(expected.end(), {0x00, 0x02, data[19], data[20], 0x00, 0x00, 0x00, 9, 0x01, 0x31, 0x00, 5});
+    expected = Append(expected, "Carol");
+    EXPECT_EQ(data, expected);
+
+    // The server's success answer puts Carol into the group.
+    ASSERT_TRUE(RunUntil([&] { return Find("30003") != 0; }));
+    EXPECT_EQ(Program().ContactList()->GetContactGroup(Find("30003")), work);
 
     run->Close();
     run.reset();
