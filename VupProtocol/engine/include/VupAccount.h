@@ -101,9 +101,15 @@ public:
     // Sends changed own details in one save request; false when offline or
     // nothing went out. From any thread.
     bool SendOwnDetails(const CTLVCol& fields);
+    // The add-contact and authorization-request dialogs, from menus on the
+    // GUI thread: modal there; what they ask for is posted to the queue.
+    void ShowAddContactDialog(const CJuxString& accountName, const CJuxString& contactName, const CJuxString& group);
+    void ShowAuthRequestDialog(int contact);
 
     int Disconnect();
     void PostWarning(const CJuxString& text);
+    // "Account changed" to the protocols manager (the login name changed).
+    void PostAccountChanged();
     void GetStatusInfo(int status, AccountStatusInfo& info);
     // On the queue thread ("Get status menu info").
     void GetStatusMenuInfo(CJuxArray<CMenuItemInfo>& menu);
@@ -115,7 +121,7 @@ private:
     void OnDestroy();
     void OnSetStatus(int status);
     void OnNetworkEvent(const CJuxString& name, CEventArg* first, CEventArg* second);
-    void OnOwnEvent(const CJuxString& name, CEventArg* first, CEventArg* second);
+    int OnOwnEvent(const CJuxString& name, CEventArg* first, CEventArg* second);
 
     // Login and session (VupAccountLogin.cpp).
     int ChangeStatus(int status);
@@ -172,6 +178,8 @@ private:
     // Contacts' statuses (VupAccountContacts.cpp).
     void HandleBuddySnac(const CSnacPacket& header, const BYTE* frame, int length);
     static bool IsScreenNameContact(const CJuxString& name);
+    // False while the contact's authorization is awaited (TLV 0x0066).
+    static bool IsAuthorized(const ServerListEntry& entry);
     static CapabilityList CollectCapabilities(const ServerListEntry& entry);
     static int GetClientKind(const ServerListEntry& entry);
     void LoadListCache();
@@ -182,6 +190,7 @@ private:
     void InitGroupMenu(int group, CJuxArray<CMenuItemInfo>& menu);
     void InitContactMenu(int contact, CJuxArray<CMenuItemInfo>& menu);
     void InitMessageWindowMenu(int contact, CJuxArray<CMenuItemInfo>& menu);
+    void InitFindMenu(CJuxArray<CMenuItemInfo>& menu);
     void OnMenuCommand(int command, int subject);
     int ShownXStatus(const ServerListEntry& entry);
 
@@ -201,6 +210,8 @@ private:
     void ApplyEdit(const PendingListEdit& edit);
     void HandleAuthRequest(const BYTE* frame, int length);
     void HandleAuthReply(const BYTE* frame, int length);
+    // The dialogs' requests on the queue thread (VupAccountDialogs.cpp).
+    int OnDialogEvent(const CJuxString& name, CEventArg* first, CEventArg* second);
 
     // Privacy and extended status.
     void SetPrivacyStatus(BYTE mode, bool forced);
