@@ -67,8 +67,11 @@ void VupAccount::HandleMetaSnac(const CSnacPacket& header, const BYTE* frame, in
         });
         break;
     }
+    case CSnacMetaReply::MetaReply:
+        HandleSearchReply(frame, length);
+        break;
     default:
-        break;  // details and search replies go to their pages
+        break;
     }
 }
 
