@@ -1,0 +1,9 @@
+#include "VupPagesModule.h"
+
+namespace VupPagesModule {
+
+void RegisterPages() {}
+
+void UnregisterPages() {}
+
+}  // namespace VupPagesModule

@@ -1,0 +1,72 @@
+// The plug-in's eight tables and the combo boxes filled from them.
+#include <windows.h>
+
+
+#include "LookupTable.h"
+
+#define JUX_LOOKUP_TABLE(Name)    \
+    LookupTable& Name()           \
+    {                             \
+        static LookupTable table; \
+        return table;             \
+    }
+
+JUX_LOOKUP_TABLE(CountryTable)
+JUX_LOOKUP_TABLE(OccupationTable)
+JUX_LOOKUP_TABLE(LanguageTable)
+JUX_LOOKUP_TABLE(InterestTable)
+JUX_LOOKUP_TABLE(GroupTable)
+JUX_LOOKUP_TABLE(PastBackgroundTable)
+JUX_LOOKUP_TABLE(GenderTable)
+JUX_LOOKUP_TABLE(MaritalStatusTable)
+
+#undef JUX_LOOKUP_TABLE
+
+void LoadLookupTables(const CJuxString& folder)
+{
+    const struct {
+        const char16_t* file;
+        LookupTable& table;
+    } files[] = {
+        {u"countries.txt", CountryTable()},     {u"occupations.txt", OccupationTable()},
+        {u"languages.txt", LanguageTable()},    {u"interests.txt", InterestTable()},
+        {u"groups.txt", GroupTable()},          {u"pastbg.txt", PastBackgroundTable()},
+        {u"Gender.txt", GenderTable()},         {u"MaritalStatus.txt", MaritalStatusTable()},
+    };
+    for (const auto& entry : files)
+        LoadLookupFile(folder + CJuxString(entry.file), entry.table);
+}
+
+void FillCodeCombo(HWND page, int control, const LookupTable& table)
+{
+    HWND combo = GetDlgItem(page, control);
+    if (!combo)
+        return;
+    while (SendMessageW(combo, CB_DELETESTRING, 0, 0) > 0) {
+    }
+    if (SendMessageW(combo, CB_GETCOUNT, 0, 0) != 0)
+        return;
+    LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u""));
+    if (at >= 0)
+        SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), 0);
+    for (const auto& [code, name] : table) {
+        at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.GetUnits() ? name.GetUnits() : u""));
+        if (at >= 0)
+            SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(code));
+    }
+}
+
+void SelectCode(HWND page, int control, const LookupTable& table, int code)
+{
+    CJuxString name = LookupName(table, code);
+    SendDlgItemMessageW(page, control, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                        reinterpret_cast<LPARAM>(name.GetUnits() ? name.GetUnits() : u""));
+}
+
+int SelectedCode(HWND page, int control)
+{
+    LRESULT selected = SendDlgItemMessageW(page, control, CB_GETCURSEL, 0, 0);
+    if (selected < 0)
+        return 0;
+    return static_cast<int>(SendDlgItemMessageW(page, control, CB_GETITEMDATA, static_cast<WPARAM>(selected), 0));
+}
