@@ -39,9 +39,12 @@ void Load(HWND page, CSearchDialog* dialog)
     HWND list = GetDlgItem(page, CSearchDialog::kResultList);
     if (!list)
         return;
+    // The list fills the page, whatever size the tabbed dialog gave it.
+    RECT client{};
+    GetClientRect(page, &client);
+    MoveWindow(list, 0, 0, client.right, client.bottom, FALSE);
     ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
     ClearListView(list);
-    RECT client{};
     GetClientRect(list, &client);
     for (int i = 0; i < kColumnCount; ++i) {
         CJuxString title = LocalizedText(kColumns[i].textId, kColumns[i].fallback);
