@@ -13,7 +13,6 @@
 #include <string>
 
 #include "CContactList.h"
-#include "CMD5.h"
 #include "CMessageWindow.h"
 #include "CProgram.h"
 #include "CProtocolsManager.h"
@@ -26,8 +25,8 @@
 #include "ProgramTestSupport.h"
 #include "SearchResultPage.h"
 #include "ServiceGuids.h"
+#include "VupProgramAccount.h"
 #include "jux/TestScreen.h"
-#include "wincrypt.h"
 
 namespace fs = std::filesystem;
 using dialogtest::Later;
@@ -93,7 +92,7 @@ protected:
         Program().Settings()->WriteDword(CoreGuid, CJuxString(u"VerCheckTime"), &now);
         account_ = Program().Protocols()->AddAccount(VupProtocolGuid);
         ASSERT_NE(account_, 0);
-        Configure();
+        ConfigureScriptedVupAccount(*Program().Protocols(), account_, server->Port());
     }
 
     void TearDown() override
@@ -104,25 +103,6 @@ protected:
     }
 
     CProgram& Program() { return run->Program(); }
-
-    void Configure()
-    {
-        CProtocolsManager* protocols = Program().Protocols();
-        protocols->SetAccountString(account_, CJuxString(u"Account name"), CJuxString(u"10001"));
-        BYTE digest[16];
-        CMD5::Hash("secret", 6, digest);
-        DATA_BLOB in{16, digest};
-        DATA_BLOB out{};
-        ASSERT_TRUE(CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out));
-        const int size = static_cast<int>(out.cbData);
-        protocols->SetAccountBinary(account_, CJuxString(u"Account password"), out.pbData, &size);
-        CryptFreeDataBlob(&out);
-        protocols->SetAccountString(account_, CJuxString(u"Server name"), CJuxString(u"127.0.0.1"));
-        const short port = static_cast<short>(server->Port());
-        protocols->SetAccountWord(account_, CJuxString(u"Server port"), &port);
-        const char off = 0;
-        protocols->SetAccountByte(account_, CJuxString(u"Move servers"), &off);
-    }
 
     void GoOnline()
     {
