@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,11 +29,13 @@
 #include "CVupTimerThread.h"
 #include "CapabilityList.h"
 #include "IXStatusAccount.h"
+#include "SearchCriteria.h"
 #include "ServerListEntry.h"
 #include "VupAccountEnv.h"
 #include "XStatusList.h"
 
 struct AccountStatusInfo;
+struct SearchResultInfo;
 struct ContactStatus;
 class CContactList;
 class CTime;
@@ -114,6 +117,11 @@ public:
     // On the queue thread ("Get status menu info").
     void GetStatusMenuInfo(CJuxArray<CMenuItemInfo>& menu);
 
+    // The search pages' criteria: the pages change them on the GUI thread,
+    // "Search" reads them on the queue thread.
+    void ChangeSearchCriteria(const std::function<void(SearchCriteria&)>& change);
+    SearchCriteria GetSearchCriteria();
+
 private:
     // Requests of the protocols manager.
     int OnRequest(const CJuxString& name, CEventArg* first, CEventArg* second);
@@ -149,6 +157,14 @@ private:
 
     // Stores one info reply of a details request (VupAccountDetails.cpp).
     int StoreDetails(WORD subtype, const BYTE* frame, int length);
+    // User search (VupAccountSearch.cpp).
+    void OnSearch(int page);
+    // Sends the request of the criteria's kind; false when nothing went out.
+    bool SearchUsers(const SearchCriteria& criteria);
+    // A found-user reply; false when the reply is not one.
+    bool HandleSearchReply(const BYTE* frame, int length);
+    // "Search result" to the program; null ends the search.
+    void PostSearchResult(const SearchResultInfo* info);
 
     // Keep-alive, reconnect and the login timer (VupAccountTimers.cpp).
     void StartKeepAlive();
@@ -255,6 +271,9 @@ private:
     std::map<DWORD, PendingListEdit> m_pendingEdits;
     // Pending details requests: meta sequence to contact (0: own details).
     std::map<WORD, int> m_detailsRequests;
+
+    std::mutex m_searchLock;
+    SearchCriteria m_search;
 
     std::mutex m_xStatusLock;
     XStatusList m_xStatusList;

@@ -154,6 +154,8 @@ int VupAccount::OnRequest(const CJuxString& name, CEventArg* first, CEventArg* s
         return 1;
     } else if (name == CJuxString(Ev::GetOptionsDlgInfo)) {
         VupOptionsPages::Append(PointerArg<CJuxArray<DlgPageInfo>>(first));
+    } else if (name == CJuxString(Ev::Search)) {
+        OnSearch(static_cast<int>(IntArg(first)));
     } else if (name == CJuxString(Ev::CreateGroup) || name == CJuxString(Ev::RenameGroup) ||
                name == CJuxString(Ev::DeleteGroup) || name == CJuxString(Ev::RenameContact) ||
                name == CJuxString(Ev::MoveContact) || name == CJuxString(Ev::DeleteContact)) {

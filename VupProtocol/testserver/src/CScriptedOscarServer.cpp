@@ -523,6 +523,13 @@ void CScriptedOscarServer::HandleService(Connection& c, const Frame& frame)
     }
     const uint32_t owner = static_cast<uint32_t>(std::strtoul(c.account.c_str(), nullptr, 10));
     const std::string name = frame.Name();
+    if (name == "15/02") {
+        const std::vector<Bytes> found = SearchReplies(owner, Tlvs(frame.data, 10)[0x0001], account.directory);
+        for (const Bytes& reply : found)
+            Send(c, 2, reply);
+        if (!found.empty())
+            return;
+    }
     if (name == "01/17") {
         Send(c, 2, HostVersions());
     } else if (name == "01/06") {

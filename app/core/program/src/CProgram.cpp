@@ -21,6 +21,7 @@
 #include "CWarningRelay.h"
 #include "HIDPI.h"
 #include "MsgPopupMenu.h"
+#include "SearchDialog.h"
 #include "ProgramIds.h"
 #include "ServiceGuids.h"
 #include "jux/SingleInstance.h"
@@ -281,6 +282,13 @@ void CProgram::CreateMessageWindow()
     };
     SetMsgPopupTracker([this](HMENU menu, UINT flags, int x, int y, HWND owner) {
         return TrackPopup(menu, flags, x, y, owner);
+    });
+    SetSearchMenuTracker([this](HMENU menu, UINT flags, int x, int y, HWND owner) {
+        return TrackPopup(menu, flags, x, y, owner);
+    });
+    SetSearchChatOpener([this](int contact) {
+        if (m_messageWindow)
+            m_messageWindow->OpenChat(contact, 0);
     });
     m_messageWindow = std::make_unique<CMessageWindow>(m_mainWindow.Handle(), std::move(services));
     if (!m_messageWindow->Create()) {
