@@ -30,6 +30,7 @@ public:
     struct Frame {
         int connection = 0;  // 1, 2, ... in order of acceptance
         bool service = false;
+        std::string account;  // the connection's account, once known
         uint8_t channel = 0;
         uint16_t sequence = 0;
         OscarServerFrames::Bytes data;  // after the FLAP header
@@ -77,6 +78,8 @@ public:
 
     // To the newest connection of that kind (service when true).
     void Push(bool service, uint8_t channel, const OscarServerFrames::Bytes& data);
+    // To the newest service connection of that account.
+    void PushTo(const std::string& account, uint8_t channel, const OscarServerFrames::Bytes& data);
     // Bytes as they stand, not framed.
     void PushRaw(bool service, const OscarServerFrames::Bytes& bytes);
     void Drop(bool service);

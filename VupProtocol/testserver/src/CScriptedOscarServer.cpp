@@ -164,6 +164,21 @@ void CScriptedOscarServer::Push(bool service, uint8_t channel, const Bytes& data
     (void)!write(m_wake[1], "x", 1);
 }
 
+void CScriptedOscarServer::PushTo(const std::string& account, uint8_t channel, const Bytes& data)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_commands.push_back([this, account, channel, data] {
+        for (auto it = m_connections.rbegin(); it != m_connections.rend(); ++it) {
+            Connection& c = **it;
+            if (c.fd >= 0 && c.service && c.greeted && c.account == account) {
+                Send(c, channel, data);
+                return;
+            }
+        }
+    });
+    (void)!write(m_wake[1], "x", 1);
+}
+
 void CScriptedOscarServer::PushRaw(bool service, const Bytes& bytes)
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -310,6 +325,7 @@ bool CScriptedOscarServer::ReadFrom(Connection& c)
         if (!c.greeted && frame.channel == 1 && frame.data.size() > 4)
             c.service = true;
         frame.service = c.service;
+        frame.account = c.account;
         {
             std::lock_guard<std::mutex> lock(m_lock);
             m_frames.push_back(frame);
