@@ -37,6 +37,14 @@ bool Has(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
+int Count(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
 std::vector<std::string> Lines(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -85,6 +93,20 @@ public:
         }
         *error = "no virtual display came up";
         return false;
+    }
+    // The whole display, as the X server shows it.
+    bool Capture(const std::string& path)
+    {
+        std::string target = path;
+        char import[] = "import";
+        char displayFlag[] = "-display";
+        char window[] = "-window";
+        char root[] = "root";
+        char* argv[] = {import, displayFlag, m_display.data(), window, root, target.data(), nullptr};
+        pid_t pid = -1;
+        int status = 0;
+        return posix_spawnp(&pid, "import", nullptr, nullptr, argv, environ) == 0 && waitpid(pid, &status, 0) == pid &&
+               WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
     void Stop()
     {
@@ -177,6 +199,8 @@ protected:
         std::snprintf(name, sizeof name, "%02d_", ++shots);
         std::string path = std::string(JUX_SHOTS_DIR) + name + user.shots + "_" + step + ".png";
         EXPECT_EQ(copy.Ask("shot " + path), "") << path;
+        if (kX11)
+            EXPECT_TRUE(display->Capture(std::string(JUX_SHOTS_DIR) + name + "x11_" + step + ".png"));
     }
 
     static bool AllOnline(const std::string& accounts)
@@ -304,7 +328,7 @@ TEST_F(SystemTest, TwoCopiesChatOnBothNetworksAndKeepEverythingAcrossARestart)
     // Bob opens the chat from the list: the message is read; his answer
     // reaches Alice's open chat.
     ASSERT_EQ(b.Ask("open " + Jid(kAlice)), "");
-    EXPECT_TRUE(Has(b.Ask("chat " + Jid(kAlice)), hello));
+    EXPECT_EQ(Count(b.Ask("chat " + Jid(kAlice)), hello), 1);
     EXPECT_EQ(b.Ask("pending"), "");
     const std::string answer = "Hi Alice ;-) see https://jux.example.org/b";
     ASSERT_EQ(b.Ask("say " + Jid(kAlice) + " " + answer), "");
@@ -323,8 +347,11 @@ TEST_F(SystemTest, TwoCopiesChatOnBothNetworksAndKeepEverythingAcrossARestart)
     }, 20000, &last)) << last;
     EXPECT_TRUE(Has(b.Ask("chat " + std::string(kAlice.vup)), ping));
     Shot(b, kBob, "vup_blinking");
+    // Opening the tab reads the message; it stays in the log once.
     ASSERT_EQ(b.Ask("open " + std::string(kAlice.vup)), "");
     EXPECT_TRUE(Has(b.Ask("tabs"), std::string(kAlice.vup) + " 0 1"));
+    EXPECT_EQ(b.Ask("pending"), "");
+    EXPECT_EQ(Count(b.Ask("chat " + std::string(kAlice.vup)), ping), 1);
     const std::string pong = "pong :-P http://example.net/w";
     ASSERT_EQ(b.Ask("say " + std::string(kAlice.vup) + " " + pong), "");
     EXPECT_TRUE(a.Until("chat " + std::string(kBob.vup), [&](const std::string& log) { return Has(log, pong); }, 20000,
