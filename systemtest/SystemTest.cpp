@@ -189,7 +189,7 @@ protected:
             env.push_back("JUX_HEADLESS=1");
         }
         ASSERT_TRUE(copy.Launch(env));
-        ASSERT_EQ(copy.Ask("start", 60000), "");
+        ASSERT_TRUE(copy.StartProgram());
     }
 
     // Each copy's screen after a step, as 07_a_message.png.

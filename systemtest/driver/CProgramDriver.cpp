@@ -95,9 +95,26 @@ CProgram& CProgramDriver::Program()
     return m_run->Program();
 }
 
-void CProgramDriver::Idle()
+bool CProgramDriver::AnswersFirst(const std::string& line) const
 {
-    jux::test::RunFor(2);
+    const Args args = Split(line);
+    return !args.empty() && (args[0] == "start" || args[0] == "click");
+}
+
+// "starting", "running" (the main window is up) or "stopped".
+std::string CProgramDriver::State()
+{
+    if (!m_run)
+        return "ok stopped";
+    if (!Program().MainWindow())
+        return "ok starting";
+    if (!m_quiet && Program().Settings()) {
+        // The update check would ask a server outside this machine.
+        int now = static_cast<int>(time(nullptr));
+        Program().Settings()->WriteDword(CoreGuid, CJuxString(u"VerCheckTime"), &now);
+        m_quiet = true;
+    }
+    return "ok running";
 }
 
 std::string CProgramDriver::Execute(const std::string& line)
@@ -110,6 +127,8 @@ std::string CProgramDriver::Execute(const std::string& line)
         return "ok";
     if (command == "start")
         return Start();
+    if (command == "state")
+        return State();
     if (!m_run)
         return "err not started";
     if (command == "add" && args.size() >= 6)
@@ -136,7 +155,7 @@ std::string CProgramDriver::Execute(const std::string& line)
         return History(args[1]);
     if (command == "shot" && args.size() == 2)
         return Screenshot(args[1]);
-    if (command == "tap" && args.size() == 3)
+    if ((command == "tap" || command == "click") && args.size() == 3)
         return Tap(args);
     if (command == "quit")
         return Quit();
@@ -152,9 +171,6 @@ std::string CProgramDriver::Start()
         m_run.reset();
         return "err the program did not start";
     }
-    // No update check against the outside world.
-    int now = static_cast<int>(time(nullptr));
-    Program().Settings()->WriteDword(CoreGuid, CJuxString(u"VerCheckTime"), &now);
     return "ok";
 }
 

@@ -24,8 +24,9 @@ public:
     // "ok[ payload]" or "err reason"; done() turns true after "quit".
     std::string Execute(const std::string& line);
     bool Done() const { return m_done; }
-    // A turn of the message loop, between commands.
-    void Idle();
+    // Commands that may open a modal loop are answered before they run; the
+    // steering side looks at their effect afterwards.
+    bool AnswersFirst(const std::string& line) const;
 
 private:
     using Args = std::vector<std::string>;
@@ -43,6 +44,7 @@ private:
     std::string History(const std::string& name);
     std::string Screenshot(const std::string& path);
     std::string Tap(const Args& args);
+    std::string State();
     std::string Quit();
 
     CProgram& Program();
@@ -53,6 +55,7 @@ private:
     std::string m_dir;
     std::unique_ptr<ProgramRun> m_run;
     bool m_done = false;
+    bool m_quiet = false;  // the update check is off
 };
 
 // Lines carry text with "\n" and "\\" escaped.

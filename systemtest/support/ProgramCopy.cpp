@@ -168,6 +168,11 @@ bool ProgramCopy::Until(const std::string& command, const std::function<bool(con
     }
 }
 
+bool ProgramCopy::StartProgram(int ms)
+{
+    return Ask("start", ms) == "" && Until("state", [](const std::string& state) { return state == "running"; }, ms);
+}
+
 bool ProgramCopy::Quit()
 {
     if (m_pid <= 0)
