@@ -59,7 +59,7 @@ CScriptedOscarServer::Account OwnerAccount(int contacts)
 
 std::vector<std::string> ProgramEnvironment()
 {
-    return {"JUX_HEADLESS=1", "JUX_SCREEN=240x320@96", "SDL_AUDIODRIVER=dummy", "SDL_DISKAUDIOFILE="};
+    return {"JUX_HEADLESS=1", "JUX_SCREEN=240x320@96", std::string("SDL_AUDIODRIVER=") + (std::getenv("JUX_BENCH_AUDIO") ? std::getenv("JUX_BENCH_AUDIO") : "dummy"), "SDL_DISKAUDIOFILE="};
 }
 
 // Numbers n of the "<tag><n>;" marks in the text.
@@ -107,6 +107,8 @@ bool StartOwner(ProgramCopy& copy, CScriptedOscarServer& server, OscarRelay& rel
         return false;
     }
     relay.ShowOnline(kOwner, kPeer);
+    if (std::getenv("JUX_LOAD_NOCHAT"))
+        return true;
     if (!copy.Until("open " + std::string(kPeer), [](const std::string&) { return true; }, 20000)) {
         error = "no chat with the peer";
         return false;
@@ -122,10 +124,10 @@ public:
         : m_thread([this, &server, tag, perSecond, count] {
               const auto start = Clock::now();
               for (int n = 0; n < count && !m_stop; ++n) {
+                  const std::string extra = std::getenv("JUX_LOAD_PLAIN") ? " plain text here and more text"
+                                                                          : " :-) http://example.com/" + std::to_string(n);
                   server.PushTo(kOwner, 2, OscarServerFrames::IncomingPlainMessage(
-                                               kPeer, tag + std::to_string(n) + "; :-) http://example.com/" +
-                                                          std::to_string(n),
-                                               static_cast<uint32_t>(n)));
+                                               kPeer, tag + std::to_string(n) + ";" + extra, static_cast<uint32_t>(n)));
                   m_sent = n + 1;
                   std::this_thread::sleep_until(start + std::chrono::microseconds(1000000LL * (n + 1) / perSecond));
               }
