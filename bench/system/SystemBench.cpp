@@ -172,7 +172,7 @@ void BM_Load(benchmark::State& state)
             while (sender.Sent() < total) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
                 const auto before = Clock::now();
-                if (copy.Ask("tap 120 120", 30000).rfind("err", 0) == 0) {
+                if (copy.Ask("tap 60 12", 30000).rfind("err", 0) == 0) {
                     state.SkipWithError("the program stopped answering");
                     return;
                 }
