@@ -18,6 +18,7 @@
 #include "CProtocolsManager.h"
 #include "CServicesManager.h"
 #include "CSettingsManager.h"
+#include "AccountSheetScript.h"
 #include "DialogTestSupport.h"
 #include "JabberSettings.h"
 #include "ServiceGuids.h"
@@ -39,25 +40,8 @@ std::u16string Str(const CJuxString& s) { return std::u16string(s.GetUnits() ? s
 
 void Click(HWND page, int id) { SendMessageW(GetDlgItem(page, id), BM_CLICK, 0, 0); }
 
-class ScriptedSheet : public dialogtest::Scripted<CAccountOptionsSheet, ScriptedSheet> {
-public:
-    ScriptedSheet(int account, std::function<void(ScriptedSheet&)> run) : Scripted(nullptr, account)
-    {
-        script = std::move(run);
-    }
-};
-
-// Counts the manager's "Account changed".
-class ChangeCounter : public CEventsClient {
-public:
-    int OnEvent(const JUX_GUID&, const CJuxString& name, CEventArg*, CEventArg*) override
-    {
-        if (name == CJuxString(u"Account changed"))
-            ++changes;
-        return 0;
-    }
-    std::atomic<int> changes{0};
-};
+using dialogtest::ChangeCounter;
+using dialogtest::ScriptedSheet;
 
 class JabberPagesTest : public dialogtest::DialogTest {
 protected:
