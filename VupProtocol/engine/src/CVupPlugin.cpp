@@ -1,5 +1,8 @@
 #include "CVupPlugin.h"
 
+#include <climits>
+#include <cstdlib>
+
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -297,6 +300,14 @@ CJuxString CVupPlugin::GetPluginFolder()
     if (!dladdr(reinterpret_cast<void*>(&CVupPlugin::GetPluginFolder), &info) || !info.dli_fname)
         return CJuxString();
     std::string path = info.dli_fname;
+    // While the library's constructors run, the loader still names it by
+    // the descriptor it was loaded through.
+    if (path.rfind("/proc/self/fd/", 0) == 0) {
+        char real[PATH_MAX];
+        if (!realpath(path.c_str(), real))
+            return CJuxString();
+        path = real;
+    }
     size_t slash = path.find_last_of('/');
     if (slash == std::string::npos)
         return CJuxString();
