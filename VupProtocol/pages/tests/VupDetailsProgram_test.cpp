@@ -158,7 +158,8 @@ protected:
         account.password = "secret";
         account.list = {{"Friends", 1, 0, 1, {}},
                         {"20002", 1, 1001, 0, {{0x0131, OscarServerFrames::Text("Bob")}}},
-                        {"20003", 1, 1002, 0, {}}};
+                        {"20003", 1, 1002, 0, {}},
+                        {"10001", 1, 1003, 0, {{0x0131, OscarServerFrames::Text("Me")}}}};
         account.details[kOwner] = OwnDetails();
         account.details[20002] = BobDetails();
         account.details[20003].nickname = "Carl";
@@ -498,6 +499,17 @@ TEST_F(VupDetailsProgramTest, ContactPagesAndAContactShownUnderItsNumberTakesIts
     };
     carlDialog.DoModal();
     EXPECT_TRUE(RunUntil([&] { return Contact("Carl") == carl; }, 5000));
+
+    // The own number in the list: its details are the account's too.
+    const int me = Contact("Me");
+    ContactDialog meDialog(Program().MainWindow(), me);
+    meDialog.script = [&](ContactDialog& d) {
+        EXPECT_TRUE(RunUntil([&] { return Property(me, u"Vup: about") == "Hello there"; }, 5000));
+        EXPECT_TRUE(RunUntil([&] { return Setting(u"Vup: about") == "Hello there"; }, 5000));
+        d.Command(IDCANCEL);
+    };
+    meDialog.DoModal();
+    EXPECT_EQ(Property(me, ContactList::Keys::Alias), "Me");
 
     const int bob = Contact("Bob");
     ContactDialog dialog(Program().MainWindow(), bob);
