@@ -6,7 +6,6 @@
 #include <ctime>
 #include <filesystem>
 
-#include "CMD5.h"
 #include "CProgram.h"
 #include "CProtocolsManager.h"
 #include "CScriptedOscarServer.h"
@@ -14,8 +13,8 @@
 #include "CStatusToolbar.h"
 #include "ProgramTestSupport.h"
 #include "ServiceGuids.h"
+#include "VupProgramAccount.h"
 #include "jux/TestScreen.h"
-#include "wincrypt.h"
 
 namespace fs = std::filesystem;
 
@@ -50,24 +49,7 @@ protected:
     CProgram& Program() { return run->Program(); }
 
     // The account's settings as the options pages store them.
-    void Configure(int account)
-    {
-        CProtocolsManager* protocols = Program().Protocols();
-        protocols->SetAccountString(account, CJuxString(u"Account name"), CJuxString(u"10001"));
-        BYTE digest[16];
-        CMD5::Hash("secret", 6, digest);
-        DATA_BLOB in{16, digest};
-        DATA_BLOB out{};
-        ASSERT_TRUE(CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out));
-        const int size = static_cast<int>(out.cbData);
-        protocols->SetAccountBinary(account, CJuxString(u"Account password"), out.pbData, &size);
-        CryptFreeDataBlob(&out);
-        protocols->SetAccountString(account, CJuxString(u"Server name"), CJuxString(u"127.0.0.1"));
-        const short port = static_cast<short>(server.Port());
-        protocols->SetAccountWord(account, CJuxString(u"Server port"), &port);
-        const char off = 0;
-        protocols->SetAccountByte(account, CJuxString(u"Move servers"), &off);
-    }
+    void Configure(int account) { ASSERT_TRUE(ConfigureVupAccount(*Program().Protocols(), account, server.Port())); }
 
     bool ToolbarShows(int account, int status, const std::string& text)
     {

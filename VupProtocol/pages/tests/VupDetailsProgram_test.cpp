@@ -17,7 +17,6 @@
 #include "CContactDetailsDialog.h"
 #include "CContactList.h"
 #include "CContactListCtrl.h"
-#include "CMD5.h"
 #include "CProtocolsManager.h"
 #include "CScriptedOscarServer.h"
 #include "CSettingsManager.h"
@@ -26,8 +25,8 @@
 #include "DialogTestSupport.h"
 #include "ProgramTestSupport.h"
 #include "ServiceGuids.h"
+#include "VupProgramAccount.h"
 #include "jux/TestScreen.h"
-#include "wincrypt.h"
 
 namespace fs = std::filesystem;
 using OscarServerFrames::Bytes;
@@ -171,7 +170,7 @@ protected:
         Program().Settings()->WriteDword(CoreGuid, CJuxString(u"VerCheckTime"), &now);
         account_ = Program().Protocols()->AddAccount(VupProtocolGuid);
         ASSERT_NE(account_, 0);
-        Configure();
+        ASSERT_TRUE(ConfigureVupAccount(Protocols(), account_, server->Port()));
     }
 
     void TearDown() override
@@ -184,23 +183,6 @@ protected:
     CProgram& Program() { return run->Program(); }
     CProtocolsManager& Protocols() { return *Program().Protocols(); }
 
-    void Configure()
-    {
-        Protocols().SetAccountString(account_, CJuxString(u"Account name"), CJuxString(u"10001"));
-        BYTE digest[16];
-        CMD5::Hash("secret", 6, digest);
-        DATA_BLOB in{16, digest};
-        DATA_BLOB out{};
-        ASSERT_TRUE(CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out));
-        const int size = static_cast<int>(out.cbData);
-        Protocols().SetAccountBinary(account_, CJuxString(u"Account password"), out.pbData, &size);
-        CryptFreeDataBlob(&out);
-        Protocols().SetAccountString(account_, CJuxString(u"Server name"), CJuxString(u"127.0.0.1"));
-        const short port = static_cast<short>(server->Port());
-        Protocols().SetAccountWord(account_, CJuxString(u"Server port"), &port);
-        const char off = 0;
-        Protocols().SetAccountByte(account_, CJuxString(u"Move servers"), &off);
-    }
 
     int Status()
     {
