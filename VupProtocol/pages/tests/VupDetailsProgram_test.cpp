@@ -20,6 +20,7 @@
 #include "CProtocolsManager.h"
 #include "CScriptedOscarServer.h"
 #include "CSettingsManager.h"
+#include "CTime.h"
 #include "ContactListEvents.h"
 #include "DialogScript.h"
 #include "DialogTestSupport.h"
@@ -47,6 +48,8 @@ class ContactDialog : public dialogtest::Scripted<CContactDetailsDialog, Contact
 public:
     using Scripted::Scripted;
 };
+
+std::u16string Str(const CJuxString& s) { return std::u16string(s.GetUnits() ? s.GetUnits() : u"", s.GetLength()); }
 
 std::u16string Item(HWND page, int id) { return dialogtest::DlgItemText(page, id); }
 
@@ -488,6 +491,11 @@ TEST_F(VupDetailsProgramTest, ContactPagesAndAContactShownUnderItsNumberTakesIts
     meDialog.script = [&](ContactDialog& d) {
         EXPECT_TRUE(RunUntil([&] { return Property(me, u"Vup: about") == "Hello there"; }, 5000));
         EXPECT_TRUE(RunUntil([&] { return Setting(u"Vup: about") == "Hello there"; }, 5000));
+        PostMessageW(d.GetHwnd(), CDetailsDialog::kReloadMessage, static_cast<WPARAM>(me), 0);
+        jux::test::RunUntilIdle();
+        EXPECT_EQ(Item(d.PageWindow(5), 1032), Str(CTime::FromLocal(1990, 5, 17).GetShortDateOnlyString()));
+        EXPECT_EQ(Item(d.PageWindow(5), 1029), u"36");
+        EXPECT_EQ(Item(d.PageWindow(5), 1022), u"English;German");
         d.Command(IDCANCEL);
     };
     meDialog.DoModal();
