@@ -69,6 +69,8 @@ void VupAccount::HandleMetaSnac(const CSnacPacket& header, const BYTE* frame, in
         break;
     }
     case CSnacMetaReply::MetaReply: {
+        if (HandleSearchReply(frame, length))
+            break;
         CMetaInfoReply info;
         if (info.Unpack(frame, length))
             StoreDetails(info.GetInfoSubtype(), frame, length);
