@@ -1,7 +1,8 @@
 #include "CVupPlugin.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
+#include <climits>
+#include <cstdlib>
 
 #include <cstdio>
 
@@ -302,13 +303,13 @@ CJuxString CVupPlugin::GetPluginFolder()
         return CJuxString();
     std::string path = info.dli_fname;
     // While the loader runs the library's initialisers it still names it by
-    // the descriptor it was loaded through: the descriptor names the file.
+    // the descriptor it was loaded through (the file's, or its folder's
+    // followed by the file name): the real path resolves it.
     if (path.rfind("/proc/self/fd/", 0) == 0) {
-        char target[4096];
-        ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
-        if (length <= 0)
+        char real[PATH_MAX];
+        if (!realpath(path.c_str(), real))
             return CJuxString();
-        path.assign(target, static_cast<size_t>(length));
+        path = real;
     }
     size_t slash = path.find_last_of('/');
     if (slash == std::string::npos)
