@@ -80,10 +80,8 @@ CVupPlugin& CVupPlugin::Instance()
 
 void CVupPlugin::Load()
 {
-    {
-        std::unique_lock<std::shared_mutex> lock(m_langLock);
-        m_localization = std::make_unique<CLocalization>(GetPluginFolder() + CJuxString(u"Langs"), CJuxString(u"Vup_"));
-    }
+    // The language pack's loader is made at the first language change: while
+    // the library is still being loaded its folder may not be known yet.
     CVupTexts::SetSource(this);
     XStatusPicker::SetHost(this);
 }
@@ -223,10 +221,15 @@ int CVupPlugin::Picture(int n)
 
 bool CVupPlugin::ChangeLang(const CJuxString& language)
 {
+    // No language stored yet (a first run) means the program's default.
+    const CJuxString chosen = language.GetLength() ? language : CJuxString(u"English");
     bool changed;
     {
         std::unique_lock<std::shared_mutex> lock(m_langLock);
-        changed = m_localization && m_localization->ChangeLang(language);
+        if (!m_localization)
+            m_localization =
+                std::make_unique<CLocalization>(GetPluginFolder() + CJuxString(u"Langs"), CJuxString(u"Vup_"));
+        changed = m_localization->ChangeLang(chosen);
     }
     ClearStatusTable();
     return changed;

@@ -14,6 +14,7 @@
 #include "CVupNetwork.h"
 #include "CVupPlugin.h"
 #include "ContactStatus.h"
+#include "DlgPageInfo.h"
 #include "IVupClock.h"
 #include "ProtocolEvents.h"
 #include "ProtocolStatus.h"
@@ -21,6 +22,7 @@
 #include "VupEngineEvents.h"
 #include "VupPageHooks.h"
 #include "VupServers.h"
+#include "VupOptionsPages.h"
 #include "VupText.h"
 
 namespace Ev = Protocols::Events;
@@ -96,7 +98,7 @@ int VupAccount::OnEvent(const JUX_GUID& sender, const CJuxString& name, CEventAr
         return 0;
     }
     if (sender == VupProtocolGuid)
-        OnOwnEvent(name, first, second);
+        return OnOwnEvent(name, first, second);
     return 0;
 }
 
@@ -147,7 +149,11 @@ int VupAccount::OnRequest(const CJuxString& name, CEventArg* first, CEventArg* s
             InitMessageWindowMenu(static_cast<int>(IntArg(first)), *menu);
         return 1;
     } else if (name == CJuxString(Ev::InitFindMenu)) {
+        if (auto* menu = PointerArg<CJuxArray<CMenuItemInfo>>(second))
+            InitFindMenu(*menu);
         return 1;
+    } else if (name == CJuxString(Ev::GetOptionsDlgInfo)) {
+        VupOptionsPages::Append(PointerArg<CJuxArray<DlgPageInfo>>(first));
     } else if (name == CJuxString(Ev::Search)) {
         OnSearch(static_cast<int>(IntArg(first)));
     } else if (name == CJuxString(Ev::CreateGroup) || name == CJuxString(Ev::RenameGroup) ||
@@ -261,7 +267,7 @@ void VupAccount::OnNetworkEvent(const CJuxString& name, CEventArg* first, CEvent
     }
 }
 
-void VupAccount::OnOwnEvent(const CJuxString& name, CEventArg* first, CEventArg* second)
+int VupAccount::OnOwnEvent(const CJuxString& name, CEventArg* first, CEventArg* second)
 {
     if (name == CJuxString(VupEvents::ConnectToBos)) {
         ConnectToBos();
@@ -275,7 +281,10 @@ void VupAccount::OnOwnEvent(const CJuxString& name, CEventArg* first, CEventArg*
         OnMenuCommand(static_cast<int>(IntArg(first)), static_cast<int>(IntArg(second)));
     } else if (name == CJuxString(VupEvents::ApplyStatus)) {
         OnSetStatus(static_cast<int>(IntArg(first)));
+    } else {
+        return OnDialogEvent(name, first, second);
     }
+    return 0;
 }
 
 void VupAccount::HandleIncoming(IFlapSource& source)
@@ -341,6 +350,13 @@ void VupAccount::PostWarning(const CJuxString& text)
         return;
     m_env.services->PostEvent(m_managerQueue, VupProtocolGuid, CJuxString(Ev::Warning), new CEventArgInt(m_accountNo),
                               CreateStringEventArg(text), false);
+}
+
+void VupAccount::PostAccountChanged()
+{
+    if (m_env.services)
+        m_env.services->PostEvent(m_managerQueue, VupProtocolGuid, CJuxString(Ev::AccountChanged),
+                                  new CEventArgInt(m_accountNo), nullptr, false);
 }
 
 void VupAccount::PostStatusChanged()

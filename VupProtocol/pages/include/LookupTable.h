@@ -55,6 +55,11 @@ void LoadLookupFile(const CJuxString& path, LookupTable& table);
 // The name stored under the code, or an empty text; the table is unchanged.
 CJuxString LookupName(const LookupTable& table, int code);
 
+// What a page shows for a code: its name, or the code in decimal when the
+// table has no name for it (a missing or damaged file); empty for code 0
+// without a name.
+CJuxString CodeText(const LookupTable& table, int code);
+
 // The eight tables of the plug-in, each filled from its file.
 LookupTable& CountryTable();        // "countries.txt"
 LookupTable& OccupationTable();     // "occupations.txt"
@@ -73,10 +78,11 @@ void LoadLookupTables(const CJuxString& folder);
 // the position, carries the code.
 
 // Empties the combo box, then adds an empty item with code 0 and one item
-// per table entry.
+// per table entry (its CodeText).
 void FillCodeCombo(HWND page, int control, const LookupTable& table);
 // Selects the first item whose text begins with the code's name (the empty
-// item when the name is empty).
+// item for code 0 without a name). A code without a name gets an item of
+// its own, showing the code, so that storing the page keeps it.
 void SelectCode(HWND page, int control, const LookupTable& table, int code);
 // The code of the selected item; 0 without a selection.
 int SelectedCode(HWND page, int control);

@@ -112,3 +112,12 @@ CJuxString LookupName(const LookupTable& table, int code)
     table.Find(code, name);
     return name;
 }
+
+CJuxString CodeText(const LookupTable& table, int code)
+{
+    CJuxString name = LookupName(table, code);
+    if (name.GetLength() > 0 || code == 0)
+        return name;
+    const std::string digits = std::to_string(code);
+    return CJuxString(digits.c_str(), 65001);
+}

@@ -49,8 +49,10 @@ void FillCodeCombo(HWND page, int control, const LookupTable& table)
     LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u""));
     if (at >= 0)
         SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), 0);
-    for (const auto& [code, name] : table) {
-        at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.GetUnits() ? name.GetUnits() : u""));
+    for (const auto& entry : table) {
+        const int code = entry.first;
+        const CJuxString text = CodeText(table, code);
+        at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.GetUnits() ? text.GetUnits() : u""));
         if (at >= 0)
             SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(code));
     }
@@ -58,9 +60,29 @@ void FillCodeCombo(HWND page, int control, const LookupTable& table)
 
 void SelectCode(HWND page, int control, const LookupTable& table, int code)
 {
+    HWND combo = GetDlgItem(page, control);
+    if (!combo)
+        return;
     CJuxString name = LookupName(table, code);
-    SendDlgItemMessageW(page, control, CB_SELECTSTRING, static_cast<WPARAM>(-1),
-                        reinterpret_cast<LPARAM>(name.GetUnits() ? name.GetUnits() : u""));
+    if (name.GetLength() == 0 && code != 0) {
+        // Unknown to the file: shown as the code, and kept by a store.
+        CJuxString text = CodeText(table, code);
+        const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            if (static_cast<int>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == code) {
+                SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+                return;
+            }
+        }
+        LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.GetUnits()));
+        if (at >= 0) {
+            SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(code));
+            SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+        }
+        return;
+    }
+    SendMessageW(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                 reinterpret_cast<LPARAM>(name.GetUnits() ? name.GetUnits() : u""));
 }
 
 int SelectedCode(HWND page, int control)

@@ -193,10 +193,30 @@ TEST_F(CodeCombo, FillsSortedNamesWithCodesAndAnEmptyFirstItem)
     // Two codes of one name: either selects the first of the two.
     SelectCode(m_page, kCombo, m_table, 4);
     EXPECT_EQ(SelectedCode(m_page, kCombo), 2);
-    // A code the table lacks selects the empty item.
-    SelectCode(m_page, kCombo, m_table, 77);
+    // Code 0 selects the empty item.
+    SelectCode(m_page, kCombo, m_table, 0);
     EXPECT_EQ(Combo(CB_GETCURSEL), 0);
     EXPECT_EQ(SelectedCode(m_page, kCombo), 0);
+    // A code the file lacks shows as itself and stays the selected code,
+    // once however often it is selected.
+    SelectCode(m_page, kCombo, m_table, 77);
+    SelectCode(m_page, kCombo, m_table, 77);
+    EXPECT_EQ(SelectedCode(m_page, kCombo), 77);
+    EXPECT_EQ(Combo(CB_GETCOUNT), 6);
+    WCHAR text[16] = {};
+    Combo(CB_GETLBTEXT, static_cast<WPARAM>(Combo(CB_GETCURSEL)), reinterpret_cast<LPARAM>(text));
+    EXPECT_EQ(std::u16string(text), u"77");
+}
+
+TEST(Lookup, CodeTextFallsBackToTheCode)
+{
+    LookupTable table;
+    table.Set(1, CJuxString(u"Female"));
+    table[9];  // an inserted entry without a name
+    EXPECT_EQ(Str(CodeText(table, 1)), u"Female");
+    EXPECT_EQ(Str(CodeText(table, 9)), u"9");
+    EXPECT_EQ(Str(CodeText(table, 300)), u"300");
+    EXPECT_EQ(Str(CodeText(table, 0)), u"");
 }
 
 }  // namespace

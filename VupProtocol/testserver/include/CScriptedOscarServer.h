@@ -8,6 +8,15 @@
 // frames to a connection (a sign-off, a pause, messages) or drop it. What it
 // answers is set beforehand through the setters.
 //
+// Once told to (SetRelaying), it relays between the accounts' service
+// sessions as a network would:
+// messages (04/06 in, 04/07 out) and client responses (04/0B), authorization
+// requests and answers (13/18 -> 13/19, 13/1A -> 13/1B), and presence: a
+// status set with 01/1E, with the capabilities of 02/04 and the connection
+// block, goes to every other session as 03/0B (03/0C while invisible or once
+// the session ends); a session that says it is ready (01/02) learns who else
+// is online.
+//
 // Threads: one worker runs every connection with poll(); the test's calls
 // are queued to it and the recorded frames are read under a lock.
 #pragma once
@@ -31,6 +40,7 @@ public:
     struct Frame {
         int connection = 0;  // 1, 2, ... in order of acceptance
         bool service = false;
+        std::string account;  // the connection's account, once known
         uint8_t channel = 0;
         uint16_t sequence = 0;
         OscarServerFrames::Bytes data;  // after the FLAP header
@@ -54,6 +64,8 @@ public:
         // Results of the list edits (13/08, 13/09, 13/0A) other than the
         // privacy item's, in order; success after the last.
         std::vector<uint16_t> editResults;
+        // Details of numbers, answered to full-details requests (15/02).
+        std::map<uint32_t, OscarServerFrames::UserDetails> details;
     };
 
     CScriptedOscarServer();
@@ -65,6 +77,8 @@ public:
     int Port() const { return m_port; }
 
     void SetAccount(const std::string& name, const Account& account);
+    // Messages, presence and authorization carried between sessions.
+    void SetRelaying(bool on);
     // Forgets the frames, the connections' count and the accounts' state.
     void Reset();
 
@@ -80,6 +94,8 @@ public:
 
     // To the newest connection of that kind (service when true).
     void Push(bool service, uint8_t channel, const OscarServerFrames::Bytes& data);
+    // To the newest service connection of that account.
+    void PushTo(const std::string& account, uint8_t channel, const OscarServerFrames::Bytes& data);
     // Bytes as they stand, not framed.
     void PushRaw(bool service, const OscarServerFrames::Bytes& bytes);
     void Drop(bool service);
@@ -103,6 +119,12 @@ private:
     void Write(Connection& c, const OscarServerFrames::Bytes& bytes);
     void Close(Connection& c);
     Connection* Newest(bool service);
+    Connection* Session(const std::string& account);
+    // Presence and relaying between sessions.
+    void SetPresence(Connection& c, const Frame& frame);
+    OscarServerFrames::Bytes Presence(const Connection& c) const;
+    void Broadcast(const Connection& from);
+    void Relay(Connection& from, const Frame& frame);
     void RunCommands();
 
     int m_listener = -1;
@@ -120,6 +142,7 @@ private:
     int m_accepted = 0;
     int m_holdHelloFrom = 0;
     int m_open = 0;
+    bool m_relaying = false;
 
     // Worker thread only.
     std::vector<std::unique_ptr<Connection>> m_connections;
