@@ -1,7 +1,9 @@
 #include "CVupPlugin.h"
 
+#include <climits>
+#include <cstdlib>
+
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <cstdio>
 
@@ -80,8 +82,10 @@ CVupPlugin& CVupPlugin::Instance()
 
 void CVupPlugin::Load()
 {
-    // The language pack's loader is made at the first language change: while
-    // the library is still being loaded its folder may not be known yet.
+    {
+        std::unique_lock<std::shared_mutex> lock(m_langLock);
+        m_localization = std::make_unique<CLocalization>(GetPluginFolder() + CJuxString(u"Langs"), CJuxString(u"Vup_"));
+    }
     CVupTexts::SetSource(this);
     XStatusPicker::SetHost(this);
 }
@@ -221,15 +225,10 @@ int CVupPlugin::Picture(int n)
 
 bool CVupPlugin::ChangeLang(const CJuxString& language)
 {
-    // No language stored yet (a first run) means the program's default.
-    const CJuxString chosen = language.GetLength() ? language : CJuxString(u"English");
     bool changed;
     {
         std::unique_lock<std::shared_mutex> lock(m_langLock);
-        if (!m_localization)
-            m_localization =
-                std::make_unique<CLocalization>(GetPluginFolder() + CJuxString(u"Langs"), CJuxString(u"Vup_"));
-        changed = m_localization->ChangeLang(chosen);
+        changed = m_localization && m_localization->ChangeLang(language);
     }
     ClearStatusTable();
     return changed;
@@ -301,14 +300,13 @@ CJuxString CVupPlugin::GetPluginFolder()
     if (!dladdr(reinterpret_cast<void*>(&CVupPlugin::GetPluginFolder), &info) || !info.dli_fname)
         return CJuxString();
     std::string path = info.dli_fname;
-    // While the loader runs the library's initialisers it still names it by
-    // the descriptor it was loaded through: the descriptor names the file.
+    // While the library's constructors run, the loader still names it by
+    // the descriptor it was loaded through.
     if (path.rfind("/proc/self/fd/", 0) == 0) {
-        char target[4096];
-        ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
-        if (length <= 0)
+        char real[PATH_MAX];
+        if (!realpath(path.c_str(), real))
             return CJuxString();
-        path.assign(target, static_cast<size_t>(length));
+        path = real;
     }
     size_t slash = path.find_last_of('/');
     if (slash == std::string::npos)

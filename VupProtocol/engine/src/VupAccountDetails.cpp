@@ -150,6 +150,9 @@ void VupAccount::RequestDetails(int contact)
             return;
         number = static_cast<DWORD>(std::strtoul(VupText::Encode(name, VupText::CodePageUtf8).c_str(), nullptr, 10));
     }
+    // A screen name has no number to ask for.
+    if (number == 0)
+        return;
     // A sequence of its own, so replies find their request.
     WORD sequence = static_cast<WORD>(std::rand());
     while (m_detailsRequests.count(sequence))
