@@ -251,6 +251,12 @@ TEST_F(VupSearchTest, FoundUserListsAndSendMessageOpensAChat)
         jux::test::PressAndHold(centre.x, centre.y);
         jux::test::RunUntilIdle();
         ASSERT_EQ(run->popups.size(), 1u);
+        // The row's items, the account's own after a separator, and "Clear".
+        std::vector<std::string> texts;
+        for (const std::string& entry : run->popups[0])
+            texts.push_back(entry.substr(0, entry.find('#')));
+        EXPECT_EQ(texts, (std::vector<std::string>{"Copy contact name", "Send message", "Contact details", "-",
+                                                   "Add contact", "Clear"}));
         CSearchDialog::Result added;
         ASSERT_TRUE(dialog.GetResult(0, added));
         found = added.contact;

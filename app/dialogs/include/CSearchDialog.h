@@ -42,6 +42,7 @@ public:
     // 1 runs the "Search" key (and OK): it never closes the dialog.
     int DoDataExchange(int direction) override;
     void OnInitDialog() override;
+    int EndDialog(int code) override;
     int GetSoftKeyCap(int key, CJuxString& caption) override;
     bool GetPages(CJuxArray<DlgPageInfo>& pages) override;
 
@@ -65,6 +66,7 @@ private:
     void AppendRow(int index);
 
     std::atomic<int> m_searching{0};
+    std::atomic<HWND> m_window{nullptr};  // the dialog's window while it is open
     int m_chosenPage = -1;
     std::mutex m_resultsLock;
     std::vector<Result> m_results;  // under m_resultsLock

@@ -47,9 +47,20 @@ bool CSearchDialog::GetPages(CJuxArray<DlgPageInfo>& pages)
 
 void CSearchDialog::OnInitDialog()
 {
+    m_window.store(m_hDlg);
     CTabDialog::OnInitDialog();
     if (m_hDlg)
         SHSipPreference(m_hDlg, SIP_INPUTDIALOG);
+}
+
+int CSearchDialog::EndDialog(int code)
+{
+    if (code == IDOK)
+        return CTabDialog::EndDialog(code);  // runs "Search", stays open
+    // What still arrives is dropped.
+    m_searching.store(0);
+    m_window.store(nullptr);
+    return CTabDialog::EndDialog(code);
 }
 
 int CSearchDialog::GetSoftKeyCap(int key, CJuxString& caption)
@@ -119,8 +130,9 @@ bool CSearchDialog::AddResult(const SearchResultInfo& info)
         return false;
     if (info.contact == 0) {
         int running = 1;
-        if (m_searching.compare_exchange_strong(running, 0) && m_hDlg)
-            PostMessageW(m_hDlg, kResultMessage, static_cast<WPARAM>(-1), 0);
+        HWND window = m_window.load();
+        if (m_searching.compare_exchange_strong(running, 0) && window)
+            PostMessageW(window, kResultMessage, static_cast<WPARAM>(-1), 0);
         return true;
     }
     Result result;
@@ -134,8 +146,8 @@ bool CSearchDialog::AddResult(const SearchResultInfo& info)
     result.texts[5] = GenderAndAge(info.gender, info.age);
     std::lock_guard<std::mutex> lock(m_resultsLock);
     m_results.push_back(result);
-    if (m_hDlg)
-        PostMessageW(m_hDlg, kResultMessage, static_cast<WPARAM>(m_results.size() - 1),
+    if (HWND window = m_window.load())
+        PostMessageW(window, kResultMessage, static_cast<WPARAM>(m_results.size() - 1),
                      static_cast<LPARAM>(m_generation));
     return true;
 }

@@ -134,7 +134,10 @@ void ShowMenu(CSearchDialog& dialog, HWND page, const NMRGINFO& info)
             found.firstName = result.texts[2];
             found.lastName = result.texts[3];
             found.email = result.texts[4];
-            protocols->InitFindMenu(dialog.GetItemId(), &found, &menu);
+            CMenuInfo own;
+            protocols->InitFindMenu(dialog.GetItemId(), &found, &own);
+            for (const CMenuItemInfo& item : own)
+                menu.Append(item);
         }
     }
     menu.Append(Item(206, u"Clear", kClear, 41));
