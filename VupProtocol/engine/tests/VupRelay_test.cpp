@@ -104,7 +104,8 @@ protected:
     void TearDown() override
     {
         protocols.reset();
-        RequestTo(*second, Protocols::Events::Destroy);
+        if (second)
+            RequestTo(*second, Protocols::Events::Destroy);
         second.reset();
         secondManager.reset();
         VupContacts::TearDown();
