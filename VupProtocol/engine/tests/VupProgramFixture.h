@@ -7,7 +7,6 @@
 #include <ctime>
 #include <filesystem>
 
-#include "CMD5.h"
 #include "CProgram.h"
 #include "CProtocolsManager.h"
 #include "CScriptedOscarServer.h"
@@ -15,8 +14,8 @@
 #include "CStatusToolbar.h"
 #include "ProgramTestSupport.h"
 #include "ServiceGuids.h"
+#include "VupProgramAccount.h"
 #include "jux/TestScreen.h"
-#include "wincrypt.h"
 
 namespace fs = std::filesystem;
 
@@ -55,21 +54,7 @@ protected:
     // The account's settings as the options pages store them.
     void Configure(int account, const char16_t* name = u"10001")
     {
-        CProtocolsManager* protocols = Program().Protocols();
-        protocols->SetAccountString(account, CJuxString(u"Account name"), CJuxString(name));
-        BYTE digest[16];
-        CMD5::Hash("secret", 6, digest);
-        DATA_BLOB in{16, digest};
-        DATA_BLOB out{};
-        ASSERT_TRUE(CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out));
-        const int size = static_cast<int>(out.cbData);
-        protocols->SetAccountBinary(account, CJuxString(u"Account password"), out.pbData, &size);
-        CryptFreeDataBlob(&out);
-        protocols->SetAccountString(account, CJuxString(u"Server name"), CJuxString(u"127.0.0.1"));
-        const short port = static_cast<short>(server.Port());
-        protocols->SetAccountWord(account, CJuxString(u"Server port"), &port);
-        const char off = 0;
-        protocols->SetAccountByte(account, CJuxString(u"Move servers"), &off);
+        ConfigureScriptedVupAccount(*Program().Protocols(), account, server.Port(), name);
     }
 
     bool ToolbarShows(int account, int status, const std::string& text)

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "OscarServerFrames.h"
+#include "OscarServerSearch.h"
 
 class CScriptedOscarServer {
 public:
@@ -53,6 +54,8 @@ public:
     // One account the server knows: its password and what it answers.
     struct Account {
         std::string password;
+        // Users found by the meta searches, by number.
+        std::map<uint32_t, OscarServerFrames::FoundUser> directory;
         uint16_t loginError = 0;  // answer the MD5 login with this error
         std::vector<OscarServerFrames::ListItem> list;
         size_t listPackets = 1;   // the list split in this many 13/06
@@ -61,6 +64,8 @@ public:
         // Results of the list edits (13/08, 13/09, 13/0A) other than the
         // privacy item's, in order; success after the last.
         std::vector<uint16_t> editResults;
+        // Details of numbers, answered to full-details requests (15/02).
+        std::map<uint32_t, OscarServerFrames::UserDetails> details;
     };
 
     CScriptedOscarServer();

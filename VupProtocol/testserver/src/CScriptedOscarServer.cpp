@@ -523,6 +523,13 @@ void CScriptedOscarServer::HandleService(Connection& c, const Frame& frame)
     }
     const uint32_t owner = static_cast<uint32_t>(std::strtoul(c.account.c_str(), nullptr, 10));
     const std::string name = frame.Name();
+    if (name == "15/02") {
+        const std::vector<Bytes> found = SearchReplies(owner, Tlvs(frame.data, 10)[0x0001], account.directory);
+        for (const Bytes& reply : found)
+            Send(c, 2, reply);
+        if (!found.empty())
+            return;
+    }
     if (name == "01/17") {
         Send(c, 2, HostVersions());
     } else if (name == "01/06") {
@@ -566,6 +573,15 @@ void CScriptedOscarServer::HandleService(Connection& c, const Frame& frame)
             for (const OfflineMessage& message : account.offline)
                 Send(c, 2, OfflineMessageReply(owner, message));
             Send(c, 2, EndOfOfflineMessages(owner));
+        } else if (command == 0x07D0 && inner.size() >= 16 && (inner[10] | inner[11] << 8) == 0x04D0) {
+            const uint32_t number = static_cast<uint32_t>(inner[12] | inner[13] << 8 | inner[14] << 16) |
+                                    static_cast<uint32_t>(inner[15]) << 24;
+            auto found = account.details.find(number);
+            if (found != account.details.end()) {
+                for (const Bytes& reply : DetailsReplies(owner, static_cast<uint16_t>(inner[8] | inner[9] << 8),
+                                                         found->second))
+                    Send(c, 2, reply);
+            }
         }
     } else if (relaying && name == "02/04") {
         SetPresence(c, frame);
