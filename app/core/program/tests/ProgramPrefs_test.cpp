@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -375,6 +376,72 @@ TEST_F(ProgramPrefsTest, MainMenuOpensGeneralWhereSwitchesActAtOnce)
     ASSERT_TRUE(program.Appearance()->GetString(onlineOnly ? 18 : 19, text));  // show / hide offline contacts
     std::string entry = Utf8(text) + "#" + std::to_string(ID_OFFLINE_CONTACTS);
     EXPECT_NE(std::find(menu.begin(), menu.end(), entry), menu.end()) << ::testing::PrintToString(menu);
+}
+
+// A visible top-level window other than those given; null when none.
+HWND NewTopWindow(const std::vector<HWND>& known)
+{
+    for (const auto& window : jux::test::ListWindows()) {
+        if (!window.parent && window.visible && window.className == u"#32770" &&
+            std::find(known.begin(), known.end(), window.hwnd) == known.end())
+            return window.hwnd;
+    }
+    return nullptr;
+}
+
+std::vector<HWND> TopWindows()
+{
+    std::vector<HWND> out;
+    for (const auto& window : jux::test::ListWindows()) {
+        if (!window.parent && window.visible)
+            out.push_back(window.hwnd);
+    }
+    return out;
+}
+
+// The buttons that lead to the common dialogs open them over the page; a
+// dialog left with Cancel changes nothing.
+TEST_F(ProgramPrefsTest, PagesOpenTheCommonDialogs)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CProgram& program = Program();
+    CMsgWindowSettings* msg = program.MessageWindow()->GetSettings();
+    LOGFONTW font = msg->headFont;
+    std::vector<std::u16string> opened;
+    TestPrefs sheet(program.MainWindow(), 0);
+    sheet.script = [&](TestPrefs& s) {
+        // Opens what the button leads to, notes its title and cancels it.
+        auto open = [&](HWND page, int button) {
+            std::vector<HWND> known = TopWindows();
+            WhenReady([known] { return NewTopWindow(known) != nullptr; }, [&opened, known] {
+                HWND dialog = NewTopWindow(known);
+                WCHAR title[64] = {};
+                GetWindowTextW(dialog, title, 64);
+                opened.emplace_back(title);
+                SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+            });
+            Click(page, button);
+        };
+        s.SelectTab(6);
+        open(s.PageWindow(6), 1019);  // Colors
+        // The file browser from the Sounds page's file menu.
+        run->choose = "Select file...";
+        s.SelectTab(5);
+        open(s.PageWindow(5), 1019);
+        run->choose.clear();
+        // The message-window settings sheet, and its head font button there.
+        WhenReady([] { return VisibleButton(u"Change head font...") != nullptr; }, [&] {
+            HWND format = GetParent(VisibleButton(u"Change head font..."));
+            open(format, 1019);
+            SendMessageW(GetParent(format), WM_COMMAND, IDCANCEL, 0);
+        });
+        s.SelectTab(0);
+        Click(s.PageWindow(0), 1019);
+        s.Command(IDCANCEL);
+    };
+    sheet.DoModal();
+    EXPECT_EQ(opened, (std::vector<std::u16string>{u"Jux Colors", u"Files", u"Font"}));
+    EXPECT_EQ(std::memcmp(&font, &msg->headFont, sizeof font), 0);
 }
 
 TEST_F(ProgramPrefsTest, MessageWindowSheetStoresThroughTheRecord)
