@@ -179,18 +179,24 @@ TEST_F(ProgramPrefsTest, FirstStartOpensAccountsWhereAccountsAreAddedAndDeleted)
         Click(VisibleButton(u"Delete"));
         rows.push_back(ListView_GetItemCount(list));
         accounts.push_back(AccountProtocols());
+        // The last one too: an empty list, where Delete asks nothing.
+        WhenReady([] { return VisibleButton(u"Yes") != nullptr; }, [&] { Click(VisibleButton(u"Yes")); });
+        Click(VisibleButton(u"Delete"));
+        rows.push_back(ListView_GetItemCount(list));
+        Click(VisibleButton(u"Delete"));
+        Click(VisibleButton(u"Settings"));
         jux::test::PressKey(VK_TSOFT2);  // Cancel does not undo either
     });
     ASSERT_TRUE(run->Start());
     ASSERT_TRUE(RunUntil([&] { return shown; }));
     jux::test::RunUntilIdle();
-    EXPECT_EQ(rows, (std::vector<int>{0, 2, 2, 1}));
+    EXPECT_EQ(rows, (std::vector<int>{0, 2, 2, 1, 0}));
     ASSERT_EQ(accounts.size(), 2u);
     EXPECT_EQ(accounts[0], (std::vector<std::string>{"Vup", "Jabber"}));
     EXPECT_EQ(accounts[1], (std::vector<std::string>{"Vup"}));
     EXPECT_EQ(jabberName, "alice@example.org");
     EXPECT_NE(question.find(u"Jabber alice@example.org"), std::u16string::npos);
-    EXPECT_EQ(AccountProtocols(), (std::vector<std::string>{"Vup"}));
+    EXPECT_TRUE(AccountProtocols().empty());
 }
 
 class TestPrefs : public dialogtest::Scripted<CPreferencesSheet, TestPrefs> {
@@ -376,6 +382,65 @@ TEST_F(ProgramPrefsTest, MainMenuOpensGeneralWhereSwitchesActAtOnce)
     ASSERT_TRUE(program.Appearance()->GetString(onlineOnly ? 18 : 19, text));  // show / hide offline contacts
     std::string entry = Utf8(text) + "#" + std::to_string(ID_OFFLINE_CONTACTS);
     EXPECT_NE(std::find(menu.begin(), menu.end(), entry), menu.end()) << ::testing::PrintToString(menu);
+}
+
+// Switches grey the options they turn off, on load and when clicked.
+TEST_F(ProgramPrefsTest, SwitchesGreyWhatTheyTurnOff)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    struct Case {
+        const char* what;
+        int page;
+        std::vector<std::pair<int, bool>> boxes;  // set, then clicked, in order
+        int control;
+        bool enabled;
+    };
+    const std::vector<Case> cases = {
+        {"turn off greys sign on", 2, {{1057, true}}, 1058, false},
+        {"turn off greys bubble options", 2, {{1061, true}, {1057, true}}, 1064, false},
+        // Rule A alone runs on a click of "Turn off events".
+        {"turn off back on enables all", 2, {{1061, false}, {1057, true}, {1057, false}}, 1064, true},
+        {"no bubbles grey their options", 2, {{1057, false}, {1061, false}}, 1165, false},
+        {"history off greys not-in-list", 3, {{1032, false}}, 1033, false},
+        {"shown history off greys the count", 3, {{1034, false}}, 1056, false},
+        {"bot off greys its texts", 4, {{1172, false}}, 1177, false},
+        {"bot on enables its texts", 4, {{1172, true}}, 1179, true},
+        {"no proxy: authentication enables no login", 7, {{1011, true}}, 1012, false},
+        {"both sounds off greys soft mode", 5, {{1027, true}, {1028, true}}, 1029, false},
+    };
+    std::vector<std::string> wrong;
+    int rowFiles = 0;
+    std::u16string defaultFile;
+    TestPrefs sheet(Program().MainWindow(), 0);
+    sheet.script = [&](TestPrefs& s) {
+        for (const Case& c : cases) {
+            HWND page = s.PageWindow(c.page);
+            for (const auto& [box, on] : c.boxes) {
+                Check(page, box, on);
+                Click(page, box);
+            }
+            if (Enabled(page, c.control) != c.enabled)
+                wrong.push_back(c.what);
+        }
+        // "Default" puts the chosen scheme's file for the row in its place.
+        HWND sounds = s.PageWindow(5);
+        HWND list = GetDlgItem(sounds, 1022);
+        ListView_SetItemText(list, 2, 1, const_cast<WCHAR*>(u""));
+        ListView_SetItemState(list, 2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        ListView_SetItemState(list, 0, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        run->choose = "Default";
+        Click(sounds, 1019);
+        run->choose.clear();
+        WCHAR file[512] = {};
+        ListView_GetItemText(list, 2, 1, file, 512);
+        defaultFile = file;
+        rowFiles = ListView_GetItemCount(list);
+        s.Command(IDCANCEL);
+    };
+    sheet.DoModal();
+    EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
+    EXPECT_EQ(rowFiles, 4);
+    EXPECT_NE(defaultFile.find(u"Jux PDA sounds/sent.wav"), std::u16string::npos) << Utf8(CJuxString(defaultFile.c_str()));
 }
 
 // A visible top-level window other than those given; null when none.
