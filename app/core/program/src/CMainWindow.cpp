@@ -4,6 +4,7 @@
 
 #include "CContactListCtrl.h"
 #include "CMenuBuilder.h"
+#include "CPreferencesSheet.h"
 #include "CProgram.h"
 #include "CProtocolsManager.h"
 #include "CSettingsManager.h"
@@ -122,6 +123,9 @@ LRESULT CMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_RAISE_MAIN_WINDOW:
         SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<UINT_PTR>(m_hwnd.load()) | 1));
+        return 0;
+    case WM_SHOW_PREFERENCES:
+        ShowPreferences(m_hwnd, static_cast<int>(wParam));
         return 0;
     default:
         if (message == WM_TRAY_NOTIFY) {
@@ -330,7 +334,7 @@ bool CMainWindow::OnCommand(int id)
         ShowAboutDialog(m_hwnd);
         return true;
     case ID_PREFERENCES:
-        // The preferences are not part of this program yet.
+        ShowPreferences(m_hwnd, 0);
         return true;
     case ID_OFFLINE_CONTACTS:
         ToggleOption(u"CL online only");

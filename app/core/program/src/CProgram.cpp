@@ -19,8 +19,11 @@
 #include "CSoundsManager.h"
 #include "CUpdateCheck.h"
 #include "CWarningRelay.h"
+#include "CommonDialogs.h"
 #include "HIDPI.h"
 #include "MsgPopupMenu.h"
+#include "CMsgSettingsSheet.h"
+#include "PreferencesServices.h"
 #include "ProgramIds.h"
 #include "ServiceGuids.h"
 #include "jux/SingleInstance.h"
@@ -164,13 +167,14 @@ bool CProgram::InitInstance(HINSTANCE instance, int show)
     ShowWindow(main, show);
     m_mainWindow.BuildMainMenu(m_mainWindow.MenuBar());
     CreateMessageWindow();
+    ConnectPreferences();
     SetCursor(previousCursor);
     if (HWND bar = m_mainWindow.MenuBar())
         SetWindowPos(bar, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
     if (m_contactListCtrl && m_contactListCtrl->GetHwnd())
         SetFocus(m_contactListCtrl->GetHwnd());
-    // With no account the preferences would open at their Accounts page;
-    // they are not part of this program yet.
+    if (m_options.preferencesWithoutAccount && m_protocols && m_protocols->GetAccountCount() == 0)
+        PostMessageW(main, WM_SHOW_PREFERENCES, kAccountsPreferencesPage, 0);
     InvalidateRect(main, nullptr, TRUE);
     UpdateWindow(main);
     Log("Started");
@@ -278,6 +282,7 @@ void CProgram::CreateMessageWindow()
         if (m_contactListCtrl)
             m_contactListCtrl->MarkRead(contact);
     };
+    services.showSettings = [](HWND parent, CMsgWindowSettings* settings) { ShowMsgSettings(parent, settings); };
     SetMsgPopupTracker([this](HMENU menu, UINT flags, int x, int y, HWND owner) {
         return TrackPopup(menu, flags, x, y, owner);
     });
@@ -292,6 +297,33 @@ void CProgram::CreateMessageWindow()
     if (m_contactListCtrl)
         m_contactListCtrl->SetMessageWindow(m_messageWindow.get());
     Log("Message window created");
+}
+
+void CProgram::ConnectPreferences()
+{
+    PreferencesServices prefs;
+    prefs.services = &m_services;
+    prefs.settings = m_settings.get();
+    prefs.appearance = m_appearance.get();
+    prefs.sounds = m_sounds.get();
+    prefs.notifications = m_notifications.get();
+    prefs.contactListCtrl = m_contactListCtrl.get();
+    prefs.contactList = m_contactList.get();
+    prefs.protocols = m_protocols.get();
+    prefs.network = m_network.get();
+    prefs.msgSettings = m_messageWindow ? m_messageWindow->GetSettings() : nullptr;
+    prefs.mainWindow = m_mainWindow.Handle();
+    prefs.isTrayIconEnabled = [] { return CTrayIcon::IsTrayIconEnabled(); };
+    prefs.setTrayIconEnabled = [this](bool on) { m_tray.SetTrayIconEnabled(on); };
+    prefs.trackPopup = [this](HMENU menu, UINT flags, int x, int y, HWND owner) {
+        return TrackPopup(menu, flags, x, y, owner);
+    };
+    prefs.editColors = [](HWND parent, const CJuxString& skin) { RunColorSchemeEditor(parent, skin); };
+    prefs.chooseFont = [](HWND parent, LOGFONTW& font) { return RunFontDialog(parent, font); };
+    prefs.chooseFile = [](HWND parent, const WCHAR* filter, CJuxString& path) {
+        return RunFileBrowser(parent, filter, true, path);
+    };
+    SetPreferencesServices(prefs);
 }
 
 int CProgram::Run()
@@ -309,6 +341,7 @@ int CProgram::Run()
 
 void CProgram::Teardown()
 {
+    SetPreferencesServices(PreferencesServices{});
     if (m_guiQueue) {
         m_toolbar.SetClosing();
         m_services.DestroyQueue(m_guiQueue);

@@ -107,12 +107,16 @@ int TestPlugin::FillAndFindContact(CProgram& program, int account)
     return contact;
 }
 
-ProgramRun::ProgramRun(const TempProgramFolder& folder) : ProgramRun(folder.Dir()) {}
+ProgramRun::ProgramRun(const TempProgramFolder& folder, bool preferencesAtStart)
+    : ProgramRun(folder.Dir(), preferencesAtStart)
+{
+}
 
-ProgramRun::ProgramRun(const CJuxString& programDir)
+ProgramRun::ProgramRun(const CJuxString& programDir, bool preferencesAtStart)
 {
     ProgramOptions options;
     options.programDir = programDir;
+    options.preferencesWithoutAccount = preferencesAtStart;
     options.log = [this](const char* step) {
         std::lock_guard<std::mutex> lock(m_lock);
         m_steps.emplace_back(step);

@@ -53,8 +53,10 @@ private:
 
 class ProgramRun {
 public:
-    explicit ProgramRun(const TempProgramFolder& folder);
-    explicit ProgramRun(const CJuxString& programDir);
+    // preferencesAtStart: with no account the preferences open once the
+    // test runs messages (tests that do not drive them keep it off).
+    explicit ProgramRun(const TempProgramFolder& folder, bool preferencesAtStart = false);
+    explicit ProgramRun(const CJuxString& programDir, bool preferencesAtStart = false);
     ~ProgramRun();
 
     bool Start();
