@@ -19,6 +19,7 @@
 #include "CSoundsManager.h"
 #include "CUpdateCheck.h"
 #include "CWarningRelay.h"
+#include "CommonDialogs.h"
 #include "HIDPI.h"
 #include "MsgPopupMenu.h"
 #include "CMsgSettingsSheet.h"
