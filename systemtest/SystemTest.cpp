@@ -318,13 +318,12 @@ protected:
         return std::any_of(samples.begin(), samples.end(), [](char b) { return b != 0; });
     }
 
-    void GoOnline(ProgramCopy& copy, const User& user, const User& other)
+    // The status bar's first button, then "Online": every account logs in.
+    void GoOnline(ProgramCopy& copy)
     {
-        ASSERT_EQ(copy.Ask("status all 2"), "");
+        ASSERT_EQ(copy.Ask("statusbar Online"), "");
         std::string last;
         ASSERT_TRUE(copy.Until("accounts", AllOnline, 30000, &last)) << last;
-        (void)user;
-        (void)other;
     }
 
     inline static std::unique_ptr<VirtualDisplay> display;
@@ -346,8 +345,8 @@ TEST_F(SystemTest, TwoCopiesChatOnBothNetworksAndKeepEverythingAcrossARestart)
     ASSERT_NO_FATAL_FAILURE(AddAccountsThroughPreferences(b, kBob));
 
     // Log-in: both accounts of both copies online, each sees the other online.
-    ASSERT_NO_FATAL_FAILURE(GoOnline(a, kAlice, kBob));
-    ASSERT_NO_FATAL_FAILURE(GoOnline(b, kBob, kAlice));
+    ASSERT_NO_FATAL_FAILURE(GoOnline(a));
+    ASSERT_NO_FATAL_FAILURE(GoOnline(b));
     ASSERT_TRUE(oscar->WaitFor([](const std::vector<CScriptedOscarServer::Frame>& frames) {
         std::set<std::string> ready;
         for (const auto& f : frames) {

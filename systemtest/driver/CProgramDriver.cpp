@@ -13,6 +13,7 @@
 #include "CNotificationsManager.h"
 #include "CProtocolsManager.h"
 #include "CSettingsManager.h"
+#include "CStatusToolbar.h"
 #include "CTabDialog.h"
 #include "ContactListEvents.h"
 #include "JabberSettings.h"
@@ -179,6 +180,18 @@ std::string CProgramDriver::Execute(const std::string& line)
         return Key(args[1]);
     if (command == "windows")
         return Windows();
+    if (command == "statusbar" && args.size() >= 2) {
+        // A tap on the status bar's first button (every account), then the
+        // status chosen by its text in the menu.
+        HWND toolbar = Program().StatusToolbar().Handle();
+        const auto buttons = ToolbarButtons(toolbar);
+        if (buttons.empty())
+            return "err no status bar";
+        m_run->choose = Tail(line, 1);
+        TapToolbarButton(toolbar, buttons.front().first);
+        m_run->choose.clear();
+        return "ok";
+    }
     if (command == "quit")
         return Quit();
     return "err unknown command: " + line;
