@@ -14,5 +14,12 @@ inline constexpr const char16_t* ApplyPrivacy = u"Apply privacy";
 inline constexpr const char16_t* ApplyStatus = u"Apply status";
 // A menu item's command: argument 1 the command, argument 2 the subject.
 inline constexpr const char16_t* MenuCommand = u"Menu command";
+// The add-contact and authorization-request dialogs (VupAccountDialogs.cpp):
+// the group names asked for before the dialog opens (sent), the contact to
+// add after OK, and the request text for a contact (argument 1 the contact,
+// argument 2 the text).
+inline constexpr const char16_t* GetGroupNames = u"Get group names";
+inline constexpr const char16_t* AddContact = u"Add contact";
+inline constexpr const char16_t* RequestAuth = u"Request authorization";
 
 }  // namespace VupEvents

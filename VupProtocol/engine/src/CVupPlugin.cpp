@@ -1,6 +1,7 @@
 #include "CVupPlugin.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -79,10 +80,8 @@ CVupPlugin& CVupPlugin::Instance()
 
 void CVupPlugin::Load()
 {
-    {
-        std::unique_lock<std::shared_mutex> lock(m_langLock);
-        m_localization = std::make_unique<CLocalization>(GetPluginFolder() + CJuxString(u"Langs"), CJuxString(u"Vup_"));
-    }
+    // The language pack's loader is made at the first language change: while
+    // the library is still being loaded its folder may not be known yet.
     CVupTexts::SetSource(this);
     XStatusPicker::SetHost(this);
 }
@@ -222,10 +221,15 @@ int CVupPlugin::Picture(int n)
 
 bool CVupPlugin::ChangeLang(const CJuxString& language)
 {
+    // No language stored yet (a first run) means the program's default.
+    const CJuxString chosen = language.GetLength() ? language : CJuxString(u"English");
     bool changed;
     {
         std::unique_lock<std::shared_mutex> lock(m_langLock);
-        changed = m_localization && m_localization->ChangeLang(language);
+        if (!m_localization)
+            m_localization =
+                std::make_unique<CLocalization>(GetPluginFolder() + CJuxString(u"Langs"), CJuxString(u"Vup_"));
+        changed = m_localization->ChangeLang(chosen);
     }
     ClearStatusTable();
     return changed;
@@ -297,6 +301,15 @@ CJuxString CVupPlugin::GetPluginFolder()
     if (!dladdr(reinterpret_cast<void*>(&CVupPlugin::GetPluginFolder), &info) || !info.dli_fname)
         return CJuxString();
     std::string path = info.dli_fname;
+    // While the loader runs the library's initialisers it still names it by
+    // the descriptor it was loaded through: the descriptor names the file.
+    if (path.rfind("/proc/self/fd/", 0) == 0) {
+        char target[4096];
+        ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
+        if (length <= 0)
+            return CJuxString();
+        path.assign(target, static_cast<size_t>(length));
+    }
     size_t slash = path.find_last_of('/');
     if (slash == std::string::npos)
         return CJuxString();

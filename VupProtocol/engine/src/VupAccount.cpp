@@ -14,12 +14,15 @@
 #include "CVupNetwork.h"
 #include "CVupPlugin.h"
 #include "ContactStatus.h"
+#include "DlgPageInfo.h"
 #include "IVupClock.h"
 #include "ProtocolEvents.h"
 #include "ProtocolStatus.h"
 #include "ServiceGuids.h"
 #include "VupEngineEvents.h"
+#include "VupPageHooks.h"
 #include "VupServers.h"
+#include "VupOptionsPages.h"
 #include "VupText.h"
 
 namespace Ev = Protocols::Events;
@@ -95,12 +98,15 @@ int VupAccount::OnEvent(const JUX_GUID& sender, const CJuxString& name, CEventAr
         return 0;
     }
     if (sender == VupProtocolGuid)
-        OnOwnEvent(name, first, second);
+        return OnOwnEvent(name, first, second);
     return 0;
 }
 
 int VupAccount::OnRequest(const CJuxString& name, CEventArg* first, CEventArg* second)
 {
+    // Page lists come from the plug-in's page files.
+    if (VupPageHooks::Build(*this, name, first, second))
+        return 0;
     if (name == CJuxString(Ev::Create)) {
         OnCreate();
     } else if (name == CJuxString(Ev::Destroy)) {
@@ -143,7 +149,13 @@ int VupAccount::OnRequest(const CJuxString& name, CEventArg* first, CEventArg* s
             InitMessageWindowMenu(static_cast<int>(IntArg(first)), *menu);
         return 1;
     } else if (name == CJuxString(Ev::InitFindMenu)) {
+        if (auto* menu = PointerArg<CJuxArray<CMenuItemInfo>>(second))
+            InitFindMenu(*menu);
         return 1;
+    } else if (name == CJuxString(Ev::GetOptionsDlgInfo)) {
+        VupOptionsPages::Append(PointerArg<CJuxArray<DlgPageInfo>>(first));
+    } else if (name == CJuxString(Ev::Search)) {
+        OnSearch(static_cast<int>(IntArg(first)));
     } else if (name == CJuxString(Ev::CreateGroup) || name == CJuxString(Ev::RenameGroup) ||
                name == CJuxString(Ev::DeleteGroup) || name == CJuxString(Ev::RenameContact) ||
                name == CJuxString(Ev::MoveContact) || name == CJuxString(Ev::DeleteContact)) {
@@ -255,7 +267,7 @@ void VupAccount::OnNetworkEvent(const CJuxString& name, CEventArg* first, CEvent
     }
 }
 
-void VupAccount::OnOwnEvent(const CJuxString& name, CEventArg* first, CEventArg* second)
+int VupAccount::OnOwnEvent(const CJuxString& name, CEventArg* first, CEventArg* second)
 {
     if (name == CJuxString(VupEvents::ConnectToBos)) {
         ConnectToBos();
@@ -269,7 +281,10 @@ void VupAccount::OnOwnEvent(const CJuxString& name, CEventArg* first, CEventArg*
         OnMenuCommand(static_cast<int>(IntArg(first)), static_cast<int>(IntArg(second)));
     } else if (name == CJuxString(VupEvents::ApplyStatus)) {
         OnSetStatus(static_cast<int>(IntArg(first)));
+    } else {
+        return OnDialogEvent(name, first, second);
     }
+    return 0;
 }
 
 void VupAccount::HandleIncoming(IFlapSource& source)
@@ -335,6 +350,13 @@ void VupAccount::PostWarning(const CJuxString& text)
         return;
     m_env.services->PostEvent(m_managerQueue, VupProtocolGuid, CJuxString(Ev::Warning), new CEventArgInt(m_accountNo),
                               CreateStringEventArg(text), false);
+}
+
+void VupAccount::PostAccountChanged()
+{
+    if (m_env.services)
+        m_env.services->PostEvent(m_managerQueue, VupProtocolGuid, CJuxString(Ev::AccountChanged),
+                                  new CEventArgInt(m_accountNo), nullptr, false);
 }
 
 void VupAccount::PostStatusChanged()

@@ -107,9 +107,11 @@ void VupAccount::FillContactStatusInfo(int contact, ContactStatus& status)
         if (list->GetByte(contact, CJuxString(keys[k]), set) && set)
             status.extraImages.Append(Pictures({27 + k}));
     }
-    if (entry->item.data.GetTLV(0x0066))
+    if (!IsAuthorized(*entry))
         status.extraImages.Append(Pictures({34}));
 }
+
+bool VupAccount::IsAuthorized(const ServerListEntry& entry) { return entry.item.data.GetTLV(0x0066) == nullptr; }
 
 void VupAccount::HandleBuddySnac(const CSnacPacket& header, const BYTE* frame, int length)
 {

@@ -50,6 +50,54 @@ int IndexOfId(const CJuxArray<CMenuItemInfo>& menu, DWORD id, bool last)
     return found;
 }
 
+// The items that open a dialog: on the GUI thread, where the menu runs.
+int AddContactCallback(int, INT_PTR account)
+{
+    if (VupAccount* found = CVupPlugin::Instance().FindAccount(static_cast<int>(account)))
+        found->ShowAddContactDialog(CJuxString(), CJuxString(), CJuxString());
+    return 0;
+}
+
+CJuxString ContactString(int item, const char16_t* key)
+{
+    CJuxString value;
+    Services::CServicesManager* services = CVupPlugin::Instance().GetServices();
+    if (auto* list = services ? static_cast<CContactList*>(services->GetClient(ContactListGuid)) : nullptr)
+        list->GetString(item, CJuxString(key), value);
+    return value;
+}
+
+int AddContactToGroupCallback(int group, INT_PTR account)
+{
+    if (VupAccount* found = CVupPlugin::Instance().FindAccount(static_cast<int>(account)))
+        found->ShowAddContactDialog(CJuxString(), CJuxString(), ContactString(group, u"Account name"));
+    return 0;
+}
+
+int AddToContactListCallback(int contact, INT_PTR account)
+{
+    if (VupAccount* found = CVupPlugin::Instance().FindAccount(static_cast<int>(account)))
+        found->ShowAddContactDialog(ContactString(contact, u"Account name"), ContactString(contact, u"CL Alias"),
+                                    CJuxString());
+    return 0;
+}
+
+int RequestAuthCallback(int contact, INT_PTR account)
+{
+    if (VupAccount* found = CVupPlugin::Instance().FindAccount(static_cast<int>(account)))
+        found->ShowAuthRequestDialog(contact);
+    return 0;
+}
+
+CMenuItemInfo DialogItem(int (*callback)(int, INT_PTR), int textId, const char* fallback, int picture, int account)
+{
+    CVupPlugin& plugin = CVupPlugin::Instance();
+    CMenuItemInfo item(plugin.Text(textId, fallback), reinterpret_cast<void*>(callback), 0);
+    item.icons.Append(plugin.Picture(picture));
+    item.param = account;
+    return item;
+}
+
 }  // namespace
 
 void VupAccount::PostMenuCommand(MenuCommand command, int subject)
@@ -82,17 +130,25 @@ void VupAccount::InitRootMenu(CJuxArray<CMenuItemInfo>& menu)
         return;
     if (!m_settings.GetLoadContactList())
         menu.Insert(++at, Item<MenuUpdateList>(0, "Update contact list", 35, m_accountNo));
+    menu.Insert(++at, DialogItem(&AddContactCallback, 43, "Add contact", 36, m_accountNo));
 }
 
 void VupAccount::InitGroupMenu(int group, CJuxArray<CMenuItemInfo>& menu)
 {
     const bool online = m_status.load() >= Protocols::StatusOnline;
+    bool deleteKept = false;
     for (int i = menu.Count() - 1; i >= 0; --i) {
         const DWORD id = menu[i].id;
         const bool keep = id == 2000 || id == 2001 || ((id == 2002 || id == 2005) && (online || group == 0)) ||
                           (id == 2003 && online) || (id == 2004 && online && group != 0);
         if (!keep)
             menu.Remove(i);
+        else if (id == 2005)
+            deleteKept = true;
+    }
+    if (deleteKept) {
+        menu.Append(CMenuItemInfo(CMenuItemInfo::Separator));
+        menu.Append(DialogItem(&AddContactToGroupCallback, 43, "Add contact", 36, m_accountNo));
     }
 }
 
@@ -113,9 +169,13 @@ void VupAccount::InitContactMenu(int contact, CJuxArray<CMenuItemInfo>& menu)
         }
         if (id == 4001 && entry && ShownXStatus(*entry) > 0)
             menu.Insert(i + 1, Item<MenuRequestXStatus>(31, "Request x-status", 37, m_accountNo));
+        if (id == 4010 && online && !inList)
+            menu.Insert(i, DialogItem(&AddToContactListCallback, 44, "Add to contact list", 36, m_accountNo));
     }
     if (!online)
         return;
+    if (entry && !IsAuthorized(*entry))
+        menu.Insert(1, DialogItem(&RequestAuthCallback, 32, "Authorization request", 33, m_accountNo));
     bool visible = false;
     bool invisible = false;
     bool ignored = false;
@@ -147,6 +207,12 @@ void VupAccount::InitMessageWindowMenu(int contact, CJuxArray<CMenuItemInfo>& me
     menu.Insert(0, sub);
     if (ShownXStatus(*entry) > 0)
         menu.Append(Item<MenuRequestXStatus>(31, "Request x-status", 37, m_accountNo));
+}
+
+void VupAccount::InitFindMenu(CJuxArray<CMenuItemInfo>& menu)
+{
+    if (m_status.load() >= Protocols::StatusOnline)
+        menu.Insert(0, DialogItem(&AddToContactListCallback, 43, "Add contact", 36, m_accountNo));
 }
 
 void VupAccount::OnMenuCommand(int command, int subject)

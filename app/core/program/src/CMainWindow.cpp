@@ -12,6 +12,7 @@
 #include "MainMenu.h"
 #include "ProgramIds.h"
 #include "ProgramText.h"
+#include "SearchDialog.h"
 #include "ServiceGuids.h"
 #include "SoftKeys.h"
 
@@ -352,7 +353,7 @@ bool CMainWindow::OnCommand(int id)
         return true;
     }
     if (id >= ID_ACCOUNT_ENTRY_FIRST && id < ID_ACCOUNT_ENTRY_FIRST + n) {
-        // The user search dialog is not part of this program yet.
+        ShowSearchDialog(m_hwnd.load(), protocols->GetAccountNo(id - ID_ACCOUNT_ENTRY_FIRST));
         return true;
     }
     return false;

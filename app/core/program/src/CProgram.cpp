@@ -23,6 +23,7 @@
 #include "MsgPopupMenu.h"
 #include "CMsgSettingsSheet.h"
 #include "PreferencesServices.h"
+#include "SearchDialog.h"
 #include "ProgramIds.h"
 #include "ServiceGuids.h"
 #include "jux/SingleInstance.h"
@@ -257,6 +258,7 @@ void CProgram::CreateServices()
         warnings->Warn(CJuxString(u"The settings could not be saved (is the disk full?). "
                                   u"Recent changes will be lost when the program ends."));
     });
+    m_contactList->SaveSoon(500);
     m_contactListCtrl->SetListServices(m_contactList.get(), m_protocols.get());
 }
 
@@ -284,6 +286,13 @@ void CProgram::CreateMessageWindow()
     services.showSettings = [](HWND parent, CMsgWindowSettings* settings) { ShowMsgSettings(parent, settings); };
     SetMsgPopupTracker([this](HMENU menu, UINT flags, int x, int y, HWND owner) {
         return TrackPopup(menu, flags, x, y, owner);
+    });
+    SetSearchMenuTracker([this](HMENU menu, UINT flags, int x, int y, HWND owner) {
+        return TrackPopup(menu, flags, x, y, owner);
+    });
+    SetSearchChatOpener([this](int contact) {
+        if (m_messageWindow)
+            m_messageWindow->OpenChat(contact, 0);
     });
     m_messageWindow = std::make_unique<CMessageWindow>(m_mainWindow.Handle(), std::move(services));
     if (!m_messageWindow->Create()) {

@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -128,6 +129,7 @@ TEST_F(ProgramPrefsTest, FirstStartOpensAccountsWhereAccountsAreAddedAndDeleted)
     std::vector<int> rows;
     std::vector<std::vector<std::string>> accounts;
     std::u16string question;
+    std::string jabberName;
     bool shown = false;
     WhenReady([] { return VisibleButton(u"Add") != nullptr; }, [&] {
         HWND add = VisibleButton(u"Add");
@@ -142,6 +144,24 @@ TEST_F(ProgramPrefsTest, FirstStartOpensAccountsWhereAccountsAreAddedAndDeleted)
         run->choose.clear();
         rows.push_back(ListView_GetItemCount(list));
         accounts.push_back(AccountProtocols());
+        // The selected Jabber account's own pages: a user name typed there
+        // names the row.
+        WhenReady([] { return VisibleButton(u"Show password") || jux::test::FindWindowByText(u"Username", u"STATIC"); },
+                  [&] {
+                      HWND label = jux::test::FindWindowByText(u"Username", u"STATIC");
+                      ASSERT_TRUE(label);
+                      HWND edit = GetDlgItem(GetParent(label), 1015);
+                      SetFocus(edit);
+                      jux::test::TypeText(u"alice");
+                      SetFocus(GetDlgItem(GetParent(label), 1020));
+                      SendDlgItemMessageW(GetParent(label), 1020, EM_SETSEL, 0, -1);
+                      jux::test::TypeText(u"example.org");
+                      jux::test::RunUntilIdle();
+                      SendMessageW(GetParent(GetParent(label)), WM_COMMAND, IDOK, 0);
+                  });
+        Click(VisibleButton(u"Settings"));
+        CProtocolsManager* protocols = Program().Protocols();
+        jabberName = Utf8(protocols->GetAccountName(protocols->GetAccountNo(1), false));
         jux::test::SaveScreenshot("program_prefs_accounts_192.png");
         // The last row is selected; "No" keeps it, "Yes" deletes it.
         WhenReady([] { return VisibleButton(u"No") != nullptr; }, [&] {
@@ -167,7 +187,8 @@ TEST_F(ProgramPrefsTest, FirstStartOpensAccountsWhereAccountsAreAddedAndDeleted)
     ASSERT_EQ(accounts.size(), 2u);
     EXPECT_EQ(accounts[0], (std::vector<std::string>{"Vup", "Jabber"}));
     EXPECT_EQ(accounts[1], (std::vector<std::string>{"Vup"}));
-    EXPECT_NE(question.find(u"Jabber"), std::u16string::npos);
+    EXPECT_EQ(jabberName, "alice@example.org");
+    EXPECT_NE(question.find(u"Jabber alice@example.org"), std::u16string::npos);
     EXPECT_EQ(AccountProtocols(), (std::vector<std::string>{"Vup"}));
 }
 
@@ -194,6 +215,16 @@ void Click(HWND page, int id)
 {
     SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
 }
+// The page of the sheet with that control.
+HWND PageWith(HWND sheet, int control)
+{
+    for (HWND child = GetWindow(sheet, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (GetDlgItem(child, control))
+            return child;
+    }
+    return nullptr;
+}
+
 bool Enabled(HWND page, int id) { return IsWindowEnabled(GetDlgItem(page, id)) != FALSE; }
 
 TEST_F(ProgramPrefsTest, EveryPageLoadsItsOwnersValuesAndStoresOnlyWhatChanged)
@@ -291,6 +322,59 @@ TEST_F(ProgramPrefsTest, EveryPageLoadsItsOwnersValuesAndStoresOnlyWhatChanged)
     SoundEntry second;
     ASSERT_TRUE(program.Sounds()->GetSound(2, second));
     EXPECT_EQ(second.enabled, 0);
+}
+
+// The main menu's entry opens the first page; the tray icon and the list's
+// online-only switch act at once; a new language re-titles and reloads.
+TEST_F(ProgramPrefsTest, MainMenuOpensGeneralWhereSwitchesActAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CProgram& program = Program();
+    program.TrayIcon().SetTrayIconEnabled(true);
+    bool trayBefore = program.TrayIcon().IsShown();
+    bool trayAfter = true;
+    std::u16string before, after, afterTab;
+    int current = -1;
+    WhenReady([] { return VisibleButton(u"Message window settings...") != nullptr; }, [&] {
+        HWND general = GetParent(VisibleButton(u"Message window settings..."));
+        HWND sheet = GetParent(general);
+        before = Text(general, 1142);
+        Check(general, 1141, false);
+        SendMessageW(sheet, WM_COMMAND, 32774, 0);
+        trayAfter = program.TrayIcon().IsShown();
+        // Contact list: online only.
+        HWND contacts = PageWith(sheet, 1067);  // Contact list
+        Check(contacts, 1025, !Checked(contacts, 1025));
+        // Interface: another language.
+        HWND look = PageWith(sheet, 1073);  // Interface
+        ASSERT_TRUE(contacts && look);
+        LRESULT russian = SendDlgItemMessageW(look, 1034, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                                              reinterpret_cast<LPARAM>(u"Russian"));
+        EXPECT_GE(russian, 0) << Utf8(CJuxString(Text(look, 1034).c_str()));
+        SendMessageW(sheet, WM_COMMAND, 32774, 0);
+        EXPECT_EQ(Utf8(program.Appearance()->GetLanguage()), "Russian");
+        jux::test::RunUntilIdle();
+        after = Text(general, 1142);
+        current = IsWindowVisible(general) ? 0 : -1;
+        SendMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
+    });
+    SendMessageW(program.MainWindow(), WM_COMMAND, ID_PREFERENCES, 0);
+    EXPECT_EQ(before, u"Show tray icon");
+    EXPECT_TRUE(trayBefore);
+    EXPECT_FALSE(trayAfter);
+    EXPECT_FALSE(CTrayIcon::IsTrayIconEnabled());
+    EXPECT_EQ(current, 0);
+    EXPECT_EQ(after, u"Показывать значок в трее");
+    // The main menu was rebuilt with the other offline-contacts entry.
+    jux::test::RunUntilIdle();
+    char onlineOnly = 0;
+    program.Settings()->ReadByte(GuiGuid, CJuxString(u"CL online only"), &onlineOnly);
+    EXPECT_EQ(onlineOnly, 1);
+    std::vector<std::string> menu = DescribeMenu(program.Window().GetLeftSoftKeyMenu(program.Window().MenuBar()));
+    CJuxString text;
+    ASSERT_TRUE(program.Appearance()->GetString(onlineOnly ? 18 : 19, text));  // show / hide offline contacts
+    std::string entry = Utf8(text) + "#" + std::to_string(ID_OFFLINE_CONTACTS);
+    EXPECT_NE(std::find(menu.begin(), menu.end(), entry), menu.end()) << ::testing::PrintToString(menu);
 }
 
 TEST_F(ProgramPrefsTest, MessageWindowSheetStoresThroughTheRecord)

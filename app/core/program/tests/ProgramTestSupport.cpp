@@ -8,6 +8,7 @@
 
 #include <commctrl.h>
 
+#include "CContactList.h"
 #include "CMenuItemInfo.h"
 #include "jux/TestScreen.h"
 
@@ -88,6 +89,22 @@ void TestPlugin::FillList(int account)
 {
     if (auto fill = reinterpret_cast<void (*)(int)>(Find("TestPlugin_FillList")))
         fill(account);
+}
+
+int TestPlugin::FillAndFindContact(CProgram& program, int account)
+{
+    int contact = 0;
+    int asks = 0;
+    RunUntil([&] {
+        if (asks++ % 20 == 0)
+            FillList(account);
+        CJuxArray<ContactListRef> items;
+        program.ContactList()->GetAccountItems(static_cast<unsigned>(account), items);
+        for (int i = 0; i < items.Count() && !contact; ++i)
+            contact = items[i].contact;
+        return contact != 0;
+    });
+    return contact;
 }
 
 ProgramRun::ProgramRun(const TempProgramFolder& folder, bool preferencesAtStart)

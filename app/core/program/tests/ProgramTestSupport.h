@@ -42,6 +42,9 @@ public:
     void Connect(int account, int port, int proxyType = 0, int proxyPort = 0);
     // The account fills the contact list (two groups, five contacts, a message).
     void FillList(int account);
+    // Fills the list, asking again until the contact list knows the account,
+    // and returns its first contact (0 when none came in time).
+    int FillAndFindContact(CProgram& program, int account);
 
 private:
     void* Find(const char* symbol);

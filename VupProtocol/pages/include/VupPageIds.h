@@ -1,0 +1,45 @@
+// Resource ids of the Vup option pages and dialogs (VupPages.jrc).
+#pragma once
+
+// "Account" option page.
+#define IDD_VUP_ACCOUNT_PAGE 135
+#define IDC_VUP_ACCOUNT_LABEL 1069
+#define IDC_VUP_ACCOUNT 1015
+#define IDC_VUP_PASSWORD_LABEL 1071
+#define IDC_VUP_PASSWORD 1016
+#define IDC_VUP_SHOW_PASSWORD 1017
+#define IDC_VUP_SHOW_PASSWORD_LABEL 1101
+#define IDC_VUP_SAVE_PASSWORD 1018
+#define IDC_VUP_SAVE_PASSWORD_LABEL 1102
+
+// "Connection" option page.
+#define IDD_VUP_CONNECTION_PAGE 136
+#define IDC_VUP_HOST_LABEL 1054
+#define IDC_VUP_HOST 1001
+#define IDC_VUP_PORT_LABEL 1055
+#define IDC_VUP_PORT 1002
+#define IDC_VUP_MOVE_SERVERS 1057
+#define IDC_VUP_MOVE_SERVERS_LABEL 1106
+#define IDC_VUP_KEEP_ALIVE 1052
+#define IDC_VUP_KEEP_ALIVE_LABEL 1103
+#define IDC_VUP_LOAD_LIST 1053
+#define IDC_VUP_LOAD_LIST_LABEL 1104
+#define IDC_VUP_AUTO_PRIVACY 1056
+#define IDC_VUP_AUTO_PRIVACY_LABEL 1105
+
+// Add-contact dialog.
+#define IDD_VUP_ADD_CONTACT 155
+#define IDC_VUP_ADD_ACCOUNT_LABEL 1100
+#define IDC_VUP_ADD_ACCOUNT 1049
+#define IDC_VUP_ADD_NAME_LABEL 1096
+#define IDC_VUP_ADD_NAME 1050
+#define IDC_VUP_ADD_GROUP_LABEL 1095
+#define IDC_VUP_ADD_GROUP 1051
+
+// Authorization-request dialog.
+#define IDD_VUP_AUTH_REQUEST 157
+#define IDC_VUP_REASON_LABEL 1097
+#define IDC_VUP_REASON 1098
+
+// The soft keys "OK" and "Cancel" of both dialogs (Vup.jrc).
+#define IDR_VUP_OK_CANCEL 138

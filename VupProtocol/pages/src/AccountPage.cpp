@@ -1,0 +1,122 @@
+// The "Account" page: the login name (a Vup number or an e-mail address)
+// and the password, of which only the digest is stored.
+#include <cstring>
+
+#include "CVupPlugin.h"
+#include "ProtocolStatus.h"
+#include "VupAccount.h"
+#include "VupOptionsPages.h"
+#include "VupPageControls.h"
+#include "VupPageIds.h"
+
+namespace {
+
+using namespace VupPageControls;
+
+constexpr int kMaxName = 255;
+// The placeholder's length: a longer text cannot be it.
+constexpr int kMaxPasswordText = 14;
+
+DlgPageResult Failed(const char16_t* message, int control)
+{
+    DlgPageResult result;
+    result.failed = true;
+    result.message = CJuxString(message);
+    result.focusControl = control;
+    return result;
+}
+
+void ShowPasswordText(HWND page, bool show)
+{
+    HWND edit = GetDlgItem(page, IDC_VUP_PASSWORD);
+    SendMessageW(edit, EM_SETPASSWORDCHAR, show ? 0 : u'*', 0);
+    // Through the focus and back, so the edit repaints in its new form.
+    HWND focus = GetFocus();
+    SetFocus(edit);
+    SetFocus(focus ? focus : GetDlgItem(page, IDC_VUP_SHOW_PASSWORD));
+    InvalidateRect(edit, nullptr, TRUE);
+}
+
+void Fill(HWND page, VupAccount& account)
+{
+    SetLabel(page, IDC_VUP_PASSWORD_LABEL, 50, "Password");
+    SetLabel(page, IDC_VUP_SHOW_PASSWORD_LABEL, 51, "Show password");
+    SetLabel(page, IDC_VUP_SAVE_PASSWORD_LABEL, 52, "Save password");
+    CVupAccountSettings& settings = account.Settings();
+    SetText(page, IDC_VUP_ACCOUNT, settings.GetAccountName());
+    BYTE digest[CVupAccountSettings::DigestSize] = {};
+    settings.GetPasswordDigest(digest);
+    static const BYTE kNone[CVupAccountSettings::DigestSize] = {};
+    if (std::memcmp(digest, kNone, sizeof digest) != 0) {
+        // The password itself is not known, only that one is stored.
+        Check(page, IDC_VUP_SAVE_PASSWORD, true);
+        SetText(page, IDC_VUP_PASSWORD, CJuxString(VupOptionsPages::PasswordPlaceholder));
+        Enable(page, {IDC_VUP_SHOW_PASSWORD}, false);
+    } else {
+        Check(page, IDC_VUP_SAVE_PASSWORD, false);
+        SetText(page, IDC_VUP_PASSWORD, CJuxString());
+        Enable(page, {IDC_VUP_SHOW_PASSWORD}, true);
+        Check(page, IDC_VUP_SHOW_PASSWORD, VupOptionsPages::GetShowPassword());
+    }
+    // The account's identity changes only while it is offline.
+    if (account.GetStatus() != Protocols::StatusOffline)
+        Enable(page,
+               {IDC_VUP_ACCOUNT, IDC_VUP_PASSWORD, IDC_VUP_SHOW_PASSWORD, IDC_VUP_SAVE_PASSWORD,
+                IDC_VUP_SHOW_PASSWORD_LABEL, IDC_VUP_SAVE_PASSWORD_LABEL},
+               false);
+}
+
+DlgPageResult Validate(HWND page, CJuxString& name)
+{
+    if (VupOptionsPages::NormalizeAccountId(Text(page, IDC_VUP_ACCOUNT, kMaxName), name) < 0)
+        return Failed(u"Not valid Vup number or E-mail", IDC_VUP_ACCOUNT);
+    return DlgPageResult{};
+}
+
+void Store(HWND page, VupAccount& account, const CJuxString& name)
+{
+    CVupAccountSettings& settings = account.Settings();
+    SetText(page, IDC_VUP_ACCOUNT, name);
+    const CJuxString previous = settings.GetAccountName();
+    settings.SetAccountName(name);
+    VupOptionsPages::SetShowPassword(IsChecked(page, IDC_VUP_SHOW_PASSWORD));
+    if (IsChecked(page, IDC_VUP_SAVE_PASSWORD)) {
+        const CJuxString typed = Text(page, IDC_VUP_PASSWORD, kMaxPasswordText);
+        if (typed != CJuxString(VupOptionsPages::PasswordPlaceholder))
+            settings.SetPassword(typed.Substring(0, VupOptionsPages::MaxPassword));
+    } else {
+        settings.SetPassword(CJuxString());
+    }
+    if (name != previous)
+        account.PostAccountChanged();
+}
+
+}  // namespace
+
+DlgPageResult AccountPageExchange(HWND page, int direction, int accountNo)
+{
+    VupAccount* account = CVupPlugin::Instance().FindAccount(accountNo);
+    if (!account)
+        return DlgPageResult{};
+    if (direction == kDlgPageLoad) {
+        Fill(page, *account);
+        return DlgPageResult{};
+    }
+    CJuxString name;
+    DlgPageResult result = Validate(page, name);
+    if (!result.failed && direction == kDlgPageStore)
+        Store(page, *account, name);
+    return result;
+}
+
+int AccountPageCommand(HWND page, int id, int code, LPARAM)
+{
+    if (id == IDC_VUP_SHOW_PASSWORD && code == BN_CLICKED) {
+        ShowPasswordText(page, IsChecked(page, IDC_VUP_SHOW_PASSWORD));
+    } else if (id == IDC_VUP_PASSWORD && code == EN_CHANGE) {
+        // The placeholder is gone: what is typed now may be shown.
+        if (GetWindowTextLengthW(GetDlgItem(page, IDC_VUP_PASSWORD)) == 0)
+            Enable(page, {IDC_VUP_SHOW_PASSWORD}, true);
+    }
+    return 0;
+}
