@@ -227,9 +227,8 @@ protected:
         ASSERT_EQ(copy.Ask(command), "") << command;
     }
 
-    // The user's way: the preferences' Accounts page adds a Jabber account
-    // and opens its settings, where the fields are typed in; then a Vup
-    // account is added.
+    // The user's way: the preferences' Accounts page adds a Jabber and a Vup
+    // account and opens the settings of each, where the fields are typed in.
     void AddAccountsThroughPreferences(ProgramCopy& copy, const User& user)
     {
         ASSERT_NO_FATAL_FAILURE(Expect(copy, "button", "Add"));
@@ -238,8 +237,8 @@ protected:
         Do(copy, "button Add");
         ASSERT_TRUE(copy.Until("accounts", [](const std::string& a) { return Has(a, "Jabber"); }));
         Do(copy, "button Settings");
-        ASSERT_NO_FATAL_FAILURE(Expect(copy, "static", "Username"));
-        Do(copy, "field Username = " + std::string(user.jabber));
+        ASSERT_NO_FATAL_FAILURE(Expect(copy, "static", "Account"));
+        Do(copy, "field Account = " + std::string(user.jabber));
         Do(copy, "field Password = " + std::string(user.password));
         Do(copy, "check Save password");
         Do(copy, "field Server = localhost");
@@ -255,10 +254,20 @@ protected:
         Do(copy, "choose Vup");
         Do(copy, "button Add");
         ASSERT_TRUE(copy.Until("accounts", [](const std::string& a) { return Has(a, "Vup"); }));
-        // The Vup plug-in has no option pages yet: its settings go in directly.
-        const std::string added = copy.Ask(std::string("add vup-added ") + user.vup + " " + user.password +
-                                           " 127.0.0.1 " + std::to_string(oscar->Port()));
-        ASSERT_FALSE(Has(added, "err")) << added;
+        Do(copy, "button Settings");
+        ASSERT_NO_FATAL_FAILURE(Expect(copy, "static", "Vup# / E-mail"));
+        Do(copy, "field Vup# / E-mail = " + std::string(user.vup));
+        Do(copy, "field Password = " + std::string(user.password));
+        Do(copy, "check Save password");
+        Shot(copy, user, "vup_account");
+        Do(copy, "tab 1");
+        Do(copy, "uncheck Move servers");  // host and port of one's own choice
+        Do(copy, "field Host = 127.0.0.1");
+        Do(copy, "field Port = " + std::to_string(oscar->Port()));
+        Shot(copy, user, "vup_connection");
+        Do(copy, "key ok");
+        ASSERT_TRUE(copy.Until("accounts", [&](const std::string& a) { return Has(a, std::string(user.vup) + " Vup"); }))
+            << copy.Ask("accounts");
         Shot(copy, user, "accounts");
         Do(copy, "key ok");
         ASSERT_TRUE(copy.Until("windows", [](const std::string& w) { return !Shows(w, "button", "Add"); }));

@@ -209,6 +209,8 @@ std::string CProgramDriver::Start(bool preferences)
     return "ok";
 }
 
+// Accounts written straight into the settings (the benchmarks' quick way;
+// the system test types them into the preferences):
 // add jabber <user> <password> <server> <host> <port>
 // add vup <number> <password> <host> <port>
 std::string CProgramDriver::AddAccount(const Args& args)
@@ -226,18 +228,8 @@ std::string CProgramDriver::AddAccount(const Args& args)
         settings.SetManualPort(std::stoi(args[6]));
         return "ok " + std::to_string(account);
     }
-    if ((args[1] == "vup" || args[1] == "vup-added") && args.size() == 6) {
-        // vup-added: the Vup account added without a name (through the
-        // preferences) gets its settings.
-        int account = 0;
-        for (int i = 0; i < protocols->GetAccountCount() && args[1] == "vup-added"; ++i) {
-            int candidate = protocols->GetAccountNo(i);
-            if (protocols->GetAccountProtocol(candidate).guid == VupProtocolGuid &&
-                protocols->GetAccountName(candidate, false).GetLength() == 0)
-                account = candidate;
-        }
-        if (args[1] == "vup")
-            account = protocols->AddAccount(VupProtocolGuid);
+    if (args[1] == "vup" && args.size() == 6) {
+        int account = protocols->AddAccount(VupProtocolGuid);
         if (account <= 0)
             return "err no Vup account";
         protocols->SetAccountString(account, CJuxString(u"Account name"), Text(args[2]));
@@ -518,19 +510,65 @@ std::string CProgramDriver::Button(const std::string& text)
     return "ok";
 }
 
+namespace {
+
+// The visible control of the class right under the label, nearest first.
+const jux::test::WindowInfo* Below(const std::vector<jux::test::WindowInfo>& windows,
+                                   const jux::test::WindowInfo& label, const char16_t* className)
+{
+    const jux::test::WindowInfo* best = nullptr;
+    for (const auto& window : windows) {
+        if (!window.visible || !IsClass(window, className) || window.parent != label.parent)
+            continue;
+        if (window.rect.top < label.rect.bottom - 2 || window.rect.left >= label.rect.right ||
+            window.rect.right <= label.rect.left)
+            continue;
+        if (!best || window.rect.top < best->rect.top)
+            best = &window;
+    }
+    return best;
+}
+
+// The edit box of a field: right of its label or under it, alone or in a
+// combo box.
+HWND FieldEdit(const std::vector<jux::test::WindowInfo>& windows, const jux::test::WindowInfo& caption)
+{
+    for (const char16_t* className : {u"edit", u"combobox"}) {
+        const jux::test::WindowInfo* found = Beside(windows, caption, className, true);
+        if (!found)
+            found = Below(windows, caption, className);
+        if (!found)
+            continue;
+        if (IsClass(*found, u"edit"))
+            return found->hwnd;
+        for (const auto& child : windows) {
+            if (child.parent == found->hwnd && IsClass(child, u"edit"))
+                return child.hwnd;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 // Taps the edit box, selects what it holds and types the text over it.
 std::string CProgramDriver::Field(const std::string& label, const std::string& text)
 {
     const auto windows = jux::test::ListWindows();
     const jux::test::WindowInfo* caption = FindVisible(windows, u"static", U16(label));
-    const jux::test::WindowInfo* edit = caption ? Beside(windows, *caption, u"edit", true) : nullptr;
+    HWND edit = caption ? FieldEdit(windows, *caption) : nullptr;
     if (!edit)
         return "err no field " + label;
-    TapMiddle(edit->rect);
-    jux::test::RunUntilIdle();
-    if (GetFocus() != edit->hwnd)
+    RECT r{};
+    GetWindowRect(edit, &r);
+    // A second tap when the first only closed an open drop-down list.
+    for (int tap = 0; tap < 2 && GetFocus() != edit; ++tap) {
+        TapMiddle(r);
+        jux::test::RunUntilIdle();
+    }
+    if (GetFocus() != edit)
         return "err the field " + label + " did not take the focus";
-    SendMessageW(edit->hwnd, EM_SETSEL, 0, -1);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
     jux::test::TypeText(U16(text));
     jux::test::RunUntilIdle();
     return "ok";
