@@ -172,6 +172,7 @@ TEST_F(JabberPagesTest, StoredPasswordIsMaskedKeptAndCleared)
         EXPECT_TRUE(jux::test::SaveScreenshot(shot.c_str()));
         sheet.Command(IDOK);  // untouched: the password stays
     });
+    jux::test::RunFor(100);  // what the earlier sheets posted has arrived
     int changes = m_counter.changes.load();
     RunSheet([&](ScriptedSheet& sheet) {
         HWND account = sheet.PageWindow(0);

@@ -24,6 +24,10 @@ JUX_LOOKUP_TABLE(MaritalStatusTable)
 
 void LoadLookupTables(const CJuxString& folder)
 {
+    // Without the plug-in's folder the names would resolve against the
+    // working folder: leave the tables empty.
+    if (folder.GetLength() == 0)
+        return;
     const struct {
         const char16_t* file;
         LookupTable& table;

@@ -124,6 +124,19 @@ protected:
     std::unique_ptr<ProgramRun> run;
 };
 
+// The label of the Jabber account page's user name: the plug-in's pack calls
+// it "Account", its template "Username".
+HWND JabberAccountLabel()
+{
+    for (const char16_t* text : {u"Account", u"Username"}) {
+        HWND label = jux::test::FindWindowByText(text, u"STATIC");
+        if (label && IsWindowVisible(label) && GetDlgItem(GetParent(label), 1015) &&
+            GetDlgItem(GetParent(label), 1020))
+            return label;
+    }
+    return nullptr;
+}
+
 TEST_F(ProgramPrefsTest, FirstStartOpensAccountsWhereAccountsAreAddedAndDeleted)
 {
     run = std::make_unique<ProgramRun>(folder, true);
@@ -147,9 +160,9 @@ TEST_F(ProgramPrefsTest, FirstStartOpensAccountsWhereAccountsAreAddedAndDeleted)
         accounts.push_back(AccountProtocols());
         // The selected Jabber account's own pages: a user name typed there
         // names the row.
-        WhenReady([] { return VisibleButton(u"Show password") || jux::test::FindWindowByText(u"Username", u"STATIC"); },
+        WhenReady([] { return JabberAccountLabel() != nullptr; },
                   [&] {
-                      HWND label = jux::test::FindWindowByText(u"Username", u"STATIC");
+                      HWND label = JabberAccountLabel();
                       ASSERT_TRUE(label);
                       HWND edit = GetDlgItem(GetParent(label), 1015);
                       SetFocus(edit);
