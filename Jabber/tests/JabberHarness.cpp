@@ -90,8 +90,12 @@ int JabberHarness::OnEvent(const JUX_GUID& sender, const CJuxString& name, CEven
         CJuxString alias;
         m_list->GetString(contact, CJuxString(u"CL Alias"), alias);
         std::string line;
-        if (name == CJuxString(ContactList::Events::MessageReceived) && second)
-            line = "message " + Utf8Of(alias) + ": " + Utf8Of(static_cast<CMessageEventArg*>(second)->GetMessage().text);
+        if (name == CJuxString(ContactList::Events::MessageReceived) && second) {
+            const MessageRecord& message = static_cast<CMessageEventArg*>(second)->GetMessage();
+            line = "message " + Utf8Of(alias) + ": " + Utf8Of(message.text);
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_messages.push_back(message);
+        }
         else if (name == CJuxString(ContactList::Events::MessageAckReceived) && second)
             line = "ack " + Utf8Of(alias) + " " + std::to_string(static_cast<CEventArgInt*>(second)->GetValue());
         else if (name == CJuxString(ContactList::Events::ContactStatusChanged) && second)
@@ -190,6 +194,12 @@ bool JabberHarness::WaitForListEvent(const std::string& line, int timeoutMs)
             return false;
         },
         timeoutMs);
+}
+
+std::vector<MessageRecord> JabberHarness::Messages()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_messages;
 }
 
 JabberAccount* JabberHarness::Account(int account)

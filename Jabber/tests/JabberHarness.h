@@ -12,6 +12,7 @@
 #include "CEventsClient.h"
 #include "CJuxString.h"
 #include "CServicesManager.h"
+#include "MessageRecord.h"
 
 class CContactList;
 class CNetworkManager;
@@ -57,6 +58,8 @@ public:
     // "ack <alias> <message id>", "status <alias> <status>".
     std::vector<std::string> ListEvents();
     bool WaitForListEvent(const std::string& line, int timeoutMs = 10000);
+    // The records of the messages the contact list received, in order.
+    std::vector<MessageRecord> Messages();
     bool WaitForWarning(const std::string& part, int timeoutMs = 20000);
     // The live account object inside the plug-in, or null.
     JabberAccount* Account(int account);
@@ -73,4 +76,5 @@ private:
     std::vector<std::pair<int, int>> m_statuses;
     std::vector<std::string> m_warnings;
     std::vector<std::string> m_listEvents;
+    std::vector<MessageRecord> m_messages;
 };

@@ -192,6 +192,12 @@ void CContactListCtrl::OpenChatWithPending(int contact, bool background)
         item.text = entry.text;
         messages->AddChatItem(contact, item);
     }
+    // The tab shows them now: opening it again must not add them twice.
+    CJuxLock lock(m_lock);
+    for (PendingEntry& entry : m_pending) {
+        for (const PendingEntry& shown : copies)
+            entry.postedToTab = entry.postedToTab || entry.serial == shown.serial;
+    }
 }
 
 void CContactListCtrl::OnNotificationAction(int serial, bool open)

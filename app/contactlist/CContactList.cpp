@@ -6,6 +6,7 @@
 #include "CAntiSpamBot.h"
 #include "CContactListEventsClient.h"
 #include "CContactListModel.h"
+#include "CDelayedSaver.h"
 #include "CEventArgInt.h"
 #include "CMessageEventArg.h"
 #include "CPropertyAccess.h"
@@ -52,6 +53,7 @@ CContactList::CContactList(Services::CServicesManager* services)
 CContactList::~CContactList()
 {
     g_contactList.store(nullptr);
+    StopSaving();
     SaveAll();
     m_services->DestroyQueue(m_queueId);
     m_services->UnregisterClient(m_clientId);
@@ -89,7 +91,10 @@ void CContactList::Request(const char16_t* name, CEventArg* first, CEventArg* se
 int CContactList::AddGroup(unsigned account)
 {
     CJuxLock lock(m_lock);
-    return m_model->AddGroup(account);
+    int group = m_model->AddGroup(account);
+    if (group != 0)
+        ListChanged();
+    return group;
 }
 
 void CContactList::NotifyGroupAdded(int group)
@@ -114,7 +119,10 @@ void CContactList::NotifyGroupChanged(int group)
 int CContactList::AddContact(unsigned account, int group)
 {
     CJuxLock lock(m_lock);
-    return m_model->AddContact(account, group);
+    int contact = m_model->AddContact(account, group);
+    if (contact != 0)
+        ListChanged();
+    return contact;
 }
 
 void CContactList::NotifyContactAdded(int contact)
@@ -227,6 +235,19 @@ auto CContactList::OnBag(int id, F&& f)
     return f(element->entry->properties);
 }
 
+template <class F>
+void CContactList::SetOnBag(int id, F&& f)
+{
+    CJuxLock lock(m_lock);
+    CContactListModel::Element* element = m_model->Find(id);
+    if (!element)
+        return;
+    f(element->entry->properties);
+    // Not-in-list contacts are not saved.
+    if (!m_model->IsNotInList(id))
+        ListChanged();
+}
+
 bool CContactList::GetBinary(int id, const CJuxString& key, void* buffer, unsigned& size)
 {
     return OnBag(id, [&](CPropertyBag& bag) { return CPropertyAccess::GetBinary(bag, key, buffer, size); });
@@ -254,27 +275,27 @@ bool CContactList::GetByte(int id, const CJuxString& key, unsigned char& value)
 
 void CContactList::SetBinary(int id, const CJuxString& key, const void* data, const int& length)
 {
-    return OnBag(id, [&](CPropertyBag& bag) { return CPropertyAccess::SetBinary(bag, key, data, length); });
+    SetOnBag(id, [&](CPropertyBag& bag) { CPropertyAccess::SetBinary(bag, key, data, length); });
 }
 
 void CContactList::SetString(int id, const CJuxString& key, const CJuxString& value)
 {
-    return OnBag(id, [&](CPropertyBag& bag) { return CPropertyAccess::SetString(bag, key, value); });
+    SetOnBag(id, [&](CPropertyBag& bag) { CPropertyAccess::SetString(bag, key, value); });
 }
 
 void CContactList::SetDword(int id, const CJuxString& key, const int& value)
 {
-    return OnBag(id, [&](CPropertyBag& bag) { return CPropertyAccess::SetDword(bag, key, value); });
+    SetOnBag(id, [&](CPropertyBag& bag) { CPropertyAccess::SetDword(bag, key, value); });
 }
 
 void CContactList::SetWord(int id, const CJuxString& key, const short& value)
 {
-    return OnBag(id, [&](CPropertyBag& bag) { return CPropertyAccess::SetWord(bag, key, value); });
+    SetOnBag(id, [&](CPropertyBag& bag) { CPropertyAccess::SetWord(bag, key, value); });
 }
 
 void CContactList::SetByte(int id, const CJuxString& key, const unsigned char& value)
 {
-    return OnBag(id, [&](CPropertyBag& bag) { return CPropertyAccess::SetByte(bag, key, value); });
+    SetOnBag(id, [&](CPropertyBag& bag) { CPropertyAccess::SetByte(bag, key, value); });
 }
 
 bool CContactList::GetAccountItems(unsigned account, CJuxArray<ContactListRef>& items)

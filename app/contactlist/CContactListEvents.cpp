@@ -94,9 +94,12 @@ void CContactList::OnAccountAdded(unsigned account)
     {
         CJuxLock lock(m_lock);
         m_model->EnsureAccount(account);
+        m_loading.insert(account);
     }
     // Asks the account for its name, so the lock is not held here.
     LoadAccount(account);
+    CJuxLock lock(m_lock);
+    m_loading.erase(account);
 }
 
 void CContactList::OnOwnRequest(const CJuxString& name, CEventArg* first, CEventArg* second)
@@ -145,6 +148,7 @@ void CContactList::ClearAccount(unsigned account, bool keep)
     if (!keep)
         m_model->EraseAccount(account);
     m_lock.Leave();
+    ListChanged();
 }
 
 void CContactList::DropTopLevel(unsigned account, int id)
@@ -204,6 +208,7 @@ void CContactList::DeleteGroupNow(int group)
         set->erase(Key(group));
     m_model->FreeInList(group);
     m_lock.Leave();
+    ListChanged();
 }
 
 void CContactList::DeleteContactNow(int contact)
@@ -221,6 +226,7 @@ void CContactList::DeleteContactNow(int contact)
     Raise(m_evContactDelete, IntArg(contact), IntArg(group), true);
 
     CJuxLock lock(m_lock);
+    ListChanged();  // a save waits for the lock, so it sees the deletion
     ContactEntry* entry = m_model->FindContact(contact, &account);
     if (!entry)
         return;
@@ -273,6 +279,7 @@ bool CContactList::MoveContactNow(int contact, int target)
         return false;
     destination->members[Key(contact)] = entry;
     entry->group = target;
+    ListChanged();
     Raise(m_evContactAdded, IntArg(contact), IntArg(target), false);
     return true;
 }

@@ -1,13 +1,15 @@
-// "CL data": the list of every account, saved at exit as nested property
-// bags (account key -> position -> contact properties, or a group bag of
+// "CL data": the list of every account, saved at exit and soon after
+// changes as nested property bags (account key -> position -> contact properties, or a group bag of
 // "Group settings" and its members by position), and read back account by
 // account in the bags' name order.
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "CContactList.h"
 #include "CContactListModel.h"
+#include "CDelayedSaver.h"
 #include "CProtocolsManager.h"
 #include "CServicesManager.h"
 #include "CSettingsManager.h"
@@ -71,6 +73,11 @@ void CContactList::NoteReportedKey(const CJuxString& key)
 
 void CContactList::SaveAll()
 {
+    SaveLists(true);
+}
+
+void CContactList::SaveLists(bool atExit)
+{
     auto* settings = static_cast<CSettingsManager*>(m_services->GetClient(SettingsServiceGuid));
     if (!settings)
         return;
@@ -90,7 +97,12 @@ void CContactList::SaveAll()
     CPropertyBag lists;
     {
         CJuxLock lock(m_lock);
+        std::set<CJuxString> loading;
         for (const auto& [account, key] : keys) {
+            if (m_loading.count(account)) {
+                loading.insert(key);
+                continue;
+            }
             NoteReportedKey(key);
             const CContactListModel::TopLevelSet* set = m_model->FindAccount(account);
             if (!set)
@@ -100,7 +112,7 @@ void CContactList::SaveAll()
             // Of two accounts with one key only the first is kept.
             InsertBag(lists, key, accountBag);
         }
-        KeepUnreportedLists(lists);
+        KeepSavedLists(lists, loading, atExit);
     }
     std::vector<unsigned char> bytes(lists.GetSerializedSize());
     int size = static_cast<int>(lists.Serialize(bytes.data(), static_cast<unsigned>(bytes.size())));
@@ -108,9 +120,9 @@ void CContactList::SaveAll()
 }
 
 // Lists of accounts whose protocol reported no account this run (its plug-in
-// did not load) stay as they were saved; the others are replaced whole, so a
-// renamed or deleted account's old list goes.
-void CContactList::KeepUnreportedLists(CPropertyBag& lists)
+// did not load) stay as they were saved, and so do those of accounts still
+// loading; at exit the others are replaced whole.
+void CContactList::KeepSavedLists(CPropertyBag& lists, const std::set<CJuxString>& loading, bool atExit)
 {
     auto* settings = static_cast<CSettingsManager*>(m_services->GetClient(SettingsServiceGuid));
     int size = 0;
@@ -124,10 +136,40 @@ void CContactList::KeepUnreportedLists(CPropertyBag& lists)
     saved.Parse(bytes.data(), length);
     for (unsigned i = 0; const CPropertyItem* item = saved.GetAt(i); ++i) {
         const CJuxString& key = item->GetName();
-        if (key.GetLength() < kProtocolPrefix || m_reportedProtocols.count(key.Substring(0, kProtocolPrefix)))
+        if (key.GetLength() < kProtocolPrefix)
             continue;
-        lists.Insert(*item);
+        bool reported = m_reportedProtocols.count(key.Substring(0, kProtocolPrefix)) != 0;
+        if (atExit && reported && !loading.count(key))
+            continue;
+        lists.Insert(*item);  // refused when written anew
     }
+}
+
+void CContactList::SaveSoon(int delayMs)
+{
+    std::lock_guard<std::mutex> guard(m_saverLock);
+    if (!m_saver)
+        m_saver = std::make_unique<CDelayedSaver>(delayMs, [this] {
+            SaveLists(false);
+            return true;  // the settings store reports its own failures
+        });
+}
+
+void CContactList::StopSaving()
+{
+    std::unique_ptr<CDelayedSaver> saver;
+    {
+        std::lock_guard<std::mutex> guard(m_saverLock);
+        saver = std::move(m_saver);
+    }
+    saver.reset();
+}
+
+void CContactList::ListChanged()
+{
+    std::lock_guard<std::mutex> guard(m_saverLock);
+    if (m_saver)
+        m_saver->Changed();
 }
 
 bool CContactList::LoadAccount(unsigned account)

@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,17 +29,20 @@
 #include "CVupTimerThread.h"
 #include "CapabilityList.h"
 #include "IXStatusAccount.h"
+#include "SearchCriteria.h"
 #include "ServerListEntry.h"
 #include "VupAccountEnv.h"
 #include "XStatusList.h"
 
 struct AccountStatusInfo;
+struct SearchResultInfo;
 struct ContactStatus;
 class CContactList;
 class CTime;
 class CNetConnection;
 class CSnacPacket;
 class CMenuItemInfo;
+class CTLVCol;
 
 class VupAccount final : public CEventsClient, public IXStatusAccount {
 public:
@@ -94,6 +98,12 @@ public:
     void PostStatusChoice(int status);
     void PostPrivacyChoice(int mode);
 
+    // User details (VupAccountDetails.cpp). Asks the server for the details
+    // of the contact (0: the account's own) when online; on the queue thread.
+    void RequestDetails(int contact);
+    // Sends changed own details in one save request; false when offline or
+    // nothing went out. From any thread.
+    bool SendOwnDetails(const CTLVCol& fields);
     // The add-contact and authorization-request dialogs, from menus on the
     // GUI thread: modal there; what they ask for is posted to the queue.
     void ShowAddContactDialog(const CJuxString& accountName, const CJuxString& contactName, const CJuxString& group);
@@ -106,6 +116,11 @@ public:
     void GetStatusInfo(int status, AccountStatusInfo& info);
     // On the queue thread ("Get status menu info").
     void GetStatusMenuInfo(CJuxArray<CMenuItemInfo>& menu);
+
+    // The search pages' criteria: the pages change them on the GUI thread,
+    // "Search" reads them on the queue thread.
+    void ChangeSearchCriteria(const std::function<void(SearchCriteria&)>& change);
+    SearchCriteria GetSearchCriteria();
 
 private:
     // Requests of the protocols manager.
@@ -139,6 +154,17 @@ private:
     // True when it was delivered.
     bool DeliverMessage(const CJuxString& sender, int kind, int image, const CJuxString& text,
                         const CJuxString& secondText, const CTime& time);
+
+    // Stores one info reply of a details request (VupAccountDetails.cpp).
+    int StoreDetails(WORD subtype, const BYTE* frame, int length);
+    // User search (VupAccountSearch.cpp).
+    void OnSearch(int page);
+    // Sends the request of the criteria's kind; false when nothing went out.
+    bool SearchUsers(const SearchCriteria& criteria);
+    // A found-user reply; false when the reply is not one.
+    bool HandleSearchReply(const BYTE* frame, int length);
+    // "Search result" to the program; null ends the search.
+    void PostSearchResult(const SearchResultInfo* info);
 
     // Keep-alive, reconnect and the login timer (VupAccountTimers.cpp).
     void StartKeepAlive();
@@ -238,7 +264,16 @@ private:
     BYTE m_keepServer = 0;
     CJuxArray<CJuxString> m_servers{10};
     std::vector<ServerListEntry> m_itemList;
+    // The list a re-request replaced: what the server said of each contact
+    // (status, user information, an authorization request) carries over to
+    // the arriving list.
+    std::vector<ServerListEntry> m_replacedList;
     std::map<DWORD, PendingListEdit> m_pendingEdits;
+    // Pending details requests: meta sequence to contact (0: own details).
+    std::map<WORD, int> m_detailsRequests;
+
+    std::mutex m_searchLock;
+    SearchCriteria m_search;
 
     std::mutex m_xStatusLock;
     XStatusList m_xStatusList;

@@ -1,6 +1,7 @@
 #include "CVupPlugin.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -300,6 +301,15 @@ CJuxString CVupPlugin::GetPluginFolder()
     if (!dladdr(reinterpret_cast<void*>(&CVupPlugin::GetPluginFolder), &info) || !info.dli_fname)
         return CJuxString();
     std::string path = info.dli_fname;
+    // While the loader runs the library's initialisers it still names it by
+    // the descriptor it was loaded through: the descriptor names the file.
+    if (path.rfind("/proc/self/fd/", 0) == 0) {
+        char target[4096];
+        ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
+        if (length <= 0)
+            return CJuxString();
+        path.assign(target, static_cast<size_t>(length));
+    }
     size_t slash = path.find_last_of('/');
     if (slash == std::string::npos)
         return CJuxString();

@@ -20,6 +20,7 @@
 #include "ProtocolStatus.h"
 #include "ServiceGuids.h"
 #include "VupEngineEvents.h"
+#include "VupPageHooks.h"
 #include "VupServers.h"
 #include "VupOptionsPages.h"
 #include "VupText.h"
@@ -103,6 +104,9 @@ int VupAccount::OnEvent(const JUX_GUID& sender, const CJuxString& name, CEventAr
 
 int VupAccount::OnRequest(const CJuxString& name, CEventArg* first, CEventArg* second)
 {
+    // Page lists come from the plug-in's page files.
+    if (VupPageHooks::Build(*this, name, first, second))
+        return 0;
     if (name == CJuxString(Ev::Create)) {
         OnCreate();
     } else if (name == CJuxString(Ev::Destroy)) {
@@ -150,6 +154,8 @@ int VupAccount::OnRequest(const CJuxString& name, CEventArg* first, CEventArg* s
         return 1;
     } else if (name == CJuxString(Ev::GetOptionsDlgInfo)) {
         VupOptionsPages::Append(PointerArg<CJuxArray<DlgPageInfo>>(first));
+    } else if (name == CJuxString(Ev::Search)) {
+        OnSearch(static_cast<int>(IntArg(first)));
     } else if (name == CJuxString(Ev::CreateGroup) || name == CJuxString(Ev::RenameGroup) ||
                name == CJuxString(Ev::DeleteGroup) || name == CJuxString(Ev::RenameContact) ||
                name == CJuxString(Ev::MoveContact) || name == CJuxString(Ev::DeleteContact)) {

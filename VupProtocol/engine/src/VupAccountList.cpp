@@ -77,6 +77,7 @@ WORD VupAccount::NewItemId()
 void VupAccount::RequestList()
 {
     SendBareSnac(0x13, 0x04, static_cast<DWORD>(std::rand()));
+    m_replacedList.swap(m_itemList);
     m_itemList.clear();
 }
 
@@ -105,10 +106,20 @@ void VupAccount::HandleListSnac(const CSnacPacket& header, const BYTE* frame, in
     for (const ServerListItem& item : reply.GetItems()) {
         ServerListEntry entry;
         entry.item = item;
+        for (const ServerListEntry& old : m_replacedList) {
+            if (item.type == ServerListItem::Contact && old.item.type == ServerListItem::Contact &&
+                old.item.name == item.name) {
+                entry.status = old.status;
+                entry.userInfo = old.userInfo;
+                entry.authRequested = old.authRequested;
+                break;
+            }
+        }
         m_itemList.push_back(entry);
     }
     if (!reply.IsLastPacket())
         return;
+    m_replacedList.clear();
     BuildContactList();
     if (m_status.load() == Protocols::StatusConnecting)
         FinishLogin();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "CContactList.h"
+#include "CMetaInfoReply.h"
 #include "CMetaOfflineMessage.h"
 #include "CSnacMetaReply.h"
 #include "CSnacMetaRequest.h"
@@ -67,8 +68,16 @@ void VupAccount::HandleMetaSnac(const CSnacPacket& header, const BYTE* frame, in
         });
         break;
     }
+    case CSnacMetaReply::MetaReply: {
+        if (HandleSearchReply(frame, length))
+            break;
+        CMetaInfoReply info;
+        if (info.Unpack(frame, length))
+            StoreDetails(info.GetInfoSubtype(), frame, length);
+        break;
+    }
     default:
-        break;  // details and search replies go to their pages
+        break;
     }
 }
 

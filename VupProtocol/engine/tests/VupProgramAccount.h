@@ -1,30 +1,32 @@
-// Settings of a Vup account in the real program, as the option pages store
-// them, pointing at the scripted OSCAR server on 127.0.0.1.
+// Points a Vup account of the real program at the scripted OSCAR server:
+// its number and password as the options pages store them, the server's
+// address and port, and no server rotation.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "CJuxString.h"
 #include "CMD5.h"
 #include "CProtocolsManager.h"
 #include "wincrypt.h"
 
-inline void ConfigureVupAccount(CProtocolsManager* protocols, int account, int port,
-                                const std::string& name = "10001", const std::string& password = "secret")
+inline void ConfigureScriptedVupAccount(CProtocolsManager& protocols, int account, int port,
+                                        const char16_t* number = u"10001", const char* password = "secret")
 {
-    protocols->SetAccountString(account, CJuxString(u"Account name"), CJuxString(name.c_str(), 65001));
+    protocols.SetAccountString(account, CJuxString(u"Account name"), CJuxString(number));
     BYTE digest[16];
-    CMD5::Hash(password.data(), static_cast<int>(password.size()), digest);
+    CMD5::Hash(password, static_cast<unsigned>(std::char_traits<char>::length(password)), digest);
     DATA_BLOB in{16, digest};
     DATA_BLOB out{};
     ASSERT_TRUE(CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out));
     const int size = static_cast<int>(out.cbData);
-    protocols->SetAccountBinary(account, CJuxString(u"Account password"), out.pbData, &size);
+    protocols.SetAccountBinary(account, CJuxString(u"Account password"), out.pbData, &size);
     CryptFreeDataBlob(&out);
-    protocols->SetAccountString(account, CJuxString(u"Server name"), CJuxString(u"127.0.0.1"));
-    const short word = static_cast<short>(port);
-    protocols->SetAccountWord(account, CJuxString(u"Server port"), &word);
+    protocols.SetAccountString(account, CJuxString(u"Server name"), CJuxString(u"127.0.0.1"));
+    const short shortPort = static_cast<short>(port);
+    protocols.SetAccountWord(account, CJuxString(u"Server port"), &shortPort);
     const char off = 0;
-    protocols->SetAccountByte(account, CJuxString(u"Move servers"), &off);
+    protocols.SetAccountByte(account, CJuxString(u"Move servers"), &off);
 }

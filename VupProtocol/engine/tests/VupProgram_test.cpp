@@ -1,68 +1,7 @@
 // The real program, headless, with a Vup account in its settings that points
 // at the scripted OSCAR server: it goes online, its toolbar button shows the
 // status, and it goes offline when the program shuts down.
-#include <gtest/gtest.h>
-
-#include <ctime>
-#include <filesystem>
-
-#include "CProgram.h"
-#include "CProtocolsManager.h"
-#include "CScriptedOscarServer.h"
-#include "CSettingsManager.h"
-#include "CStatusToolbar.h"
-#include "ProgramTestSupport.h"
-#include "ServiceGuids.h"
-#include "VupProgramAccount.h"
-#include "jux/TestScreen.h"
-
-namespace fs = std::filesystem;
-
-namespace {
-
-class VupProgramTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        jux::test::UseHeadlessScreen("240x320@96");
-    }
-
-    void SetUp() override
-    {
-        fs::copy(fs::path(JUX_TEST_PROGRAM_FOLDER) / "Protos/Vup", fs::path(folder.Path()) / "Protos/Vup",
-                 fs::copy_options::recursive);
-        CScriptedOscarServer::Account account;
-        account.password = "secret";
-        account.list = {{"Friends", 1, 0, 1, {}}, {"20002", 1, 1001, 0, {{0x0131, OscarServerFrames::Text("Bob")}}}};
-        server.SetAccount("10001", account);
-    }
-
-    void Start()
-    {
-        run = std::make_unique<ProgramRun>(folder);
-        ASSERT_TRUE(run->Start());
-        int now = static_cast<int>(time(nullptr));
-        Program().Settings()->WriteDword(CoreGuid, CJuxString(u"VerCheckTime"), &now);
-    }
-
-    CProgram& Program() { return run->Program(); }
-
-    // The account's settings as the options pages store them.
-    void Configure(int account) { ConfigureVupAccount(Program().Protocols(), account, server.Port()); }
-
-    bool ToolbarShows(int account, int status, const std::string& text)
-    {
-        AccountStatusInfo info;
-        return Program().StatusToolbar().GetStatus(account, info) && info.status == status && Utf8(info.text) == text;
-    }
-
-    CScriptedOscarServer server;
-    TempProgramFolder folder;
-    std::unique_ptr<ProgramRun> run;
-};
-
-}  // namespace
+#include "VupProgramFixture.h"
 
 TEST_F(VupProgramTest, AccountFromTheSettingsGoesOnlineAndOfflineAtShutDown)
 {

@@ -23,6 +23,7 @@
 #include "CapabilityMap.h"
 #include "VupAccount.h"
 #include "VupTestSupport.h"
+#include "MessageRecorder.h"
 
 using namespace VupTest;
 using Names = std::vector<std::string>;
@@ -30,35 +31,6 @@ using Names = std::vector<std::string>;
 namespace {
 
 inline constexpr int kAccount = 1;
-
-// Records the messages the contact list announces.
-class MessageRecorder final : public CEventsClient {
-public:
-    explicit MessageRecorder(Services::CServicesManager& services) : m_services(services)
-    {
-        m_queue = services.CreateQueue(this, CJuxString(u"Messages"));
-        services.Subscribe(ContactListGuid, CJuxString(ContactList::Events::MessageReceived), m_queue);
-    }
-    ~MessageRecorder() { m_services.DestroyQueue(m_queue); }
-    int OnEvent(const JUX_GUID&, const CJuxString&, CEventArg*, CEventArg* second) override
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (second)
-            m_messages.push_back(static_cast<CMessageEventArg*>(second)->GetMessage());
-        return 0;
-    }
-    std::vector<MessageRecord> Messages()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_messages;
-    }
-
-private:
-    Services::CServicesManager& m_services;
-    int m_queue = 0;
-    std::mutex m_lock;
-    std::vector<MessageRecord> m_messages;
-};
 
 }  // namespace
 

@@ -36,7 +36,7 @@ int CMetaWhitePagesSearch::Pack(BYTE* buffer)
         w.U16LE(2);
         w.U16LE(c.language);
     }
-    if (c.gender != 0) {
+    if (isSet8(c.gender)) {
         w.U16LE(0x017C);
         w.U16LE(1);
         w.U8(c.gender);
@@ -68,7 +68,7 @@ int CMetaWhitePagesSearch::Pack(BYTE* buffer)
     const struct {
         WORD type;
         WORD category;
-    } categories[] = {{0x01FE, c.interestsCategory}, {0x01D6, c.pastCategory}, {0x01EA, c.affiliationCategory}};
+    } categories[] = {{0x01FE, c.affiliationCategory}, {0x01D6, c.pastCategory}, {0x01EA, c.interestsCategory}};
     for (const auto& cat : categories) {
         if (isSet16(cat.category))
             ok = ok && VupMeta::WriteCategoryTlv(w, cat.type, cat.category, keywords);

@@ -92,6 +92,7 @@ TEST(Meta, WhitePagesSearch)
     onlineOnly.onlineOnly = 1;
     onlineOnly.language = 0xFF;
     onlineOnly.country = 0xFFFF;
+    onlineOnly.gender = 0xFF;  // an unselected combo
     CMetaWhitePagesSearch only(1, 2, 5, 6, &onlineOnly);
     Bytes command = CommandOf(PackBytes(only));
     EXPECT_EQ(ToHex(Bytes(command.begin(), command.begin() + 4)), "00 01 00 11");
@@ -107,7 +108,7 @@ TEST(Meta, WhitePagesSearch)
     CMetaWhitePagesSearch search(1, 2, 5, 6, &many);
     command = CommandOf(PackBytes(search));
     Bytes expected = Cat({Hex("5F 05"), Hex("54 01 06 00 04 00 41 6E 6E 00"), Hex("7C 01 01 00 01"),
-                          Hex("68 01 04 00 12 00 16 00"), Hex("FE 01 07 00 64 00 03 00 67 6F 00"), Hex("30 02 01 00 00")});
+                          Hex("68 01 04 00 12 00 16 00"), Hex("EA 01 07 00 64 00 03 00 67 6F 00"), Hex("30 02 01 00 00")});
     EXPECT_EQ(ToHex(Bytes(command.begin() + 14, command.end())), ToHex(expected));
     EXPECT_EQ(command[2] * 256 + command[3], static_cast<int>(10 + expected.size()));
 }

@@ -8,6 +8,15 @@
 // frames to a connection (a sign-off, a pause, messages) or drop it. What it
 // answers is set beforehand through the setters.
 //
+// Once told to (SetRelaying), it relays between the accounts' service
+// sessions as a network would:
+// messages (04/06 in, 04/07 out) and client responses (04/0B), authorization
+// requests and answers (13/18 -> 13/19, 13/1A -> 13/1B), and presence: a
+// status set with 01/1E, with the capabilities of 02/04 and the connection
+// block, goes to every other session as 03/0B (03/0C while invisible or once
+// the session ends); a session that says it is ready (01/02) learns who else
+// is online.
+//
 // Threads: one worker runs every connection with poll(); the test's calls
 // are queued to it and the recorded frames are read under a lock.
 #pragma once
@@ -23,6 +32,7 @@
 #include <vector>
 
 #include "OscarServerFrames.h"
+#include "OscarServerSearch.h"
 
 class CScriptedOscarServer {
 public:
@@ -30,6 +40,7 @@ public:
     struct Frame {
         int connection = 0;  // 1, 2, ... in order of acceptance
         bool service = false;
+        std::string account;  // the connection's account, once known
         uint8_t channel = 0;
         uint16_t sequence = 0;
         OscarServerFrames::Bytes data;  // after the FLAP header
@@ -43,6 +54,8 @@ public:
     // One account the server knows: its password and what it answers.
     struct Account {
         std::string password;
+        // Users found by the meta searches, by number.
+        std::map<uint32_t, OscarServerFrames::FoundUser> directory;
         uint16_t loginError = 0;  // answer the MD5 login with this error
         std::vector<OscarServerFrames::ListItem> list;
         size_t listPackets = 1;   // the list split in this many 13/06
@@ -51,6 +64,8 @@ public:
         // Results of the list edits (13/08, 13/09, 13/0A) other than the
         // privacy item's, in order; success after the last.
         std::vector<uint16_t> editResults;
+        // Details of numbers, answered to full-details requests (15/02).
+        std::map<uint32_t, OscarServerFrames::UserDetails> details;
     };
 
     CScriptedOscarServer();
@@ -62,6 +77,8 @@ public:
     int Port() const { return m_port; }
 
     void SetAccount(const std::string& name, const Account& account);
+    // Messages, presence and authorization carried between sessions.
+    void SetRelaying(bool on);
     // Forgets the frames, the connections' count and the accounts' state.
     void Reset();
 
@@ -77,6 +94,8 @@ public:
 
     // To the newest connection of that kind (service when true).
     void Push(bool service, uint8_t channel, const OscarServerFrames::Bytes& data);
+    // To the newest service connection of that account.
+    void PushTo(const std::string& account, uint8_t channel, const OscarServerFrames::Bytes& data);
     // Bytes as they stand, not framed.
     void PushRaw(bool service, const OscarServerFrames::Bytes& bytes);
     void Drop(bool service);
@@ -100,6 +119,12 @@ private:
     void Write(Connection& c, const OscarServerFrames::Bytes& bytes);
     void Close(Connection& c);
     Connection* Newest(bool service);
+    Connection* Session(const std::string& account);
+    // Presence and relaying between sessions.
+    void SetPresence(Connection& c, const Frame& frame);
+    OscarServerFrames::Bytes Presence(const Connection& c) const;
+    void Broadcast(const Connection& from);
+    void Relay(Connection& from, const Frame& frame);
     void RunCommands();
 
     int m_listener = -1;
@@ -117,6 +142,7 @@ private:
     int m_accepted = 0;
     int m_holdHelloFrom = 0;
     int m_open = 0;
+    bool m_relaying = false;
 
     // Worker thread only.
     std::vector<std::unique_ptr<Connection>> m_connections;

@@ -71,6 +71,33 @@ struct OfflineMessage {
 Bytes OfflineMessageReply(uint32_t owner, const OfflineMessage& message);
 Bytes EndOfOfflineMessages(uint32_t owner);
 
+// A user's details, as the meta service tells them (texts in code page 1251).
+struct UserDetails {
+    std::string nickname, firstName, lastName, email, homeCity, homeState, homePhone, homeFax, homeAddress,
+        cellPhone, homeZip;
+    uint16_t homeCountry = 0;
+    std::string workCity, workState, workPhone, workFax, workAddress, workZip;
+    uint16_t workCountry = 0;
+    std::string company, department, position;
+    uint16_t occupation = 0;
+    std::string workPage;
+    uint16_t age = 0;
+    uint8_t gender = 0;
+    std::string homePage;
+    uint16_t birthYear = 0;
+    uint8_t birthMonth = 0, birthDay = 0;
+    uint8_t languages[3] = {0, 0, 0};
+    std::string city, state;
+    uint16_t country = 0;
+    uint8_t maritalStatus = 0;
+    std::string about;
+    std::vector<std::pair<uint16_t, std::string>> interests;  // at most four
+};
+// The answer to a full-details request: the basic, work, more, about and
+// interests replies with the request's meta sequence, SNAC flag bit 0 set
+// on all but the last.
+std::vector<Bytes> DetailsReplies(uint32_t owner, uint16_t metaSequence, const UserDetails& details);
+
 // Channel-4 sign-off data: TLV 8 error, TLV 9 reason (0 leaves a TLV out).
 Bytes SignOff(uint16_t error, uint16_t reason);
 

@@ -50,6 +50,11 @@ struct CScriptedOscarServer::Connection {
     std::string account;
     uint16_t sequence = 0x1000;
     Bytes input;
+    // Presence, once the session set a status.
+    bool online = false;
+    uint16_t statusWord = 0;
+    Bytes connectionBlock;  // TLV 0x0C of 01/1E
+    Bytes capabilities;     // TLV 5 of 02/04
 };
 
 std::string CScriptedOscarServer::Frame::Name() const
@@ -106,6 +111,12 @@ void CScriptedOscarServer::SetAccount(const std::string& name, const Account& ac
     m_accounts[name] = account;
 }
 
+void CScriptedOscarServer::SetRelaying(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_relaying = on;
+}
+
 void CScriptedOscarServer::Reset()
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -160,6 +171,21 @@ void CScriptedOscarServer::Push(bool service, uint8_t channel, const Bytes& data
     m_commands.push_back([this, service, channel, data] {
         if (Connection* c = Newest(service))
             Send(*c, channel, data);
+    });
+    (void)!write(m_wake[1], "x", 1);
+}
+
+void CScriptedOscarServer::PushTo(const std::string& account, uint8_t channel, const Bytes& data)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_commands.push_back([this, account, channel, data] {
+        for (auto it = m_connections.rbegin(); it != m_connections.rend(); ++it) {
+            Connection& c = **it;
+            if (c.fd >= 0 && c.service && c.greeted && c.account == account) {
+                Send(c, channel, data);
+                return;
+            }
+        }
     });
     (void)!write(m_wake[1], "x", 1);
 }
@@ -221,6 +247,94 @@ CScriptedOscarServer::Connection* CScriptedOscarServer::Newest(bool service)
             return it->get();
     }
     return nullptr;
+}
+
+CScriptedOscarServer::Connection* CScriptedOscarServer::Session(const std::string& account)
+{
+    for (auto it = m_connections.rbegin(); it != m_connections.rend(); ++it) {
+        if ((*it)->fd >= 0 && (*it)->service && (*it)->greeted && (*it)->account == account)
+            return it->get();
+    }
+    return nullptr;
+}
+
+void CScriptedOscarServer::SetPresence(Connection& c, const Frame& frame)
+{
+    auto tlvs = Tlvs(frame.data, 10);
+    if (frame.Name() == "02/04") {
+        if (tlvs.count(0x0005))
+            c.capabilities = tlvs[0x0005];
+    } else {
+        if (tlvs.count(0x0006))
+            c.statusWord = Get16(tlvs[0x0006], 2);
+        if (tlvs.count(0x000C))
+            c.connectionBlock = tlvs[0x000C];
+        c.online = true;
+    }
+    if (c.online)
+        Broadcast(c);
+}
+
+Bytes CScriptedOscarServer::Presence(const Connection& c) const
+{
+    if (!c.online || (c.statusWord & 0x0100) || c.fd < 0)
+        return UserOffline(c.account);
+    std::vector<Tlv> more;
+    if (!c.connectionBlock.empty())
+        more.push_back({0x000C, c.connectionBlock});
+    if (!c.capabilities.empty())
+        more.push_back({0x000D, c.capabilities});
+    return UserOnline(c.account, c.statusWord, more);
+}
+
+void CScriptedOscarServer::Broadcast(const Connection& from)
+{
+    const Bytes presence = Presence(from);
+    for (auto& other : m_connections) {
+        if (other.get() != &from && other->fd >= 0 && other->service && other->online && other->account != from.account)
+            Send(*other, 2, presence);
+    }
+}
+
+void CScriptedOscarServer::Relay(Connection& from, const Frame& frame)
+{
+    const std::string name = frame.Name();
+    // The peer's name follows the cookie and channel in family 4, and opens
+    // the data in family 0x13.
+    const size_t at = frame.Family() == 0x04 ? 20 : 10;
+    if (frame.data.size() <= at || frame.data.size() < at + 1 + frame.data[at])
+        return;
+    const std::string peer(frame.data.begin() + static_cast<long>(at) + 1,
+                           frame.data.begin() + static_cast<long>(at) + 1 + frame.data[at]);
+    Connection* to = Session(peer);
+    if (!to || !to->online)
+        return;
+    Bytes data(frame.data.begin() + 10, frame.data.begin() + static_cast<long>(at));
+    data.push_back(static_cast<uint8_t>(from.account.size()));
+    data.insert(data.end(), from.account.begin(), from.account.end());
+    size_t rest = at + 1 + frame.data[at];
+    if (name == "04/06") {
+        // The sender's user block, then only the message's own TLVs: what
+        // the sender asked of the server (store, acknowledge) stays here.
+        Put16(data, 0);
+        Put16(data, 1);
+        PutTlv(data, 0x0001, Word(0x0050));
+        while (rest + 4 <= frame.data.size()) {
+            const uint16_t type = Get16(frame.data, rest);
+            const size_t end = rest + 4 + Get16(frame.data, rest + 2);
+            if (end > frame.data.size())
+                break;
+            if (type == 0x0002 || type == 0x0005)
+                data.insert(data.end(), frame.data.begin() + static_cast<long>(rest),
+                            frame.data.begin() + static_cast<long>(end));
+            rest = end;
+        }
+        Send(*to, 2, Snac(0x04, 0x07, 0, 0, data));
+        return;
+    }
+    data.insert(data.end(), frame.data.begin() + static_cast<long>(rest), frame.data.end());
+    const uint16_t subtype = name == "13/18" ? 0x19 : name == "13/1A" ? 0x1B : frame.Subtype();
+    Send(*to, 2, Snac(frame.Family(), subtype, 0, 0, data));
 }
 
 void CScriptedOscarServer::RunCommands()
@@ -310,6 +424,7 @@ bool CScriptedOscarServer::ReadFrom(Connection& c)
         if (!c.greeted && frame.channel == 1 && frame.data.size() > 4)
             c.service = true;
         frame.service = c.service;
+        frame.account = c.account;
         {
             std::lock_guard<std::mutex> lock(m_lock);
             m_frames.push_back(frame);
@@ -400,12 +515,21 @@ void CScriptedOscarServer::HandleService(Connection& c, const Frame& frame)
     if (frame.channel != 2)
         return;
     Account account;
+    bool relaying;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         account = m_accounts[c.account];
+        relaying = m_relaying;
     }
     const uint32_t owner = static_cast<uint32_t>(std::strtoul(c.account.c_str(), nullptr, 10));
     const std::string name = frame.Name();
+    if (name == "15/02") {
+        const std::vector<Bytes> found = SearchReplies(owner, Tlvs(frame.data, 10)[0x0001], account.directory);
+        for (const Bytes& reply : found)
+            Send(c, 2, reply);
+        if (!found.empty())
+            return;
+    }
     if (name == "01/17") {
         Send(c, 2, HostVersions());
     } else if (name == "01/06") {
@@ -434,9 +558,13 @@ void CScriptedOscarServer::HandleService(Connection& c, const Frame& frame)
             ++answered;
         }
         Send(c, 2, ListEditAck(frame.RequestId(), result));
-    } else if (name == "01/1E" && account.reportStatus) {
-        auto tlvs = Tlvs(frame.data, 10);
-        Send(c, 2, OwnInfo(c.account, Get16(tlvs[0x0006], 2)));
+    } else if (name == "01/1E") {
+        if (account.reportStatus) {
+            auto tlvs = Tlvs(frame.data, 10);
+            Send(c, 2, OwnInfo(c.account, Get16(tlvs[0x0006], 2)));
+        }
+        if (relaying)
+            SetPresence(c, frame);
     } else if (name == "15/02") {
         auto tlvs = Tlvs(frame.data, 10);
         const Bytes& inner = tlvs[0x0001];
@@ -445,7 +573,26 @@ void CScriptedOscarServer::HandleService(Connection& c, const Frame& frame)
             for (const OfflineMessage& message : account.offline)
                 Send(c, 2, OfflineMessageReply(owner, message));
             Send(c, 2, EndOfOfflineMessages(owner));
+        } else if (command == 0x07D0 && inner.size() >= 16 && (inner[10] | inner[11] << 8) == 0x04D0) {
+            const uint32_t number = static_cast<uint32_t>(inner[12] | inner[13] << 8 | inner[14] << 16) |
+                                    static_cast<uint32_t>(inner[15]) << 24;
+            auto found = account.details.find(number);
+            if (found != account.details.end()) {
+                for (const Bytes& reply : DetailsReplies(owner, static_cast<uint16_t>(inner[8] | inner[9] << 8),
+                                                         found->second))
+                    Send(c, 2, reply);
+            }
         }
+    } else if (relaying && name == "02/04") {
+        SetPresence(c, frame);
+    } else if (relaying && name == "01/02") {
+        for (auto& other : m_connections) {
+            if (other.get() != &c && other->fd >= 0 && other->service && other->online && other->account != c.account &&
+                Session(other->account) == other.get())
+                Send(c, 2, Presence(*other));
+        }
+    } else if (relaying && (name == "04/06" || name == "04/0B" || name == "13/18" || name == "13/1A")) {
+        Relay(c, frame);
     }
 }
 
@@ -473,6 +620,10 @@ void CScriptedOscarServer::Close(Connection& c)
         return;
     close(c.fd);
     c.fd = -1;
+    if (c.service && c.online) {
+        Broadcast(c);
+        c.online = false;
+    }
     std::lock_guard<std::mutex> lock(m_lock);
     --m_open;
 }

@@ -230,17 +230,33 @@ Bytes ListEditAck(uint32_t requestId, uint16_t result) { return Snac(0x13, 0x0E,
 
 namespace {
 
-Bytes MetaReply(uint32_t owner, uint16_t type, const Bytes& body)
+Bytes MetaReply(uint32_t owner, uint16_t type, const Bytes& body, uint16_t metaSequence = 2, uint16_t flags = 0)
 {
     Bytes inner;
     Put16LE(inner, static_cast<uint16_t>(8 + body.size()));
     Put32LE(inner, owner);
     Put16LE(inner, type);
-    Put16LE(inner, 2);  // meta sequence
+    Put16LE(inner, metaSequence);
     inner.insert(inner.end(), body.begin(), body.end());
     Bytes data;
     PutTlv(data, 0x0001, inner);
-    return Snac(0x15, 0x03, 0, 0, data);
+    return Snac(0x15, 0x03, flags, 0, data);
+}
+
+// A reply string: LE length counting the closing zero, the bytes, the zero.
+void PutMetaText(Bytes& out, const std::string& text)
+{
+    Put16LE(out, static_cast<uint16_t>(text.size() + 1));
+    out.insert(out.end(), text.begin(), text.end());
+    out.push_back(0);
+}
+
+Bytes InfoBody(uint16_t subtype)
+{
+    Bytes body;
+    Put16LE(body, subtype);
+    body.push_back(0x0A);  // success
+    return body;
 }
 
 }  // namespace
@@ -258,6 +274,56 @@ Bytes OfflineMessageReply(uint32_t owner, const OfflineMessage& message)
 }
 
 Bytes EndOfOfflineMessages(uint32_t owner) { return MetaReply(owner, 0x0042, {0}); }
+
+std::vector<Bytes> DetailsReplies(uint32_t owner, uint16_t metaSequence, const UserDetails& d)
+{
+    Bytes basic = InfoBody(0x00C8);
+    for (const std::string* text : {&d.nickname, &d.firstName, &d.lastName, &d.email, &d.homeCity, &d.homeState,
+                                    &d.homePhone, &d.homeFax, &d.homeAddress, &d.cellPhone, &d.homeZip})
+        PutMetaText(basic, *text);
+    Put16LE(basic, d.homeCountry);
+    basic.insert(basic.end(), {0, 0, 0, 0, 0});  // time zone and four flags
+
+    Bytes work = InfoBody(0x00D2);
+    for (const std::string* text : {&d.workCity, &d.workState, &d.workPhone, &d.workFax, &d.workAddress, &d.workZip})
+        PutMetaText(work, *text);
+    Put16LE(work, d.workCountry);
+    for (const std::string* text : {&d.company, &d.department, &d.position})
+        PutMetaText(work, *text);
+    Put16LE(work, d.occupation);
+    PutMetaText(work, d.workPage);
+
+    Bytes more = InfoBody(0x00DC);
+    Put16LE(more, d.age);
+    more.push_back(d.gender);
+    PutMetaText(more, d.homePage);
+    Put16LE(more, d.birthYear);
+    more.insert(more.end(), {d.birthMonth, d.birthDay, d.languages[0], d.languages[1], d.languages[2], 0, 0});
+    PutMetaText(more, d.city);
+    PutMetaText(more, d.state);
+    Put16LE(more, d.country);
+    more.push_back(d.maritalStatus);
+    more.insert(more.end(), 4, 0);
+    PutMetaText(more, "");
+    more.insert(more.end(), 8, 0);
+    PutMetaText(more, "");
+
+    Bytes about = InfoBody(0x00E6);
+    PutMetaText(about, d.about);
+
+    Bytes interests = InfoBody(0x00F0);
+    interests.push_back(static_cast<uint8_t>(d.interests.size()));
+    for (const auto& [category, keywords] : d.interests) {
+        Put16LE(interests, category);
+        PutMetaText(interests, keywords);
+    }
+
+    std::vector<Bytes> replies;
+    const Bytes* bodies[] = {&basic, &work, &more, &about, &interests};
+    for (size_t i = 0; i < 5; ++i)
+        replies.push_back(MetaReply(owner, 0x07DA, *bodies[i], metaSequence, i + 1 < 5 ? 0x0001 : 0x0000));
+    return replies;
+}
 
 Bytes SignOff(uint16_t error, uint16_t reason)
 {

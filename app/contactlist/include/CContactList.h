@@ -24,6 +24,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <utility>
 
@@ -39,6 +40,7 @@ class CEventArg;
 class CContactListModel;
 class CContactListEventsClient;
 class CAntiSpamBot;
+class CDelayedSaver;
 class CPropertyBag;
 struct ListEntry;
 
@@ -110,6 +112,14 @@ public:
     // when the account is reported.
     void SaveAll();
     bool LoadAccount(unsigned account);
+    // From now on a change to the list (entries added, deleted or moved,
+    // properties of listed entries set) reaches "CL data" delayMs later, on
+    // a thread of its own, changes in between going into the same write.
+    // The settings store then saves its file as it does for every change.
+    void SaveSoon(int delayMs);
+    // Ends saving soon (a pending change is written first); the destructor
+    // still saves.
+    void StopSaving();
 
     CAntiSpamBot& AntiSpam() { return *m_antiSpam; }
     int GetQueueId() const { return m_queueId; }
@@ -121,6 +131,9 @@ private:
     // Runs f on the property bag of the entry with that id, under the lock.
     template <class F>
     auto OnBag(int id, F&& f);
+    // The same for a setter; a change to a listed entry is saved soon.
+    template <class F>
+    void SetOnBag(int id, F&& f);
     void Raise(int eventId, CEventArg* first, CEventArg* second, bool sync);
     void RaiseId(int eventId, int id);
     // Posts a request to the own queue.
@@ -142,7 +155,14 @@ private:
     CJuxString AccountKey(unsigned account);
     void NoteReportedKey(const CJuxString& key);
     void LoadAccountItems(unsigned account, const CPropertyBag& accountBag);
-    void KeepUnreportedLists(CPropertyBag& lists);
+    // Writes "CL data". At exit saved lists of protocols that reported are
+    // replaced (a renamed or deleted account's list goes); before, every
+    // saved list that is not written anew stays, as its account may not
+    // have been reported yet.
+    void SaveLists(bool atExit);
+    void KeepSavedLists(CPropertyBag& lists, const std::set<CJuxString>& loading, bool atExit);
+    // A change to what "CL data" holds.
+    void ListChanged();
 
     Services::CServicesManager* m_services;
     std::unique_ptr<CContactListEventsClient> m_client;
@@ -169,5 +189,11 @@ private:
     std::unique_ptr<CContactListModel> m_model;
     // Protocols (key prefixes) whose accounts reported this run.
     std::set<CJuxString> m_reportedProtocols;
+    // Accounts reported whose saved list is still being read: their saved
+    // list stays as it is until then.
+    std::set<unsigned> m_loading;
     std::unique_ptr<CAntiSpamBot> m_antiSpam;
+
+    std::mutex m_saverLock;
+    std::unique_ptr<CDelayedSaver> m_saver;
 };

@@ -2,6 +2,7 @@
 // keeps of lists it did not load.
 #include "ContactListTestSupport.h"
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <sstream>
@@ -225,6 +226,66 @@ TEST_F(StorageTest, AccountNamesAreAskedWithoutHoldingTheLock)
         helper.join();
     EXPECT_EQ(stuck.load(), 0);
     EXPECT_GE(served.load(), 2);
+}
+
+// Saved soon after changes, not only at exit.
+
+TEST_F(StorageTest, ChangesFromAnyThreadReachTheStoreSoon)
+{
+    Added(1);
+    list->SaveSoon(10);
+    int contact = 0;
+    std::thread([&] { contact = Contact(1, 0, "new"); }).join();
+    EXPECT_TRUE(WaitUntil([&] { return SavedList() == Item(kAlice, Item("0", Props("new"))); }));
+
+    list->SetString(contact, CJuxString(u"Account name"), Text("renamed"));
+    EXPECT_TRUE(WaitUntil([&] { return SavedList() == Item(kAlice, Item("0", Props("renamed"))); }));
+
+    int group = Group(1, "G");
+    list->MoveContact(contact, group);
+    Bytes moved = Item(kAlice, Item("0", Cat({Item("0", Props("renamed")), Item("Group settings", Props("G"))})));
+    EXPECT_TRUE(WaitUntil([&] { return SavedList() == moved; }));
+
+    list->DeleteGroup(group);
+    EXPECT_TRUE(WaitUntil([&] { return SavedList() == Item(kAlice, {}); }));
+
+    // A stranger's properties are not saved and cause no save.
+    WriteList({});
+    list->SetString(list->FindOrAddNotInList(1, Text("stranger")), CJuxString(u"Alias"), Text("x"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_TRUE(SavedList().empty());
+}
+
+TEST_F(StorageTest, SavesBeforeExitKeepTheListsOfAccountsNotLoadedYet)
+{
+    Bytes bob = Item("{A1A1A1A1-0001-0002-0102-030405060708}bob", Item("0", Props("b")));
+    Bytes carol = Item(kCarol, Item("0", Props("c")));
+    WriteList(Cat({Item(kAlice, Item("0", Props("a"))), bob, carol}));
+    Added(1);
+    list->SaveSoon(10);
+    Contact(1, 0, "new");
+    Bytes alice = Item(kAlice, Cat({Item("0", Props("a")), Item("1", Props("new"))}));
+    EXPECT_TRUE(WaitUntil([&] { return SavedList() == Cat({alice, bob, carol}); }))
+        << "bob is of a protocol that reported, but not reported himself yet";
+
+    // While bob's list is being read, a save keeps it as it was.
+    std::atomic<bool> triggered{false};
+    Bytes seenDuringLoad;
+    protocols->OnGetName([&] {
+        if (triggered.exchange(true))
+            return;
+        Bytes before = SavedList();
+        list->AddContact(1, 0);
+        WaitUntil([&] { return SavedList() != before; }, 5000);
+        seenDuringLoad = SavedList();
+    });
+    Added(2);
+    list->StopSaving();
+    protocols->OnGetName(nullptr);
+    ASSERT_TRUE(triggered.load());
+    EXPECT_NE(std::search(seenDuringLoad.begin(), seenDuringLoad.end(), bob.begin(), bob.end()),
+              seenDuringLoad.end());
+    EXPECT_EQ(ItemCount(2), 1u);
 }
 
 }  // namespace

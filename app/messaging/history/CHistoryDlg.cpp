@@ -8,6 +8,7 @@
 #include "CHistoryStore.h"
 #include "CMenuInfo.h"
 #include "CMsgWindowSettings.h"
+#include "CommonDialogs.h"
 #include "ClPopupMenus.h"
 #include "HIDPI.h"
 #include "HistoryChatItems.h"
@@ -297,8 +298,7 @@ void CHistoryDlg::DeleteAll()
 
 bool CHistoryDlg::ChooseSavePath(CJuxString& path)
 {
-    path = HistoryTextPath(CHistoryStore(m_context.services, m_context.programDir).GetHistoryPath(m_contact));
-    return path.GetLength() != 0;
+    return RunFileBrowser(m_hDlg, u"*.txt;", false, path) && path.GetLength() != 0;
 }
 
 void CHistoryDlg::SaveAs()

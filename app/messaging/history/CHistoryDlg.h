@@ -58,7 +58,7 @@ public:
 protected:
     // Tracks the popup and returns the chosen command (0: none).
     virtual int TrackMenu(HMENU menu, int x, int y);
-    // The file "Save as..." writes; false cancels.
+    // The file "Save as..." writes, chosen in the file browser; false cancels.
     virtual bool ChooseSavePath(CJuxString& path);
 
 private:

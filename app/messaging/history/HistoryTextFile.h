@@ -10,6 +10,6 @@
 
 bool WriteHistoryText(const CJuxString& path, const std::u16string& text);
 
-// Where "Save as..." writes until the user can choose a place: beside the
-// history file, with ".txt" for ".jhx"; empty without a history path.
+// A text file's place beside the history file, with ".txt" for ".jhx";
+// empty without a history path.
 CJuxString HistoryTextPath(const CJuxString& historyPath);

@@ -15,6 +15,12 @@ namespace jux {
 // closes it. False with errno EACCES when refused, else the open's errno.
 bool OpenTrustedFile(const std::string& path, int* fd);
 
+// Whether nobody else can change the folder at path (absolute, without "."
+// or ".." parts) or any folder above it. With closed, the folder itself must
+// not be writable by group or others even when sticky: nobody else can add
+// an entry to it.
+bool IsTrustedFolder(const std::string& path, bool closed);
+
 }  // namespace jux
 
 #pragma GCC visibility pop

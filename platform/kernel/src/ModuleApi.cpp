@@ -2,10 +2,12 @@
 // handles this API gave out are accepted back.
 #include "CPathName.h"
 
+#include "OriginDependencies.h"
 #include "jux/TrustedPath.h"
 #include "winbase.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,9 +30,10 @@ struct ModuleRegistry {
     std::map<void*, int> loaded;  // LoadLibrary references per handle
     std::set<void*> known;        // every handle given out
     // A library loaded from a checked file: the file's path and the
-    // descriptor it was loaded through. The loader knows the library by the
-    // descriptor's /proc name, so the descriptor stays open while the library
-    // stays mapped, and no other file can take that name.
+    // descriptor of its folder it was loaded through. The loader knows the
+    // library's $ORIGIN by the descriptor's /proc name, so the descriptor
+    // stays open while the library stays mapped, and no other folder can
+    // take that name.
     struct Opened {
         std::string path;
         int fd = -1;
@@ -82,27 +85,38 @@ void Remember(void* handle, bool loaded)
         ++registry.loaded[handle];
 }
 
-// The loader names a library by what dlopen was given; one loaded through its
+// The loader names a library by what dlopen was given; one loaded through a
 // descriptor is renamed after its file, so that dladdr, and modules that find
-// their own folder through it, see the real path. The loader frees the name
-// it has at unload, so the new one is malloc'ed; the old one stays reachable.
-void NameAfterFile(void* handle, const std::string& path)
+// their own folder through it, see the real path. So are the libraries it
+// brought from its folder. The loader frees the name it has at unload, so
+// the new one is malloc'ed; the old one stays reachable.
+void NameAfterFolder(void* handle, const std::string& prefix, const std::string& folder)
 {
     static std::vector<char*>* replaced = new std::vector<char*>;
     link_map* map = nullptr;
-    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name ||
-        std::strncmp(map->l_name, "/proc/self/fd/", 14) != 0)
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map)
         return;
-    char* name = ::strdup(path.c_str());
-    if (!name)
-        return;
-    replaced->push_back(map->l_name);
-    map->l_name = name;
+    while (map->l_prev)
+        map = map->l_prev;
+    for (; map; map = map->l_next) {
+        if (!map->l_name || std::strncmp(map->l_name, prefix.c_str(), prefix.size()) != 0)
+            continue;
+        std::string path = folder + "/" + (map->l_name + prefix.size());
+        char resolved[PATH_MAX];
+        char* name = ::strdup(realpath(path.c_str(), resolved) ? resolved : path.c_str());
+        if (!name)
+            continue;
+        replaced->push_back(map->l_name);
+        map->l_name = name;
+    }
 }
 
-// Loads exactly the file that passed the trust check: the path is opened
-// once, checked through that descriptor and loaded through it, so swapping
-// a folder or the file after the check cannot change what is loaded.
+// Loads exactly the file that passed the trust check, through a descriptor
+// of its folder: "/proc/self/fd/<folder>/<file>". The folder is opened once
+// and checked to hold the checked file, so swapping a folder above after the
+// check cannot change what is loaded, and $ORIGIN, which the loader takes
+// from that name, is the checked folder. What the library finds through
+// $ORIGIN is checked first as well.
 void* LoadChecked(const std::string& path, int* error, std::string* why)
 {
     int fd = -1;
@@ -110,21 +124,46 @@ void* LoadChecked(const std::string& path, int* error, std::string* why)
         *error = errno;
         return nullptr;
     }
-    void* handle = dlopen(("/proc/self/fd/" + std::to_string(fd)).c_str(), RTLD_NOW | RTLD_LOCAL);
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
+    const std::string file = path.substr(slash + 1);
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat checked {};
+    struct stat inFolder {};
+    struct stat folderInfo {};
+    bool held = dir >= 0 && ::fstat(fd, &checked) == 0 &&
+                ::fstatat(dir, file.c_str(), &inFolder, AT_SYMLINK_NOFOLLOW) == 0 &&
+                inFolder.st_dev == checked.st_dev && inFolder.st_ino == checked.st_ino &&
+                ::fstat(dir, &folderInfo) == 0 && (folderInfo.st_uid == 0 || folderInfo.st_uid == geteuid()) &&
+                ((folderInfo.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (folderInfo.st_mode & S_ISVTX) != 0);
+    if (!held) {
+        *error = EACCES;
+        *why = path + " changed while it was checked";
+    } else if (!jux::OriginDependenciesTrusted(fd, path, why)) {
+        *error = EACCES;
+    }
+    ::close(fd);
+    if (*error != 0) {
+        if (dir >= 0)
+            ::close(dir);
+        return nullptr;
+    }
+    const std::string prefix = "/proc/self/fd/" + std::to_string(dir) + "/";
+    void* handle = dlopen((prefix + file).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         *error = ENOEXEC;
         const char* text = dlerror();
         *why = text ? text : path;
-        ::close(fd);
+        ::close(dir);
         return nullptr;
     }
     ModuleRegistry& registry = Registry();
     std::lock_guard<std::mutex> guard(registry.lock);
-    auto [it, added] = registry.opened.try_emplace(handle, ModuleRegistry::Opened{path, fd});
+    auto [it, added] = registry.opened.try_emplace(handle, ModuleRegistry::Opened{path, dir});
     if (!added)
-        ::close(fd);  // already loaded through the first descriptor
+        ::close(dir);  // already loaded through the first descriptor
     else
-        NameAfterFile(handle, path);
+        NameAfterFolder(handle, prefix, folder);
     return handle;
 }
 
@@ -187,7 +226,9 @@ HMODULE LoadLibraryW(LPCWSTR lpLibFileName)
                 return static_cast<HMODULE>(handle);
             }
             if (error == EACCES) {
-                OutputDebugStringA(("LoadLibrary: refused, other users could change " + candidate + "\n").c_str());
+                OutputDebugStringA(
+                    ("LoadLibrary: refused " + candidate + ", other users could change " + (why.empty() ? candidate : why) + "\n")
+                        .c_str());
                 SetLastError(ERROR_ACCESS_DENIED);
                 return nullptr;
             }

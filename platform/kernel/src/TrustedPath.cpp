@@ -25,7 +25,33 @@ bool IsSafeFolder(const std::string& path)
     return (info.st_mode & S_ISVTX) != 0;
 }
 
+// Every folder above path (the parent of its last part) up to the root.
+bool FoldersAboveAreSafe(const std::string& path)
+{
+    for (std::string::size_type slash = path.find_last_of('/');; slash = path.find_last_of('/', slash - 1)) {
+        if (!IsSafeFolder(slash == 0 ? std::string("/") : path.substr(0, slash)))
+            return false;
+        if (slash == 0)
+            return true;
+    }
+}
+
 }  // namespace
+
+bool IsTrustedFolder(const std::string& path, bool closed)
+{
+    if (path.empty() || path[0] != '/')
+        return false;
+    if (path == "/")
+        return IsSafeFolder(path);
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || !OwnedSafely(info))
+        return false;
+    bool open = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    if (open && (closed || (info.st_mode & S_ISVTX) == 0))
+        return false;
+    return FoldersAboveAreSafe(path);
+}
 
 bool OpenTrustedFile(const std::string& path, int* fd)
 {
@@ -40,11 +66,7 @@ bool OpenTrustedFile(const std::string& path, int* fd)
     bool trusted = ::fstat(file, &info) == 0 && S_ISREG(info.st_mode) && OwnedSafely(info) &&
                    (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
     // Every folder above the file, the root included.
-    for (std::string::size_type slash = path.find_last_of('/'); trusted; slash = path.find_last_of('/', slash - 1)) {
-        trusted = IsSafeFolder(slash == 0 ? std::string("/") : path.substr(0, slash));
-        if (slash == 0)
-            break;
-    }
+    trusted = trusted && FoldersAboveAreSafe(path);
     if (!trusted) {
         ::close(file);
         errno = EACCES;

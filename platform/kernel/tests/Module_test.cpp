@@ -166,6 +166,71 @@ TEST(Module, LibrariesOthersCouldChangeAreRefused)
     fs::remove_all(base);
 }
 
+// A library that finds its own library through $ORIGIN loads from its checked
+// folder, and only when what it finds there is trusted as well and nobody
+// else could add a library where the loader looks.
+TEST(Module, LibrariesFoundThroughOriginAreCheckedToo)
+{
+    namespace fs = std::filesystem;
+    char base[] = "/tmp/jux-origin-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(base));
+    enum Where { Nowhere, Beside, InLib };
+    struct Case {
+        const char* what;
+        mode_t folder;
+        Where where;
+        mode_t lib, dep;
+        DWORD error;  // 0: loads
+    } cases[] = {
+        {"library writable by group", 0755, Beside, 0755, 0664, ERROR_ACCESS_DENIED},
+        {"lib/ writable by all", 0755, InLib, 0777, 0644, ERROR_ACCESS_DENIED},
+        {"missing from a sticky folder", 01777, Nowhere, 0755, 0644, ERROR_ACCESS_DENIED},
+        {"missing from closed folders", 0755, Nowhere, 0755, 0644, ERROR_BAD_EXE_FORMAT},
+        {"beside it", 0755, Beside, 0755, 0644, 0},
+        {"in lib/ beside it", 0755, InLib, 0755, 0644, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::path folder = fs::path(base) / std::to_string(n++);
+        fs::create_directories(folder / "lib");
+        fs::path module = folder / "module.so";
+        fs::copy_file(JUX_TEST_ORIGIN_MODULE, module);
+        fs::path dep = (c.where == InLib ? folder / "lib" : folder) / "libjux_origin_dep.so";
+        if (c.where != Nowhere) {
+            fs::copy_file(JUX_TEST_ORIGIN_DEP, dep);
+            chmod(dep.c_str(), c.dep);
+        }
+        chmod((folder / "lib").c_str(), c.lib);
+        chmod(folder.c_str(), c.folder);
+        SetLastError(0);
+        HMODULE loaded = LoadLibrary(Wide(module.string()).c_str());
+        if (c.error != 0) {
+            EXPECT_EQ(nullptr, loaded);
+            EXPECT_EQ(c.error, GetLastError());
+            EXPECT_EQ(nullptr, dlopen(dep.c_str(), RTLD_LAZY | RTLD_NOLOAD)) << "nothing of it ran";
+            continue;
+        }
+        ASSERT_NE(nullptr, loaded) << dlerror();
+        auto value = reinterpret_cast<int (*)()>(GetProcAddress(loaded, "JuxOriginValue"));
+        ASSERT_NE(nullptr, value);
+        EXPECT_EQ(43, value());
+        Dl_info info{};
+        void* depValue = dlsym(RTLD_DEFAULT, "JuxOriginDepValue");
+        ASSERT_NE(0, dladdr(reinterpret_cast<void*>(value), &info));
+        EXPECT_STREQ(module.c_str(), info.dli_fname);
+        ASSERT_EQ(nullptr, depValue) << "the module's library stays local to it";
+        void* depHandle = dlopen(dep.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+        EXPECT_NE(nullptr, depHandle) << "known by its real path";
+        if (depHandle)
+            dlclose(depHandle);
+        EXPECT_TRUE(FreeLibrary(loaded));
+    }
+    for (int i = 0; i < n; ++i)
+        chmod((fs::path(base) / std::to_string(i)).c_str(), 0755);
+    fs::remove_all(base);
+}
+
 TEST(Memory, GlobalBlocksKeepSizeAndLockCount)
 {
     HGLOBAL block = GlobalAlloc(GHND, 10);

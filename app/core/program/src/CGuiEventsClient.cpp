@@ -8,6 +8,8 @@
 #include "CSoundsManager.h"
 #include "CUpdateCheck.h"
 #include "DetailsDialogs.h"
+#include "CSearchResultEventArg.h"
+#include "SearchDialog.h"
 #include "ProgramIds.h"
 #include "ServiceGuids.h"
 
@@ -108,7 +110,8 @@ void CGuiEventsClient::OnProtocolsEvent(const CJuxString& name, CEventArg* first
             ReloadContactDetails(IntOf(second, 0));
         else
             ReloadAccountDetails(IntOf(first, 0));
+    } else if (name == u"Search result") {
+        // Without a found user the event ends the search.
+        AddSearchResult(second ? static_cast<CSearchResultEventArg*>(second)->GetInfo() : SearchResultInfo());
     }
-    // "Search result" goes to the user search dialog, which this program
-    // does not have yet: with no dialog open it does nothing.
 }

@@ -4,6 +4,7 @@
 
 #include "CContactListCtrl.h"
 #include "CMenuBuilder.h"
+#include "CPreferencesSheet.h"
 #include "CProgram.h"
 #include "CProtocolsManager.h"
 #include "CSettingsManager.h"
@@ -11,6 +12,7 @@
 #include "MainMenu.h"
 #include "ProgramIds.h"
 #include "ProgramText.h"
+#include "SearchDialog.h"
 #include "ServiceGuids.h"
 #include "SoftKeys.h"
 
@@ -122,6 +124,9 @@ LRESULT CMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_RAISE_MAIN_WINDOW:
         SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<UINT_PTR>(m_hwnd.load()) | 1));
+        return 0;
+    case WM_SHOW_PREFERENCES:
+        ShowPreferences(m_hwnd, static_cast<int>(wParam));
         return 0;
     default:
         if (message == WM_TRAY_NOTIFY) {
@@ -330,7 +335,7 @@ bool CMainWindow::OnCommand(int id)
         ShowAboutDialog(m_hwnd);
         return true;
     case ID_PREFERENCES:
-        // The preferences are not part of this program yet.
+        ShowPreferences(m_hwnd, 0);
         return true;
     case ID_OFFLINE_CONTACTS:
         ToggleOption(u"CL online only");
@@ -348,7 +353,7 @@ bool CMainWindow::OnCommand(int id)
         return true;
     }
     if (id >= ID_ACCOUNT_ENTRY_FIRST && id < ID_ACCOUNT_ENTRY_FIRST + n) {
-        // The user search dialog is not part of this program yet.
+        ShowSearchDialog(m_hwnd.load(), protocols->GetAccountNo(id - ID_ACCOUNT_ENTRY_FIRST));
         return true;
     }
     return false;

@@ -21,6 +21,9 @@
 #include "CWarningRelay.h"
 #include "HIDPI.h"
 #include "MsgPopupMenu.h"
+#include "CMsgSettingsSheet.h"
+#include "PreferencesServices.h"
+#include "SearchDialog.h"
 #include "ProgramIds.h"
 #include "ServiceGuids.h"
 #include "jux/SingleInstance.h"
@@ -164,13 +167,14 @@ bool CProgram::InitInstance(HINSTANCE instance, int show)
     ShowWindow(main, show);
     m_mainWindow.BuildMainMenu(m_mainWindow.MenuBar());
     CreateMessageWindow();
+    ConnectPreferences();
     SetCursor(previousCursor);
     if (HWND bar = m_mainWindow.MenuBar())
         SetWindowPos(bar, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
     if (m_contactListCtrl && m_contactListCtrl->GetHwnd())
         SetFocus(m_contactListCtrl->GetHwnd());
-    // With no account the preferences would open at their Accounts page;
-    // they are not part of this program yet.
+    if (m_options.preferencesWithoutAccount && m_protocols && m_protocols->GetAccountCount() == 0)
+        PostMessageW(main, WM_SHOW_PREFERENCES, kAccountsPreferencesPage, 0);
     InvalidateRect(main, nullptr, TRUE);
     UpdateWindow(main);
     Log("Started");
@@ -254,6 +258,7 @@ void CProgram::CreateServices()
         warnings->Warn(CJuxString(u"The settings could not be saved (is the disk full?). "
                                   u"Recent changes will be lost when the program ends."));
     });
+    m_contactList->SaveSoon(500);
     m_contactListCtrl->SetListServices(m_contactList.get(), m_protocols.get());
 }
 
@@ -278,8 +283,16 @@ void CProgram::CreateMessageWindow()
         if (m_contactListCtrl)
             m_contactListCtrl->MarkRead(contact);
     };
+    services.showSettings = [](HWND parent, CMsgWindowSettings* settings) { ShowMsgSettings(parent, settings); };
     SetMsgPopupTracker([this](HMENU menu, UINT flags, int x, int y, HWND owner) {
         return TrackPopup(menu, flags, x, y, owner);
+    });
+    SetSearchMenuTracker([this](HMENU menu, UINT flags, int x, int y, HWND owner) {
+        return TrackPopup(menu, flags, x, y, owner);
+    });
+    SetSearchChatOpener([this](int contact) {
+        if (m_messageWindow)
+            m_messageWindow->OpenChat(contact, 0);
     });
     m_messageWindow = std::make_unique<CMessageWindow>(m_mainWindow.Handle(), std::move(services));
     if (!m_messageWindow->Create()) {
@@ -292,6 +305,28 @@ void CProgram::CreateMessageWindow()
     if (m_contactListCtrl)
         m_contactListCtrl->SetMessageWindow(m_messageWindow.get());
     Log("Message window created");
+}
+
+void CProgram::ConnectPreferences()
+{
+    PreferencesServices prefs;
+    prefs.services = &m_services;
+    prefs.settings = m_settings.get();
+    prefs.appearance = m_appearance.get();
+    prefs.sounds = m_sounds.get();
+    prefs.notifications = m_notifications.get();
+    prefs.contactListCtrl = m_contactListCtrl.get();
+    prefs.contactList = m_contactList.get();
+    prefs.protocols = m_protocols.get();
+    prefs.network = m_network.get();
+    prefs.msgSettings = m_messageWindow ? m_messageWindow->GetSettings() : nullptr;
+    prefs.mainWindow = m_mainWindow.Handle();
+    prefs.isTrayIconEnabled = [] { return CTrayIcon::IsTrayIconEnabled(); };
+    prefs.setTrayIconEnabled = [this](bool on) { m_tray.SetTrayIconEnabled(on); };
+    prefs.trackPopup = [this](HMENU menu, UINT flags, int x, int y, HWND owner) {
+        return TrackPopup(menu, flags, x, y, owner);
+    };
+    SetPreferencesServices(prefs);
 }
 
 int CProgram::Run()
@@ -309,6 +344,7 @@ int CProgram::Run()
 
 void CProgram::Teardown()
 {
+    SetPreferencesServices(PreferencesServices{});
     if (m_guiQueue) {
         m_toolbar.SetClosing();
         m_services.DestroyQueue(m_guiQueue);

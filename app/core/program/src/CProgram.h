@@ -42,6 +42,9 @@ struct ProgramOptions {
     // Opens a popup menu and returns the chosen command (0: none); empty
     // runs TrackPopupMenuEx. Tests look at the menus through it.
     std::function<UINT(HMENU menu, UINT flags, int x, int y, HWND owner)> trackPopup;
+    // With no account, the preferences open at their Accounts page as soon
+    // as the message loop runs.
+    bool preferencesWithoutAccount = true;
 };
 
 class CProgram {
@@ -91,6 +94,7 @@ private:
     void ReleaseInstance();
     void CreateServices();
     void CreateMessageWindow();
+    void ConnectPreferences();
 
     Services::CServicesManager& m_services;
     ProgramOptions m_options;

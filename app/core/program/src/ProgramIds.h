@@ -11,6 +11,9 @@ inline constexpr UINT WM_TRAY_NOTIFY = WM_USER + 100;
 inline constexpr UINT WM_REBUILD_MAIN_MENU = WM_USER + 106;
 // A later start of the program asks this copy to come to the front.
 inline constexpr UINT WM_RAISE_MAIN_WINDOW = WM_USER + 110;
+// Opens the preferences at the page in wParam (posted at start-up).
+inline constexpr UINT WM_SHOW_PREFERENCES = WM_USER + 111;
+inline constexpr int kAccountsPreferencesPage = 8;
 
 // Controls of the main window.
 inline constexpr int IDC_STATUS_TOOLBAR = 1;

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "CProgram.h"
+#include "CQuitSignals.h"
 #include "CServicesManager.h"
 
 namespace {
@@ -39,6 +40,9 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int show)
         CProgram program(g_services, ProgramOptions{});
         if (!program.InitInstance(instance, show))
             return 0;
+        // A request to end (kill, Ctrl+C) closes the main window, as Quit does.
+        HWND main = program.MainWindow();
+        CQuitSignals quitSignals([main] { PostMessageW(main, WM_CLOSE, 0, 0); });
         // What start-up decoded and parsed and then let go goes back to the system.
         malloc_trim(0);
         ReportStarted();

@@ -4,11 +4,16 @@
 // when details arrive, an account's options, and "Don't sleep".
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <string>
 
 #include "CContactList.h"
 #include "CContactListCtrl.h"
 #include "CEventArgInt.h"
+#include "CMessageWindow.h"
+#include "CSearchDialog.h"
+#include "CSearchResultEventArg.h"
 #include "ContactListEvents.h"
 #include "IClAlerts.h"
 #include "CProtocolsManager.h"
@@ -16,6 +21,7 @@
 #include "DialogScript.h"
 #include "ProgramIds.h"
 #include "ProgramTestSupport.h"
+#include "SearchResultPage.h"
 #include "ServiceGuids.h"
 #include "jux/IdleTimer.h"
 #include "jux/TestScreen.h"
@@ -201,6 +207,110 @@ TEST_F(ProgramDialogsTest, AccountOptionsAskTheAccountForItsPages)
     Program().ContactListCtrl()->Dialogs()->ShowAccountOptions(Program().MainWindow(), account);
     std::string log = plugin->TakeLog();
     EXPECT_NE(log.find(std::to_string(account) + " Get options dlg info"), std::string::npos) << log;
+}
+
+// A "Search result" as the protocols manager fires it to the GUI client.
+void PostSearchResult(CProgram& program, int account, const SearchResultInfo* found)
+{
+    program.Services().PostEvent(program.GuiQueue(), ProtocolsGuid, CJuxString(u"Search result"),
+                                 new CEventArgInt(account), found ? CreateSearchResultEventArg(*found) : nullptr,
+                                 false);
+}
+
+SearchResultInfo Found(int contact, BYTE gender, WORD age)
+{
+    SearchResultInfo found;
+    found.contact = contact;
+    found.accountName = CJuxString(u"42");
+    found.gender = gender;
+    found.age = age;
+    return found;
+}
+
+TEST_F(ProgramDialogsTest, SearchDialogListsWhatArrivesWhileASearchRuns)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithContacts());
+    plugin->Set("page template", kPageTemplate);
+    std::string log;
+    std::vector<std::string> ages;
+    int selected = -2;
+    int rowsAfterLangChange = 0;
+    std::string softKey;
+    Later([&] {
+        CSearchDialog* dialog = CurrentSearchDialog();
+        ASSERT_NE(dialog, nullptr);
+        [&] {
+            ASSERT_EQ(dialog->PageCount(), 2) << "the plug-in's page and Result";
+            // While idle a result is dropped.
+            SearchResultInfo early = Found(bea, 1, 20);
+            PostSearchResult(Program(), account, &early);
+            jux::test::RunFor(100);
+            EXPECT_EQ(dialog->ResultCount(), 0);
+
+            plugin->TakeLog();
+            SendMessageW(dialog->GetHwnd(), WM_COMMAND, CAppModalDialog::kApplyCommand, 0);
+            log = plugin->TakeLog();
+            EXPECT_EQ(dialog->CurrentTab(), 1) << "the Result page shows";
+            // Gender 2 without an age, no gender with 40, age 1000 not shown,
+            // F with 25; then the end.
+            for (const SearchResultInfo& found : {Found(bea, 2, 0), Found(bea, 0, 40), Found(bea, 0, 1000), Found(bea, 1, 25)})
+                PostSearchResult(Program(), account, &found);
+            PostSearchResult(Program(), account, nullptr);
+            RunUntil([&] { return !dialog->IsSearching() && ListView_GetItemCount(dialog->ResultList()) == 4; });
+            jux::test::RunUntilIdle();
+            for (int i = 0; i < dialog->ResultCount(); ++i) {
+                CSearchDialog::Result result;
+                dialog->GetResult(i, result);
+                ages.push_back(Utf8(result.texts[5]));
+            }
+            selected = ListView_GetNextItem(dialog->ResultList(), -1, LVNI_SELECTED);
+            CJuxString caption;
+            dialog->GetSoftKeyCap(0, caption);
+            softKey = Utf8(caption);
+            // A language change reloads the pages; the rows stay.
+            SendMessageW(dialog->GetHwnd(), WM_LANG_CHANGED, 0, 0);
+            rowsAfterLangChange = ListView_GetItemCount(dialog->ResultList());
+            // "Send message" on a contact of the list opens its chat.
+            SearchResultPage::RunCommand(*dialog, dialog->PageWindow(1), SearchResultPage::kSendMessage, 0);
+        }();
+        SendMessageW(dialog->GetHwnd(), WM_COMMAND, IDCANCEL, 0);
+    });
+    SendMessageW(Program().MainWindow(), WM_COMMAND, ID_ACCOUNT_ENTRY_FIRST, 0);
+    EXPECT_NE(log.find("Search(0,"), std::string::npos) << log;
+    EXPECT_EQ(ages, (std::vector<std::string>{"M", "40", "", "F - 25"}));
+    EXPECT_EQ(selected, 0) << "the first row stays selected";
+    EXPECT_EQ(softKey, "Search");
+    EXPECT_EQ(rowsAfterLangChange, 4);
+    EXPECT_TRUE(Program().MessageWindow()->HasChat(bea));
+    EXPECT_FALSE(Program().ContactList()->IsNotInList(bea)) << "no second contact for Bea";
+    EXPECT_EQ(CurrentSearchDialog(), nullptr);
+}
+
+TEST_F(ProgramDialogsTest, SearchFromTheResultPageFirstAsksForACriteriaPage)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithContacts());
+    plugin->Set("page template", kPageTemplate);
+    bool warned = false;
+    bool searching = true;
+    std::string log;
+    Later([&] {
+        CSearchDialog* dialog = CurrentSearchDialog();
+        ASSERT_NE(dialog, nullptr);
+        dialog->SelectTab(1);
+        plugin->TakeLog();
+        Later([&] {
+            warned = jux::test::FindWindowByText(u"Please, click need tab for search and try again") != nullptr;
+            jux::test::PressKey(VK_RETURN);
+        });
+        SendMessageW(dialog->GetHwnd(), WM_COMMAND, CAppModalDialog::kApplyCommand, 0);
+        searching = dialog->IsSearching();
+        log = plugin->TakeLog();
+        SendMessageW(dialog->GetHwnd(), WM_COMMAND, IDCANCEL, 0);
+    });
+    SendMessageW(Program().MainWindow(), WM_COMMAND, ID_ACCOUNT_ENTRY_FIRST, 0);
+    EXPECT_TRUE(warned);
+    EXPECT_FALSE(searching);
+    EXPECT_EQ(log.find("Search("), std::string::npos) << log;
 }
 
 TEST_F(ProgramDialogsTest, DontSleepKeepsResettingTheIdleTimer)

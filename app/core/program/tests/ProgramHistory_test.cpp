@@ -55,17 +55,8 @@ TEST_F(ProgramHistoryTest, ContactHistoryIsSavedShownAndDeleted)
     ASSERT_NE(account, 0);
     TestPlugin plugin(folder.Path());
     // The list is refused until the contact list knows the account: ask again until it is filled.
-    int contact = 0;
-    int asks = 0;
-    ASSERT_TRUE(RunUntil([&] {
-        if (asks++ % 20 == 0)
-            plugin.FillList(account);
-        CJuxArray<ContactListRef> items;
-        program.ContactList()->GetAccountItems(static_cast<unsigned>(account), items);
-        for (int i = 0; i < items.Count() && !contact; ++i)
-            contact = items[i].contact;
-        return contact != 0;
-    }));
+    int contact = plugin.FillAndFindContact(program, account);
+    ASSERT_NE(contact, 0);
     jux::test::RunUntilIdle();
 
     // The test plug-in names its contacts only by alias: such a contact gets no file.

@@ -1,20 +1,27 @@
-// Settings survive a program that is killed: a change made through the
-// program reaches the settings file while it runs, and the next start has it.
+// Settings survive a program that is killed: changes made through the
+// program (an option, an account and its contact list) reach the settings
+// file while it runs, and the next start has them.
 // The killed program is this test binary run again with only the child case.
+// The real program, asked to end by SIGTERM or SIGINT, ends as Quit ends it.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "CContactList.h"
+#include "CProtocolsManager.h"
 #include "CSettingsManager.h"
+#include "ContactListEvents.h"
 #include "ProgramIds.h"
 #include "ProgramTestSupport.h"
 #include "ServiceGuids.h"
@@ -32,9 +39,10 @@ void UseTestScreen()
     jux::test::UseHeadlessScreen("240x320@96");
 }
 
-// "CL online only" as a program reading the file now would see it (from a
-// copy: a store writes its file back when it goes).
-int StoredOnlineOnly(const std::string& folder)
+// Runs read on the settings as a program reading the file now would see
+// them (from a copy: a store writes its file back when it goes).
+template <class Read>
+auto ReadStored(const std::string& folder, Read read)
 {
     std::string copy = folder + "settings.copy";
     std::filesystem::remove(copy);
@@ -42,8 +50,85 @@ int StoredOnlineOnly(const std::string& folder)
     std::filesystem::copy_file(folder + "settings.jux", copy, missing);
     Services::CServicesManager services;
     CSettingsManager reader(services, CJuxString(copy.c_str(), 65001));
-    char value = -1;
-    return reader.ReadByte(GuiGuid, CJuxString(u"CL online only"), &value) ? value : -1;
+    return read(reader);
+}
+
+int StoredOnlineOnly(const std::string& folder)
+{
+    return ReadStored(folder, [](CSettingsManager& reader) {
+        char value = -1;
+        return reader.ReadByte(GuiGuid, CJuxString(u"CL online only"), &value) ? value : -1;
+    });
+}
+
+constexpr char kGroupName[] = "Made before the kill";
+
+bool StoredListHasGroup(const std::string& folder)
+{
+    return ReadStored(folder, [](CSettingsManager& reader) {
+        int size = 0;
+        if (!reader.ReadSize(ContactListGuid, CJuxString(u"CL data"), &size) || size <= 0)
+            return false;
+        std::string bytes(static_cast<size_t>(size), '\0');
+        unsigned length = static_cast<unsigned>(size);
+        return reader.ReadBinary(ContactListGuid, CJuxString(u"CL data"), bytes.data(), &length) &&
+               bytes.find(kGroupName) != std::string::npos;
+    });
+}
+
+// The group of that name in the account's list, 0 when there is none.
+int FindGroup(CContactList* list, int account)
+{
+    CJuxArray<ContactListRef> items;
+    list->GetAccountItems(static_cast<unsigned>(account), items);
+    for (int i = 0; i < items.Count(); ++i) {
+        CJuxString alias;
+        if (items[i].contact == 0 && list->GetString(items[i].group, CJuxString(ContactList::Keys::Alias), alias) &&
+            Utf8(alias) == kGroupName)
+            return items[i].group;
+    }
+    return 0;
+}
+
+// The real program copied into the folder, headless, its debug log going
+// to "log" and its start reported in "started".
+pid_t SpawnProgram(const std::string& folder)
+{
+    std::string copy = folder + "Jux";
+    std::filesystem::copy_file(JUX_EXE, copy);
+    std::vector<std::string> env = {"JUX_HEADLESS=1", "SDL_AUDIODRIVER=dummy", "JUX_DEBUG=1",
+                                    "JUX_STARTED_FILE=" + folder + "started"};
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        if (entry.rfind("JUX_", 0) != 0)
+            env.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    std::string log = folder + "log";
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    char* argv[] = {copy.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, copy.c_str(), &actions, nullptr, argv, envp.data()) != 0)
+        pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// The child's wait status, or -1 when it has not ended within ms.
+int WaitForExit(pid_t pid, int ms)
+{
+    int status = 0;
+    for (int waited = 0; waited < ms; waited += 20) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return status;
+        usleep(20000);
+    }
+    return -1;
 }
 
 }  // namespace
@@ -61,6 +146,15 @@ TEST(ProgramKillChild, RunsUntilKilled)
     int now = static_cast<int>(time(nullptr));
     run.Program().Settings()->WriteDword(CoreGuid, CJuxString(u"VerCheckTime"), &now);
     SendMessageW(run.Program().MainWindow(), WM_COMMAND, ID_OFFLINE_CONTACTS, 0);
+    // A group added to a new account's list, as a plug-in adds one.
+    int account = run.Program().Protocols()->AddAccount(TestPlugin::Guid);
+    ASSERT_GT(account, 0);
+    CContactList* list = run.Program().ContactList();
+    CJuxArray<ContactListRef> items;
+    ASSERT_TRUE(RunUntil([&] { return list->GetAccountItems(static_cast<unsigned>(account), items); }));
+    int group = list->AddGroup(static_cast<unsigned>(account));
+    list->SetString(group, CJuxString(ContactList::Keys::Alias), CJuxString(kGroupName, 65001));
+    list->NotifyGroupAdded(group);
     std::ofstream(std::string(folder) + "changed") << "1";
     RunUntil([] { return false; }, 600000);
 }
@@ -89,13 +183,13 @@ TEST(ProgramKill, ChangeMadeBeforeAKillIsThereAtTheNextStart)
     for (int i = 0; i < 600 && !stored; ++i) {
         usleep(50000);
         changed = changed || access((folder.Path() + "changed").c_str(), F_OK) == 0;
-        stored = changed && StoredOnlineOnly(folder.Path()) == 0;
+        stored = changed && StoredOnlineOnly(folder.Path()) == 0 && StoredListHasGroup(folder.Path());
     }
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(changed) << "the child program did not start";
-    EXPECT_TRUE(stored) << "the change never reached the settings file";
+    EXPECT_TRUE(stored) << "the changes never reached the settings file";
 
     UseTestScreen();
     ProgramRun next(folder.Dir());
@@ -103,4 +197,44 @@ TEST(ProgramKill, ChangeMadeBeforeAKillIsThereAtTheNextStart)
     char onlineOnly = -1;
     ASSERT_TRUE(next.Program().Settings()->ReadByte(GuiGuid, CJuxString(u"CL online only"), &onlineOnly));
     EXPECT_EQ(onlineOnly, 0);
+    // The account comes back with its list.
+    CProtocolsManager* protocols = next.Program().Protocols();
+    ASSERT_TRUE(RunUntil([&] { return protocols->GetAccountCount() == 1; }));
+    int account = protocols->GetAccountNo(0);
+    EXPECT_TRUE(RunUntil([&] { return FindGroup(next.Program().ContactList(), account) != 0; }));
+}
+
+TEST(ProgramSignals, TermAndInterruptEndTheProgramThroughItsNormalExit)
+{
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        TempProgramFolder folder;
+        {
+            // No update check on the network.
+            Services::CServicesManager services;
+            CSettingsManager settings(services, CJuxString((folder.Path() + "settings.jux").c_str(), 65001));
+            int now = static_cast<int>(time(nullptr));
+            settings.WriteDword(CoreGuid, CJuxString(u"VerCheckTime"), &now);
+        }
+        pid_t pid = SpawnProgram(folder.Path());
+        ASSERT_GT(pid, 0);
+        bool started = false;
+        for (int i = 0; i < 1200 && !started; ++i) {
+            usleep(50000);
+            started = access((folder.Path() + "started").c_str(), F_OK) == 0;
+        }
+        kill(pid, signal);
+        int status = WaitForExit(pid, 60000);
+        if (status == -1) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            FAIL() << "the program did not end";
+        }
+        ASSERT_TRUE(started);
+        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        std::ifstream logFile(folder.Path() + "log");
+        std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+        EXPECT_NE(log.find("Settings written"), std::string::npos) << log;
+    }
 }

@@ -8,6 +8,7 @@
 
 #include <commctrl.h>
 
+#include "CContactList.h"
 #include "CContactListCtrl.h"
 #include "CMenuItemInfo.h"
 #include "ProgramIds.h"
@@ -92,12 +93,32 @@ void TestPlugin::FillList(int account)
         fill(account);
 }
 
-ProgramRun::ProgramRun(const TempProgramFolder& folder) : ProgramRun(folder.Dir()) {}
+int TestPlugin::FillAndFindContact(CProgram& program, int account)
+{
+    int contact = 0;
+    int asks = 0;
+    RunUntil([&] {
+        if (asks++ % 20 == 0)
+            FillList(account);
+        CJuxArray<ContactListRef> items;
+        program.ContactList()->GetAccountItems(static_cast<unsigned>(account), items);
+        for (int i = 0; i < items.Count() && !contact; ++i)
+            contact = items[i].contact;
+        return contact != 0;
+    });
+    return contact;
+}
 
-ProgramRun::ProgramRun(const CJuxString& programDir)
+ProgramRun::ProgramRun(const TempProgramFolder& folder, bool preferencesAtStart)
+    : ProgramRun(folder.Dir(), preferencesAtStart)
+{
+}
+
+ProgramRun::ProgramRun(const CJuxString& programDir, bool preferencesAtStart)
 {
     ProgramOptions options;
     options.programDir = programDir;
+    options.preferencesWithoutAccount = preferencesAtStart;
     options.log = [this](const char* step) {
         std::lock_guard<std::mutex> lock(m_lock);
         m_steps.emplace_back(step);

@@ -43,6 +43,9 @@ public:
     void Connect(int account, int port, int proxyType = 0, int proxyPort = 0);
     // The account fills the contact list (two groups, five contacts, a message).
     void FillList(int account);
+    // Fills the list, asking again until the contact list knows the account,
+    // and returns its first contact (0 when none came in time).
+    int FillAndFindContact(CProgram& program, int account);
 
 private:
     void* Find(const char* symbol);
@@ -51,8 +54,10 @@ private:
 
 class ProgramRun {
 public:
-    explicit ProgramRun(const TempProgramFolder& folder);
-    explicit ProgramRun(const CJuxString& programDir);
+    // preferencesAtStart: with no account the preferences open once the
+    // test runs messages (tests that do not drive them keep it off).
+    explicit ProgramRun(const TempProgramFolder& folder, bool preferencesAtStart = false);
+    explicit ProgramRun(const CJuxString& programDir, bool preferencesAtStart = false);
     ~ProgramRun();
 
     bool Start();

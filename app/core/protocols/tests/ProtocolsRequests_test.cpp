@@ -356,7 +356,7 @@ TEST_F(RequestsTest, LateFindMenuAnswerReadsItsOwnCopyOfTheSearchResult)
     alpha.Set("delay", 5300);
     {
         auto selected = std::make_unique<SearchResultInfo>();
-        selected->accountNo = account;
+        selected->contact = 0x80000001;
         selected->nickname = CJuxString(u"zoe");
         MenuItems items;
         EXPECT_FALSE(manager->InitFindMenu(account, selected.get(), &items));

@@ -13,12 +13,11 @@
 // by other modules: their order must not change.
 #pragma once
 
-#include <condition_variable>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "CJuxString.h"
 #include "CPropertyBag.h"
@@ -27,6 +26,8 @@
 namespace Services {
 class CServicesManager;
 }
+
+class CDelayedSaver;
 
 class CSettingsManager {
 public:
@@ -76,7 +77,6 @@ private:
     void Load();
     bool Save();
     void Changed();
-    void SaverLoop();
 
     Services::CServicesManager& m_services;
     int m_clientId = 0;
@@ -87,10 +87,6 @@ private:
 
     std::mutex m_fileLock;  // one save at a time
     std::mutex m_saverLock;
-    std::condition_variable m_saverWake;
-    bool m_dirty = false;
-    bool m_stopSaver = false;
-    int m_delayMs = 0;
-    std::function<void()> m_onFailure;
-    std::thread m_saver;
+    bool m_dirty = false;  // changed since the load, before SaveSoon
+    std::unique_ptr<CDelayedSaver> m_saver;
 };

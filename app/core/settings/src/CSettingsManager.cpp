@@ -12,6 +12,7 @@
 
 #include "jux/AtomicFile.h"
 
+#include "CDelayedSaver.h"
 #include "CServicesManager.h"
 #include "ServiceGuids.h"
 
@@ -141,56 +142,30 @@ void CSettingsManager::WriteValue(const JUX_GUID& owner, const CJuxString& key, 
 void CSettingsManager::SaveSoon(int delayMs, std::function<void()> onFailure)
 {
     std::lock_guard<std::mutex> guard(m_saverLock);
-    if (m_saver.joinable())
+    if (m_saver)
         return;
-    m_delayMs = delayMs;
-    m_onFailure = std::move(onFailure);
-    m_stopSaver = false;
-    m_saver = std::thread([this] { SaverLoop(); });
+    m_saver = std::make_unique<CDelayedSaver>(delayMs, [this] { return Save(); }, std::move(onFailure));
+    if (m_dirty)
+        m_saver->Changed();
 }
 
 void CSettingsManager::StopSaving()
 {
-    std::thread saver;
+    std::unique_ptr<CDelayedSaver> saver;
     {
         std::lock_guard<std::mutex> guard(m_saverLock);
-        m_stopSaver = true;
         saver = std::move(m_saver);
     }
-    m_saverWake.notify_all();
-    if (saver.joinable())
-        saver.join();
+    // Out of the lock: a change made meanwhile finds no saver and waits for the exit.
+    saver.reset();
 }
 
 void CSettingsManager::Changed()
 {
-    {
-        std::lock_guard<std::mutex> guard(m_saverLock);
-        m_dirty = true;
-    }
-    m_saverWake.notify_all();
-}
-
-void CSettingsManager::SaverLoop()
-{
-    bool failing = false;
-    std::unique_lock<std::mutex> lock(m_saverLock);
-    for (;;) {
-        m_saverWake.wait(lock, [this] { return m_stopSaver || m_dirty; });
-        if (!m_dirty)
-            return;
-        // Let a burst of changes gather into one save.
-        m_saverWake.wait_for(lock, std::chrono::milliseconds(m_delayMs), [this] { return m_stopSaver; });
-        m_dirty = false;
-        lock.unlock();
-        bool saved = Save();
-        if (!saved && !failing && m_onFailure)
-            m_onFailure();
-        failing = !saved;
-        lock.lock();
-        if (m_stopSaver && !m_dirty)
-            return;
-    }
+    std::lock_guard<std::mutex> guard(m_saverLock);
+    m_dirty = true;
+    if (m_saver)
+        m_saver->Changed();
 }
 
 bool CSettingsManager::ReadSize(const JUX_GUID& owner, const CJuxString& key, int* size)

@@ -74,6 +74,12 @@ void CSoundController::Queue(HWAVEOUT device, WAVEHDR* header, DWORD volume) {
         return;
     }
     CJuxLock lock(c->m_lock);
+    if (c->m_queue.size() >= kMaxWaiting) {
+        // A burst of alerts (hundreds of messages a second) would otherwise
+        // hold every sound's samples and play on for minutes.
+        c->Release({device, header});
+        return;
+    }
     if (!c->m_volumeSaved) {
         c->m_volumeSaved = waveOutGetVolume(device, &c->m_savedVolume) == MMSYSERR_NOERROR;
     }

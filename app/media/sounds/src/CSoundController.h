@@ -34,6 +34,9 @@ public:
     static bool IsCreated();
     static HWND GetWindow();
 
+    // Sounds waiting behind the playing one; more are dropped.
+    static constexpr size_t kMaxWaiting = 3;
+
     // Takes an open device with its prepared header (whose lpData it frees);
     // sets the device to `volume` (both channels) while the sound plays.
     static void Queue(HWAVEOUT device, WAVEHDR* header, DWORD volume);

@@ -101,6 +101,29 @@ TEST_F(SoundPlayback, TwoQueuedWavesPlayInOrderAtHalfVolume) {
     EXPECT_EQ(Played(), expected);
 }
 
+TEST_F(SoundPlayback, ABurstOfSoundsKeepsOnlyAFewWaiting) {
+    OpenSettings();
+    const CJuxString dir = ProgramDir();
+    CSoundsManager sounds(&m_services, &dir);
+    CSoundsManager::SetSoundVolume(100);
+    const auto tone = Tone(500, 1000, 3);
+    const CJuxString a = Wav("a.wav", MakeWav(kFormat, Samples16(tone)));
+    // A thousand messages in a second, each with its alert.
+    std::thread caller([&] {
+        for (int i = 0; i < 50; ++i) {
+            CSoundsManager::PlayWaveFile(a.GetUnits());
+        }
+    });
+    caller.join();
+    RunUntilQuiet();
+
+    std::vector<int16_t> expected;
+    for (size_t i = 0; i < 3; ++i) {
+        expected.insert(expected.end(), tone.begin(), tone.end());
+    }
+    EXPECT_EQ(Played(), expected);
+}
+
 TEST_F(SoundPlayback, OnlyCheckedPcmWaveFilesPlay) {
     const CJuxString dir = ProgramDir();
     CSoundsManager sounds(&m_services, &dir);

@@ -1,5 +1,6 @@
-// The history viewer with a script that runs once it is up (then it closes)
-// and its menu answered by the test instead of a tracked popup.
+// The history viewer with a script that runs once it is up (then it closes),
+// its menu answered by the test instead of a tracked popup, and "Save as..."
+// writing beside the history file unless the test asks for the file browser.
 #pragma once
 
 #include <functional>
@@ -10,18 +11,27 @@
 #include "CChatLogView.h"
 #include "CHistoryDlg.h"
 #include "CMenuInfo.h"
+#include "CHistoryStore.h"
 #include "HistoryIds.h"
+#include "HistoryTextFile.h"
 #include "jux/Utf8.h"
 
 inline constexpr UINT kRunScript = WM_APP + 1;
 
 class ScriptedViewer : public CHistoryDlg {
 public:
-    using CHistoryDlg::CHistoryDlg;
 
     std::function<void(ScriptedViewer&)> script;
     int menuAnswer = 0;
     int menusShown = 0;
+    bool useFileBrowser = false;
+    HistoryViewerContext context;
+    int contact = 0;
+
+    ScriptedViewer(HWND parent, IChatLogOwner* page, int contactId, const HistoryViewerContext& viewerContext)
+        : CHistoryDlg(parent, page, contactId, viewerContext), context(viewerContext), contact(contactId)
+    {
+    }
 
     void OnInitDialog() override
     {
@@ -56,6 +66,13 @@ public:
     }
 
 protected:
+    bool ChooseSavePath(CJuxString& path) override
+    {
+        if (useFileBrowser)
+            return CHistoryDlg::ChooseSavePath(path);
+        path = HistoryTextPath(CHistoryStore(context.services, context.programDir).GetHistoryPath(contact));
+        return path.GetLength() != 0;
+    }
     int TrackMenu(HMENU, int, int) override
     {
         ++menusShown;

@@ -62,6 +62,9 @@ private:
     bool m_noSmileys;
     int m_findEntry = -1;
     int m_cursorEntry = -1;
+    // Whether an entry may hold a selection or a search position.
+    bool m_mayHaveSelection = false;
+    bool m_mayHaveFind = false;
     // Every message entry below this index shows no smiley pictures any more.
     int m_smileyFloor = 0;
     // Entries that had smiley windows when last looked at, oldest first.

@@ -213,14 +213,20 @@ void CLayoutDocument::SetSelection(const POINT& from, const POINT& to, HDC& dc)
         ClearSelection();
         return;
     }
+    m_mayHaveSelection = true;
     for (auto& entry : m_entries)
         entry->SetSelection(from, to, dc);
 }
 
+// Every tap clears the selection: with nothing selected the entries are left
+// alone, so a tap costs the same in a log of ten or of ten thousand entries.
 void CLayoutDocument::ClearSelection()
 {
+    if (!m_mayHaveSelection)
+        return;
     for (auto& entry : m_entries)
         entry->ClearSelection();
+    m_mayHaveSelection = false;
 }
 
 void CLayoutDocument::AppendSelectedText(std::u16string& buffer)
@@ -240,9 +246,13 @@ void CLayoutDocument::AppendText(std::u16string& buffer)
 
 bool CLayoutDocument::OnTap(const POINT& pt)
 {
-    for (auto& entry : m_entries)
-        if (entry->OnTap(pt))
+    // Only the entries at the tap's height can take it.
+    for (int i = FirstEntryBelow(pt.y); i < static_cast<int>(m_entries.size()); ++i) {
+        if (m_entries[i]->GetRect().top > pt.y)
+            break;
+        if (m_entries[i]->OnTap(pt))
             return true;
+    }
     return false;
 }
 
@@ -251,6 +261,8 @@ bool CLayoutDocument::OnTap(const POINT& pt)
 int CLayoutDocument::Find(const WCHAR* needle, const FindOptions& options, HDC& dc)
 {
     ClearSelection();
+    m_mayHaveFind = true;
+    m_mayHaveSelection = true;  // a found text is shown selected
     const int count = static_cast<int>(m_entries.size());
     auto tryEntry = [&](int i) {
         const int top = m_entries[i]->Find(needle, options, dc);
@@ -279,8 +291,11 @@ int CLayoutDocument::Find(const WCHAR* needle, const FindOptions& options, HDC& 
 void CLayoutDocument::ResetFind()
 {
     m_findEntry = -1;
+    if (!m_mayHaveFind)
+        return;
     for (auto& entry : m_entries)
         entry->ResetFind();
+    m_mayHaveFind = false;
 }
 
 // ---- Keyboard cursor ----------------------------------------------------------------

@@ -199,3 +199,39 @@ TEST_F(DocumentFixture, DrawsOnlyTheVisibleEntries)
     EXPECT_GE(static_cast<int>(host.pictures.size()), host.viewHeight / height);
     EXPECT_EQ(doc.FirstEntryBelow(100 * height), 100);
 }
+
+// Taps reach the entry at their height only; a selection, once cleared,
+// comes back when set again; a search starts over after a reset.
+TEST_F(DocumentFixture, TapsSelectionAndSearchAfterTheLogGrew)
+{
+    for (int i = 0; i < 50; ++i)
+        Add(0, i == 20 ? u"http://twenty.example" : u"plain words");
+    const RECT link = Body(20)->GetRect();
+    EXPECT_TRUE(doc.OnTap(POINT{link.left + 2, link.top + 1}));
+    ASSERT_EQ(host.opened.size(), 1u);
+    EXPECT_EQ(host.opened[0], u"http://twenty.example");
+    EXPECT_FALSE(doc.OnTap(POINT{link.left + 2, Body(21)->GetRect().top + 1}));
+    EXPECT_FALSE(doc.OnTap(POINT{link.left + 2, link.bottom + 1}));  // the gap below
+    EXPECT_EQ(host.opened.size(), 1u);
+
+    HDC dc = host.dc;
+    std::u16string selected;
+    for (int round = 0; round < 2; ++round) {
+        doc.SetSelection(POINT{0, doc.GetEntry(3)->GetRect().top}, POINT{300, doc.GetEntry(5)->GetRect().bottom}, dc);
+        selected.clear();
+        doc.AppendSelectedText(selected);
+        EXPECT_NE(selected.find(u"plain words"), std::u16string::npos) << round;
+        doc.ClearSelection();
+        doc.ClearSelection();
+        selected.clear();
+        doc.AppendSelectedText(selected);
+        EXPECT_EQ(selected, u"") << round;
+    }
+
+    const int first = doc.Find(W(u"twenty"), FindOptions{0, 0}, dc);
+    EXPECT_GE(first, 0);
+    EXPECT_EQ(doc.GetFindEntry(), 20);
+    doc.ResetFind();
+    doc.ResetFind();
+    EXPECT_EQ(doc.Find(W(u"twenty"), FindOptions{0, 0}, dc), first);
+}

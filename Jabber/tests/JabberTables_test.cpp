@@ -1,0 +1,282 @@
+// Presence and messages case by case, over one login to a scripted peer:
+// the own presence of every status, the status every incoming presence
+// gives, and what each kind of incoming message delivers and answers.
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "JabberSessionFixture.h"
+
+namespace {
+
+bool WaitUntil(const std::function<bool()>& done, int ms = 5000)
+{
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);;) {
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+const std::string kCaps =
+    "<priority>0</priority><c xmlns='http://jabber.org/protocol/caps' node='http://jux.example.net/caps' "
+    "ver='0.1.1.1'/>";
+
+class TablesTest : public SessionTest {
+protected:
+    // Logs in with a roster of the given contacts, each "<jid> <alias>",
+    // and reads the initial presence.
+    int Online(const std::vector<std::pair<std::string, std::string>>& roster)
+    {
+        int account = Connect();
+        LogIn(account);
+        std::string query = ReadIq("<iq type='get' id='(ID)'><query xmlns='jabber:iq:roster'/></iq>");
+        std::string items;
+        for (const auto& [jid, alias] : roster)
+            items += "<item jid='" + jid + "' name='" + alias + "' subscription='both'><group>G</group></item>";
+        server.Send("<iq type='result' id='" + query + "'><query xmlns='jabber:iq:roster'>" + items + "</query></iq>");
+        EXPECT_EQ(server.ReadUntil("</presence>"), "<presence>" + kCaps + "</presence>");
+        return account;
+    }
+    // What the account sent up to its answer to a marker request: the
+    // stanzas it sent before, in order, for everything sent before the marker.
+    std::string SentBeforeMarker()
+    {
+        static int marker = 0;
+        const std::string id = "mark" + std::to_string(++marker);
+        server.Send("<iq type='get' id='" + id + "' from='x@y/z'><query xmlns='jabber:iq:version'/></iq>");
+        std::string sent = server.ReadUntil("id='" + id + "'>");
+        server.ReadUntil("</iq>");
+        const std::string error = "<iq type='error' to='x@y/z' id='" + id + "'>";
+        return sent.substr(0, sent.size() - error.size());
+    }
+    // The last status the contact list was told of the alias, -1 for none.
+    int LastStatus(const std::string& alias)
+    {
+        int status = -1;
+        const std::string prefix = "status " + alias + " ";
+        for (const std::string& line : harness.ListEvents()) {
+            if (line.rfind(prefix, 0) == 0)
+                status = std::stoi(line.substr(prefix.size()));
+        }
+        return status;
+    }
+};
+
+TEST_F(TablesTest, OwnPresenceForEveryStatus)
+{
+    int account = Online({});
+    struct Row {
+        int status;
+        int state;
+        std::string presence;
+    };
+    const Row rows[] = {
+        {5, 5, "<presence>" + kCaps + "<show>chat</show></presence>"},
+        {6, 2, "<presence>" + kCaps + "<x xmlns='jux:x:status' value='4'/></presence>"},
+        {7, 2, "<presence>" + kCaps + "<x xmlns='jux:x:status' value='5'/></presence>"},
+        {8, 2, "<presence>" + kCaps + "<x xmlns='jux:x:status' value='6'/></presence>"},
+        {9, 2, "<presence>" + kCaps + "<x xmlns='jux:x:status' value='7'/></presence>"},
+        {2, 2, "<presence>" + kCaps + "</presence>"},  // no extended status left over
+        {10, 11, "<presence>" + kCaps + "<show>away</show><x xmlns='jux:x:status' value='10'/></presence>"},
+        {11, 11, "<presence>" + kCaps + "<show>away</show></presence>"},
+        {12, 12, "<presence>" + kCaps + "<show>xa</show></presence>"},
+        {13, 14, "<presence>" + kCaps + "<show>dnd</show><x xmlns='jux:x:status' value='8'/></presence>"},
+        {14, 14, "<presence>" + kCaps + "<show>dnd</show></presence>"},
+        {3, 3, "<presence type='invisible'>" + kCaps + "</presence>"},
+        {4, 3, "<presence type='invisible'>" + kCaps + "</presence>"},  // invisible for all is invisible
+    };
+    for (const Row& row : rows) {
+        harness.SetStatus(account, row.status);
+        EXPECT_EQ(server.ReadUntil("</presence>"), row.presence) << "status " << row.status;
+        EXPECT_EQ(harness.Account(account)->ConnectionState(), row.state) << "status " << row.status;
+    }
+}
+
+TEST_F(TablesTest, IncomingPresenceGivesTheContactsStatus)
+{
+    struct Row {
+        const char* children;
+        int status;
+    };
+    const Row rows[] = {
+        {"", 2},
+        {"<show/>", 2},
+        {"<show>away</show>", 11},
+        {"<show>xa</show>", 12},
+        {"<show>dnd</show>", 14},
+        {"<show>chat</show>", 5},
+        {"<show>busy</show>", 2},
+        {"<show>away</show><x xmlns='jux:x:status' value='10'/>", 10},
+        {"<show>dnd</show><x xmlns='jux:x:status' value='8'/>", 13},
+        {"<x xmlns='jux:x:status' value='4'/>", 6},
+        {"<x xmlns='jux:x:status' value='5'/>", 7},
+        {"<x xmlns='jux:x:status' value='6'/>", 8},
+        {"<x xmlns='jux:x:status' value='7'/>", 9},
+        {"<show>away</show><x xmlns='jux:x:status' value='99'/>", 11},  // unknown value: no change
+        {"<show>away</show><x xmlns='jux:x:status'/>", 11},             // no value
+        {"<x xmlns='other' value='4'/>", 2},
+        {"<x xmlns='jux:x:status' value='4'/><x xmlns='jux:x:status' value='10'/>", 10},  // the last wins
+    };
+    std::vector<std::pair<std::string, std::string>> roster;
+    for (size_t i = 0; i < std::size(rows); ++i)
+        roster.emplace_back("c" + std::to_string(i) + "@b", "C" + std::to_string(i));
+    Online(roster);
+    for (size_t i = 0; i < std::size(rows); ++i)
+        server.Send("<presence from='c" + std::to_string(i) + "@b/r'>" + rows[i].children + "</presence>");
+    EXPECT_TRUE(WaitUntil([&] { return LastStatus("C" + std::to_string(std::size(rows) - 1)) >= 0; }));
+    for (size_t i = 0; i < std::size(rows); ++i)
+        EXPECT_EQ(LastStatus("C" + std::to_string(i)), rows[i].status) << rows[i].children;
+}
+
+TEST_F(TablesTest, PriorityResourcesAndUnavailable)
+{
+    int account = Online({{"bo@b", "Bo"}});
+    struct Row {
+        const char* priority;
+        int stored;
+    };
+    const Row rows[] = {{"", 0}, {"<priority>5</priority>", 5},      {"<priority>-1</priority>", -1},
+                        {"<priority>300</priority>", 44},            {"<priority>128</priority>", -128},
+                        {"<priority>high</priority>", 0},            {"<priority>-300</priority>", -44}};
+    ContactStore& store = harness.Account(account)->Store();
+    for (const Row& row : rows) {
+        server.Send(std::string("<presence from='bo@b/r'>") + row.priority + "<status>s</status></presence>");
+        SentBeforeMarker();  // handled in order: the presence came before
+        std::lock_guard<std::recursive_mutex> lock(store.Lock());
+        ResourceRecord* resource = store.FindResource(u"bo@b/r");
+        ASSERT_NE(resource, nullptr);
+        EXPECT_EQ(resource->priority, row.stored) << row.priority;
+    }
+
+    // Two resources; one leaves, the other's status stays; the last one
+    // leaving shows the contact offline with that presence's text kept.
+    server.Send("<presence from='bo@b/phone'><show>chat</show><priority>9</priority></presence>");
+    EXPECT_TRUE(WaitUntil([&] { return LastStatus("Bo") == JabberAccount::MergeStatus(2, 5); }));
+    ASSERT_NE(JabberAccount::MergeStatus(2, 5), 2);
+    server.Send("<presence from='bo@b/phone' type='unavailable'/>");
+    server.Send("<presence from='bo@b/r' to='bo@b/r' type='unavailable'/>");  // to itself: ignored
+    SentBeforeMarker();
+    EXPECT_TRUE(WaitUntil([&] { return LastStatus("Bo") == 2; }));
+    server.Send("<presence from='bo@b/r' type='unavailable'><status>gone home</status></presence>");
+    EXPECT_TRUE(WaitUntil([&] { return LastStatus("Bo") == 0; }));
+    std::lock_guard<std::recursive_mutex> lock(store.Lock());
+    ContactRecord* bo = store.Find(u"bo@b");
+    ASSERT_NE(bo, nullptr);
+    EXPECT_TRUE(bo->resources.empty());
+    EXPECT_TRUE(bo->bare.hasStatusText);
+    EXPECT_TRUE(bo->bare.statusText == u"gone home");
+}
+
+TEST_F(TablesTest, IncomingMessagesAreFoldedAnsweredOrDropped)
+{
+    Online({{"bo@b", "Bo"}});
+    struct Row {
+        std::string message;   // inside <message from='bo@b/r' ...>
+        std::string attributes;
+        std::string delivered;  // empty: dropped
+        std::string answers;    // what goes back, in order
+    };
+    const std::string receipt = "<message to='bo@b/r' id='m1'><received xmlns='urn:xmpp:receipts' id='m1'/></message>";
+    const std::string delivered =
+        "<message to='bo@b/r'><x xmlns='jabber:x:event'><delivered/><id>m1</id></x></message>";
+    const Row rows[] = {
+        {"<body>plain</body>", " type='chat'", "plain", ""},
+        {"<body>no type</body>", "", "no type", ""},
+        {"<subject>S</subject><body>b</body>", "", "Subject: S\r\nb", ""},
+        {"<subject>only</subject>", "", "only", ""},
+        {"<subject/><body>empty subject</body>", "", "empty subject", ""},
+        {"<body>a\nb\r\nc</body>", "", "a\r\nb\r\nc", ""},
+        {"<body>e</body>", " type='error'", "", ""},
+        {"<body>e</body><error type='cancel'/>", "", "", ""},
+        {"<body>ibb</body><data xmlns='http://jabber.org/protocol/ibb'/>", "", "", ""},
+        {"<body>ps</body><event xmlns='http://jabber.org/protocol/pubsub#event'/>", "", "", ""},
+        {"<body>come</body><x xmlns='jabber:x:conference' jid='room@muc'/>", "", "", ""},
+        {"<body>[This is not a human readable message]</body><x xmlns='jux:x:specmsg'>real</x>", "", "real", ""},
+        {"<body>b</body><x xmlns='jux:x:specmsg'/>", "", "", ""},
+        {"<x xmlns='jabber:x:encrypted'>qANQ</x>", "", "-----BEGIN PGP MESSAGE-----\r\n\r\nqANQ\r\n-----END PGP MESSAGE-----\r\n", ""},
+        {"<body>b</body><x xmlns='jabber:x:encrypted'/>", "", "", ""},
+        {"<body>see</body><x xmlns='jabber:x:oob'><url>http://u/</url></x>", "", "http://u/\r\nsee", ""},
+        {"<x xmlns='jabber:x:oob'><url>http://u/</url></x>", "", "http://u/", ""},
+        {"<x xmlns='jabber:x:oob'><url/></x>", "", "", ""},
+        {"<body/>", "", "", ""},
+        {"<body>r</body><request xmlns='urn:xmpp:receipts'/>", " id='m1'", "r", receipt},
+        {"<body>ev</body><x xmlns='jabber:x:event'><delivered/></x><x xmlns='jabber:x:event'><delivered/></x>",
+         " id='m1'", "ev", delivered},
+        {"<body>both</body><request xmlns='urn:xmpp:receipts'/><x xmlns='jabber:x:event'><delivered/></x>", " id='m1'",
+         "both", receipt + delivered},
+        {"<x xmlns='jabber:x:event'><composing/><id>m9</id></x>", "", "", ""},  // a notification only
+        {"<body>err</body><request xmlns='urn:xmpp:receipts'/>", " type='error' id='m1'", "", ""},  // no receipt
+    };
+    std::vector<std::string> expected;
+    for (const Row& row : rows) {
+        server.Send("<message from='bo@b/r'" + row.attributes + ">" + row.message + "</message>");
+        EXPECT_EQ(SentBeforeMarker(), row.answers) << row.message;
+        if (!row.delivered.empty())
+            expected.push_back("message Bo: " + row.delivered);
+    }
+    server.Send("<message from='bo@b/r'><body>end</body></message>");
+    expected.push_back("message Bo: end");
+    ASSERT_TRUE(harness.WaitForListEvent("message Bo: end"));
+    std::vector<std::string> seen;
+    for (const std::string& line : harness.ListEvents()) {
+        if (line.rfind("message ", 0) == 0)
+            seen.push_back(line);
+    }
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(TablesTest, DelaysStrangersAndAcknowledgements)
+{
+    int account = Online({{"bo@b", "Bo"}});
+    // A delayed message keeps its stamp, in either form of it.
+    server.Send("<message from='bo@b/r'><body>d1</body><delay xmlns='urn:xmpp:delay' stamp='2020-01-02T03:04:05Z'/>"
+                "</message>");
+    server.Send("<message from='bo@b/r'><body>d2</body><x xmlns='jabber:x:delay' stamp='20200102T03:04:05'/>"
+                "</message>");
+    server.Send("<message from='bo@b/r'><body>d3</body><delay xmlns='urn:xmpp:delay' "
+                "stamp='2020-01-02T05:04:05.123+02:00'/></message>");
+    ASSERT_TRUE(WaitUntil([&] { return harness.Messages().size() == 3; }));
+    for (const MessageRecord& message : harness.Messages())
+        EXPECT_EQ(message.time.GetUnixTime64(), 1577934245) << Utf8Of(message.text);
+
+    // Our message: the offline event acknowledges it once, later events and
+    // receipts for it do nothing.
+    MessageRecord outgoing;
+    outgoing.contact = harness.Account(account)->Store().GetContactId(u"bo@b");
+    outgoing.messageId = 5;
+    outgoing.text = CJuxString(u"hi");
+    harness.Protocols().SendMessage(account, outgoing, true);
+    std::string sent = server.ReadUntil("</message>");
+    std::smatch id;
+    ASSERT_TRUE(std::regex_search(sent, id, std::regex("id='(jux_[0-9]+_[0-9a-f]{8})'"))) << sent;
+    EXPECT_NE(sent.find(" to='bo@b' "), std::string::npos) << "no resource known: the bare JID";
+    const std::string event = "<message from='bo@b/r'><x xmlns='jabber:x:event'><offline/><id>" + id[1].str() +
+                              "</id></x></message>";
+    server.Send(event);
+    server.Send(event);
+    server.Send("<message from='bo@b/r'><received xmlns='urn:xmpp:receipts' id='" + id[1].str() + "'/></message>");
+    server.Send("<message from='bo@b/r'><body>after</body></message>");
+    ASSERT_TRUE(harness.WaitForListEvent("message Bo: after"));
+    int acks = 0;
+    for (const std::string& line : harness.ListEvents())
+        acks += line == "ack Bo 5";
+    EXPECT_EQ(acks, 1);
+
+    // A stranger whose message was screened out gets no receipt; let
+    // through, it becomes a contact outside every group, named by its node.
+    harness.List().SetAcceptOnlyFromList(true);
+    server.Send("<message from='zed@z/r' id='s1'><body>spam</body><request xmlns='urn:xmpp:receipts'/></message>");
+    EXPECT_EQ(SentBeforeMarker(), "");
+    harness.List().SetAcceptOnlyFromList(false);
+    server.Send("<message from='zed@z/r' id='s2'><body>hello</body><request xmlns='urn:xmpp:receipts'/></message>");
+    EXPECT_EQ(SentBeforeMarker(), "<message to='zed@z/r' id='s2'><received xmlns='urn:xmpp:receipts' id='s2'/></message>");
+    ASSERT_TRUE(harness.WaitForListEvent("message zed: hello"));
+    const int zed = harness.Account(account)->Store().GetContactId(u"zed@z");
+    EXPECT_EQ(harness.List().GetContactGroup(zed), 0);
+    EXPECT_FALSE(harness.List().IsNotInList(zed));
+}
+
+}  // namespace

@@ -1,0 +1,454 @@
+// The preferences in the real program, headless at 192 dpi, with the Vup
+// and Jabber plug-ins beside the test plug-in: the first start without an
+// account opens them at the Accounts page, where accounts are added and
+// deleted (after a question). Screenshots go beside the test programs.
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "AntiSpam.h"
+#include "CAppearanceManager.h"
+#include "CContactListCtrl.h"
+#include "CHistoryStore.h"
+#include "CMessageWindow.h"
+#include "CMsgSettingsSheet.h"
+#include "CMsgWindowSettings.h"
+#include "CNetworkManager.h"
+#include "CNotificationsManager.h"
+#include "CPreferencesSheet.h"
+#include "CProtocolsManager.h"
+#include "CSettingsManager.h"
+#include "CSoundsManager.h"
+#include "DialogTestSupport.h"
+#include "PreferencesServices.h"
+#include "ProgramIds.h"
+#include "ProgramTestSupport.h"
+#include "ServiceGuids.h"
+#include "jux/TestScreen.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using dialogtest::Later;
+
+// Runs action from the first message loop in which ready() holds (a modal
+// dialog that opens meanwhile).
+void WhenReady(std::function<bool()> ready, std::function<void()> action, int tries = 100000)
+{
+    Later([ready, action, tries] {
+        if (ready() || tries <= 0) {
+            action();
+            return;
+        }
+        WhenReady(ready, action, tries - 1);
+    });
+}
+
+HWND VisibleButton(const std::u16string& text)
+{
+    for (const auto& window : jux::test::ListWindows()) {
+        if (window.text == text && window.className == u"BUTTON" && window.visible)
+            return window.hwnd;
+    }
+    return nullptr;
+}
+
+void Click(HWND button)
+{
+    RECT r{};
+    GetWindowRect(button, &r);
+    jux::test::Tap((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    jux::test::RunUntilIdle();
+}
+
+class ProgramPrefsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        jux::test::UseHeadlessScreen("480x640@192");
+    }
+    void SetUp() override
+    {
+        fs::path from(JUX_TEST_PROGRAM_FOLDER);
+        for (const char* plugin : {"Vup", "Jabber"}) {
+            if (fs::exists(from / "Protos" / plugin))
+                fs::copy(from / "Protos" / plugin, folder.Path() + "Protos/" + plugin, fs::copy_options::recursive);
+        }
+        for (const char* shipped : {"Sounds", "Smilies"}) {
+            if (fs::exists(from / shipped))
+                fs::copy(from / shipped, folder.Path() + shipped, fs::copy_options::recursive);
+        }
+        // The shipped scheme is listed, but no sound plays.
+        Services::CServicesManager services;
+        CSettingsManager settings(services, folder.Dir() + CJuxString(u"settings.jux"));
+        char on = 1;
+        settings.WriteByte(SoundsGuid, CJuxString(u"Disable Sounds"), &on);
+    }
+    // The program without preferences at start, its update check done.
+    void Start()
+    {
+        run = std::make_unique<ProgramRun>(folder);
+        ASSERT_TRUE(run->Start());
+        int now = static_cast<int>(time(nullptr));
+        Program().Settings()->WriteDword(CoreGuid, CJuxString(u"VerCheckTime"), &now);
+    }
+    // The settings file's inode: every save replaces the file.
+    ino_t SettingsFileId()
+    {
+        jux::test::RunFor(1500);  // a pending save is done
+        struct stat info {};
+        stat((folder.Path() + "settings.jux").c_str(), &info);
+        return info.st_ino;
+    }
+    CProgram& Program() { return run->Program(); }
+    std::vector<std::string> AccountProtocols()
+    {
+        std::vector<std::string> names;
+        CProtocolsManager* protocols = Program().Protocols();
+        for (int i = 0; i < protocols->GetAccountCount(); ++i)
+            names.push_back(Utf8(protocols->GetAccountProtocol(protocols->GetAccountNo(i)).name));
+        return names;
+    }
+
+    TempProgramFolder folder;
+    std::unique_ptr<ProgramRun> run;
+};
+
+TEST_F(ProgramPrefsTest, FirstStartOpensAccountsWhereAccountsAreAddedAndDeleted)
+{
+    run = std::make_unique<ProgramRun>(folder, true);
+    std::vector<int> rows;
+    std::vector<std::vector<std::string>> accounts;
+    std::u16string question;
+    std::string jabberName;
+    bool shown = false;
+    WhenReady([] { return VisibleButton(u"Add") != nullptr; }, [&] {
+        HWND add = VisibleButton(u"Add");
+        ASSERT_TRUE(add);
+        shown = true;
+        HWND list = GetDlgItem(GetParent(add), 1000);
+        rows.push_back(ListView_GetItemCount(list));
+        run->choose = "Vup";
+        Click(add);
+        run->choose = "Jabber";
+        Click(add);
+        run->choose.clear();
+        rows.push_back(ListView_GetItemCount(list));
+        accounts.push_back(AccountProtocols());
+        // The selected Jabber account's own pages: a user name typed there
+        // names the row.
+        WhenReady([] { return VisibleButton(u"Show password") || jux::test::FindWindowByText(u"Username", u"STATIC"); },
+                  [&] {
+                      HWND label = jux::test::FindWindowByText(u"Username", u"STATIC");
+                      ASSERT_TRUE(label);
+                      HWND edit = GetDlgItem(GetParent(label), 1015);
+                      SetFocus(edit);
+                      jux::test::TypeText(u"alice");
+                      SetFocus(GetDlgItem(GetParent(label), 1020));
+                      SendDlgItemMessageW(GetParent(label), 1020, EM_SETSEL, 0, -1);
+                      jux::test::TypeText(u"example.org");
+                      jux::test::RunUntilIdle();
+                      SendMessageW(GetParent(GetParent(label)), WM_COMMAND, IDOK, 0);
+                  });
+        Click(VisibleButton(u"Settings"));
+        CProtocolsManager* protocols = Program().Protocols();
+        jabberName = Utf8(protocols->GetAccountName(protocols->GetAccountNo(1), false));
+        jux::test::SaveScreenshot("program_prefs_accounts_192.png");
+        // The last row is selected; "No" keeps it, "Yes" deletes it.
+        WhenReady([] { return VisibleButton(u"No") != nullptr; }, [&] {
+            HWND no = VisibleButton(u"No");
+            for (const auto& window : jux::test::ListWindows()) {
+                if (window.visible && window.text.find(u"Delete the account") != std::u16string::npos)
+                    question = window.text;
+            }
+            Click(no);
+        });
+        Click(VisibleButton(u"Delete"));
+        rows.push_back(ListView_GetItemCount(list));
+        WhenReady([] { return VisibleButton(u"Yes") != nullptr; }, [&] { Click(VisibleButton(u"Yes")); });
+        Click(VisibleButton(u"Delete"));
+        rows.push_back(ListView_GetItemCount(list));
+        accounts.push_back(AccountProtocols());
+        jux::test::PressKey(VK_TSOFT2);  // Cancel does not undo either
+    });
+    ASSERT_TRUE(run->Start());
+    ASSERT_TRUE(RunUntil([&] { return shown; }));
+    jux::test::RunUntilIdle();
+    EXPECT_EQ(rows, (std::vector<int>{0, 2, 2, 1}));
+    ASSERT_EQ(accounts.size(), 2u);
+    EXPECT_EQ(accounts[0], (std::vector<std::string>{"Vup", "Jabber"}));
+    EXPECT_EQ(accounts[1], (std::vector<std::string>{"Vup"}));
+    EXPECT_EQ(jabberName, "alice@example.org");
+    EXPECT_NE(question.find(u"Jabber alice@example.org"), std::u16string::npos);
+    EXPECT_EQ(AccountProtocols(), (std::vector<std::string>{"Vup"}));
+}
+
+class TestPrefs : public dialogtest::Scripted<CPreferencesSheet, TestPrefs> {
+public:
+    using Scripted::Scripted;
+};
+
+class TestMsgSheet : public dialogtest::Scripted<CMsgSettingsSheet, TestMsgSheet> {
+public:
+    using Scripted::Scripted;
+};
+
+std::u16string Text(HWND page, int id) { return dialogtest::DlgItemText(page, id); }
+bool Checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
+void Check(HWND page, int id, bool on) { CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED); }
+int Selected(HWND page, int id) { return static_cast<int>(SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0)); }
+void Select(HWND page, int id, int index)
+{
+    SendDlgItemMessageW(page, id, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
+}
+void Click(HWND page, int id)
+{
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
+}
+// The page of the sheet with that control.
+HWND PageWith(HWND sheet, int control)
+{
+    for (HWND child = GetWindow(sheet, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (GetDlgItem(child, control))
+            return child;
+    }
+    return nullptr;
+}
+
+bool Enabled(HWND page, int id) { return IsWindowEnabled(GetDlgItem(page, id)) != FALSE; }
+
+TEST_F(ProgramPrefsTest, EveryPageLoadsItsOwnersValuesAndStoresOnlyWhatChanged)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CProgram& program = Program();
+    CSettingsManager* settings = program.Settings();
+    char on = 1;
+    char three = 3;
+    settings->WriteByte(GuiGuid, CJuxString(u"Full screen"), &on);
+    settings->WriteByte(GuiGuid, CJuxString(u"CLCtrl columns"), &three);
+    program.Notifications()->options.signOn = 1;
+    ConnectionSettings proxy = program.Network()->GetDefaultSettings();
+    proxy.proxyType = ConnectionSettings::ProxySocks5;
+    proxy.proxyHost = CJuxString(u"proxy.test");
+    proxy.proxyPort = 1080;
+    program.Network()->SetDefaultSettings(proxy);
+    CMsgWindowSettings* msg = program.MessageWindow()->GetSettings();
+    msg->SetHistoryOptions(HistoryOptions{1, 7});
+    SetAntiSpamText(0, CJuxString(u"Two plus two?"));
+    CHistoryStore history(&program.Services());
+    history.SetHistoryEnabled(1, false);
+
+    const char* names[] = {"general", "contactlist", "events", "history", "antispam",
+                           "sounds", "interface", "connection", "accounts"};
+    bool ran = false;
+    TestPrefs sheet(program.MainWindow(), 0);
+    sheet.script = [&](TestPrefs& s) {
+        ran = true;
+        ASSERT_EQ(s.PageCount(), 9);
+        for (int i = 0; i < 9; ++i) {
+            s.SelectTab(i);
+            jux::test::RunUntilIdle();
+            EXPECT_TRUE(IsWindowVisible(s.PageWindow(i)));
+            jux::test::SaveScreenshot((std::string("program_prefs_") + names[i] + "_192.png").c_str());
+        }
+        HWND general = s.PageWindow(0), contacts = s.PageWindow(1), events = s.PageWindow(2),
+             hist = s.PageWindow(3), spam = s.PageWindow(4), sounds = s.PageWindow(5), look = s.PageWindow(6),
+             net = s.PageWindow(7);
+        // Loaded from the owners.
+        EXPECT_TRUE(Checked(general, 1028));
+        EXPECT_EQ(Text(general, 1142), u"Show tray icon");
+        EXPECT_EQ(Selected(contacts, 1026), 2);
+        EXPECT_EQ(Selected(contacts, 1024), 1);
+        EXPECT_TRUE(Checked(events, 1058));
+        EXPECT_FALSE(Checked(hist, 1033));
+        EXPECT_EQ(Text(hist, 1056), u"7");
+        EXPECT_EQ(Text(spam, 1175), u"Two plus two?");
+        EXPECT_EQ(Selected(net, 1008), 3);
+        EXPECT_EQ(Text(net, 1009), u"proxy.test");
+        EXPECT_EQ(Text(net, 1010), u"1080");
+        EXPECT_FALSE(Enabled(net, 1012));  // no authentication
+        EXPECT_EQ(Text(look, 1032), std::u16string(program.Appearance()->GetSettings().skin.GetUnits()));
+        EXPECT_EQ(ListView_GetItemCount(GetDlgItem(sounds, 1022)), 4);
+        EXPECT_EQ(Text(sounds, 1032), u"Jux PDA sounds");
+
+        // Nothing changed: nothing is written.
+        ino_t before = SettingsFileId();
+        s.Command(32774);
+        EXPECT_EQ(SettingsFileId(), before);
+
+        // Changes reach their owners.
+        Check(general, 1028, false);
+        Select(contacts, 1026, 0);
+        Check(events, 1058, false);
+        Check(hist, 1034, false);
+        Click(hist, 1034);
+        EXPECT_FALSE(Enabled(hist, 1056));
+        SetDlgItemTextW(hist, 1056, u"12");
+        Check(hist, 1034, true);
+        Check(hist, 1033, true);
+        SetDlgItemTextW(spam, 1175, u"Three plus three?");
+        Select(net, 1008, 0);
+        EXPECT_FALSE(Enabled(net, 1009));
+        EXPECT_TRUE(Checked(sounds, 1027));
+        Check(sounds, 1028, true);
+        ListView_SetCheckState(GetDlgItem(sounds, 1022), 1, FALSE);
+        s.Command(32774);
+        EXPECT_NE(SettingsFileId(), before);
+        s.Command(IDCANCEL);
+    };
+    sheet.DoModal();
+    ASSERT_TRUE(ran);
+    char value = 1;
+    EXPECT_TRUE(settings->ReadByte(GuiGuid, CJuxString(u"Full screen"), &value));
+    EXPECT_EQ(value, 0);
+    EXPECT_TRUE(settings->ReadByte(GuiGuid, CJuxString(u"CLCtrl columns"), &value));
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(program.Notifications()->options.signOn, 0);
+    EXPECT_EQ(msg->history.count, 10);  // clamped
+    EXPECT_TRUE(history.IsHistoryEnabled(1));
+    EXPECT_EQ(GetAntiSpamText(0), CJuxString(u"Three plus three?"));
+    EXPECT_EQ(program.Network()->GetDefaultSettings().proxyType, ConnectionSettings::ProxyNone);
+    EXPECT_EQ(program.Sounds()->options.disableVibrate, 1);
+    SoundEntry second;
+    ASSERT_TRUE(program.Sounds()->GetSound(2, second));
+    EXPECT_EQ(second.enabled, 0);
+}
+
+// The main menu's entry opens the first page; the tray icon and the list's
+// online-only switch act at once; a new language re-titles and reloads.
+TEST_F(ProgramPrefsTest, MainMenuOpensGeneralWhereSwitchesActAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CProgram& program = Program();
+    program.TrayIcon().SetTrayIconEnabled(true);
+    bool trayBefore = program.TrayIcon().IsShown();
+    bool trayAfter = true;
+    std::u16string before, after, afterTab;
+    int current = -1;
+    WhenReady([] { return VisibleButton(u"Message window settings...") != nullptr; }, [&] {
+        HWND general = GetParent(VisibleButton(u"Message window settings..."));
+        HWND sheet = GetParent(general);
+        before = Text(general, 1142);
+        Check(general, 1141, false);
+        SendMessageW(sheet, WM_COMMAND, 32774, 0);
+        trayAfter = program.TrayIcon().IsShown();
+        // Contact list: online only.
+        HWND contacts = PageWith(sheet, 1067);  // Contact list
+        Check(contacts, 1025, !Checked(contacts, 1025));
+        // Interface: another language.
+        HWND look = PageWith(sheet, 1073);  // Interface
+        ASSERT_TRUE(contacts && look);
+        LRESULT russian = SendDlgItemMessageW(look, 1034, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                                              reinterpret_cast<LPARAM>(u"Russian"));
+        EXPECT_GE(russian, 0) << Utf8(CJuxString(Text(look, 1034).c_str()));
+        SendMessageW(sheet, WM_COMMAND, 32774, 0);
+        EXPECT_EQ(Utf8(program.Appearance()->GetLanguage()), "Russian");
+        jux::test::RunUntilIdle();
+        after = Text(general, 1142);
+        current = IsWindowVisible(general) ? 0 : -1;
+        SendMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
+    });
+    SendMessageW(program.MainWindow(), WM_COMMAND, ID_PREFERENCES, 0);
+    EXPECT_EQ(before, u"Show tray icon");
+    EXPECT_TRUE(trayBefore);
+    EXPECT_FALSE(trayAfter);
+    EXPECT_FALSE(CTrayIcon::IsTrayIconEnabled());
+    EXPECT_EQ(current, 0);
+    EXPECT_EQ(after, u"Показывать значок в трее");
+    // The main menu was rebuilt with the other offline-contacts entry.
+    jux::test::RunUntilIdle();
+    char onlineOnly = 0;
+    program.Settings()->ReadByte(GuiGuid, CJuxString(u"CL online only"), &onlineOnly);
+    EXPECT_EQ(onlineOnly, 1);
+    std::vector<std::string> menu = DescribeMenu(program.Window().GetLeftSoftKeyMenu(program.Window().MenuBar()));
+    CJuxString text;
+    ASSERT_TRUE(program.Appearance()->GetString(onlineOnly ? 18 : 19, text));  // show / hide offline contacts
+    std::string entry = Utf8(text) + "#" + std::to_string(ID_OFFLINE_CONTACTS);
+    EXPECT_NE(std::find(menu.begin(), menu.end(), entry), menu.end()) << ::testing::PrintToString(menu);
+}
+
+TEST_F(ProgramPrefsTest, MessageWindowSheetStoresThroughTheRecord)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CProgram& program = Program();
+    CMsgWindowSettings* msg = program.MessageWindow()->GetSettings();
+    // The font dialog, as the program would connect it: picks a bold font.
+    PreferencesServices services = GetPreferencesServices();
+    PreferencesServices withFont = services;
+    withFont.chooseFont = [](HWND, LOGFONTW& font) {
+        font.lfWeight = FW_BOLD;
+        return true;
+    };
+    SetPreferencesServices(withFont);
+    const char* names[] = {"history", "editor", "smilies", "replies", "controlling"};
+    std::vector<std::u16string> leftKeys;
+    bool ran = false;
+    TestMsgSheet sheet(program.MainWindow(), msg);
+    sheet.script = [&](TestMsgSheet& s) {
+        ran = true;
+        ASSERT_EQ(s.PageCount(), 5);
+        for (int i = 0; i < 5; ++i) {
+            s.SelectTab(i);
+            jux::test::RunUntilIdle();
+            jux::test::SaveScreenshot((std::string("program_msgsettings_") + names[i] + "_192.png").c_str());
+        }
+        HWND format = s.PageWindow(0), editor = s.PageWindow(1), smilies = s.PageWindow(2),
+             replies = s.PageWindow(3), control = s.PageWindow(4);
+        for (int i = 0; i < 4; ++i) {
+            WCHAR text[64] = {};
+            SendDlgItemMessageW(control, 1032, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            leftKeys.emplace_back(text);
+        }
+        // The head font applies at once, without Apply.
+        Click(format, 1019);
+        EXPECT_EQ(msg->headFont.lfWeight, FW_BOLD);
+        SetDlgItemTextW(format, 1162, u"Me");
+        SetDlgItemTextW(editor, 1128, u"9");
+        Check(smilies, 1134, false);
+        Click(smilies, 1134);
+        EXPECT_FALSE(Enabled(smilies, 1136));
+        Check(smilies, 1136, false);  // still taken from its box
+        SetDlgItemTextW(smilies, 1045, u"150");
+        SetDlgItemTextW(replies, 1056, u"a\r\n\r\nb");
+        Select(control, 1032, 0);
+        s.Command(32774);
+        EXPECT_EQ(msg->editor.maxLines, 5);
+        SetDlgItemTextW(editor, 1128, u"0");
+        s.Command(IDOK);
+    };
+    sheet.DoModal();
+    SetPreferencesServices(services);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(leftKeys, (std::vector<std::u16string>{u"Send", u"Smilies", u"Minimize", u"Close"}));
+    EXPECT_EQ(msg->formatting.ownName, CJuxString(u"Me"));
+    EXPECT_EQ(msg->editor.maxLines, 1);
+    EXPECT_EQ(msg->smilies.maxSmileys, 99);
+    EXPECT_EQ(msg->toolbar.showToolbar, 0);
+    EXPECT_EQ(msg->toolbar.showSmiliesButton, 0);
+    ASSERT_EQ(msg->replies.Count(), 2);
+    EXPECT_EQ(msg->replies[0], CJuxString(u"a"));
+    EXPECT_EQ(msg->replies[1], CJuxString(u"b"));
+    EXPECT_EQ(msg->control.leftKey, 0);
+
+    // Loading the two replies shows them on two lines.
+    TestMsgSheet again(program.MainWindow(), msg);
+    std::u16string shown;
+    again.script = [&](TestMsgSheet& s) {
+        shown = Text(s.PageWindow(3), 1056);
+        s.Command(IDCANCEL);
+    };
+    again.DoModal();
+    EXPECT_EQ(shown, u"a\r\nb");
+}
+
+}  // namespace

@@ -1,0 +1,5 @@
+// The library that OriginModule finds through $ORIGIN.
+extern "C" int JuxOriginDepValue()
+{
+    return 42;
+}

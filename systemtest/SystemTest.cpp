@@ -1,0 +1,395 @@
+// Two copies of the real program, each in a program folder and a process of
+// its own, with a Jabber account on a private ejabberd and a Vup account on
+// the scripted OSCAR server each: they log in, chat both ways on both
+// networks with smileys and links, alert the user (tabs, blinking, sound,
+// bubble, LED), write the history, quit, and find everything again at the
+// next start. Run headless and in the SDL back end under Xvfb; every step
+// leaves a screenshot of each copy in JUX_SHOTS_DIR.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "CScriptedOscarServer.h"
+#include "EjabberdServer.h"
+#include "OscarRelay.h"
+#include "ProgramCopy.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const bool kX11 = std::string(SYSTEM_MODE) == "x11";
+
+bool Has(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+int Count(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty())
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+// A private X server on a display number nobody uses.
+class VirtualDisplay {
+public:
+    bool Start(std::string* error)
+    {
+        for (int number = 140; number < 200 && m_pid <= 0; ++number) {
+            if (fs::exists("/tmp/.X" + std::to_string(number) + "-lock") ||
+                fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
+                continue;
+            std::string display = ":" + std::to_string(number);
+            char xvfb[] = "Xvfb";
+            char screen[] = "-screen";
+            char zero[] = "0";
+            char size[] = "800x800x24";
+            char nolisten[] = "-nolisten";
+            char tcp[] = "tcp";
+            char* argv[] = {xvfb, display.data(), screen, zero, size, nolisten, tcp, nullptr};
+            if (posix_spawnp(&m_pid, "Xvfb", nullptr, nullptr, argv, environ) != 0) {
+                *error = "Xvfb could not be started (scripts/install-deps.sh installs it)";
+                m_pid = -1;
+                return false;
+            }
+            for (int i = 0; i < 100; ++i) {
+                if (fs::exists("/tmp/.X11-unix/X" + std::to_string(number))) {
+                    m_display = display;
+                    return true;
+                }
+                int status = 0;
+                if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                    m_pid = -1;  // lost the race for that number: try the next
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        *error = "no virtual display came up";
+        return false;
+    }
+    // The whole display, as the X server shows it.
+    bool Capture(const std::string& path)
+    {
+        std::string target = path;
+        char import[] = "import";
+        char displayFlag[] = "-display";
+        char window[] = "-window";
+        char root[] = "root";
+        char* argv[] = {import, displayFlag, m_display.data(), window, root, target.data(), nullptr};
+        pid_t pid = -1;
+        int status = 0;
+        return posix_spawnp(&pid, "import", nullptr, nullptr, argv, environ) == 0 && waitpid(pid, &status, 0) == pid &&
+               WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    void Stop()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
+        }
+    }
+    ~VirtualDisplay() { Stop(); }
+    const std::string& Display() const { return m_display; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+struct User {
+    const char* jabber;   // user name on ejabberd
+    const char* vup;      // account number on the OSCAR server
+    const char* password;
+    const char* shots;    // file name part of the screenshots
+};
+
+const User kAlice{"alice", "10001", "al1ce", "a"};
+const User kBob{"bob", "20002", "b0b", "b"};
+
+std::string Jid(const User& user)
+{
+    return std::string(user.jabber) + "@localhost";
+}
+
+class SystemTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        std::string error;
+        if (kX11) {
+            display = std::make_unique<VirtualDisplay>();
+            ASSERT_TRUE(display->Start(&error)) << error;
+        }
+        ejabberd = std::make_unique<EjabberdServer>();
+        ASSERT_TRUE(ejabberd->Start(&error)) << error;
+        for (const User* user : {&kAlice, &kBob})
+            ASSERT_TRUE(ejabberd->Register(user->jabber, "localhost", user->password));
+        // Each in the other's roster, both ways subscribed.
+        ASSERT_TRUE(ejabberd->Control("add_rosteritem alice localhost bob localhost Bob Friends both"));
+        ASSERT_TRUE(ejabberd->Control("add_rosteritem bob localhost alice localhost Alice Friends both"));
+
+        oscar = std::make_unique<CScriptedOscarServer>();
+        ASSERT_TRUE(oscar->IsListening());
+        for (auto [user, other, alias] : {std::tuple{&kAlice, &kBob, "Bob"}, std::tuple{&kBob, &kAlice, "Alice"}}) {
+            CScriptedOscarServer::Account account;
+            account.password = user->password;
+            account.list = {{"Friends", 1, 0, 1, {}},
+                            {other->vup, 1, 1001, 0, {{0x0131, OscarServerFrames::Text(alias)}}}};
+            oscar->SetAccount(user->vup, account);
+        }
+        relay = std::make_unique<OscarRelay>(*oscar);
+        fs::create_directories(JUX_SHOTS_DIR);
+    }
+
+    static void TearDownTestSuite()
+    {
+        relay.reset();
+        oscar.reset();
+        ejabberd.reset();
+        display.reset();
+    }
+
+    void Launch(ProgramCopy& copy)
+    {
+        std::vector<std::string> env = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + copy.AudioFile(),
+                                        "JUX_SCREEN=240x320@96", "LSAN_OPTIONS=suppressions=" JUX_LSAN_SUPP};
+        if (kX11) {
+            env.push_back("DISPLAY=" + display->Display());
+            env.push_back("JUX_HEADLESS=");
+            env.push_back("SDL_VIDEODRIVER=x11");
+        } else {
+            env.push_back("JUX_HEADLESS=1");
+        }
+        ASSERT_TRUE(copy.Launch(env));
+        ASSERT_TRUE(copy.StartProgram());
+    }
+
+    // Each copy's screen after a step, as 07_a_message.png.
+    void Shot(ProgramCopy& copy, const User& user, const std::string& step)
+    {
+        char name[16];
+        std::snprintf(name, sizeof name, "%02d_", ++shots);
+        std::string path = std::string(JUX_SHOTS_DIR) + name + user.shots + "_" + step + ".png";
+        EXPECT_EQ(copy.Ask("shot " + path), "") << path;
+        if (kX11)
+            EXPECT_TRUE(display->Capture(std::string(JUX_SHOTS_DIR) + name + "x11_" + step + ".png"));
+    }
+
+    static bool AllOnline(const std::string& accounts)
+    {
+        auto lines = Lines(accounts);
+        return lines.size() == 2 && std::all_of(lines.begin(), lines.end(), [](const std::string& line) {
+                   return std::atoi(line.substr(line.rfind(' ') + 1).c_str()) >= 2;
+               });
+    }
+
+    // "contact <account> <name> <status> <alias>": the named contact online.
+    static bool ContactOnline(const std::string& contacts, const std::string& name)
+    {
+        for (const std::string& line : Lines(contacts)) {
+            std::istringstream in(line);
+            std::string kind, account, contact;
+            int status = -1;
+            in >> kind >> account >> contact >> status;
+            if (kind == "contact" && contact == name && status >= 2)
+                return true;
+        }
+        return false;
+    }
+
+    // Groups and contacts without their statuses.
+    static std::set<std::string> ListShape(const std::string& contacts)
+    {
+        std::set<std::string> shape;
+        for (const std::string& line : Lines(contacts)) {
+            std::istringstream in(line);
+            std::string kind, account, name;
+            in >> kind >> account >> name;
+            shape.insert(kind + " " + account + " " + name);
+        }
+        return shape;
+    }
+
+    // Non-silent samples in the disk audio file (SDL starts it anew for
+    // every sound played).
+    static bool SoundPlayed(const ProgramCopy& copy)
+    {
+        std::string samples = ReadWholeFile(copy.AudioFile());
+        return std::any_of(samples.begin(), samples.end(), [](char b) { return b != 0; });
+    }
+
+    void GoOnline(ProgramCopy& copy, const User& user, const User& other)
+    {
+        ASSERT_EQ(copy.Ask("status all 2"), "");
+        std::string last;
+        ASSERT_TRUE(copy.Until("accounts", AllOnline, 30000, &last)) << last;
+        (void)user;
+        (void)other;
+    }
+
+    inline static std::unique_ptr<VirtualDisplay> display;
+    inline static std::unique_ptr<EjabberdServer> ejabberd;
+    inline static std::unique_ptr<CScriptedOscarServer> oscar;
+    inline static std::unique_ptr<OscarRelay> relay;
+    int shots = 0;
+};
+
+TEST_F(SystemTest, TwoCopiesChatOnBothNetworksAndKeepEverythingAcrossARestart)
+{
+    ProgramCopy a;
+    ProgramCopy b;
+    ASSERT_NO_FATAL_FAILURE(Launch(a));
+    ASSERT_NO_FATAL_FAILURE(Launch(b));
+    Shot(a, kAlice, "started");
+
+    // Accounts.
+    const std::string jabberPort = std::to_string(ejabberd->Port());
+    const std::string vupPort = std::to_string(oscar->Port());
+    for (auto [copy, user] : {std::pair{&a, &kAlice}, std::pair{&b, &kBob}}) {
+        std::string reply = copy->Ask(std::string("add jabber ") + user->jabber + " " + user->password +
+                                      " localhost 127.0.0.1 " + jabberPort);
+        ASSERT_FALSE(Has(reply, "err")) << reply;
+        reply = copy->Ask(std::string("add vup ") + user->vup + " " + user->password + " 127.0.0.1 " + vupPort);
+        ASSERT_FALSE(Has(reply, "err")) << reply;
+        Shot(*copy, *user, "accounts");
+    }
+
+    // Log-in: both accounts of both copies online, each sees the other online.
+    ASSERT_NO_FATAL_FAILURE(GoOnline(a, kAlice, kBob));
+    ASSERT_NO_FATAL_FAILURE(GoOnline(b, kBob, kAlice));
+    ASSERT_TRUE(oscar->WaitFor([](const std::vector<CScriptedOscarServer::Frame>& frames) {
+        std::set<std::string> ready;
+        for (const auto& f : frames) {
+            if (f.Name() == "01/02")
+                ready.insert(f.account);
+        }
+        return ready.size() == 2;
+    }, 10000));
+    relay->ShowOnline(kAlice.vup, kBob.vup);
+    relay->ShowOnline(kBob.vup, kAlice.vup);
+    std::string last;
+    for (auto [copy, other] : {std::pair{&a, &kBob}, std::pair{&b, &kAlice}}) {
+        EXPECT_TRUE(copy->Until("contacts", [&](const std::string& c) {
+            return ContactOnline(c, Jid(*other)) && ContactOnline(c, other->vup);
+        }, 30000, &last)) << last;
+    }
+    Shot(a, kAlice, "online");
+    Shot(b, kBob, "online");
+    const std::string listA = a.Ask("contacts");
+    const std::string listB = b.Ask("contacts");
+
+    // Jabber, Alice to Bob: Bob's program has no chat open; the message waits
+    // in the list, with sound, bubble and LED.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the log-in sounds are over
+    fs::remove(b.AudioFile());
+    const std::string hello = "Hello Bob :-) look at http://example.com/jux?a=1";
+    ASSERT_EQ(a.Ask("open " + Jid(kBob)), "");
+    ASSERT_EQ(a.Ask("say " + Jid(kBob) + " " + hello), "");
+    EXPECT_TRUE(a.Until("chat " + Jid(kBob), [&](const std::string& log) { return Has(log, hello); }, 10000, &last))
+        << last;
+    EXPECT_TRUE(b.Until("pending", [&](const std::string& p) { return Has(p, Jid(kAlice) + " " + hello); }, 20000,
+                        &last)) << last;
+    EXPECT_TRUE(b.Until("alerts", [&](const std::string& alerts) {
+        return Has(alerts, "bubble ") && Has(alerts, "Hello Bob") && !Has(alerts, "led 0 0");
+    }, 10000, &last)) << last;
+    EXPECT_TRUE(b.Until("ping", [&](const std::string&) { return SoundPlayed(b); }, 10000))
+        << "no sound was played for the message";
+    Shot(a, kAlice, "jabber_sent");
+    Shot(b, kBob, "jabber_pending");
+
+    // Bob opens the chat from the list: the message is read; his answer
+    // reaches Alice's open chat.
+    ASSERT_EQ(b.Ask("open " + Jid(kAlice)), "");
+    EXPECT_EQ(Count(b.Ask("chat " + Jid(kAlice)), hello), 1);
+    EXPECT_EQ(b.Ask("pending"), "");
+    const std::string answer = "Hi Alice ;-) see https://jux.example.org/b";
+    ASSERT_EQ(b.Ask("say " + Jid(kAlice) + " " + answer), "");
+    EXPECT_TRUE(a.Until("chat " + Jid(kBob), [&](const std::string& log) { return Has(log, answer); }, 20000, &last))
+        << last;
+    Shot(a, kAlice, "jabber_answer");
+    Shot(b, kBob, "jabber_chat");
+
+    // Vup, Alice to Bob: Bob's window is open on Alice's Jabber chat, so the
+    // message opens a second tab behind it, blinking.
+    const std::string ping = "Vup ping :-D http://example.net/v";
+    ASSERT_EQ(a.Ask("open " + std::string(kBob.vup)), "");
+    ASSERT_EQ(a.Ask("say " + std::string(kBob.vup) + " " + ping), "");
+    EXPECT_TRUE(b.Until("tabs", [&](const std::string& tabs) {
+        return Has(tabs, Jid(kAlice) + " 0 1") && Has(tabs, std::string(kAlice.vup) + " 1 0");
+    }, 20000, &last)) << last;
+    EXPECT_TRUE(Has(b.Ask("chat " + std::string(kAlice.vup)), ping));
+    Shot(b, kBob, "vup_blinking");
+    // Opening the tab reads the message; it stays in the log once.
+    ASSERT_EQ(b.Ask("open " + std::string(kAlice.vup)), "");
+    EXPECT_TRUE(Has(b.Ask("tabs"), std::string(kAlice.vup) + " 0 1"));
+    EXPECT_EQ(b.Ask("pending"), "");
+    EXPECT_EQ(Count(b.Ask("chat " + std::string(kAlice.vup)), ping), 1);
+    const std::string pong = "pong :-P http://example.net/w";
+    ASSERT_EQ(b.Ask("say " + std::string(kAlice.vup) + " " + pong), "");
+    EXPECT_TRUE(a.Until("chat " + std::string(kBob.vup), [&](const std::string& log) { return Has(log, pong); }, 20000,
+                        &last)) << last;
+    EXPECT_EQ(relay->Relayed(), 2);
+    Shot(a, kAlice, "vup_answer");
+    Shot(b, kBob, "vup_chat");
+
+    // History files: both directions on both sides, in order.
+    const std::string historyA = "1 " + hello + "\n0 " + answer + "\n";
+    const std::string historyB = "0 " + hello + "\n1 " + answer + "\n";
+    const std::string vupA = "1 " + ping + "\n0 " + pong + "\n";
+    const std::string vupB = "0 " + ping + "\n1 " + pong + "\n";
+    EXPECT_EQ(a.Ask("history " + Jid(kBob)), historyA);
+    EXPECT_EQ(b.Ask("history " + Jid(kAlice)), historyB);
+    EXPECT_EQ(a.Ask("history " + std::string(kBob.vup)), vupA);
+    EXPECT_EQ(b.Ask("history " + std::string(kAlice.vup)), vupB);
+
+    // Quit and start again: accounts, lists and history as they were.
+    ASSERT_TRUE(a.Quit());
+    ASSERT_TRUE(b.Quit());
+    for (ProgramCopy* copy : {&a, &b})
+        EXPECT_FALSE(ReadWholeFile(copy->Folder() + "settings.jux").empty());
+    ASSERT_NO_FATAL_FAILURE(Launch(a));
+    ASSERT_NO_FATAL_FAILURE(Launch(b));
+    for (auto [copy, user, list] : {std::tuple{&a, &kAlice, listA}, std::tuple{&b, &kBob, listB}}) {
+        std::string accounts = copy->Ask("accounts");
+        EXPECT_TRUE(Has(accounts, Jid(*user) + " ")) << accounts;
+        EXPECT_TRUE(Has(accounts, std::string(user->vup) + " ")) << accounts;
+        EXPECT_EQ(ListShape(copy->Ask("contacts")), ListShape(list));
+        Shot(*copy, *user, "restarted");
+    }
+    EXPECT_EQ(a.Ask("history " + Jid(kBob)), historyA);
+    EXPECT_EQ(b.Ask("history " + Jid(kAlice)), historyB);
+    EXPECT_EQ(a.Ask("history " + std::string(kBob.vup)), vupA);
+    EXPECT_EQ(b.Ask("history " + std::string(kAlice.vup)), vupB);
+    EXPECT_TRUE(a.Quit());
+    EXPECT_TRUE(b.Quit());
+}
+
+}  // namespace

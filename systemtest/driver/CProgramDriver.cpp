@@ -1,0 +1,415 @@
+#include "CProgramDriver.h"
+
+#include <sstream>
+
+#include "CChatLogView.h"
+#include "CChatPage.h"
+#include "CContactList.h"
+#include "CContactListCtrl.h"
+#include "CHistoryStore.h"
+#include "CMD5.h"
+#include "CMessageWindow.h"
+#include "CNotificationsManager.h"
+#include "CProtocolsManager.h"
+#include "CSettingsManager.h"
+#include "ContactListEvents.h"
+#include "JabberSettings.h"
+#include "ProgramTestSupport.h"
+#include "ServiceGuids.h"
+#include "jux/Leds.h"
+#include "jux/Notifications.h"
+#include "jux/TestScreen.h"
+#include "wincrypt.h"
+
+namespace {
+
+CJuxString Text(const std::string& text)
+{
+    return CJuxString(text.c_str(), 65001);
+}
+
+std::string Utf8(const std::u16string& text)
+{
+    return ::Utf8(CJuxString(text.c_str()));
+}
+
+std::vector<std::string> Split(const std::string& line)
+{
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
+}
+
+// The text after the first n words.
+std::string Tail(const std::string& line, int n)
+{
+    size_t at = 0;
+    for (int i = 0; i < n && at != std::string::npos; ++i) {
+        at = line.find(' ', line.find_first_not_of(' ', at));
+        if (at != std::string::npos)
+            ++at;
+    }
+    return at == std::string::npos ? "" : UnescapeLine(line.substr(at));
+}
+
+}  // namespace
+
+std::string EscapeLine(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string UnescapeLine(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            char next = text[++i];
+            out += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+CProgramDriver::CProgramDriver(std::string programDir) : m_dir(std::move(programDir)) {}
+
+CProgramDriver::~CProgramDriver() = default;
+
+CProgram& CProgramDriver::Program()
+{
+    return m_run->Program();
+}
+
+bool CProgramDriver::AnswersFirst(const std::string& line) const
+{
+    const Args args = Split(line);
+    return !args.empty() && (args[0] == "start" || args[0] == "click");
+}
+
+// "starting", "running" (the main window is up) or "stopped".
+std::string CProgramDriver::State()
+{
+    if (!m_run)
+        return "ok stopped";
+    if (!Program().MainWindow())
+        return "ok starting";
+    if (!m_quiet && Program().Settings()) {
+        // The update check would ask a server outside this machine.
+        int now = static_cast<int>(time(nullptr));
+        Program().Settings()->WriteDword(CoreGuid, CJuxString(u"VerCheckTime"), &now);
+        m_quiet = true;
+    }
+    return "ok running";
+}
+
+std::string CProgramDriver::Execute(const std::string& line)
+{
+    const Args args = Split(line);
+    if (args.empty())
+        return "err empty command";
+    const std::string& command = args[0];
+    if (command == "ping")
+        return "ok";
+    if (command == "start")
+        return Start();
+    if (command == "state")
+        return State();
+    if (!m_run)
+        return "err not started";
+    if (command == "add" && args.size() >= 6)
+        return AddAccount(args);
+    if (command == "status" && args.size() == 3)
+        return SetStatus(args);
+    if (command == "accounts")
+        return Accounts();
+    if (command == "contacts")
+        return Contacts();
+    if (command == "open" && args.size() == 2)
+        return Open(args[1]);
+    if (command == "say" && args.size() >= 3)
+        return Say(args[1], Tail(line, 2));
+    if (command == "chat" && args.size() == 2)
+        return Chat(args[1]);
+    if (command == "tabs")
+        return Tabs();
+    if (command == "pending")
+        return Pending();
+    if (command == "alerts")
+        return Alerts();
+    if (command == "history" && args.size() == 2)
+        return History(args[1]);
+    if (command == "shot" && args.size() == 2)
+        return Screenshot(args[1]);
+    if ((command == "tap" || command == "click") && args.size() == 3)
+        return Tap(args);
+    if (command == "quit")
+        return Quit();
+    return "err unknown command: " + line;
+}
+
+std::string CProgramDriver::Start()
+{
+    if (m_run)
+        return "err started already";
+    m_run = std::make_unique<ProgramRun>(Text(m_dir));
+    if (!m_run->Start()) {
+        m_run.reset();
+        return "err the program did not start";
+    }
+    return "ok";
+}
+
+// add jabber <user> <password> <server> <host> <port>
+// add vup <number> <password> <host> <port>
+std::string CProgramDriver::AddAccount(const Args& args)
+{
+    CProtocolsManager* protocols = Program().Protocols();
+    if (args[1] == "jabber" && args.size() == 7) {
+        int account = protocols->AddAccount(JabberProtocolGuid);
+        if (account <= 0)
+            return "err no Jabber account";
+        JabberSettings settings(&Program().Services(), account);
+        settings.SetName(Text(args[2]));
+        settings.SetPassword(Text(args[3]));
+        settings.SetServer(Text(args[4]));
+        settings.SetManualServer(Text(args[5]));
+        settings.SetManualPort(std::stoi(args[6]));
+        return "ok " + std::to_string(account);
+    }
+    if (args[1] == "vup" && args.size() == 6) {
+        int account = protocols->AddAccount(VupProtocolGuid);
+        if (account <= 0)
+            return "err no Vup account";
+        protocols->SetAccountString(account, CJuxString(u"Account name"), Text(args[2]));
+        BYTE digest[16];
+        CMD5::Hash(args[3].data(), static_cast<int>(args[3].size()), digest);
+        DATA_BLOB in{16, digest};
+        DATA_BLOB out{};
+        if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
+            return "err the password could not be protected";
+        const int size = static_cast<int>(out.cbData);
+        protocols->SetAccountBinary(account, CJuxString(u"Account password"), out.pbData, &size);
+        CryptFreeDataBlob(&out);
+        protocols->SetAccountString(account, CJuxString(u"Server name"), Text(args[4]));
+        const short port = static_cast<short>(std::stoi(args[5]));
+        protocols->SetAccountWord(account, CJuxString(u"Server port"), &port);
+        const char off = 0;
+        protocols->SetAccountByte(account, CJuxString(u"Move servers"), &off);
+        return "ok " + std::to_string(account);
+    }
+    return "err unknown protocol " + args[1];
+}
+
+// status <account name|all> <code>
+std::string CProgramDriver::SetStatus(const Args& args)
+{
+    CProtocolsManager* protocols = Program().Protocols();
+    const int status = std::stoi(args[2]);
+    bool found = false;
+    for (int i = 0; i < protocols->GetAccountCount(); ++i) {
+        int account = protocols->GetAccountNo(i);
+        if (args[1] == "all" || ::Utf8(protocols->GetAccountName(account, false)) == args[1]) {
+            protocols->SetStatus(account, status);
+            found = true;
+        }
+    }
+    jux::test::RunUntilIdle();
+    return found ? "ok" : "err no account " + args[1];
+}
+
+// One line per account: "<name> <protocol> <status>".
+std::string CProgramDriver::Accounts()
+{
+    CProtocolsManager* protocols = Program().Protocols();
+    std::string out;
+    for (int i = 0; i < protocols->GetAccountCount(); ++i) {
+        int account = protocols->GetAccountNo(i);
+        int status = -1;
+        protocols->GetStatus(account, &status);
+        out += ::Utf8(protocols->GetAccountName(account, false)) + " " +
+               ::Utf8(protocols->GetAccountProtocol(account).name) + " " + std::to_string(status) + "\n";
+    }
+    return "ok " + EscapeLine(out);
+}
+
+// One line per group ("group <account> <name>") and contact
+// ("contact <account> <name> <status> <alias>").
+std::string CProgramDriver::Contacts()
+{
+    CProtocolsManager* protocols = Program().Protocols();
+    CContactList* list = Program().ContactList();
+    std::string out;
+    for (int i = 0; i < protocols->GetAccountCount(); ++i) {
+        int account = protocols->GetAccountNo(i);
+        std::string accountName = ::Utf8(protocols->GetAccountName(account, false));
+        CJuxArray<ContactListRef> refs;
+        list->GetAccountItems(static_cast<unsigned>(account), refs);
+        for (const ContactListRef& ref : refs) {
+            CJuxString name;
+            CJuxString alias;
+            int id = ref.contact ? ref.contact : ref.group;
+            list->GetString(id, CJuxString(ContactList::Keys::AccountName), name);
+            list->GetString(id, CJuxString(ContactList::Keys::Alias), alias);
+            if (!ref.contact) {
+                out += "group " + accountName + " " + ::Utf8(name) + "\n";
+                continue;
+            }
+            ContactStatus status;
+            protocols->GetContactStatusInfo(account, ref.contact, &status);
+            out += "contact " + accountName + " " + ::Utf8(name) + " " + std::to_string(status.status) + " " +
+                   ::Utf8(alias) + "\n";
+        }
+    }
+    return "ok " + EscapeLine(out);
+}
+
+int CProgramDriver::FindContact(const std::string& name)
+{
+    CProtocolsManager* protocols = Program().Protocols();
+    CContactList* list = Program().ContactList();
+    for (int i = 0; i < protocols->GetAccountCount(); ++i) {
+        CJuxArray<ContactListRef> refs;
+        list->GetAccountItems(static_cast<unsigned>(protocols->GetAccountNo(i)), refs);
+        for (const ContactListRef& ref : refs) {
+            CJuxString value;
+            if (ref.contact && list->GetString(ref.contact, CJuxString(ContactList::Keys::AccountName), value) &&
+                ::Utf8(value) == name)
+                return ref.contact;
+        }
+    }
+    return 0;
+}
+
+std::string CProgramDriver::ContactName(int contact)
+{
+    CJuxString value;
+    Program().ContactList()->GetString(contact, CJuxString(ContactList::Keys::AccountName), value);
+    return ::Utf8(value);
+}
+
+std::string CProgramDriver::Open(const std::string& name)
+{
+    int contact = FindContact(name);
+    if (!contact)
+        return "err no contact " + name;
+    Program().ContactListCtrl()->OpenChatWithPending(contact);
+    jux::test::RunUntilIdle();
+    return Program().MessageWindow()->HasChat(contact) ? "ok" : "err no chat opened";
+}
+
+// Types the text into the contact's chat and presses Enter.
+std::string CProgramDriver::Say(const std::string& name, const std::string& text)
+{
+    int contact = FindContact(name);
+    CChatPage* page = contact ? Program().MessageWindow()->GetChatPage(contact) : nullptr;
+    if (!page)
+        return "err no chat with " + name;
+    SetFocus(page->GetInput());
+    const CJuxString typed = Text(text);
+    jux::test::TypeText(std::u16string(static_cast<const WCHAR*>(typed)) + u"\r");
+    jux::test::RunUntilIdle();
+    return "ok";
+}
+
+std::string CProgramDriver::Chat(const std::string& name)
+{
+    int contact = FindContact(name);
+    CChatPage* page = contact ? Program().MessageWindow()->GetChatPage(contact) : nullptr;
+    if (!page || !page->GetLogView())
+        return "err no chat with " + name;
+    return "ok " + EscapeLine(Utf8(page->GetLogView()->GetText()));
+}
+
+// One line per tab: "<contact> <blinking 0|1> <current 0|1>"; then
+// "shown <0|1>" for the window.
+std::string CProgramDriver::Tabs()
+{
+    CMessageWindow* window = Program().MessageWindow();
+    std::string out;
+    for (int i = 0; i < window->GetTabCount(); ++i) {
+        CMenuBarWindow* page = window->GetPage(i);
+        out += ContactName(window->FindContactByPage(page)) + " " + (window->IsBlinking(page) ? "1" : "0") + " " +
+               (window->GetCurrentIndex() == i ? "1" : "0") + "\n";
+    }
+    out += std::string("shown ") + (IsWindowVisible(window->GetHwnd()) ? "1" : "0") + "\n";
+    return "ok " + EscapeLine(out);
+}
+
+// Unread messages: "<contact> <text>" per line.
+std::string CProgramDriver::Pending()
+{
+    std::string out;
+    for (const PendingEntry& entry : Program().ContactListCtrl()->GetPending()) {
+        if (!entry.read)
+            out += ContactName(entry.contact) + " " + ::Utf8(entry.text) + "\n";
+    }
+    return "ok " + EscapeLine(out);
+}
+
+// "led <mode> <times it was lit>", "vibrated <times>", "bubble <title>|<body>".
+std::string CProgramDriver::Alerts()
+{
+    int lit = 0;
+    int vibrated = 0;
+    for (const jux::LedSwitch& change : jux::GetLedTimeline()) {
+        lit += change.led == jux::kNotificationLed && change.mode != 0;
+        vibrated += change.led == jux::kVibratorLed && change.mode != 0;
+    }
+    std::string out = "led " + std::to_string(jux::GetLedMode(jux::kNotificationLed)) + " " + std::to_string(lit) +
+                      "\nvibrated " + std::to_string(vibrated) + "\n";
+    std::u16string title;
+    std::u16string html;
+    if (jux::test::GetNotificationText(NotificationClsid, CNotificationsManager::BubbleId, title, html))
+        out += "bubble " + Utf8(title) + "|" + Utf8(html) + "\n";
+    return "ok " + EscapeLine(out);
+}
+
+// The contact's history file: "<kind> <text>" per record (0 received, 1 sent).
+std::string CProgramDriver::History(const std::string& name)
+{
+    int contact = FindContact(name);
+    if (!contact)
+        return "err no contact " + name;
+    std::vector<HistoryItem> items;
+    CHistoryStore(&Program().Services(), Text(m_dir)).LoadHistory(contact, items, CJuxString(u"I"));
+    std::string out;
+    for (const HistoryItem& item : items)
+        out += std::to_string(item.kind) + " " + ::Utf8(item.text) + "\n";
+    return "ok " + EscapeLine(out);
+}
+
+std::string CProgramDriver::Screenshot(const std::string& path)
+{
+    jux::test::RunFor(50);
+    return jux::test::SaveScreenshot(path.c_str()) ? "ok" : "err no screenshot";
+}
+
+std::string CProgramDriver::Tap(const Args& args)
+{
+    jux::test::Tap(std::stoi(args[1]), std::stoi(args[2]));
+    jux::test::RunUntilIdle();
+    return "ok";
+}
+
+std::string CProgramDriver::Quit()
+{
+    m_run->Close();
+    m_run.reset();
+    m_done = true;
+    return "ok";
+}
