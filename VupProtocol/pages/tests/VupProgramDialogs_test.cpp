@@ -64,7 +64,7 @@ protected:
         CProtocolsManager* protocols = Program().Protocols();
         account = protocols->AddAccount(VupProtocolGuid);
         ASSERT_NE(account, 0);
-        ConfigureVupAccount(protocols, account, server.Port());
+        ConfigureScriptedVupAccount(*protocols, account, server.Port());
         protocols->SetStatus(account, 2);
         ASSERT_TRUE(RunUntil([&] { return Find("40004") != 0 && Find("20002") != 0; }, 10000))
             << ::testing::PrintToString(server.FrameNames());
