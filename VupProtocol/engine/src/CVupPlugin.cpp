@@ -1,9 +1,8 @@
 #include "CVupPlugin.h"
 
+#include <dlfcn.h>
 #include <climits>
 #include <cstdlib>
-
-#include <dlfcn.h>
 
 #include <cstdio>
 
@@ -82,10 +81,8 @@ CVupPlugin& CVupPlugin::Instance()
 
 void CVupPlugin::Load()
 {
-    {
-        std::unique_lock<std::shared_mutex> lock(m_langLock);
-        m_localization = std::make_unique<CLocalization>(GetPluginFolder() + CJuxString(u"Langs"), CJuxString(u"Vup_"));
-    }
+    // The language pack's loader is made at the first language change: while
+    // the library is still being loaded its folder may not be known yet.
     CVupTexts::SetSource(this);
     XStatusPicker::SetHost(this);
 }
@@ -225,10 +222,15 @@ int CVupPlugin::Picture(int n)
 
 bool CVupPlugin::ChangeLang(const CJuxString& language)
 {
+    // No language stored yet (a first run) means the program's default.
+    const CJuxString chosen = language.GetLength() ? language : CJuxString(u"English");
     bool changed;
     {
         std::unique_lock<std::shared_mutex> lock(m_langLock);
-        changed = m_localization && m_localization->ChangeLang(language);
+        if (!m_localization)
+            m_localization =
+                std::make_unique<CLocalization>(GetPluginFolder() + CJuxString(u"Langs"), CJuxString(u"Vup_"));
+        changed = m_localization->ChangeLang(chosen);
     }
     ClearStatusTable();
     return changed;
@@ -300,8 +302,9 @@ CJuxString CVupPlugin::GetPluginFolder()
     if (!dladdr(reinterpret_cast<void*>(&CVupPlugin::GetPluginFolder), &info) || !info.dli_fname)
         return CJuxString();
     std::string path = info.dli_fname;
-    // While the library's constructors run, the loader still names it by
-    // the descriptor it was loaded through.
+    // While the loader runs the library's initialisers it still names it by
+    // the descriptor it was loaded through (the file's, or its folder's
+    // followed by the file name): the real path resolves it.
     if (path.rfind("/proc/self/fd/", 0) == 0) {
         char real[PATH_MAX];
         if (!realpath(path.c_str(), real))

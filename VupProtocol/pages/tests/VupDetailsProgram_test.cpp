@@ -10,6 +10,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,17 +18,17 @@
 #include "CContactDetailsDialog.h"
 #include "CContactList.h"
 #include "CContactListCtrl.h"
-#include "CMD5.h"
 #include "CProtocolsManager.h"
 #include "CScriptedOscarServer.h"
 #include "CSettingsManager.h"
+#include "CTime.h"
 #include "ContactListEvents.h"
 #include "DialogScript.h"
 #include "DialogTestSupport.h"
 #include "ProgramTestSupport.h"
 #include "ServiceGuids.h"
+#include "VupProgramAccount.h"
 #include "jux/TestScreen.h"
-#include "wincrypt.h"
 
 namespace fs = std::filesystem;
 using OscarServerFrames::Bytes;
@@ -48,6 +49,20 @@ class ContactDialog : public dialogtest::Scripted<CContactDetailsDialog, Contact
 public:
     using Scripted::Scripted;
 };
+
+// A script that closes its dialog when an assertion stopped it early, so
+// that a failure never leaves the test waiting in the dialog's loop.
+template <class Dialog>
+std::function<void(Dialog&)> Guarded(std::function<void(Dialog&)> body)
+{
+    return [body](Dialog& d) {
+        body(d);
+        if (::testing::Test::HasFatalFailure())
+            d.Command(IDCANCEL);
+    };
+}
+
+std::u16string Str(const CJuxString& s) { return std::u16string(s.GetUnits() ? s.GetUnits() : u"", s.GetLength()); }
 
 std::u16string Item(HWND page, int id) { return dialogtest::DlgItemText(page, id); }
 
@@ -171,7 +186,7 @@ protected:
         Program().Settings()->WriteDword(CoreGuid, CJuxString(u"VerCheckTime"), &now);
         account_ = Program().Protocols()->AddAccount(VupProtocolGuid);
         ASSERT_NE(account_, 0);
-        Configure();
+        ConfigureScriptedVupAccount(Protocols(), account_, server->Port());
     }
 
     void TearDown() override
@@ -184,23 +199,6 @@ protected:
     CProgram& Program() { return run->Program(); }
     CProtocolsManager& Protocols() { return *Program().Protocols(); }
 
-    void Configure()
-    {
-        Protocols().SetAccountString(account_, CJuxString(u"Account name"), CJuxString(u"10001"));
-        BYTE digest[16];
-        CMD5::Hash("secret", 6, digest);
-        DATA_BLOB in{16, digest};
-        DATA_BLOB out{};
-        ASSERT_TRUE(CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out));
-        const int size = static_cast<int>(out.cbData);
-        Protocols().SetAccountBinary(account_, CJuxString(u"Account password"), out.pbData, &size);
-        CryptFreeDataBlob(&out);
-        Protocols().SetAccountString(account_, CJuxString(u"Server name"), CJuxString(u"127.0.0.1"));
-        const short port = static_cast<short>(server->Port());
-        Protocols().SetAccountWord(account_, CJuxString(u"Server port"), &port);
-        const char off = 0;
-        Protocols().SetAccountByte(account_, CJuxString(u"Move servers"), &off);
-    }
 
     int Status()
     {
@@ -290,7 +288,7 @@ TEST_F(VupDetailsProgramTest, OwnDetailsArriveFillThePagesAndChangesGoBackPageBy
 {
     ASSERT_NO_FATAL_FAILURE(GoOnline());
     OwnDialog dialog(Program().MainWindow(), account_);
-    dialog.script = [&](OwnDialog& d) {
+    dialog.script = Guarded<OwnDialog>([&](OwnDialog& d) {
         ASSERT_EQ(d.PageCount(), 9);
         // The account asked for its details when the pages were asked for;
         // they are stored as it settings, and the dialog reloads.
@@ -336,7 +334,7 @@ TEST_F(VupDetailsProgramTest, OwnDetailsArriveFillThePagesAndChangesGoBackPageBy
         SetDlgItemTextW(home, 1008, u"Hamburg");
         SetDlgItemTextW(interests, 1038, u"go");
         d.Command(IDOK);
-    };
+    });
     dialog.DoModal();
     ASSERT_TRUE(server->WaitFor([&](const auto& frames) { return MetaOf(frames, 0x0C3A).size() == 3; }));
     std::vector<Bytes> saves = MetaRequests(0x0C3A);
@@ -352,14 +350,14 @@ TEST_F(VupDetailsProgramTest, OwnDetailsArriveFillThePagesAndChangesGoBackPageBy
     // Opened again, the network's values come back over the edits; storing
     // them unchanged sends nothing.
     OwnDialog again(Program().MainWindow(), account_);
-    again.script = [&](OwnDialog& d) {
+    again.script = Guarded<OwnDialog>([&](OwnDialog& d) {
         ASSERT_TRUE(RunUntil([&] { return Setting(u"Vup: home city") == "Berlin"; }, 5000));
         ASSERT_TRUE(RunUntil([&] { return Setting(u"Vup: interest keys3").empty(); }, 5000));
         PostMessageW(d.GetHwnd(), CDetailsDialog::kReloadMessage, static_cast<WPARAM>(account_), 0);
         jux::test::RunUntilIdle();
         EXPECT_EQ(Item(d.PageWindow(1), 1008), u"Berlin");
         d.Command(IDOK);
-    };
+    });
     again.DoModal();
     jux::test::RunFor(300);
     EXPECT_EQ(MetaRequests(0x0C3A).size(), 3u);
@@ -372,7 +370,7 @@ TEST_F(VupDetailsProgramTest, OfflineTheOwnDetailsAreShownButOnlyTheNoteCanChang
     const short unknownCountry = 4242;
     Protocols().SetAccountWord(account_, CJuxString(u"Vup: home country code"), &unknownCountry);
     OwnDialog dialog(Program().MainWindow(), account_);
-    dialog.script = [&](OwnDialog& d) {
+    dialog.script = Guarded<OwnDialog>([&](OwnDialog& d) {
         HWND general = d.PageWindow(0);
         EXPECT_EQ(Item(general, 1003), u"Ann");
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(general, 1003)));
@@ -386,7 +384,7 @@ TEST_F(VupDetailsProgramTest, OfflineTheOwnDetailsAreShownButOnlyTheNoteCanChang
         SetDlgItemTextW(about, kNote, u"my own note");
         Shot("own_offline");
         d.Command(IDOK);
-    };
+    });
     dialog.DoModal();
     EXPECT_EQ(Setting(u"Vup: notes"), "my own note");
     EXPECT_EQ(Setting(u"Vup: nick name"), "Ann");
@@ -401,7 +399,7 @@ TEST_F(VupDetailsProgramTest, AnEditThatCanNoLongerBeSentIsRefusedWithTheReason)
     ASSERT_NO_FATAL_FAILURE(GoOnline());
     OwnDialog dialog(Program().MainWindow(), account_);
     bool refused = false;
-    dialog.script = [&](OwnDialog& d) {
+    dialog.script = Guarded<OwnDialog>([&](OwnDialog& d) {
         ASSERT_TRUE(RunUntil([&] { return Setting(u"Vup: about") == "Hello there"; }, 5000));
         PostMessageW(d.GetHwnd(), CDetailsDialog::kReloadMessage, static_cast<WPARAM>(account_), 0);
         jux::test::RunUntilIdle();
@@ -416,7 +414,7 @@ TEST_F(VupDetailsProgramTest, AnEditThatCanNoLongerBeSentIsRefusedWithTheReason)
         d.Command(IDOK);  // refused: the dialog stays
         EXPECT_EQ(d.CurrentTab(), 0);
         d.Command(IDCANCEL);
-    };
+    });
     dialog.DoModal();
     EXPECT_TRUE(refused);
     EXPECT_EQ(Setting(u"Vup: nick name"), "Ann");
@@ -453,7 +451,11 @@ TEST_F(VupDetailsProgramTest, ContactDetailsFromTheContactMenuShowOnTheReadOnlyP
         // The program reloads the open dialog when the details arrive.
         HWND nick = nullptr;
         RunUntil([&] { return (nick = jux::test::FindWindowByText(u"Bobby", u"EDIT")) != nullptr; }, 5000);
-        ASSERT_TRUE(nick);
+        if (!nick) {
+            ADD_FAILURE() << "the details never showed";
+            jux::test::PressKey(VK_TSOFT2);
+            return;
+        }
         HWND dialogWindow = GetParent(GetParent(nick));
         auto page = [&](int uniqueLabel) {
             for (const auto& w : jux::test::ListWindows()) {
@@ -493,27 +495,32 @@ TEST_F(VupDetailsProgramTest, ContactPagesAndAContactShownUnderItsNumberTakesIts
     const int carl = Contact("20003");
     ASSERT_NE(carl, 0);
     ContactDialog carlDialog(Program().MainWindow(), carl);
-    carlDialog.script = [&](ContactDialog& d) {
+    carlDialog.script = Guarded<ContactDialog>([&](ContactDialog& d) {
         ASSERT_TRUE(RunUntil([&] { return Property(carl, u"Vup: nick name") == "Carl"; }, 5000));
         d.Command(IDCANCEL);
-    };
+    });
     carlDialog.DoModal();
     EXPECT_TRUE(RunUntil([&] { return Contact("Carl") == carl; }, 5000));
 
     // The own number in the list: its details are the account's too.
     const int me = Contact("Me");
     ContactDialog meDialog(Program().MainWindow(), me);
-    meDialog.script = [&](ContactDialog& d) {
+    meDialog.script = Guarded<ContactDialog>([&](ContactDialog& d) {
         EXPECT_TRUE(RunUntil([&] { return Property(me, u"Vup: about") == "Hello there"; }, 5000));
         EXPECT_TRUE(RunUntil([&] { return Setting(u"Vup: about") == "Hello there"; }, 5000));
+        PostMessageW(d.GetHwnd(), CDetailsDialog::kReloadMessage, static_cast<WPARAM>(me), 0);
+        jux::test::RunUntilIdle();
+        EXPECT_EQ(Item(d.PageWindow(5), 1032), Str(CTime::FromLocal(1990, 5, 17).GetShortDateOnlyString()));
+        EXPECT_EQ(Item(d.PageWindow(5), 1029), u"36");
+        EXPECT_EQ(Item(d.PageWindow(5), 1022), u"English;German");
         d.Command(IDCANCEL);
-    };
+    });
     meDialog.DoModal();
     EXPECT_EQ(Property(me, ContactList::Keys::Alias), "Me");
 
     const int bob = Contact("Bob");
     ContactDialog dialog(Program().MainWindow(), bob);
-    dialog.script = [&](ContactDialog& d) {
+    dialog.script = Guarded<ContactDialog>([&](ContactDialog& d) {
         ASSERT_EQ(d.PageCount(), 9);
         ASSERT_TRUE(RunUntil([&] { return Property(bob, u"Vup: about") == "Hi"; }, 5000));
         PostMessageW(d.GetHwnd(), CDetailsDialog::kReloadMessage, static_cast<WPARAM>(bob), 0);
@@ -525,7 +532,7 @@ TEST_F(VupDetailsProgramTest, ContactPagesAndAContactShownUnderItsNumberTakesIts
             Shot("contact_" + std::to_string(i));
         }
         d.Command(IDCANCEL);
-    };
+    });
     dialog.DoModal();
 }
 

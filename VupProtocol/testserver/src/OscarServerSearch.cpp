@@ -77,6 +77,9 @@ std::vector<Bytes> SearchReplies(uint32_t owner, const Bytes& request, const std
         return {};
     const uint16_t metaSequence = Le16(request, 8);
     const uint16_t subtype = Le16(request, 10);
+    // Other requests (details, saves) are no search.
+    if (subtype != 0x0569 && subtype != 0x0573 && subtype != 0x055F)
+        return {};
     std::map<uint16_t, Bytes> tlvs = SearchTlvs(request, 12);
     std::vector<const FoundUser*> found;
     for (const auto& [number, user] : directory) {
