@@ -177,7 +177,7 @@ protected:
         display.reset();
     }
 
-    void Launch(ProgramCopy& copy)
+    void Launch(ProgramCopy& copy, bool firstStart = false)
     {
         std::vector<std::string> env = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + copy.AudioFile(),
                                         "JUX_SCREEN=240x320@96", "LSAN_OPTIONS=suppressions=" JUX_LSAN_SUPP};
@@ -189,7 +189,88 @@ protected:
             env.push_back("JUX_HEADLESS=1");
         }
         ASSERT_TRUE(copy.Launch(env));
-        ASSERT_TRUE(copy.StartProgram());
+        // The first start has no account: the preferences open at Accounts.
+        ASSERT_TRUE(copy.StartProgram(firstStart));
+    }
+
+    // A visible window of the class with that text, in "windows" lines.
+    static bool Shows(const std::string& windows, const std::string& className, const std::string& text)
+    {
+        for (const std::string& line : Lines(windows)) {
+            std::istringstream in(line);
+            std::string cls, visible, rect;
+            in >> cls >> visible >> rect;
+            std::string rest;
+            std::getline(in, rest);
+            if (visible == "1" && rest == " " + text && Lower(cls) == className)
+                return true;
+        }
+        return false;
+    }
+
+    static std::string Lower(std::string text)
+    {
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    }
+
+    void Expect(ProgramCopy& copy, const std::string& className, const std::string& text)
+    {
+        std::string last;
+        ASSERT_TRUE(copy.Until("windows", [&](const std::string& w) { return Shows(w, className, text); }, 20000,
+                               &last)) << "no " << className << " \"" << text << "\" in\n" << last;
+    }
+
+    void Do(ProgramCopy& copy, const std::string& command)
+    {
+        ASSERT_EQ(copy.Ask(command), "") << command;
+    }
+
+    // The user's way: the preferences' Accounts page adds a Jabber and a Vup
+    // account and opens the settings of each, where the fields are typed in.
+    void AddAccountsThroughPreferences(ProgramCopy& copy, const User& user)
+    {
+        ASSERT_NO_FATAL_FAILURE(Expect(copy, "button", "Add"));
+        Shot(copy, user, "preferences");
+        Do(copy, "choose Jabber");
+        Do(copy, "button Add");
+        ASSERT_TRUE(copy.Until("accounts", [](const std::string& a) { return Has(a, "Jabber"); }));
+        Do(copy, "button Settings");
+        ASSERT_NO_FATAL_FAILURE(Expect(copy, "static", "Account"));
+        Do(copy, "field Account = " + std::string(user.jabber));
+        Do(copy, "field Password = " + std::string(user.password));
+        Do(copy, "check Save password");
+        Do(copy, "field Server = localhost");
+        Shot(copy, user, "jabber_account");
+        Do(copy, "tab 1");
+        Do(copy, "check Manually specify connection host");
+        Do(copy, "field Server = 127.0.0.1");
+        Do(copy, "field Port = " + std::to_string(ejabberd->Port()));
+        Shot(copy, user, "jabber_expert");
+        Do(copy, "key ok");
+        ASSERT_TRUE(copy.Until("accounts", [&](const std::string& a) { return Has(a, Jid(user) + " Jabber"); }))
+            << copy.Ask("accounts");
+        Do(copy, "choose Vup");
+        Do(copy, "button Add");
+        ASSERT_TRUE(copy.Until("accounts", [](const std::string& a) { return Has(a, "Vup"); }));
+        Do(copy, "button Settings");
+        ASSERT_NO_FATAL_FAILURE(Expect(copy, "static", "Vup# / E-mail"));
+        Do(copy, "field Vup# / E-mail = " + std::string(user.vup));
+        Do(copy, "field Password = " + std::string(user.password));
+        Do(copy, "check Save password");
+        Shot(copy, user, "vup_account");
+        Do(copy, "tab 1");
+        Do(copy, "uncheck Move servers");  // host and port of one's own choice
+        Do(copy, "field Host = 127.0.0.1");
+        Do(copy, "field Port = " + std::to_string(oscar->Port()));
+        Shot(copy, user, "vup_connection");
+        Do(copy, "key ok");
+        ASSERT_TRUE(copy.Until("accounts", [&](const std::string& a) { return Has(a, std::string(user.vup) + " Vup"); }))
+            << copy.Ask("accounts");
+        Shot(copy, user, "accounts");
+        Do(copy, "key ok");
+        ASSERT_TRUE(copy.Until("windows", [](const std::string& w) { return !Shows(w, "button", "Add"); }));
     }
 
     // Each copy's screen after a step, as 07_a_message.png.
@@ -246,13 +327,12 @@ protected:
         return std::any_of(samples.begin(), samples.end(), [](char b) { return b != 0; });
     }
 
-    void GoOnline(ProgramCopy& copy, const User& user, const User& other)
+    // The status bar's first button, then "Online": every account logs in.
+    void GoOnline(ProgramCopy& copy)
     {
-        ASSERT_EQ(copy.Ask("status all 2"), "");
+        ASSERT_EQ(copy.Ask("statusbar Online"), "");
         std::string last;
         ASSERT_TRUE(copy.Until("accounts", AllOnline, 30000, &last)) << last;
-        (void)user;
-        (void)other;
     }
 
     inline static std::unique_ptr<VirtualDisplay> display;
@@ -266,25 +346,16 @@ TEST_F(SystemTest, TwoCopiesChatOnBothNetworksAndKeepEverythingAcrossARestart)
 {
     ProgramCopy a;
     ProgramCopy b;
-    ASSERT_NO_FATAL_FAILURE(Launch(a));
-    ASSERT_NO_FATAL_FAILURE(Launch(b));
-    Shot(a, kAlice, "started");
+    ASSERT_NO_FATAL_FAILURE(Launch(a, true));
+    ASSERT_NO_FATAL_FAILURE(Launch(b, true));
 
-    // Accounts.
-    const std::string jabberPort = std::to_string(ejabberd->Port());
-    const std::string vupPort = std::to_string(oscar->Port());
-    for (auto [copy, user] : {std::pair{&a, &kAlice}, std::pair{&b, &kBob}}) {
-        std::string reply = copy->Ask(std::string("add jabber ") + user->jabber + " " + user->password +
-                                      " localhost 127.0.0.1 " + jabberPort);
-        ASSERT_FALSE(Has(reply, "err")) << reply;
-        reply = copy->Ask(std::string("add vup ") + user->vup + " " + user->password + " 127.0.0.1 " + vupPort);
-        ASSERT_FALSE(Has(reply, "err")) << reply;
-        Shot(*copy, *user, "accounts");
-    }
+    // Accounts, through the preferences that the first start opens.
+    ASSERT_NO_FATAL_FAILURE(AddAccountsThroughPreferences(a, kAlice));
+    ASSERT_NO_FATAL_FAILURE(AddAccountsThroughPreferences(b, kBob));
 
     // Log-in: both accounts of both copies online, each sees the other online.
-    ASSERT_NO_FATAL_FAILURE(GoOnline(a, kAlice, kBob));
-    ASSERT_NO_FATAL_FAILURE(GoOnline(b, kBob, kAlice));
+    ASSERT_NO_FATAL_FAILURE(GoOnline(a));
+    ASSERT_NO_FATAL_FAILURE(GoOnline(b));
     ASSERT_TRUE(oscar->WaitFor([](const std::vector<CScriptedOscarServer::Frame>& frames) {
         std::set<std::string> ready;
         for (const auto& f : frames) {

@@ -75,8 +75,9 @@ JabberHarness::JabberHarness()
 JabberHarness::~JabberHarness()
 {
     m_protocols.reset();
-    m_list.reset();
+    // The queue goes before the list its handler reads.
     m_services.DestroyQueue(m_queue);
+    m_list.reset();
     m_network.reset();
     m_settings.reset();
     std::error_code ignored;

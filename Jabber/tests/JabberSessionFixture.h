@@ -75,7 +75,9 @@ protected:
         std::string bind = ReadIq("<iq type='set' id='(ID)'><bind xmlns='urn:ietf:params:xml:ns:xmpp-bind'>"
                                   "<resource>Jux PDA</resource></bind></iq>");
         // Answers with a wrong id or from someone else are not taken.
-        server.Send("<iq type='result' id='" + bind.substr(0, bind.size() - 1) + "0'/>");
+        std::string wrong = bind;
+        wrong.back() = wrong.back() == '0' ? '1' : '0';
+        server.Send("<iq type='result' id='" + wrong + "'/>");
         server.Send("<iq type='result' id='" + bind + "' from='eve@evil.org'/>");
         server.Send("<iq type='result' id='" + bind + "'><bind xmlns='urn:ietf:params:xml:ns:xmpp-bind'>"
                     "<jid>ann@example.org/Jux PDA</jid></bind></iq>");
@@ -83,7 +85,7 @@ protected:
                                      "</iq>");
         EXPECT_NE(session, bind);
         server.Send("<iq type='result' id='" + session + "' from='example.org'/>");
-        ASSERT_TRUE(harness.WaitForStatus(account, 2));
+        ASSERT_TRUE(harness.WaitForStatus(account, 2)) << ::testing::PrintToString(harness.Warnings());
     }
 
     ScriptedServer server;

@@ -537,10 +537,13 @@ void CContactListCtrl::OnMessageSent(CEventArg* second)
             item->sender = m_deps.messages->GetOwnName();
         item->timeText = CJuxString(u"(") + message.time.GetShortDateString() + CJuxString(u")");
         item->text = message.text;
-        PostChatItem(message.contact, item);
     }
+    // The history first: what a chat shows is in the history, whenever the
+    // program ends.
     if (m_deps.messages)
         m_deps.messages->SaveHistoryMessage(message.contact, 1, message.time.GetUnixTime(), message.text);
+    if (item)
+        PostChatItem(message.contact, item);
 }
 
 void CContactListCtrl::OnMessageReceived(int, CEventArg* second)
@@ -574,10 +577,11 @@ void CContactListCtrl::OnMessageReceived(int, CEventArg* second)
     bool hasChat = messages && messages->HasChat(contact);
     bool seen = hasChat && messages->IsInFront() && messages->GetCurrentContact() == contact;
     // While the message window is on screen a new chat opens behind the
-    // current one, its tab blinking; the history is written first so that
-    // the new tab does not show the message twice.
+    // current one, its tab blinking. The history is written before anything
+    // shows the message: a new tab then does not show it twice, and a
+    // program killed at any moment has every message it showed.
     bool background = !hasChat && messages && messages->IsShown();
-    if (background)
+    if (messages)
         messages->SaveHistoryMessage(contact, 0, message.time.GetUnixTime(), message.text);
     if (!seen) {
         PendingEntry entry;
@@ -615,8 +619,6 @@ void CContactListCtrl::OnMessageReceived(int, CEventArg* second)
             open->kind = -5;  // open the chat behind the current one
             PostChatItem(contact, open);
         }
-    } else if (messages) {
-        messages->SaveHistoryMessage(contact, 0, message.time.GetUnixTime(), message.text);
     }
     if (!seen) {
         CJuxLock lock(m_lock);

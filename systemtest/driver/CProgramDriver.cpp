@@ -7,11 +7,14 @@
 #include "CContactList.h"
 #include "CContactListCtrl.h"
 #include "CHistoryStore.h"
+#include "CJuxModalDialog.h"
 #include "CMD5.h"
 #include "CMessageWindow.h"
 #include "CNotificationsManager.h"
 #include "CProtocolsManager.h"
 #include "CSettingsManager.h"
+#include "CStatusToolbar.h"
+#include "CTabDialog.h"
 #include "ContactListEvents.h"
 #include "JabberSettings.h"
 #include "ProgramTestSupport.h"
@@ -98,7 +101,7 @@ CProgram& CProgramDriver::Program()
 bool CProgramDriver::AnswersFirst(const std::string& line) const
 {
     const Args args = Split(line);
-    return !args.empty() && (args[0] == "start" || args[0] == "click");
+    return !args.empty() && (args[0] == "start" || args[0] == "click" || args[0] == "button" || args[0] == "key");
 }
 
 // "starting", "running" (the main window is up) or "stopped".
@@ -126,7 +129,7 @@ std::string CProgramDriver::Execute(const std::string& line)
     if (command == "ping")
         return "ok";
     if (command == "start")
-        return Start();
+        return Start(args.size() == 2 && args[1] == "prefs");
     if (command == "state")
         return State();
     if (!m_run)
@@ -157,16 +160,48 @@ std::string CProgramDriver::Execute(const std::string& line)
         return Screenshot(args[1]);
     if ((command == "tap" || command == "click") && args.size() == 3)
         return Tap(args);
+    if (command == "choose") {
+        m_run->choose = Tail(line, 1);
+        return "ok";
+    }
+    if (command == "button" && args.size() >= 2)
+        return Button(Tail(line, 1));
+    if (command == "field" && args.size() >= 2) {
+        // field <label words...> = <text>
+        const std::string rest = Tail(line, 1);
+        const size_t at = rest.find(" = ");
+        return at == std::string::npos ? "err field <label> = <text>" : Field(rest.substr(0, at), rest.substr(at + 3));
+    }
+    if ((command == "check" || command == "uncheck") && args.size() >= 2)
+        return Check(Tail(line, 1), command == "check");
+    if (command == "tab" && args.size() == 2)
+        return Tab(std::stoi(args[1]));
+    if (command == "key" && args.size() == 2)
+        return Key(args[1]);
+    if (command == "windows")
+        return Windows();
+    if (command == "statusbar" && args.size() >= 2) {
+        // A tap on the status bar's first button (every account), then the
+        // status chosen by its text in the menu.
+        HWND toolbar = Program().StatusToolbar().Handle();
+        const auto buttons = ToolbarButtons(toolbar);
+        if (buttons.empty())
+            return "err no status bar";
+        m_run->choose = Tail(line, 1);
+        TapToolbarButton(toolbar, buttons.front().first);
+        m_run->choose.clear();
+        return "ok";
+    }
     if (command == "quit")
         return Quit();
     return "err unknown command: " + line;
 }
 
-std::string CProgramDriver::Start()
+std::string CProgramDriver::Start(bool preferences)
 {
     if (m_run)
         return "err started already";
-    m_run = std::make_unique<ProgramRun>(Text(m_dir));
+    m_run = std::make_unique<ProgramRun>(Text(m_dir), preferences);
     if (!m_run->Start()) {
         m_run.reset();
         return "err the program did not start";
@@ -174,6 +209,8 @@ std::string CProgramDriver::Start()
     return "ok";
 }
 
+// Accounts written straight into the settings (the benchmarks' quick way;
+// the system test types them into the preferences):
 // add jabber <user> <password> <server> <host> <port>
 // add vup <number> <password> <host> <port>
 std::string CProgramDriver::AddAccount(const Args& args)
@@ -404,6 +441,210 @@ std::string CProgramDriver::Tap(const Args& args)
     jux::test::Tap(std::stoi(args[1]), std::stoi(args[2]));
     jux::test::RunUntilIdle();
     return "ok";
+}
+
+namespace {
+
+std::u16string U16(const std::string& text)
+{
+    const CJuxString converted = Text(text);
+    return std::u16string(static_cast<const WCHAR*>(converted));
+}
+
+bool IsClass(const jux::test::WindowInfo& window, const char16_t* name)
+{
+    std::u16string lower;
+    for (char16_t c : window.className)
+        lower += (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+    return lower == name;
+}
+
+// The visible window of the class with that text, front-most first.
+const jux::test::WindowInfo* FindVisible(const std::vector<jux::test::WindowInfo>& windows, const char16_t* className,
+                                         const std::u16string& text)
+{
+    for (const auto& window : windows) {
+        if (window.visible && IsClass(window, className) && window.text == text)
+            return &window;
+    }
+    return nullptr;
+}
+
+// The visible control of the class on the label's row, on the label's
+// right (right = true) or left, nearest first.
+const jux::test::WindowInfo* Beside(const std::vector<jux::test::WindowInfo>& windows,
+                                    const jux::test::WindowInfo& label, const char16_t* className, bool right)
+{
+    const jux::test::WindowInfo* best = nullptr;
+    int bestDistance = 0;
+    for (const auto& window : windows) {
+        if (!window.visible || !IsClass(window, className) || window.parent != label.parent)
+            continue;
+        if (window.rect.bottom <= label.rect.top || window.rect.top >= label.rect.bottom)
+            continue;
+        int distance = right ? window.rect.left - label.rect.right : label.rect.left - window.rect.right;
+        if (distance < -2)
+            continue;
+        if (!best || distance < bestDistance) {
+            best = &window;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+void TapMiddle(const RECT& r)
+{
+    jux::test::Tap((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+}  // namespace
+
+std::string CProgramDriver::Button(const std::string& text)
+{
+    const auto windows = jux::test::ListWindows();
+    const jux::test::WindowInfo* button = FindVisible(windows, u"button", U16(text));
+    if (!button)
+        return "err no button " + text;
+    TapMiddle(button->rect);
+    return "ok";
+}
+
+namespace {
+
+// The visible control of the class right under the label, nearest first.
+const jux::test::WindowInfo* Below(const std::vector<jux::test::WindowInfo>& windows,
+                                   const jux::test::WindowInfo& label, const char16_t* className)
+{
+    const jux::test::WindowInfo* best = nullptr;
+    for (const auto& window : windows) {
+        if (!window.visible || !IsClass(window, className) || window.parent != label.parent)
+            continue;
+        if (window.rect.top < label.rect.bottom - 2 || window.rect.left >= label.rect.right ||
+            window.rect.right <= label.rect.left)
+            continue;
+        if (!best || window.rect.top < best->rect.top)
+            best = &window;
+    }
+    return best;
+}
+
+// The edit box of a field: right of its label or under it, alone or in a
+// combo box.
+HWND FieldEdit(const std::vector<jux::test::WindowInfo>& windows, const jux::test::WindowInfo& caption)
+{
+    for (const char16_t* className : {u"edit", u"combobox"}) {
+        const jux::test::WindowInfo* found = Beside(windows, caption, className, true);
+        if (!found)
+            found = Below(windows, caption, className);
+        if (!found)
+            continue;
+        if (IsClass(*found, u"edit"))
+            return found->hwnd;
+        for (const auto& child : windows) {
+            if (child.parent == found->hwnd && IsClass(child, u"edit"))
+                return child.hwnd;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// Taps the edit box, selects what it holds and types the text over it.
+std::string CProgramDriver::Field(const std::string& label, const std::string& text)
+{
+    const auto windows = jux::test::ListWindows();
+    const jux::test::WindowInfo* caption = FindVisible(windows, u"static", U16(label));
+    HWND edit = caption ? FieldEdit(windows, *caption) : nullptr;
+    if (!edit)
+        return "err no field " + label;
+    RECT r{};
+    GetWindowRect(edit, &r);
+    // A second tap when the first only closed an open drop-down list.
+    for (int tap = 0; tap < 2 && GetFocus() != edit; ++tap) {
+        TapMiddle(r);
+        jux::test::RunUntilIdle();
+    }
+    if (GetFocus() != edit)
+        return "err the field " + label + " did not take the focus";
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    jux::test::TypeText(U16(text));
+    jux::test::RunUntilIdle();
+    return "ok";
+}
+
+// Taps the box when it is not as wanted.
+std::string CProgramDriver::Check(const std::string& label, bool on)
+{
+    const auto windows = jux::test::ListWindows();
+    const jux::test::WindowInfo* caption = FindVisible(windows, u"static", U16(label));
+    const jux::test::WindowInfo* box = caption ? Beside(windows, *caption, u"button", false) : nullptr;
+    if (!box)
+        return "err no check box " + label;
+    const LRESULT wanted = on ? BST_CHECKED : BST_UNCHECKED;
+    if (SendMessageW(box->hwnd, BM_GETCHECK, 0, 0) == wanted)
+        return "ok";
+    TapMiddle(box->rect);
+    jux::test::RunUntilIdle();
+    if (SendMessageW(box->hwnd, BM_GETCHECK, 0, 0) != wanted) {
+        const RECT& r = box->rect;
+        return "err the check box " + label + " did not change at " + std::to_string(r.left) + "," +
+               std::to_string(r.top) + "," + std::to_string(r.right) + "," + std::to_string(r.bottom);
+    }
+    return "ok";
+}
+
+// Taps the tab in the strip of the tabbed sheet in front.
+std::string CProgramDriver::Tab(int index)
+{
+    HWND front = GetActiveWindow();
+    auto* dialog = dynamic_cast<CTabDialog*>(reinterpret_cast<CJuxModalDialog*>(GetWindowLongPtrW(front, GWLP_USERDATA)));
+    if (!dialog || index < dialog->FirstVisibleTab() || index >= dialog->PageCount())
+        return "err no tab " + std::to_string(index);
+    const RECT& strip = dialog->StripRect();
+    int x = strip.left;
+    for (int i = dialog->FirstVisibleTab(); i < index; ++i)
+        x += dialog->TabWidth(i);
+    POINT middle{x + dialog->TabWidth(index) / 2, (strip.top + strip.bottom) / 2};
+    ClientToScreen(front, &middle);
+    jux::test::Tap(middle.x, middle.y);
+    jux::test::RunUntilIdle();
+    return dialog->CurrentTab() == index ? "ok" : "err the tab did not change";
+}
+
+// soft1, soft2, enter, or ok (the title bar's OK of the dialog in front).
+std::string CProgramDriver::Key(const std::string& name)
+{
+    if (name == "ok") {
+        HDC screen = GetDC(nullptr);
+        const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+        ReleaseDC(nullptr, screen);
+        jux::test::Tap(GetSystemMetrics(SM_CXSCREEN) - 10 * dpi / 96, 10 * dpi / 96);
+        return "ok";
+    }
+    const UINT key = name == "soft1" ? VK_TSOFT1 : name == "soft2" ? VK_TSOFT2 : name == "enter" ? VK_RETURN : 0;
+    if (!key)
+        return "err no key " + name;
+    jux::test::PressKey(key);
+    return "ok";
+}
+
+// "<class> <visible> <left>,<top>,<right>,<bottom> <text>[ disabled][ checked]"
+// per window.
+std::string CProgramDriver::Windows()
+{
+    std::string out;
+    for (const auto& window : jux::test::ListWindows()) {
+        const RECT& r = window.rect;
+        std::string state = IsWindowEnabled(window.hwnd) ? "" : " disabled";
+        if (IsClass(window, u"button") && SendMessageW(window.hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED)
+            state += " checked";
+        out += Utf8(window.className) + " " + (window.visible ? "1" : "0") + " " + std::to_string(r.left) + "," +
+               std::to_string(r.top) + "," + std::to_string(r.right) + "," + std::to_string(r.bottom) + " " +
+               Utf8(window.text) + state + "\n";
+    }
+    return "ok " + EscapeLine(out);
 }
 
 std::string CProgramDriver::Quit()

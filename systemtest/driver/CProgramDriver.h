@@ -30,7 +30,7 @@ public:
 
 private:
     using Args = std::vector<std::string>;
-    std::string Start();
+    std::string Start(bool preferences);
     std::string AddAccount(const Args& args);
     std::string SetStatus(const Args& args);
     std::string Accounts();
@@ -45,6 +45,15 @@ private:
     std::string Screenshot(const std::string& path);
     std::string Tap(const Args& args);
     std::string State();
+    // The user's controls in whatever window is in front: a button by its
+    // text, the edit box right of a label, the check box left of a label, a
+    // tab of a tabbed sheet, a soft key or the title bar's OK.
+    std::string Button(const std::string& text);
+    std::string Field(const std::string& label, const std::string& text);
+    std::string Check(const std::string& label, bool on);
+    std::string Tab(int index);
+    std::string Key(const std::string& name);
+    std::string Windows();
     std::string Quit();
 
     CProgram& Program();

@@ -168,9 +168,9 @@ bool ProgramCopy::Until(const std::string& command, const std::function<bool(con
     }
 }
 
-bool ProgramCopy::StartProgram(int ms)
+bool ProgramCopy::StartProgram(bool preferences, int ms)
 {
-    return Ask("start", ms) == "" && Until("state", [](const std::string& state) { return state == "running"; }, ms);
+    return Ask(preferences ? "start prefs" : "start", ms) == "" && Until("state", [](const std::string& state) { return state == "running"; }, ms);
 }
 
 bool ProgramCopy::Quit()

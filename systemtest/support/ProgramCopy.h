@@ -29,8 +29,9 @@ public:
     // Asks again until done(payload) holds; the last payload in *last.
     bool Until(const std::string& command, const std::function<bool(const std::string&)>& done, int ms = 20000,
                std::string* last = nullptr);
-    // Starts the program in the driver and waits for its main window.
-    bool StartProgram(int ms = 60000);
+    // Starts the program in the driver and waits for its main window; with
+    // preferences, they open at start when there is no account.
+    bool StartProgram(bool preferences = false, int ms = 60000);
     // Quits through the program's own shut-down; true when the driver ended.
     bool Quit();
     void Kill();

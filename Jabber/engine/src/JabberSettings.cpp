@@ -3,31 +3,10 @@
 #include <cstring>
 #include <vector>
 
+#include "CProtectedText.h"
 #include "CProtocolsManager.h"
 #include "CServicesManager.h"
 #include "ServiceGuids.h"
-#include "wincrypt.h"
-
-namespace {
-
-bool Protect(const CJuxString& password, std::vector<BYTE>& stored)
-{
-    unsigned char* utf8 = password.GetBuffer(65001);
-    if (!utf8)
-        return false;
-    DATA_BLOB in{static_cast<DWORD>(std::strlen(reinterpret_cast<char*>(utf8))), utf8};
-    DATA_BLOB out{};
-    bool ok = CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out) != FALSE;
-    std::memset(utf8, 0, in.cbData);
-    password.FreeBuffer(utf8);
-    if (ok) {
-        stored.assign(out.pbData, out.pbData + out.cbData);
-        CryptFreeDataBlob(&out);
-    }
-    return ok;
-}
-
-}  // namespace
 
 CProtocolsManager* JabberSettings::Manager() const
 {
@@ -91,19 +70,13 @@ CJuxString JabberSettings::GetPassword() const
     unsigned got = static_cast<unsigned>(size);
     if (!manager->GetAccountBinary(m_account, key, stored.data(), &got))
         return CJuxString();
-    DATA_BLOB in{got, stored.data()};
-    DATA_BLOB out{};
-    if (CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) {
-        CJuxString password(reinterpret_cast<const char*>(out.pbData), static_cast<int>(out.cbData), 65001);
-        std::memset(out.pbData, 0, out.cbData);
-        CryptFreeDataBlob(&out);
-        return password;
-    }
-    // A value from before protection: taken as text and stored protected.
-    CJuxString text(reinterpret_cast<const char*>(stored.data()), static_cast<int>(got), 65001);
+    bool plain = false;
+    CJuxString password = CProtectedText::Unprotect(stored.data(), static_cast<int>(got), &plain);
     std::memset(stored.data(), 0, stored.size());
-    SetPassword(text);
-    return text;
+    // A value from before protection is stored protected at once.
+    if (plain)
+        SetPassword(password);
+    return password;
 }
 
 void JabberSettings::SetPassword(const CJuxString& value) const
@@ -118,7 +91,7 @@ void JabberSettings::SetPassword(const CJuxString& value) const
         return;
     }
     std::vector<BYTE> stored;
-    if (!Protect(value, stored))
+    if (!CProtectedText::Protect(value, stored))
         return;  // never stored in the clear
     int size = static_cast<int>(stored.size());
     manager->SetAccountBinary(m_account, key, stored.data(), &size);

@@ -15,9 +15,11 @@
 #include "CAccountOptionsSheet.h"
 #include "CEventArgInt.h"
 #include "CEventsClient.h"
+#include "CProtectedText.h"
 #include "CProtocolsManager.h"
 #include "CServicesManager.h"
 #include "CSettingsManager.h"
+#include "AccountSheetScript.h"
 #include "DialogTestSupport.h"
 #include "JabberSettings.h"
 #include "ServiceGuids.h"
@@ -39,25 +41,8 @@ std::u16string Str(const CJuxString& s) { return std::u16string(s.GetUnits() ? s
 
 void Click(HWND page, int id) { SendMessageW(GetDlgItem(page, id), BM_CLICK, 0, 0); }
 
-class ScriptedSheet : public dialogtest::Scripted<CAccountOptionsSheet, ScriptedSheet> {
-public:
-    ScriptedSheet(int account, std::function<void(ScriptedSheet&)> run) : Scripted(nullptr, account)
-    {
-        script = std::move(run);
-    }
-};
-
-// Counts the manager's "Account changed".
-class ChangeCounter : public CEventsClient {
-public:
-    int OnEvent(const JUX_GUID&, const CJuxString& name, CEventArg*, CEventArg*) override
-    {
-        if (name == CJuxString(u"Account changed"))
-            ++changes;
-        return 0;
-    }
-    std::atomic<int> changes{0};
-};
+using dialogtest::ChangeCounter;
+using dialogtest::ScriptedSheet;
 
 class JabberPagesTest : public dialogtest::DialogTest {
 protected:
@@ -205,6 +190,45 @@ TEST_F(JabberPagesTest, StoredPasswordIsMaskedKeptAndCleared)
     jux::test::RunFor(100);
     EXPECT_EQ(m_counter.changes.load(), changes);
     EXPECT_EQ(Str(JabberSettings(&m_services, m_account).GetPassword()), u"");
+}
+
+// The stored password is the program's protected form; an older plain one is
+// protected as soon as it is read, and a value that is neither (its key is
+// gone) reads as no password and stays as it was.
+TEST_F(JabberPagesTest, StoredPasswordFromBeforeProtectionIsProtectedWhenRead)
+{
+    auto stored = [&] {
+        int size = 0;
+        std::string bytes;
+        if (m_protocols->GetAccountValueSize(m_account, CJuxString(JabberKeys::Password), &size) && size > 0) {
+            bytes.resize(static_cast<size_t>(size));
+            unsigned got = static_cast<unsigned>(size);
+            m_protocols->GetAccountBinary(m_account, CJuxString(JabberKeys::Password), bytes.data(), &got);
+        }
+        return bytes;
+    };
+    auto store = [&](const std::string& bytes) {
+        int size = static_cast<int>(bytes.size());
+        m_protocols->SetAccountBinary(m_account, CJuxString(JabberKeys::Password), bytes.data(), &size);
+    };
+    JabberSettings settings(&m_services, m_account);
+
+    settings.SetPassword(CJuxString(u"pa\u00dfword"));
+    std::string sealed = stored();
+    EXPECT_EQ(Str(CProtectedText::Unprotect(reinterpret_cast<const BYTE*>(sealed.data()),
+                                            static_cast<int>(sealed.size()))),
+              u"pa\u00dfword");
+
+    store("legacy");
+    EXPECT_EQ(Str(settings.GetPassword()), u"legacy");
+    sealed = stored();
+    EXPECT_EQ(sealed.find("legacy"), std::string::npos);
+    EXPECT_EQ(Str(settings.GetPassword()), u"legacy");
+
+    const std::string lost("\x01\x02\xff\x00\x7f", 5);
+    store(lost);
+    EXPECT_EQ(Str(settings.GetPassword()), u"");
+    EXPECT_EQ(stored(), lost);
 }
 
 }  // namespace

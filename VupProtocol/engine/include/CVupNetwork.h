@@ -4,7 +4,7 @@
 
 #include "IVupNetwork.h"
 
-class NetworkServiceTable;
+class CNetworkManager;
 namespace Services {
 class CServicesManager;
 }
@@ -24,7 +24,7 @@ public:
     int BytesAvailable(CNetConnection* connection) override;
 
 private:
-    NetworkServiceTable* Service();
+    CNetworkManager* Service();
 
     Services::CServicesManager* m_services;
 };

@@ -30,3 +30,11 @@ inline void ConfigureScriptedVupAccount(CProtocolsManager& protocols, int accoun
     const char off = 0;
     protocols.SetAccountByte(account, CJuxString(u"Move servers"), &off);
 }
+
+// The same with the number and password as narrow text (numbers are ASCII).
+inline void ConfigureVupAccount(CProtocolsManager* protocols, int account, int port,
+                                const std::string& name = "10001", const std::string& password = "secret")
+{
+    const std::u16string number(name.begin(), name.end());
+    ConfigureScriptedVupAccount(*protocols, account, port, number.c_str(), password.c_str());
+}

@@ -104,7 +104,8 @@ protected:
     void TearDown() override
     {
         protocols.reset();
-        RequestTo(*second, Protocols::Events::Destroy);
+        if (second)
+            RequestTo(*second, Protocols::Events::Destroy);
         second.reset();
         secondManager.reset();
         VupContacts::TearDown();
@@ -226,6 +227,8 @@ TEST_F(VupRelay, StatusExtendedStatusInvisibilityAndPrivacyReachTheOtherAccount)
     EXPECT_TRUE(std::equal(xs.begin(), xs.end(), location.back().data.end() - 16)) << "the picture's GUID comes last";
     second->SetXStatus(0);
     EXPECT_TRUE(WaitUntil([&] { return StatusOf(kAccount, "20002").icons == Icons{{6, 16}}; }));
+    const auto fixed = SentBy("20002", "02/04").back().data;
+    EXPECT_EQ(fixed.size(), 10u + 4 + 6 * 16) << "the six fixed capabilities only";
 
     // Invisible: the server shows Bob offline to Ann.
     RequestTo(*second, Protocols::Events::SetStatus, new CEventArgInt(3));

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "CJuxString.h"
+#include "DlgPageInfo.h"
 
 namespace VupPageControls {
 
@@ -17,5 +18,7 @@ void SetText(HWND dialog, int control, const CJuxString& text);
 bool IsChecked(HWND dialog, int control);
 void Check(HWND dialog, int control, bool on);
 void Enable(HWND dialog, std::initializer_list<int> controls, bool enable);
+// A page's refused store: the message shown and the control to fix.
+DlgPageResult Refused(const char16_t* message, int control);
 
 }  // namespace VupPageControls

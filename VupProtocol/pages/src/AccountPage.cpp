@@ -2,10 +2,10 @@
 // and the password, of which only the digest is stored.
 #include <cstring>
 
-#include "CVupPlugin.h"
 #include "ProtocolStatus.h"
 #include "VupAccount.h"
 #include "VupOptionsPages.h"
+#include "VupPageExchange.h"
 #include "VupPageControls.h"
 #include "VupPageIds.h"
 
@@ -16,15 +16,6 @@ using namespace VupPageControls;
 constexpr int kMaxName = 255;
 // The placeholder's length: a longer text cannot be it.
 constexpr int kMaxPasswordText = 14;
-
-DlgPageResult Failed(const char16_t* message, int control)
-{
-    DlgPageResult result;
-    result.failed = true;
-    result.message = CJuxString(message);
-    result.focusControl = control;
-    return result;
-}
 
 void ShowPasswordText(HWND page, bool show)
 {
@@ -69,7 +60,7 @@ void Fill(HWND page, VupAccount& account)
 DlgPageResult Validate(HWND page, CJuxString& name)
 {
     if (VupOptionsPages::NormalizeAccountId(Text(page, IDC_VUP_ACCOUNT, kMaxName), name) < 0)
-        return Failed(u"Not valid Vup number or E-mail", IDC_VUP_ACCOUNT);
+        return Refused(u"Not valid Vup number or E-mail", IDC_VUP_ACCOUNT);
     return DlgPageResult{};
 }
 
@@ -95,18 +86,7 @@ void Store(HWND page, VupAccount& account, const CJuxString& name)
 
 DlgPageResult AccountPageExchange(HWND page, int direction, int accountNo)
 {
-    VupAccount* account = CVupPlugin::Instance().FindAccount(accountNo);
-    if (!account)
-        return DlgPageResult{};
-    if (direction == kDlgPageLoad) {
-        Fill(page, *account);
-        return DlgPageResult{};
-    }
-    CJuxString name;
-    DlgPageResult result = Validate(page, name);
-    if (!result.failed && direction == kDlgPageStore)
-        Store(page, *account, name);
-    return result;
+    return VupPageExchange::WithAccount<CJuxString>(page, direction, accountNo, Fill, Validate, Store);
 }
 
 int AccountPageCommand(HWND page, int id, int code, LPARAM)

@@ -1,8 +1,8 @@
 // The "Connection" page: the login server and port, server rotation,
 // keep-alive, list loading and the privacy auto-switch.
-#include "CVupPlugin.h"
 #include "VupAccount.h"
 #include "VupOptionsPages.h"
+#include "VupPageExchange.h"
 #include "VupPageControls.h"
 #include "VupPageIds.h"
 #include "VupServers.h"
@@ -13,15 +13,6 @@ using namespace VupPageControls;
 
 constexpr int kMaxHost = 255;
 constexpr int kMaxPortText = 15;
-
-DlgPageResult Failed(const char16_t* message, int control)
-{
-    DlgPageResult result;
-    result.failed = true;
-    result.message = CJuxString(message);
-    result.focusControl = control;
-    return result;
-}
 
 // With "Move servers" on the built-in list is used, not the host and port.
 void FollowMoveServers(HWND page)
@@ -53,23 +44,29 @@ void Fill(HWND page, VupAccount& account)
     FollowMoveServers(page);
 }
 
-DlgPageResult Validate(HWND page, CJuxString& host, int& port)
+// The login server as the page holds it.
+struct Server {
+    CJuxString host;
+    int port = 0;
+};
+
+DlgPageResult Validate(HWND page, Server& server)
 {
-    host = Text(page, IDC_VUP_HOST, kMaxHost);
-    if (host.GetLength() == 0)
-        return Failed(u"Not valid host name", IDC_VUP_HOST);
+    server.host = Text(page, IDC_VUP_HOST, kMaxHost);
+    if (server.host.GetLength() == 0)
+        return Refused(u"Not valid host name", IDC_VUP_HOST);
     // A port that does not fit 16 bits is refused, not cut.
-    port = VupOptionsPages::ParsePort(Text(page, IDC_VUP_PORT, kMaxPortText));
-    if (port == 0)
-        return Failed(u"Not valid host port", IDC_VUP_PORT);
+    server.port = VupOptionsPages::ParsePort(Text(page, IDC_VUP_PORT, kMaxPortText));
+    if (server.port == 0)
+        return Refused(u"Not valid host port", IDC_VUP_PORT);
     return DlgPageResult{};
 }
 
-void Store(HWND page, VupAccount& account, const CJuxString& host, int port)
+void Store(HWND page, VupAccount& account, const Server& server)
 {
     CVupAccountSettings& settings = account.Settings();
-    settings.SetServerName(host);
-    settings.SetServerPort(static_cast<WORD>(port));
+    settings.SetServerName(server.host);
+    settings.SetServerPort(static_cast<WORD>(server.port));
     settings.SetMoveServers(IsChecked(page, IDC_VUP_MOVE_SERVERS) ? 1 : 0);
     settings.SetKeepAlive(IsChecked(page, IDC_VUP_KEEP_ALIVE) ? 1 : 0);
     settings.SetLoadContactList(IsChecked(page, IDC_VUP_LOAD_LIST) ? 1 : 0);
@@ -80,19 +77,7 @@ void Store(HWND page, VupAccount& account, const CJuxString& host, int port)
 
 DlgPageResult ConnectionPageExchange(HWND page, int direction, int accountNo)
 {
-    VupAccount* account = CVupPlugin::Instance().FindAccount(accountNo);
-    if (!account)
-        return DlgPageResult{};
-    if (direction == kDlgPageLoad) {
-        Fill(page, *account);
-        return DlgPageResult{};
-    }
-    CJuxString host;
-    int port = 0;
-    DlgPageResult result = Validate(page, host, port);
-    if (!result.failed && direction == kDlgPageStore)
-        Store(page, *account, host, port);
-    return result;
+    return VupPageExchange::WithAccount<Server>(page, direction, accountNo, Fill, Validate, Store);
 }
 
 int ConnectionPageCommand(HWND page, int id, int code, LPARAM)

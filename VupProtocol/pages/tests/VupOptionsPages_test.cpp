@@ -21,6 +21,7 @@
 #include "CScriptedOscarServer.h"
 #include "CServicesManager.h"
 #include "CSettingsManager.h"
+#include "AccountSheetScript.h"
 #include "DialogTestSupport.h"
 #include "ServiceGuids.h"
 #include "VupPageIds.h"
@@ -37,25 +38,8 @@ void Click(HWND page, int id) { SendMessageW(GetDlgItem(page, id), BM_CLICK, 0, 
 bool Checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
 bool Enabled(HWND page, int id) { return IsWindowEnabled(GetDlgItem(page, id)) != 0; }
 
-class ScriptedSheet : public dialogtest::Scripted<CAccountOptionsSheet, ScriptedSheet> {
-public:
-    ScriptedSheet(int account, std::function<void(ScriptedSheet&)> run) : Scripted(nullptr, account)
-    {
-        script = std::move(run);
-    }
-};
-
-// Counts the manager's "Account changed".
-class ChangeCounter : public CEventsClient {
-public:
-    int OnEvent(const JUX_GUID&, const CJuxString& name, CEventArg*, CEventArg*) override
-    {
-        if (name == CJuxString(u"Account changed"))
-            ++changes;
-        return 0;
-    }
-    std::atomic<int> changes{0};
-};
+using dialogtest::ChangeCounter;
+using dialogtest::ScriptedSheet;
 
 class VupOptionsPagesTest : public dialogtest::DialogTest {
 protected:

@@ -8,7 +8,6 @@
 
 #include "CContactList.h"
 #include "CContactListCtrl.h"
-#include "CMD5.h"
 #include "CProgram.h"
 #include "CProtocolsManager.h"
 #include "CScriptedOscarServer.h"
@@ -17,8 +16,8 @@
 #include "ProgramTestSupport.h"
 #include "ServiceGuids.h"
 #include "VupPageIds.h"
+#include "VupProgramAccount.h"
 #include "jux/TestScreen.h"
-#include "wincrypt.h"
 
 namespace fs = std::filesystem;
 
@@ -65,23 +64,20 @@ protected:
         CProtocolsManager* protocols = Program().Protocols();
         account = protocols->AddAccount(VupProtocolGuid);
         ASSERT_NE(account, 0);
-        protocols->SetAccountString(account, CJuxString(u"Account name"), CJuxString(u"10001"));
-        BYTE digest[16];
-        CMD5::Hash("secret", 6, digest);
-        DATA_BLOB in{16, digest};
-        DATA_BLOB out{};
-        ASSERT_TRUE(CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out));
-        const int size = static_cast<int>(out.cbData);
-        protocols->SetAccountBinary(account, CJuxString(u"Account password"), out.pbData, &size);
-        CryptFreeDataBlob(&out);
-        protocols->SetAccountString(account, CJuxString(u"Server name"), CJuxString(u"127.0.0.1"));
-        const short port = static_cast<short>(server.Port());
-        protocols->SetAccountWord(account, CJuxString(u"Server port"), &port);
-        const char off = 0;
-        protocols->SetAccountByte(account, CJuxString(u"Move servers"), &off);
+        ConfigureVupAccount(protocols, account, server.Port());
         protocols->SetStatus(account, 2);
         ASSERT_TRUE(RunUntil([&] { return Find("40004") != 0 && Find("20002") != 0; }, 10000))
             << ::testing::PrintToString(server.FrameNames());
+        // The control shows the whole list before its items are chosen, so no
+        // late change moves the current item between a menu and its command.
+        CContactListCtrl* control = Program().ContactListCtrl();
+        ASSERT_TRUE(RunUntil([&] {
+            CJuxLock lock(control->TreeLock());
+            return control->FindByRef(CCLItem::Kind::Contact, Find("40004")) &&
+                   control->FindByRef(CCLItem::Kind::Contact, Find("20002")) &&
+                   control->FindByRef(CCLItem::Kind::Group, Find("Work", true));
+        }));
+        jux::test::RunFor(300);
     }
 
     CProgram& Program() { return run->Program(); }
@@ -104,26 +100,9 @@ protected:
         return 0;
     }
 
-    // Makes the item current and gives the command of its menu's entry.
     int MenuCommand(CCLItem::Kind kind, int id, const std::string& text)
     {
-        CContactListCtrl* control = Program().ContactListCtrl();
-        int command = 0;
-        RunUntil([&] {
-            {
-                CJuxLock lock(control->TreeLock());
-                if (CCLItem* item = control->FindByRef(kind, id))
-                    control->SetCurrentItem(item);
-            }
-            jux::test::RunUntilIdle();
-            CMainWindow& window = Program().Window();
-            for (const std::string& entry : DescribeMenu(window.GetRightSoftKeyMenu(window.MenuBar()))) {
-                if (entry.rfind(text + "#", 0) == 0)
-                    command = std::stoi(entry.substr(text.size() + 1));
-            }
-            return command != 0;
-        });
-        return command;
+        return ItemMenuCommand(Program(), kind, id, text);
     }
 
     // The service connection's frames of that name.

@@ -620,10 +620,10 @@ void CScriptedOscarServer::Close(Connection& c)
         return;
     close(c.fd);
     c.fd = -1;
-    if (c.service && c.online) {
+    // Offline to the others, unless the account has a newer session.
+    if (c.service && c.online && !Session(c.account))
         Broadcast(c);
-        c.online = false;
-    }
+    c.online = false;
     std::lock_guard<std::mutex> lock(m_lock);
     --m_open;
 }

@@ -197,6 +197,37 @@ TEST_F(ClPendingTest, OnlineAlertsOnlyAfterTheFirstMinuteOfTheConnection)
     EXPECT_TRUE(alerts.Take().empty()) << "no bubble while the account is offline";
 }
 
+// A program killed at any moment has in its history every message that its
+// chats showed: the history is written before the chat item is posted.
+TEST_F(ClPendingTest, MessagesReachTheHistoryBeforeTheChat)
+{
+    Fill();
+    messages.chats.insert(ann);
+    messages.current = ann;
+    messages.inFront = true;
+    messages.historyDelayMs = 300;
+    std::vector<std::string> log;
+    auto collect = [&](size_t count) {
+        for (int waited = 0; waited < 5000 && log.size() < count; waited += 20) {
+            jux::test::RunFor(20);  // the window takes its items as they come
+            for (std::string& line : messages.Take())
+                log.push_back(line);
+        }
+    };
+    Receive(ann, "in");
+    collect(2);
+    MessageRecord sent;
+    sent.contact = ann;
+    sent.messageId = 9;
+    sent.text = Text("out");
+    services->PostEvent(ctrl->GetQueueId(), ProtocolsGuid, CJuxString(u"Message sent"), new CEventArgInt(1),
+                        new CMessageEventArg(sent), false);
+    collect(4);
+    EXPECT_EQ(log, (std::vector<std::string>{"history " + N(ann) + " in in", "item " + N(ann) + " kind 0 image 22 ann: in",
+                                             "history " + N(ann) + " out out",
+                                             "item " + N(ann) + " kind 1 image 23 me: out"}));
+}
+
 TEST_F(ClPendingTest, SentMessagesAndAcksReachTheChat)
 {
     Fill();

@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include <cstdlib>
 #include <map>
@@ -198,6 +201,8 @@ public:
     CJuxString GetOwnName() override { return CJuxString(u"me"); }
     void SaveHistoryMessage(int contact, int direction, unsigned, const CJuxString& text) override
     {
+        // A slow disk: what the window shows meanwhile comes first in the log.
+        std::this_thread::sleep_for(std::chrono::milliseconds(historyDelayMs.load()));
         Log("history " + std::to_string(contact) + (direction ? " out " : " in ") + Utf8(text));
     }
     void ShowHistory(HWND, int contact) override { Log("history dialog " + std::to_string(contact)); }
@@ -211,6 +216,7 @@ public:
     std::set<int> chats;
     int current = 0;
     bool inFront = false;
+    std::atomic<int> historyDelayMs{0};
 
 private:
     void Log(const std::string& text)

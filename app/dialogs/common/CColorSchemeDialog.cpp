@@ -173,20 +173,21 @@ int CColorSchemeDialog::ChooseFile(bool open, CJuxString& path)
 
 void CColorSchemeDialog::RunSetCommand(int command)
 {
+    // A file that cannot be read whole changes nothing: it is read into a
+    // copy, not over the scheme.
+    COLORREF read[kEntries];
+    std::copy(m_colors, m_colors + kEntries, read);
     CJuxString path;
     switch (command) {
     case IDM_SCHEME_DEFAULT:
-        CAppearanceManager::ReadSkinColors(m_skin, m_colors);
+        if (CAppearanceManager::ReadSkinColors(m_skin, read))
+            std::copy(read, read + kEntries, m_colors);
         RepaintList();
         break;
     case IDM_SCHEME_LOAD:
         if (ChooseFile(true, path) == IDOK) {
-            // A bad file changes only the entries read before the fault:
-            // read into a copy and keep the scheme whole instead.
-            COLORREF loaded[kEntries];
-            std::copy(m_colors, m_colors + kEntries, loaded);
-            if (CAppearanceManager::ReadColorsFile(path, loaded))
-                std::copy(loaded, loaded + kEntries, m_colors);
+            if (CAppearanceManager::ReadColorsFile(path, read))
+                std::copy(read, read + kEntries, m_colors);
             RepaintList();
         }
         break;

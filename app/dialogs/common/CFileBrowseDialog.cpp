@@ -94,16 +94,8 @@ void CFileBrowseDialog::OnInitDialog()
     FillList();
     RebuildFolderList();
 
-    HWND name = Control(IDC_BROWSE_NAME);
-    if (!m_open) {
-        SendMessageW(name, EM_SETREADONLY, FALSE, 0);
-        SetWindowTextW(name, SelectedFilter().c_str());
-        SetFocus(name);
-        SetSaveKey(true);
-    }
-
     if (HMENU menu = Menu()) {
-        SetMenuItemLangText(menu, IDM_BROWSE_OPEN, m_open || !m_saveKey ? 214 : 227, m_open || !m_saveKey ? u"Open" : u"Save");
+        SetMenuItemLangText(menu, IDM_BROWSE_OPEN, 214, u"Open");
         SetMenuItemLangText(menu, IDM_BROWSE_UP, 228, u"Up One Level");
         SetMenuItemLangText(menu, IDM_BROWSE_REFRESH, 229, u"Refresh");
         SetMenuItemLangText(menu, IDM_BROWSE_SHOW_ALL, 230, u"Show All Files");
@@ -113,6 +105,16 @@ void CFileBrowseDialog::OnInitDialog()
         CheckMenuItem(menu, IDM_BROWSE_SHOW_ALL, MF_BYCOMMAND | (s_showAll ? MF_CHECKED : MF_UNCHECKED));
         CheckMenuRadioItem(menu, IDM_BROWSE_LIST_VIEW, IDM_BROWSE_DETAILS_VIEW,
                            s_view == kDetailsView ? IDM_BROWSE_DETAILS_VIEW : IDM_BROWSE_LIST_VIEW, MF_BYCOMMAND);
+    }
+
+    // In save mode the name is typed, starting from the filter's pattern,
+    // and the left key (with its menu item) saves.
+    HWND name = Control(IDC_BROWSE_NAME);
+    if (!m_open) {
+        SendMessageW(name, EM_SETREADONLY, FALSE, 0);
+        SetWindowTextW(name, SelectedFilter().c_str());
+        SetFocus(name);
+        SetSaveKey(true);
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "CProxyPassword.h"
+#include "CProtectedText.h"
 #include "CServicesManager.h"
 #include "CSettingsManager.h"
 #include "ServiceGuids.h"
@@ -150,12 +150,12 @@ void CNetworkManager::LoadProxySettings()
         unsigned length = static_cast<unsigned>(size);
         bool plain = false;
         if (store->ReadBinary(NetworkServiceGuid, CJuxString(u"Proxy password"), stored.data(), &length)) {
-            loaded.proxyPassword = CProxyPassword::Unprotect(stored.data(), static_cast<int>(length), &plain);
+            loaded.proxyPassword = CProtectedText::Unprotect(stored.data(), static_cast<int>(length), &plain);
         }
         // An older plain password is protected at once, not left in clear
         // until some later save.
         std::vector<BYTE> sealed;
-        if (plain && CProxyPassword::Protect(loaded.proxyPassword, sealed)) {
+        if (plain && CProtectedText::Protect(loaded.proxyPassword, sealed)) {
             int sealedSize = static_cast<int>(sealed.size());
             store->WriteBinary(NetworkServiceGuid, CJuxString(u"Proxy password"), sealed.data(), &sealedSize);
         }
@@ -180,7 +180,7 @@ void CNetworkManager::SaveProxySettings()
     store->WriteString(NetworkServiceGuid, CJuxString(u"Proxy login"), s.proxyLogin);
     std::vector<BYTE> stored;
     // A password that cannot be protected is not written; the stored one stays.
-    if (CProxyPassword::Protect(s.proxyPassword, stored)) {
+    if (CProtectedText::Protect(s.proxyPassword, stored)) {
         int size = static_cast<int>(stored.size());
         store->WriteBinary(NetworkServiceGuid, CJuxString(u"Proxy password"), stored.data(), &size);
     }

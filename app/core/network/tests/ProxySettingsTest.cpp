@@ -5,7 +5,7 @@
 
 #include "CNetworkManager.h"
 #include "CServicesManager.h"
-#include "CProxyPassword.h"
+#include "CProtectedText.h"
 #include "CSettingsManager.h"
 #include "NetTestPeers.h"
 #include "ServiceGuids.h"
@@ -119,5 +119,5 @@ TEST_F(ProxySettings, OlderPlainValuesAndMissingKeys)
     ASSERT_TRUE(store.ReadBinary(NetworkServiceGuid, CJuxString(u"Proxy password"), stored.data(), &length));
     stored.resize(length);
     EXPECT_EQ(std::string::npos, std::string(stored.begin(), stored.end()).find("legacy"));
-    EXPECT_TRUE(CProxyPassword::Unprotect(stored.data(), static_cast<int>(length)) == u"legacy");
+    EXPECT_TRUE(CProtectedText::Unprotect(stored.data(), static_cast<int>(length)) == u"legacy");
 }

@@ -19,9 +19,11 @@
 #include "CSoundsManager.h"
 #include "CUpdateCheck.h"
 #include "CWarningRelay.h"
+#include "CommonDialogs.h"
 #include "HIDPI.h"
 #include "MsgPopupMenu.h"
 #include "CMsgSettingsSheet.h"
+#include "CommonDialogs.h"
 #include "PreferencesServices.h"
 #include "SearchDialog.h"
 #include "ProgramIds.h"
@@ -325,6 +327,11 @@ void CProgram::ConnectPreferences()
     prefs.setTrayIconEnabled = [this](bool on) { m_tray.SetTrayIconEnabled(on); };
     prefs.trackPopup = [this](HMENU menu, UINT flags, int x, int y, HWND owner) {
         return TrackPopup(menu, flags, x, y, owner);
+    };
+    prefs.editColors = [](HWND parent, const CJuxString& skin) { RunColorSchemeEditor(parent, skin); };
+    prefs.chooseFont = [](HWND parent, LOGFONTW& font) { return RunFontDialog(parent, font); };
+    prefs.chooseFile = [](HWND parent, const WCHAR* filter, CJuxString& path) {
+        return RunFileBrowser(parent, filter, true, path);
     };
     SetPreferencesServices(prefs);
 }

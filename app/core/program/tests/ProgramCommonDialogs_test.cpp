@@ -2,8 +2,9 @@
 // temporary program folder: the history viewer's "Save as..." chooses its
 // file in the file browser (asking before it replaces one), the colour-scheme
 // editor saves a colour file that the appearance manager reads back as a
-// skin's scheme, and the font dialog picks a font. Each dialog's screenshot
-// is saved beside the test programs.
+// skin's scheme, the font dialog picks a font, and the preferences' pages
+// open the editor, the file browser and the font dialog. Each dialog's
+// screenshot is saved beside the test programs.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,16 +13,24 @@
 #include <string>
 #include <vector>
 
+#include <commctrl.h>
+
 #include "CAppearanceManager.h"
 #include "CContactList.h"
 #include "CFileBrowseDialog.h"
+#include "CFontDialog.h"
 #include "CHistoryStore.h"
+#include "CMessageWindow.h"
+#include "CMsgSettingsSheet.h"
+#include "CMsgWindowSettings.h"
+#include "CPreferencesSheet.h"
 #include "CPaletteDialog.h"
 #include "CProtocolsManager.h"
 #include "CSettingsManager.h"
 #include "CommonDialogIds.h"
 #include "CommonDialogs.h"
 #include "DialogScript.h"
+#include "DialogTestSupport.h"
 #include "HistoryIds.h"
 #include "ProgramTestSupport.h"
 #include "ScriptedViewer.h"
@@ -41,6 +50,16 @@ protected:
     }
     void SetUp() override
     {
+        // The shipped sound scheme is listed, but no sound plays.
+        std::filesystem::path shipped = std::filesystem::path(JUX_TEST_PROGRAM_FOLDER) / "Sounds";
+        if (std::filesystem::exists(shipped))
+            std::filesystem::copy(shipped, folder.Path() + "Sounds", std::filesystem::copy_options::recursive);
+        {
+            Services::CServicesManager services;
+            CSettingsManager settings(services, folder.Dir() + CJuxString(u"settings.jux"));
+            char on = 1;
+            settings.WriteByte(SoundsGuid, CJuxString(u"Disable Sounds"), &on);
+        }
         run = std::make_unique<ProgramRun>(folder);
         ASSERT_TRUE(run->Start());
         int now = static_cast<int>(time(nullptr));
@@ -230,4 +249,102 @@ TEST_F(ProgramCommonDialogsTest, FontDialogPicksAFontWithACharacterHeight)
     EXPECT_EQ(font.lfHeight, -14);
     EXPECT_EQ(font.lfWeight, FW_BOLD);
     EXPECT_NE(font.lfFaceName[0], 0);
+}
+
+namespace {
+
+class TestPrefs : public dialogtest::Scripted<CPreferencesSheet, TestPrefs> {
+public:
+    using Scripted::Scripted;
+};
+
+class TestMsgSheet : public dialogtest::Scripted<CMsgSettingsSheet, TestMsgSheet> {
+public:
+    using Scripted::Scripted;
+};
+
+// The page of a sheet with that control.
+HWND PageWith(HWND sheet, int control)
+{
+    for (HWND child = GetWindow(sheet, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (GetDlgItem(child, control))
+            return child;
+    }
+    return nullptr;
+}
+
+void Click(HWND page, int id)
+{
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
+}
+
+}  // namespace
+
+TEST_F(ProgramCommonDialogsTest, PreferencesPagesOpenTheCommonDialogs)
+{
+    CProgram& program = run->Program();
+    std::filesystem::create_directories(folder.Path() + "Waves");
+    std::ofstream(folder.Path() + "Waves/ping.wav") << "RIFF";
+    CFileBrowseDialog::SetResultPath(CJuxString(Wide(folder.Path() + "Waves/").c_str()));
+    bool editorShown = false;
+    std::u16string soundFile;
+    TestPrefs prefs(program.MainWindow(), 0);
+    prefs.script = [&](TestPrefs& s) {
+        for (int i = 0; i < s.PageCount(); ++i)
+            s.SelectTab(i);  // every page made
+        // Interface: the colours of the chosen skin.
+        HWND look = PageWith(s.GetHwnd(), 1073);
+        ASSERT_NE(look, nullptr);
+        Later([&] {
+            HWND editor = TopWindow(u"Jux Colors");
+            editorShown = editor != nullptr;
+            if (editor)
+                Send(editor, IDCANCEL);
+        });
+        Click(look, 1019);
+
+        // Sounds: "Select file..." of the first alert opens the browser for sounds.
+        HWND sounds = PageWith(s.GetHwnd(), 1118);
+        ASSERT_NE(sounds, nullptr);
+        HWND list = GetDlgItem(sounds, 1022);
+        ListView_SetItemState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        run->choose = "Select file...";
+        Later([&] {
+            HWND browser = TopWindow(u"Files");
+            ASSERT_NE(browser, nullptr);
+            WCHAR filter[16] = {};
+            GetDlgItemTextW(browser, IDC_BROWSE_FILTER, filter, 16);
+            EXPECT_EQ(std::u16string(filter), u"*.wav");
+            Send(browser, IDM_BROWSE_OPEN);  // the one file, selected
+        });
+        ASSERT_GT(ListView_GetItemCount(list), 0);
+        Click(sounds, 1019);
+        run->choose.clear();
+        WCHAR file[MAX_PATH] = {};
+        ListView_GetItemText(list, 0, 1, file, MAX_PATH);
+        soundFile = file;
+        s.Command(IDCANCEL);
+    };
+    prefs.DoModal();
+    EXPECT_TRUE(editorShown);
+    EXPECT_EQ(soundFile, Wide(folder.Path() + "Waves/ping.wav"));
+
+    // The message-window settings: the head font from the font dialog, at once.
+    CMsgWindowSettings* msg = program.MessageWindow()->GetSettings();
+    LOGFONTW head = msg->headFont;
+    head.lfHeight = -20;
+    msg->SetHeadFont(head);
+    TestMsgSheet sheet(program.MainWindow(), msg);
+    sheet.script = [&](TestMsgSheet& s) {
+        Later([] {
+            HWND dialog = TopWindow(u"Font");
+            ASSERT_NE(dialog, nullptr);
+            SendDlgItemMessageW(dialog, IDC_FONT_SIZE, CB_SETCURSEL, 6, 0);  // 16
+            Send(dialog, IDOK);
+        });
+        Click(s.PageWindow(0), 1019);
+        s.Command(IDCANCEL);
+    };
+    sheet.DoModal();
+    EXPECT_EQ(msg->headFont.lfHeight, -16);
 }

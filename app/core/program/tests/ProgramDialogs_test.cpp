@@ -76,26 +76,7 @@ protected:
 
     // Makes Bea the current item and returns the command of the entry of
     // her menu (the right soft key's) with that text.
-    int BeaMenuCommand(const std::string& text)
-    {
-        CContactListCtrl* control = Program().ContactListCtrl();
-        int command = 0;
-        RunUntil([&] {
-            {
-                CJuxLock lock(control->TreeLock());
-                if (CCLItem* item = control->FindByRef(CCLItem::Kind::Contact, bea))
-                    control->SetCurrentItem(item);
-            }
-            jux::test::RunUntilIdle();
-            CMainWindow& window = Program().Window();
-            for (const std::string& entry : DescribeMenu(window.GetRightSoftKeyMenu(window.MenuBar()))) {
-                if (entry.rfind(text + "#", 0) == 0)
-                    command = std::stoi(entry.substr(text.size() + 1));
-            }
-            return command != 0;
-        });
-        return command;
-    }
+    int BeaMenuCommand(const std::string& text) { return ItemMenuCommand(Program(), CCLItem::Kind::Contact, bea, text); }
 
     // The test plug-in's log lines that start with the prefix.
     Lines PluginLines(const std::string& prefix)

@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -178,18 +179,24 @@ TEST_F(ProgramPrefsTest, FirstStartOpensAccountsWhereAccountsAreAddedAndDeleted)
         Click(VisibleButton(u"Delete"));
         rows.push_back(ListView_GetItemCount(list));
         accounts.push_back(AccountProtocols());
+        // The last one too: an empty list, where Delete asks nothing.
+        WhenReady([] { return VisibleButton(u"Yes") != nullptr; }, [&] { Click(VisibleButton(u"Yes")); });
+        Click(VisibleButton(u"Delete"));
+        rows.push_back(ListView_GetItemCount(list));
+        Click(VisibleButton(u"Delete"));
+        Click(VisibleButton(u"Settings"));
         jux::test::PressKey(VK_TSOFT2);  // Cancel does not undo either
     });
     ASSERT_TRUE(run->Start());
     ASSERT_TRUE(RunUntil([&] { return shown; }));
     jux::test::RunUntilIdle();
-    EXPECT_EQ(rows, (std::vector<int>{0, 2, 2, 1}));
+    EXPECT_EQ(rows, (std::vector<int>{0, 2, 2, 1, 0}));
     ASSERT_EQ(accounts.size(), 2u);
     EXPECT_EQ(accounts[0], (std::vector<std::string>{"Vup", "Jabber"}));
     EXPECT_EQ(accounts[1], (std::vector<std::string>{"Vup"}));
     EXPECT_EQ(jabberName, "alice@example.org");
     EXPECT_NE(question.find(u"Jabber alice@example.org"), std::u16string::npos);
-    EXPECT_EQ(AccountProtocols(), (std::vector<std::string>{"Vup"}));
+    EXPECT_TRUE(AccountProtocols().empty());
 }
 
 class TestPrefs : public dialogtest::Scripted<CPreferencesSheet, TestPrefs> {
@@ -375,6 +382,131 @@ TEST_F(ProgramPrefsTest, MainMenuOpensGeneralWhereSwitchesActAtOnce)
     ASSERT_TRUE(program.Appearance()->GetString(onlineOnly ? 18 : 19, text));  // show / hide offline contacts
     std::string entry = Utf8(text) + "#" + std::to_string(ID_OFFLINE_CONTACTS);
     EXPECT_NE(std::find(menu.begin(), menu.end(), entry), menu.end()) << ::testing::PrintToString(menu);
+}
+
+// Switches grey the options they turn off, on load and when clicked.
+TEST_F(ProgramPrefsTest, SwitchesGreyWhatTheyTurnOff)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    struct Case {
+        const char* what;
+        int page;
+        std::vector<std::pair<int, bool>> boxes;  // set, then clicked, in order
+        int control;
+        bool enabled;
+    };
+    const std::vector<Case> cases = {
+        {"turn off greys sign on", 2, {{1057, true}}, 1058, false},
+        {"turn off greys bubble options", 2, {{1061, true}, {1057, true}}, 1064, false},
+        // Rule A alone runs on a click of "Turn off events".
+        {"turn off back on enables all", 2, {{1061, false}, {1057, true}, {1057, false}}, 1064, true},
+        {"no bubbles grey their options", 2, {{1057, false}, {1061, false}}, 1165, false},
+        {"history off greys not-in-list", 3, {{1032, false}}, 1033, false},
+        {"shown history off greys the count", 3, {{1034, false}}, 1056, false},
+        {"bot off greys its texts", 4, {{1172, false}}, 1177, false},
+        {"bot on enables its texts", 4, {{1172, true}}, 1179, true},
+        {"no proxy: authentication enables no login", 7, {{1011, true}}, 1012, false},
+        {"both sounds off greys soft mode", 5, {{1027, true}, {1028, true}}, 1029, false},
+    };
+    std::vector<std::string> wrong;
+    int rowFiles = 0;
+    std::u16string defaultFile;
+    TestPrefs sheet(Program().MainWindow(), 0);
+    sheet.script = [&](TestPrefs& s) {
+        for (const Case& c : cases) {
+            HWND page = s.PageWindow(c.page);
+            for (const auto& [box, on] : c.boxes) {
+                Check(page, box, on);
+                Click(page, box);
+            }
+            if (Enabled(page, c.control) != c.enabled)
+                wrong.push_back(c.what);
+        }
+        // "Default" puts the chosen scheme's file for the row in its place.
+        HWND sounds = s.PageWindow(5);
+        HWND list = GetDlgItem(sounds, 1022);
+        ListView_SetItemText(list, 2, 1, const_cast<WCHAR*>(u""));
+        ListView_SetItemState(list, 2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        ListView_SetItemState(list, 0, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        run->choose = "Default";
+        Click(sounds, 1019);
+        run->choose.clear();
+        WCHAR file[512] = {};
+        ListView_GetItemText(list, 2, 1, file, 512);
+        defaultFile = file;
+        rowFiles = ListView_GetItemCount(list);
+        s.Command(IDCANCEL);
+    };
+    sheet.DoModal();
+    EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
+    EXPECT_EQ(rowFiles, 4);
+    EXPECT_NE(defaultFile.find(u"Jux PDA sounds/sent.wav"), std::u16string::npos) << Utf8(CJuxString(defaultFile.c_str()));
+}
+
+// A visible top-level window other than those given; null when none.
+HWND NewTopWindow(const std::vector<HWND>& known)
+{
+    for (const auto& window : jux::test::ListWindows()) {
+        if (!window.parent && window.visible && window.className == u"#32770" &&
+            std::find(known.begin(), known.end(), window.hwnd) == known.end())
+            return window.hwnd;
+    }
+    return nullptr;
+}
+
+std::vector<HWND> TopWindows()
+{
+    std::vector<HWND> out;
+    for (const auto& window : jux::test::ListWindows()) {
+        if (!window.parent && window.visible)
+            out.push_back(window.hwnd);
+    }
+    return out;
+}
+
+// The buttons that lead to the common dialogs open them over the page; a
+// dialog left with Cancel changes nothing.
+TEST_F(ProgramPrefsTest, PagesOpenTheCommonDialogs)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CProgram& program = Program();
+    CMsgWindowSettings* msg = program.MessageWindow()->GetSettings();
+    LOGFONTW font = msg->headFont;
+    std::vector<std::u16string> opened;
+    TestPrefs sheet(program.MainWindow(), 0);
+    sheet.script = [&](TestPrefs& s) {
+        // Opens what the button leads to, notes its title and cancels it.
+        auto open = [&](HWND page, int button) {
+            std::vector<HWND> known = TopWindows();
+            WhenReady([known] { return NewTopWindow(known) != nullptr; }, [&opened, known] {
+                HWND dialog = NewTopWindow(known);
+                WCHAR title[64] = {};
+                GetWindowTextW(dialog, title, 64);
+                opened.emplace_back(title);
+                SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+            });
+            Click(page, button);
+        };
+        s.SelectTab(6);
+        open(s.PageWindow(6), 1019);  // Colors
+        // The file browser from the Sounds page's file menu.
+        run->choose = "Select file...";
+        s.SelectTab(5);
+        open(s.PageWindow(5), 1019);
+        run->choose.clear();
+        // The message-window settings sheet, and its head font button there.
+        WhenReady([] { return VisibleButton(u"Change head font...") != nullptr; }, [&] {
+            HWND format = GetParent(VisibleButton(u"Change head font..."));
+            open(format, 1019);
+            SendMessageW(GetParent(format), WM_COMMAND, IDCANCEL, 0);
+        });
+        s.SelectTab(0);
+        Click(s.PageWindow(0), 1019);
+        s.Command(IDCANCEL);
+    };
+    sheet.DoModal();
+    EXPECT_EQ(opened, (std::vector<std::u16string>{u"Jux Colors", u"Files", u"Font"}));
+    EXPECT_EQ(std::memcmp(&font, &msg->headFont, sizeof font), 0);
 }
 
 TEST_F(ProgramPrefsTest, MessageWindowSheetStoresThroughTheRecord)

@@ -9,7 +9,9 @@
 #include <commctrl.h>
 
 #include "CContactList.h"
+#include "CContactListCtrl.h"
 #include "CMenuItemInfo.h"
+#include "ProgramIds.h"
 #include "jux/TestScreen.h"
 
 namespace fs = std::filesystem;
@@ -205,6 +207,30 @@ std::vector<std::string> DescribeMenu(HMENU menu)
     std::vector<std::string> out;
     Describe(menu, "", out);
     return out;
+}
+
+int ItemMenuCommand(CProgram& program, CCLItem::Kind kind, int id, const std::string& text)
+{
+    CContactListCtrl* control = program.ContactListCtrl();
+    int command = 0;
+    RunUntil([&] {
+        {
+            CJuxLock lock(control->TreeLock());
+            if (CCLItem* item = control->FindByRef(kind, id))
+                control->SetCurrentItem(item);
+        }
+        // The menus follow the current item through the GUI's queue; the
+        // rebuild is asked for here so the menu read is the item's own.
+        SendMessageW(program.MainWindow(), WM_REBUILD_MAIN_MENU, 0, 0);
+        jux::test::RunUntilIdle();
+        CMainWindow& window = program.Window();
+        for (const std::string& entry : DescribeMenu(window.GetRightSoftKeyMenu(window.MenuBar()))) {
+            if (entry.rfind(text + "#", 0) == 0)
+                command = std::stoi(entry.substr(text.size() + 1));
+        }
+        return command != 0;
+    });
+    return command;
 }
 
 bool RunUntil(const std::function<bool()>& done, int ms)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "CCLItem.h"
 #include "CProgram.h"
 #include "CServicesManager.h"
 #include "JUX_GUID.h"
@@ -88,3 +89,6 @@ bool RunUntil(const std::function<bool()>& done, int ms = 5000);
 std::vector<std::pair<int, int>> ToolbarButtons(HWND toolbar);
 // Taps the middle of a toolbar button.
 void TapToolbarButton(HWND toolbar, int command);
+// Makes the contact list's item current and gives the command of the entry
+// of its menu (the right soft key's) with that text; 0 when there is none.
+int ItemMenuCommand(CProgram& program, CCLItem::Kind kind, int id, const std::string& text);
