@@ -81,8 +81,10 @@ CVupPlugin& CVupPlugin::Instance()
 
 void CVupPlugin::Load()
 {
-    // The language pack's loader is made at the first language change: while
-    // the library is still being loaded its folder may not be known yet.
+    {
+        std::unique_lock<std::shared_mutex> lock(m_langLock);
+        m_localization = std::make_unique<CLocalization>(GetPluginFolder() + CJuxString(u"Langs"), CJuxString(u"Vup_"));
+    }
     CVupTexts::SetSource(this);
     XStatusPicker::SetHost(this);
 }
@@ -222,15 +224,10 @@ int CVupPlugin::Picture(int n)
 
 bool CVupPlugin::ChangeLang(const CJuxString& language)
 {
-    // No language stored yet (a first run) means the program's default.
-    const CJuxString chosen = language.GetLength() ? language : CJuxString(u"English");
     bool changed;
     {
         std::unique_lock<std::shared_mutex> lock(m_langLock);
-        if (!m_localization)
-            m_localization =
-                std::make_unique<CLocalization>(GetPluginFolder() + CJuxString(u"Langs"), CJuxString(u"Vup_"));
-        changed = m_localization->ChangeLang(chosen);
+        changed = m_localization && m_localization->ChangeLang(language);
     }
     ClearStatusTable();
     return changed;
