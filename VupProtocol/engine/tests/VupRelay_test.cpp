@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "CProtocolsManager.h"
+#include "VupEngineEvents.h"
 #include "VupListFixture.h"
 
 namespace {
@@ -366,12 +367,10 @@ TEST_F(VupRelay, AuthorizationRoundTripClearsTheAwaitedMarkOnlyWhenGranted)
     };
     int asked = 0;
     for (const Row& row : rows) {
-        // Ann's request, as the server hands it to Bob.
+        // Ann asks, as her authorization-request dialog does.
         const std::string reason = "add me " + std::to_string(++asked);
-        OscarServerFrames::Bytes request{5, '1', '0', '0', '0', '1', 0, static_cast<uint8_t>(reason.size())};
-        request.insert(request.end(), reason.begin(), reason.end());
-        request.insert(request.end(), {0, 0});
-        server->PushTo("20002", 2, OscarServerFrames::Snac(0x13, 0x19, 0, 0, request));
+        services->PostEvent(account->GetQueueId(), VupProtocolGuid, CJuxString(VupEvents::RequestAuth),
+                            new CEventArgInt(bob), CreateStringEventArg(Text(reason)), false);
         ASSERT_TRUE(WaitUntil([&] { return Received(ann, "Authorization request: " + reason); }));
         const size_t answers = SentBy("20002", "13/1A").size();
         const size_t updates = SentBy("10001", "13/09").size();
