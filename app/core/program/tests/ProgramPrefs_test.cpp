@@ -136,7 +136,7 @@ protected:
     // The settings file's inode: every save replaces the file.
     ino_t SettingsFileId()
     {
-        jux::test::RunFor(1500);  // a pending save is done
+        jux::test::RunFor(2500);  // a pending save (1 s after a change) is done
         struct stat info {};
         stat((folder.Path() + "settings.jux").c_str(), &info);
         return info.st_ino;
