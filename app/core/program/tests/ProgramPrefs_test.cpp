@@ -70,6 +70,37 @@ void Click(HWND button)
     jux::test::RunUntilIdle();
 }
 
+// The page of the sheet with that control.
+HWND PageWith(HWND sheet, int control)
+{
+    for (HWND child = GetWindow(sheet, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (GetDlgItem(child, control))
+            return child;
+    }
+    return nullptr;
+}
+
+// A visible top-level window other than those given; null when none.
+HWND NewTopWindow(const std::vector<HWND>& known)
+{
+    for (const auto& window : jux::test::ListWindows()) {
+        if (!window.parent && window.visible && window.className == u"#32770" &&
+            std::find(known.begin(), known.end(), window.hwnd) == known.end())
+            return window.hwnd;
+    }
+    return nullptr;
+}
+
+std::vector<HWND> TopWindows()
+{
+    std::vector<HWND> out;
+    for (const auto& window : jux::test::ListWindows()) {
+        if (!window.parent && window.visible)
+            out.push_back(window.hwnd);
+    }
+    return out;
+}
+
 class ProgramPrefsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -105,7 +136,7 @@ protected:
     // The settings file's inode: every save replaces the file.
     ino_t SettingsFileId()
     {
-        jux::test::RunFor(1500);  // a pending save is done
+        jux::test::RunFor(2500);  // a pending save (1 s after a change) is done
         struct stat info {};
         stat((folder.Path() + "settings.jux").c_str(), &info);
         return info.st_ino;
@@ -123,19 +154,6 @@ protected:
     TempProgramFolder folder;
     std::unique_ptr<ProgramRun> run;
 };
-
-// The label of the Jabber account page's user name: the plug-in's pack calls
-// it "Account", its template "Username".
-HWND JabberAccountLabel()
-{
-    for (const char16_t* text : {u"Account", u"Username"}) {
-        HWND label = jux::test::FindWindowByText(text, u"STATIC");
-        if (label && IsWindowVisible(label) && GetDlgItem(GetParent(label), 1015) &&
-            GetDlgItem(GetParent(label), 1020))
-            return label;
-    }
-    return nullptr;
-}
 
 TEST_F(ProgramPrefsTest, FirstStartOpensAccountsWhereAccountsAreAddedAndDeleted)
 {
@@ -160,19 +178,20 @@ TEST_F(ProgramPrefsTest, FirstStartOpensAccountsWhereAccountsAreAddedAndDeleted)
         accounts.push_back(AccountProtocols());
         // The selected Jabber account's own pages: a user name typed there
         // names the row.
-        WhenReady([] { return JabberAccountLabel() != nullptr; },
-                  [&] {
-                      HWND label = JabberAccountLabel();
-                      ASSERT_TRUE(label);
-                      HWND edit = GetDlgItem(GetParent(label), 1015);
-                      SetFocus(edit);
-                      jux::test::TypeText(u"alice");
-                      SetFocus(GetDlgItem(GetParent(label), 1020));
-                      SendDlgItemMessageW(GetParent(label), 1020, EM_SETSEL, 0, -1);
-                      jux::test::TypeText(u"example.org");
-                      jux::test::RunUntilIdle();
-                      SendMessageW(GetParent(GetParent(label)), WM_COMMAND, IDOK, 0);
-                  });
+        std::vector<HWND> known = TopWindows();
+        WhenReady([known] { return NewTopWindow(known) != nullptr; }, [known] {
+            HWND options = NewTopWindow(known);
+            HWND page = PageWith(options, 1015);
+            if (page) {
+                SetFocus(GetDlgItem(page, 1015));
+                jux::test::TypeText(u"alice");
+                SetFocus(GetDlgItem(page, 1020));
+                SendDlgItemMessageW(page, 1020, EM_SETSEL, 0, -1);
+                jux::test::TypeText(u"example.org");
+                jux::test::RunUntilIdle();
+            }
+            SendMessageW(options, WM_COMMAND, page ? IDOK : IDCANCEL, 0);
+        });
         Click(VisibleButton(u"Settings"));
         CProtocolsManager* protocols = Program().Protocols();
         jabberName = Utf8(protocols->GetAccountName(protocols->GetAccountNo(1), false));
@@ -191,6 +210,8 @@ TEST_F(ProgramPrefsTest, FirstStartOpensAccountsWhereAccountsAreAddedAndDeleted)
         WhenReady([] { return VisibleButton(u"Yes") != nullptr; }, [&] { Click(VisibleButton(u"Yes")); });
         Click(VisibleButton(u"Delete"));
         rows.push_back(ListView_GetItemCount(list));
+        // The protocols manager deletes on its own thread.
+        RunUntil([&] { return AccountProtocols().size() == 1; }, 3000);
         accounts.push_back(AccountProtocols());
         // The last one too: an empty list, where Delete asks nothing.
         WhenReady([] { return VisibleButton(u"Yes") != nullptr; }, [&] { Click(VisibleButton(u"Yes")); });
@@ -209,7 +230,7 @@ TEST_F(ProgramPrefsTest, FirstStartOpensAccountsWhereAccountsAreAddedAndDeleted)
     EXPECT_EQ(accounts[1], (std::vector<std::string>{"Vup"}));
     EXPECT_EQ(jabberName, "alice@example.org");
     EXPECT_NE(question.find(u"Jabber alice@example.org"), std::u16string::npos);
-    EXPECT_TRUE(AccountProtocols().empty());
+    EXPECT_TRUE(RunUntil([&] { return AccountProtocols().empty(); }, 3000));
 }
 
 class TestPrefs : public dialogtest::Scripted<CPreferencesSheet, TestPrefs> {
@@ -235,16 +256,6 @@ void Click(HWND page, int id)
 {
     SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
 }
-// The page of the sheet with that control.
-HWND PageWith(HWND sheet, int control)
-{
-    for (HWND child = GetWindow(sheet, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (GetDlgItem(child, control))
-            return child;
-    }
-    return nullptr;
-}
-
 bool Enabled(HWND page, int id) { return IsWindowEnabled(GetDlgItem(page, id)) != FALSE; }
 
 TEST_F(ProgramPrefsTest, EveryPageLoadsItsOwnersValuesAndStoresOnlyWhatChanged)
@@ -454,27 +465,6 @@ TEST_F(ProgramPrefsTest, SwitchesGreyWhatTheyTurnOff)
     EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
     EXPECT_EQ(rowFiles, 4);
     EXPECT_NE(defaultFile.find(u"Jux PDA sounds/sent.wav"), std::u16string::npos) << Utf8(CJuxString(defaultFile.c_str()));
-}
-
-// A visible top-level window other than those given; null when none.
-HWND NewTopWindow(const std::vector<HWND>& known)
-{
-    for (const auto& window : jux::test::ListWindows()) {
-        if (!window.parent && window.visible && window.className == u"#32770" &&
-            std::find(known.begin(), known.end(), window.hwnd) == known.end())
-            return window.hwnd;
-    }
-    return nullptr;
-}
-
-std::vector<HWND> TopWindows()
-{
-    std::vector<HWND> out;
-    for (const auto& window : jux::test::ListWindows()) {
-        if (!window.parent && window.visible)
-            out.push_back(window.hwnd);
-    }
-    return out;
 }
 
 // The buttons that lead to the common dialogs open them over the page; a
