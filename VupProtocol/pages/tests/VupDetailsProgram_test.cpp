@@ -464,6 +464,11 @@ TEST_F(VupDetailsProgramTest, ContactDetailsFromTheContactMenuShowOnTheReadOnlyP
             }
             return static_cast<HWND>(nullptr);
         };
+        // The details come in several replies: wait for the last pages' fields.
+        RunUntil([&] {
+            return !Item(page(1084), 1022).empty() && !Item(page(1084), 1029).empty() &&
+                   !Item(page(1036), 1039).empty() && !Item(page(1089), 1032).empty();
+        }, 5000);
         readOnly = (GetWindowLongW(nick, GWL_STYLE) & ES_READONLY) != 0;
         shown[0] = Item(page(1061), 1007);  // home country
         shown[1] = Item(page(1066), 1012);  // work country

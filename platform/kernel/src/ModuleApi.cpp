@@ -39,6 +39,10 @@ struct ModuleRegistry {
         int fd = -1;
     };
     std::map<void*, Opened> opened;
+    // Held while a checked library is loaded and renamed, and while one is
+    // unloaded, so no load walks the loader's list while another changes
+    // it. Recursive: constructors and destructors may load or free.
+    std::recursive_mutex loading;
 };
 
 ModuleRegistry& Registry()
@@ -149,6 +153,8 @@ void* LoadChecked(const std::string& path, int* error, std::string* why)
         return nullptr;
     }
     const std::string prefix = "/proc/self/fd/" + std::to_string(dir) + "/";
+    ModuleRegistry& registry = Registry();
+    std::lock_guard<std::recursive_mutex> loading(registry.loading);
     void* handle = dlopen((prefix + file).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         *error = ENOEXEC;
@@ -157,7 +163,6 @@ void* LoadChecked(const std::string& path, int* error, std::string* why)
         ::close(dir);
         return nullptr;
     }
-    ModuleRegistry& registry = Registry();
     std::lock_guard<std::mutex> guard(registry.lock);
     auto [it, added] = registry.opened.try_emplace(handle, ModuleRegistry::Opened{path, dir});
     if (!added)
@@ -280,6 +285,7 @@ BOOL FreeLibrary(HMODULE hLibModule)
             }
         }
     }
+    std::lock_guard<std::recursive_mutex> loading(registry.loading);
     dlclose(handle);
     if (last)
         ForgetOpened(opened);

@@ -84,13 +84,13 @@ TEST_F(WaveOut, BuffersPlayInOrderAtTheDeviceVolume) {
     ASSERT_EQ(waveOutGetVolume(first, &old), static_cast<MMRESULT>(MMSYSERR_NOERROR));
     ASSERT_EQ(waveOutSetVolume(first, 0xFFFF7FFF), static_cast<MMRESULT>(MMSYSERR_NOERROR));  // left about half
 
-    std::vector<int16_t> a(2000), b(3000);
+    std::vector<int16_t> a(2000), b(44100);  // the second lasts long enough to be playing when closed
     for (size_t i = 0; i < a.size(); i += 2) {
         a[i] = static_cast<int16_t>(1000 + i);
         a[i + 1] = static_cast<int16_t>(-1000 - static_cast<int>(i));
     }
     for (size_t i = 0; i < b.size(); ++i) {
-        b[i] = static_cast<int16_t>(-20000 + static_cast<int>(i) * 3);
+        b[i] = static_cast<int16_t>(-20000 + static_cast<int>(i % 10000) * 3);
     }
     WAVEHDR ha{reinterpret_cast<LPSTR>(a.data()), static_cast<DWORD>(a.size() * 2), 0, 0, 0, 0, nullptr, 0};
     WAVEHDR hb{reinterpret_cast<LPSTR>(b.data()), static_cast<DWORD>(b.size() * 2), 0, 0, 0, 0, nullptr, 0};

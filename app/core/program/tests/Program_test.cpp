@@ -134,6 +134,7 @@ TEST_F(ProgramTest, AccountsGetMenuEntriesAndButtonsAndComeBackAfterRestart)
     Lines expected = {"Add/find users>", "  Test account#5007", "  Test account#5008", "View/change my details>",
                       "  Test account#5009", "  Test account#5010", "-"};
     expected.insert(expected.end(), kMenuWithoutAccounts.begin(), kMenuWithoutAccounts.end());
+    RunUntil([&] { return LeftMenu() == expected; });  // the menu follows the accounts' reports
     EXPECT_EQ(LeftMenu(), expected);
 
     // A deleted last button's command goes to the next account added.
