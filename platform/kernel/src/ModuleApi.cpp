@@ -39,9 +39,9 @@ struct ModuleRegistry {
         int fd = -1;
     };
     std::map<void*, Opened> opened;
-    // Held while a checked library is loaded and renamed, and while one is
-    // unloaded, so no load walks the loader's list while another changes
-    // it. Recursive: constructors and destructors may load or free.
+    // Held while a checked library is loaded (its constructors run) and
+    // while one is unloaded: the loader holds a recursive lock of its own
+    // there, which the thread sanitizer cannot see; this one it can.
     std::recursive_mutex loading;
 };
 
@@ -94,12 +94,19 @@ void Remember(void* handle, bool loaded)
 // their own folder through it, see the real path. So are the libraries it
 // brought from its folder. The loader frees the name it has at unload, so
 // the new one is malloc'ed; the old one stays reachable.
-void NameAfterFolder(void* handle, const std::string& prefix, const std::string& folder)
+struct Rename {
+    link_map* map;
+    const std::string& prefix;
+    const std::string& folder;
+};
+
+int RenameUnderLoaderLock(dl_phdr_info*, size_t, void* data)
 {
     static std::vector<char*>* replaced = new std::vector<char*>;
-    link_map* map = nullptr;
-    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map)
-        return;
+    const Rename& job = *static_cast<Rename*>(data);
+    const std::string& prefix = job.prefix;
+    const std::string& folder = job.folder;
+    link_map* map = job.map;
     while (map->l_prev)
         map = map->l_prev;
     for (; map; map = map->l_next) {
@@ -113,6 +120,19 @@ void NameAfterFolder(void* handle, const std::string& prefix, const std::string&
         replaced->push_back(map->l_name);
         map->l_name = name;
     }
+    return 1;  // once
+}
+
+// The loader's list is walked from dl_iterate_phdr's callback, which runs
+// under the lock the loader takes to change the list, so loads and unloads on
+// other threads cannot change it meanwhile.
+void NameAfterFolder(void* handle, const std::string& prefix, const std::string& folder)
+{
+    link_map* map = nullptr;
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map)
+        return;
+    Rename job{map, prefix, folder};
+    dl_iterate_phdr(RenameUnderLoaderLock, &job);
 }
 
 // Loads exactly the file that passed the trust check, through a descriptor
