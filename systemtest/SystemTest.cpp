@@ -21,7 +21,6 @@
 
 #include "CScriptedOscarServer.h"
 #include "EjabberdServer.h"
-#include "OscarRelay.h"
 #include "ProgramCopy.h"
 
 extern char** environ;
@@ -165,13 +164,12 @@ protected:
                             {other->vup, 1, 1001, 0, {{0x0131, OscarServerFrames::Text(alias)}}}};
             oscar->SetAccount(user->vup, account);
         }
-        relay = std::make_unique<OscarRelay>(*oscar);
+        oscar->SetRelaying(true);
         fs::create_directories(JUX_SHOTS_DIR);
     }
 
     static void TearDownTestSuite()
     {
-        relay.reset();
         oscar.reset();
         ejabberd.reset();
         display.reset();
@@ -338,7 +336,6 @@ protected:
     inline static std::unique_ptr<VirtualDisplay> display;
     inline static std::unique_ptr<EjabberdServer> ejabberd;
     inline static std::unique_ptr<CScriptedOscarServer> oscar;
-    inline static std::unique_ptr<OscarRelay> relay;
     int shots = 0;
 };
 
@@ -364,8 +361,8 @@ TEST_F(SystemTest, TwoCopiesChatOnBothNetworksAndKeepEverythingAcrossARestart)
         }
         return ready.size() == 2;
     }, 10000));
-    relay->ShowOnline(kAlice.vup, kBob.vup);
-    relay->ShowOnline(kBob.vup, kAlice.vup);
+    oscar->PushTo(kAlice.vup, 2, OscarServerFrames::UserOnline(kBob.vup, 0, {}));
+    oscar->PushTo(kBob.vup, 2, OscarServerFrames::UserOnline(kAlice.vup, 0, {}));
     std::string last;
     for (auto [copy, other] : {std::pair{&a, &kBob}, std::pair{&b, &kAlice}}) {
         EXPECT_TRUE(copy->Until("contacts", [&](const std::string& c) {
@@ -427,7 +424,9 @@ TEST_F(SystemTest, TwoCopiesChatOnBothNetworksAndKeepEverythingAcrossARestart)
     ASSERT_EQ(b.Ask("say " + std::string(kAlice.vup) + " " + pong), "");
     EXPECT_TRUE(a.Until("chat " + std::string(kBob.vup), [&](const std::string& log) { return Has(log, pong); }, 20000,
                         &last)) << last;
-    EXPECT_EQ(relay->Relayed(), 2);
+    const auto sent = oscar->Frames();
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const auto& f) { return f.channel == 2 && f.Name() == "04/06"; }),
+              2);  // each message went through the server once
     Shot(a, kAlice, "vup_answer");
     Shot(b, kBob, "vup_chat");
 

@@ -22,7 +22,6 @@
 
 #include "CScriptedOscarServer.h"
 #include "EjabberdServer.h"
-#include "OscarRelay.h"
 #include "ProgramCopy.h"
 
 namespace {
@@ -90,7 +89,7 @@ bool Online(ProgramCopy& copy, size_t accounts)
 
 // Starts the copy with the owner's Vup account (made on the first start)
 // online and the chat with the peer open.
-bool StartOwner(ProgramCopy& copy, CScriptedOscarServer& server, OscarRelay& relay, bool first, std::string& error)
+bool StartOwner(ProgramCopy& copy, CScriptedOscarServer& server, bool first, std::string& error)
 {
     if (!copy.Launch(ProgramEnvironment()) || !copy.StartProgram()) {
         error = "the program did not start";
@@ -106,7 +105,7 @@ bool StartOwner(ProgramCopy& copy, CScriptedOscarServer& server, OscarRelay& rel
         error = "the account did not go online";
         return false;
     }
-    relay.ShowOnline(kOwner, kPeer);
+    server.PushTo(kOwner, 2, OscarServerFrames::UserOnline(kPeer, 0, {}));
     if (std::getenv("JUX_LOAD_NOCHAT"))
         return true;
     if (!copy.Until("open " + std::string(kPeer), [](const std::string&) { return true; }, 20000)) {
@@ -156,10 +155,9 @@ void BM_Load(benchmark::State& state)
     for (auto _ : state) {
         CScriptedOscarServer server;
         server.SetAccount(kOwner, OwnerAccount(1));
-        OscarRelay relay(server);
         ProgramCopy copy;
         std::string error;
-        if (!StartOwner(copy, server, relay, true, error)) {
+        if (!StartOwner(copy, server, true, error)) {
             state.SkipWithError(error.c_str());
             return;
         }
@@ -228,7 +226,6 @@ void BM_Memory(benchmark::State& state)
         }
         CScriptedOscarServer server;
         server.SetAccount(kOwner, OwnerAccount(kContacts));
-        OscarRelay relay(server);
         ProgramCopy copy;
         if (!copy.Launch(ProgramEnvironment()) || !copy.StartProgram() ||
             copy.Ask("add jabber owner " + std::string(kPassword) + " localhost 127.0.0.1 " +
@@ -274,7 +271,6 @@ void BM_Kill(benchmark::State& state)
     for (auto _ : state) {
         CScriptedOscarServer server;
         server.SetAccount(kOwner, OwnerAccount(20));
-        OscarRelay relay(server);
         ProgramCopy copy;
         std::mt19937 random(std::random_device{}());
         std::uniform_int_distribution<int> moment(100, 3000);
@@ -284,7 +280,7 @@ void BM_Kill(benchmark::State& state)
         std::string problems;
         for (int round = 0; round <= rounds; ++round) {
             std::string error;
-            if (!StartOwner(copy, server, relay, round == 0, error)) {
+            if (!StartOwner(copy, server, round == 0, error)) {
                 problems += "round " + std::to_string(round) + ": " + error + "\n";
                 ++failures;
                 copy.Kill();
