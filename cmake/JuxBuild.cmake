@@ -2,6 +2,26 @@
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
+# ccache, when installed, keeps compiled objects in the user's cache folder.
+# Paths are taken relative to the source tree so that another clone of it
+# hits the same entries.
+find_program(JUX_CCACHE ccache)
+if(JUX_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${JUX_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+endif()
+
+# mold, when installed, links the many test executables much faster.
+find_program(JUX_MOLD mold)
+if(JUX_MOLD)
+  add_link_options(-fuse-ld=mold)
+endif()
+
+# The ThreadSanitizer build makes only the tests labelled for it.
+add_custom_target(tsan_tests)
+
 if(JUX_SANITIZE STREQUAL "asan")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
@@ -50,6 +70,9 @@ function(jux_add_test name)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+    if("tsan" IN_LIST T_LABELS)
+      add_dependencies(tsan_tests ${name})
+    endif()
   endif()
 endfunction()
 
