@@ -13,12 +13,6 @@ if(JUX_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
 
-# mold, when installed, links the many test executables much faster.
-find_program(JUX_MOLD mold)
-if(JUX_MOLD)
-  add_link_options(-fuse-ld=mold)
-endif()
-
 # The ThreadSanitizer build makes only the tests labelled for it.
 add_custom_target(tsan_tests)
 
@@ -52,6 +46,21 @@ function(jux_add_subdirectories dir)
   endforeach()
 endfunction()
 
+# The test framework and the standard headers most tests include, compiled
+# once and reused by every test executable. A test whose flags do not fit the
+# precompiled header reads the headers themselves instead.
+function(jux_test_pch)
+  if(TARGET jux_test_pch)
+    return()
+  endif()
+  add_executable(jux_test_pch ${CMAKE_SOURCE_DIR}/cmake/testpch/TestPch.cpp)
+  target_link_libraries(jux_test_pch PRIVATE GTest::gtest GTest::gmock)
+  target_precompile_headers(jux_test_pch PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h>
+    <algorithm> <atomic> <chrono> <cstdio> <cstdlib> <cstring> <filesystem> <fstream> <functional>
+    <map> <memory> <mutex> <set> <sstream> <string> <thread> <vector>)
+endfunction()
+
 # jux_add_test(NAME SOURCES a.cpp b.cpp LIBS x y [LABELS tsan net ...] [TIMEOUT s])
 # One GoogleTest executable, registered as one CTest test.
 # Label "tsan" marks the concurrency tests that the ThreadSanitizer build runs.
@@ -60,8 +69,10 @@ function(jux_add_test name)
     return()
   endif()
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  jux_test_pch()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_precompile_headers(${name} REUSE_FROM jux_test_pch)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(NOT T_TIMEOUT)

@@ -1,0 +1,2 @@
+// Holds the precompiled header that every test executable reuses.
+int main() { return 0; }
