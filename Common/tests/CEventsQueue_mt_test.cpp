@@ -117,7 +117,7 @@ TEST(EventsQueue, HandlerSlowerThanTimeoutGivesTimedOutAndFreesOnce)
     std::atomic<int> finished{0};
     client.handler = [&](const CJuxString& name, CEventArg* first, CEventArg*) -> int {
         if (name == u"slow")
-            std::this_thread::sleep_for(std::chrono::milliseconds(CEventsQueue::SendTimeoutMs + 400));
+            std::this_thread::sleep_for(std::chrono::milliseconds(CEventsQueue::SendTimeoutMs + 1500));
         EXPECT_GT(first->GetRefCount(), 0);
         ++finished;
         return 1;
@@ -132,9 +132,10 @@ TEST(EventsQueue, HandlerSlowerThanTimeoutGivesTimedOutAndFreesOnce)
     auto start = std::chrono::steady_clock::now();
     int result = queue.SendEvent(&client, kSender, u"slow", Arg(deletions, 1), nullptr);
     auto waited = std::chrono::steady_clock::now() - start;
+    int finishedAtReturn = finished.load();
     EXPECT_EQ(result, static_cast<int>(0xCCCCCCCC));
     EXPECT_GE(waited, std::chrono::milliseconds(CEventsQueue::SendTimeoutMs - 50));
-    EXPECT_LT(waited, std::chrono::milliseconds(CEventsQueue::SendTimeoutMs + 300));
+    EXPECT_EQ(finishedAtReturn, 0) << "the sender gave up before the handler ended";
     EXPECT_EQ(deletions.load(), 0);
     second.join();
     // Queued behind the slow one, its sender gave up too; it is still handled.

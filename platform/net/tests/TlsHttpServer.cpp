@@ -61,12 +61,15 @@ void TlsHttpServer::Serve(int fd)
             return;  // the client gave up after the handshake
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(m_delayMs));
+        {
+            // Counted before the client can read the answer and look.
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_request = request;
+            ++m_answered;
+        }
         std::string reply = "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(m_body.size()) + "\r\n\r\n" + m_body;
         SSL_write(ssl, reply.data(), static_cast<int>(reply.size()));
         SSL_shutdown(ssl);
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_request = request;
-        ++m_answered;
     }
     SSL_free(ssl);
 }
