@@ -73,6 +73,7 @@ TEST_F(JabberProgramTest, AccountFromTheSettingsGoesOnlineAndOfflineAtShutDown)
     settings.SetName(CJuxString(u"carol"));
     settings.SetPassword(CJuxString(u"c4r0l"));
     settings.SetServer(CJuxString(u"localhost"));
+    settings.SetManual(true);
     settings.SetManualServer(CJuxString(u"127.0.0.1"));
     settings.SetManualPort(server.Port());
     run->Close();

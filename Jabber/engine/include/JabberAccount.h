@@ -226,6 +226,7 @@ private:
     std::unique_ptr<SaslMechanism> m_mechanism;
     std::u16string m_boundJid;
     std::u16string m_server;  // the domain of the current login
+    std::u16string m_connectionTarget;  // "host:port" of the current connection
     int m_iqCounter = 0;
 
     ContactStore m_store;

@@ -171,14 +171,14 @@ int JabberAccount::OnNetwork(const CJuxString& name, CEventArg* first, CEventArg
         ReceiveLoop();
     } else if (Is(name, u"Connect")) {
         if (second) {
-            Fail(JabberTexts::WarningConnectFailed, u"Could not connect to the server");
+            Fail(JabberTexts::WarningConnectFailed, u"Could not connect to the server", m_connectionTarget);
         } else if (CNetworkManager* network = Network()) {
             network->SetKeepAlive(m_connection, 1);
             OpenStream();
         }
     } else if (Is(name, u"Close")) {
         if (m_requested.load() != 0)
-            Fail(JabberTexts::WarningConnectionLost, u"The connection to the server was lost");
+            Fail(JabberTexts::WarningConnectionLost, u"The connection to the server was lost", m_connectionTarget);
     }
     return 0;
 }

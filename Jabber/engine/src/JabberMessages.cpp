@@ -1,5 +1,6 @@
 // Chat messages: sending with delivery events, receiving with the stranger
 // screening, receipts and events answered only for messages let through.
+#include <algorithm>
 #include <ctime>
 
 #include "CContactList.h"
@@ -22,38 +23,76 @@ std::u16string TextOf(const XmlNode* node)
     return node && node->Text() ? std::u16string(node->Text()) : std::u16string();
 }
 
-// "CCYY-MM-DDThh:mm:ss[.sss](Z|+hh:mm)" or the older "CCYYMMDDThh:mm:ss"
-// (UTC); -1 when it is neither.
+// Reads `count` digits at `at`; false unless all are digits.
+bool Digits(std::u16string_view text, size_t at, size_t count, int& value)
+{
+    if (at + count > text.size())
+        return false;
+    value = 0;
+    for (size_t i = at; i < at + count; ++i) {
+        if (text[i] < u'0' || text[i] > u'9')
+            return false;
+        value = value * 10 + (text[i] - u'0');
+    }
+    return true;
+}
+
+// Seconds since 1970 of a delay stamp, -1 unless it is well formed:
+// "CCYY-MM-DDThh:mm:ss[.s+](Z|+hh:mm|-hh:mm)", or the older
+// "CCYYMMDDThh:mm:ss" in UTC.
 int64_t ParseStamp(std::u16string_view text)
 {
-    std::string digits;
-    for (char16_t c : text.substr(0, std::min<size_t>(text.size(), 19))) {
-        if (c >= u'0' && c <= u'9')
-            digits += static_cast<char>(c);
-        else if (c != u'-' && c != u':' && c != u'T')
-            break;
+    const bool older = text.size() == 17 && text[8] == u'T';
+    const size_t month = older ? 4 : 5, day = older ? 6 : 8, time = older ? 9 : 11;
+    int y, mo, d, h, mi, sec;
+    if (!Digits(text, 0, 4, y) || !Digits(text, month, 2, mo) || !Digits(text, day, 2, d) ||
+        !Digits(text, time, 2, h) || !Digits(text, time + 3, 2, mi) || !Digits(text, time + 6, 2, sec))
+        return -1;
+    if (text[time - 1] != u'T' || text[time + 2] != u':' || text[time + 5] != u':')
+        return -1;
+    if (!older && (text[4] != u'-' || text[7] != u'-'))
+        return -1;
+    int offset = 0;
+    if (!older) {
+        size_t at = time + 8;
+        if (at < text.size() && text[at] == u'.') {
+            size_t digits = ++at;
+            while (at < text.size() && text[at] >= u'0' && text[at] <= u'9')
+                ++at;
+            if (at == digits)
+                return -1;
+        }
+        std::u16string_view zone = text.substr(std::min(at, text.size()));
+        int zh, zm;
+        if (zone == u"Z")
+            offset = 0;
+        else if (zone.size() == 6 && (zone[0] == u'+' || zone[0] == u'-') && zone[3] == u':' &&
+                 Digits(zone, 1, 2, zh) && Digits(zone, 4, 2, zm) && zh <= 23 && zm <= 59)
+            offset = (zone[0] == u'+' ? 1 : -1) * (zh * 60 + zm) * 60;
+        else
+            return -1;
     }
-    if (digits.size() != 14)
+    if (y < 1970 || mo < 1 || mo > 12 || d < 1 || h > 23 || mi > 59 || sec > 59)
         return -1;
     std::tm tm{};
-    tm.tm_year = std::stoi(digits.substr(0, 4)) - 1900;
-    tm.tm_mon = std::stoi(digits.substr(4, 2)) - 1;
-    tm.tm_mday = std::stoi(digits.substr(6, 2));
-    tm.tm_hour = std::stoi(digits.substr(8, 2));
-    tm.tm_min = std::stoi(digits.substr(10, 2));
-    tm.tm_sec = std::stoi(digits.substr(12, 2));
-    if (tm.tm_mon > 11 || tm.tm_mday < 1 || tm.tm_mday > 31 || tm.tm_hour > 23 || tm.tm_min > 59 || tm.tm_sec > 60)
-        return -1;
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_sec = sec;
     int64_t seconds = static_cast<int64_t>(timegm(&tm));
-    // A numeric offset after the seconds (and any fraction).
-    size_t zone = text.find_first_of(u"+-", 19);
-    if (zone != std::u16string_view::npos && zone + 6 <= text.size()) {
-        int hours = (text[zone + 1] - u'0') * 10 + (text[zone + 2] - u'0');
-        int minutes = (text[zone + 4] - u'0') * 10 + (text[zone + 5] - u'0');
-        int offset = (hours * 60 + minutes) * 60;
-        seconds += text[zone] == u'+' ? -offset : offset;
-    }
-    return seconds;
+    if (tm.tm_mday != d || tm.tm_mon != mo - 1)
+        return -1;  // a day the month does not have
+    return seconds - offset;
+}
+
+// The stamp when it is well formed and not in the future; else -1, the
+// time of arrival.
+int64_t AcceptedStamp(const char16_t* text)
+{
+    int64_t stamp = text ? ParseStamp(text) : -1;
+    return stamp >= 0 && stamp <= static_cast<int64_t>(std::time(nullptr)) ? stamp : -1;
 }
 
 }  // namespace
@@ -154,8 +193,10 @@ void JabberAccount::OnMessage(XmlNode* message)
             OnMessageAck(m_store.GetContactId(from.c_str()), n);
     }
     if (XmlNode* delay = ChildWithNs(message, "delay", u"urn:xmpp:delay"))
-        stamp = ParseStamp(delay->FindAttribute("stamp") ? delay->FindAttribute("stamp") : u"");
-    for (int i = 1; XmlNode* x = message->FindChild("x", i); ++i) {
+        stamp = AcceptedStamp(delay->FindAttribute("stamp"));
+    for (XmlNode* x : message->Children()) {
+        if (x->Name() != "x")
+            continue;
         const char16_t* xmlns = x->FindAttribute("xmlns");
         std::u16string_view ns = xmlns ? xmlns : u"";
         if (ns == u"jux:x:specmsg") {
@@ -181,8 +222,8 @@ void JabberAccount::OnMessage(XmlNode* message)
                 text = text.empty() ? url : url + u"\n" + text;
         } else if (ns == u"jabber:x:conference") {
             conference = true;
-        } else if (ns == u"jabber:x:delay" && stamp < 0 && x->FindAttribute("stamp")) {
-            stamp = ParseStamp(x->FindAttribute("stamp"));
+        } else if (ns == u"jabber:x:delay" && stamp < 0) {
+            stamp = AcceptedStamp(x->FindAttribute("stamp"));
         }
     }
     if (conference || text.empty())

@@ -166,6 +166,11 @@ void XmlNode::RemoveChild(XmlNode* child)
     }
 }
 
+void XmlNode::RemoveChildrenIf(const std::function<bool(const XmlNode&)>& pick)
+{
+    std::erase_if(m_children, [&](const std::unique_ptr<XmlNode>& child) { return pick(*child); });
+}
+
 void XmlNode::Clear()
 {
     m_children.clear();
