@@ -21,38 +21,8 @@ bool WaitUntil(const std::function<bool()>& done, int ms = 5000)
     }
 }
 
-const std::string kCaps =
-    "<priority>0</priority><c xmlns='http://jabber.org/protocol/caps' node='http://jux.example.net/caps' "
-    "ver='0.1.1.1'/>";
-
 class TablesTest : public SessionTest {
 protected:
-    // Logs in with a roster of the given contacts, each "<jid> <alias>",
-    // and reads the initial presence.
-    int Online(const std::vector<std::pair<std::string, std::string>>& roster)
-    {
-        int account = Connect();
-        LogIn(account);
-        std::string query = ReadIq("<iq type='get' id='(ID)'><query xmlns='jabber:iq:roster'/></iq>");
-        std::string items;
-        for (const auto& [jid, alias] : roster)
-            items += "<item jid='" + jid + "' name='" + alias + "' subscription='both'><group>G</group></item>";
-        server.Send("<iq type='result' id='" + query + "'><query xmlns='jabber:iq:roster'>" + items + "</query></iq>");
-        EXPECT_EQ(server.ReadUntil("</presence>"), "<presence>" + kCaps + "</presence>");
-        return account;
-    }
-    // What the account sent up to its answer to a marker request: the
-    // stanzas it sent before, in order, for everything sent before the marker.
-    std::string SentBeforeMarker()
-    {
-        static int marker = 0;
-        const std::string id = "mark" + std::to_string(++marker);
-        server.Send("<iq type='get' id='" + id + "' from='x@y/z'><query xmlns='jabber:iq:version'/></iq>");
-        std::string sent = server.ReadUntil("id='" + id + "'>");
-        server.ReadUntil("</iq>");
-        const std::string error = "<iq type='error' to='x@y/z' id='" + id + "'>";
-        return sent.substr(0, sent.size() - error.size());
-    }
     // The last status the contact list was told of the alias, -1 for none.
     int LastStatus(const std::string& alias)
     {

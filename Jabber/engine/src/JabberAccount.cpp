@@ -105,6 +105,17 @@ void JabberAccount::PostToManager(const char16_t* event, CEventArg* second)
                           second, false);
 }
 
+void JabberAccount::PostTask(std::function<void()> task)
+{
+    if (!m_services || !m_queueId)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_tasksLock);
+        m_tasks.push_back(std::move(task));
+    }
+    m_services->PostEvent(m_queueId, JabberProtocolGuid, CJuxString(RunTasksEvent), nullptr, nullptr, false);
+}
+
 void JabberAccount::PostAccountChanged() { PostToManager(Events::AccountChanged, nullptr); }
 
 void JabberAccount::PostDetailsReceived(int contact)
@@ -149,6 +160,16 @@ int JabberAccount::OnEvent(const JUX_GUID& sender, const CJuxString& name, CEven
             std::swap(closing, m_closing);
         }
         CloseConnection(closing);
+        return 0;
+    }
+    if (sender == JabberProtocolGuid && Is(name, RunTasksEvent)) {
+        std::vector<std::function<void()>> tasks;
+        {
+            std::lock_guard<std::mutex> lock(m_tasksLock);
+            tasks.swap(m_tasks);
+        }
+        for (auto& task : tasks)
+            task();
         return 0;
     }
     if (sender == JabberProtocolGuid && Is(name, AuthorizationEvent)) {
