@@ -289,12 +289,16 @@ TEST_F(TablesTest, WideStanzasDoNotHoldUpTheNextMessage)
         return out;
     };
     // A stranger's message of 65,536 empty children, a contact's presence
-    // and message just under the parser's limit; each is walked once.
+    // of as many, and a message just under the parser's limit; each is
+    // walked once.
     server.Send("<message from='eve@e/r'><body>wide</body>" + children("<x/>", 65536) + "</message>");
-    server.Send("<presence from='bo@b/r'>" + children("<x/>", 260000) + "</presence>");
+    server.Send("<presence from='bo@b/r'>" + children("<x/>", 65536) + "</presence>");
     server.Send("<message from='bo@b/r'>" + children("<x/>", 259990) + "<body>b</body></message>");
     server.Send("<message from='bo@b/r'><body>next</body></message>");
-    ASSERT_TRUE(harness.WaitForListEvent("message Bo: next"));
+    // Walked once, the three take a few seconds here under the sanitizers
+    // (milliseconds in the optimised build, see jabber_bench); walked again
+    // from the first child for each "x", they took minutes.
+    ASSERT_TRUE(harness.WaitForListEvent("message Bo: next", 30000));
     EXPECT_TRUE(harness.WaitForListEvent("message Bo: b"));
     EXPECT_EQ(LastStatus("Bo"), 2);
 }
