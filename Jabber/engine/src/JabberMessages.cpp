@@ -13,9 +13,53 @@ namespace {
 constexpr const char16_t* EventNs = u"jabber:x:event";
 constexpr uint32_t PendingExpiryMs = 3600000;
 
-XmlNode* ChildWithNs(XmlNode* node, const char* name, const char16_t* xmlns)
+// The children a message is read from, found in one walk over them: each
+// the first of its name (with its namespace where one is given). The "x"
+// children are read in a walk of their own, in order.
+struct MessageParts {
+    XmlNode* gotAccount = nullptr;
+    XmlNode* error = nullptr;
+    XmlNode* ibb = nullptr;
+    XmlNode* pubsub = nullptr;
+    XmlNode* body = nullptr;
+    XmlNode* subject = nullptr;
+    XmlNode* addresses = nullptr;
+    XmlNode* request = nullptr;
+    XmlNode* received = nullptr;
+    XmlNode* delay = nullptr;
+};
+
+MessageParts ReadParts(const XmlNode& message)
 {
-    return node->FindChildWithAttribute(name, "xmlns", xmlns);
+    MessageParts parts;
+    auto first = [](XmlNode*& slot, XmlNode* child, const char16_t* xmlns) {
+        if (!slot && (!xmlns || child->AttributeIs("xmlns", xmlns)))
+            slot = child;
+    };
+    for (XmlNode* child : message.Children()) {
+        const std::string& name = child->Name();
+        if (name == "x")
+            first(parts.gotAccount, child, u"jux:x:gotaccount");
+        else if (name == "body")
+            first(parts.body, child, nullptr);
+        else if (name == "subject")
+            first(parts.subject, child, nullptr);
+        else if (name == "error")
+            first(parts.error, child, nullptr);
+        else if (name == "data")
+            first(parts.ibb, child, u"http://jabber.org/protocol/ibb");
+        else if (name == "event")
+            first(parts.pubsub, child, u"http://jabber.org/protocol/pubsub#event");
+        else if (name == "addresses")
+            first(parts.addresses, child, u"http://jabber.org/protocol/address");
+        else if (name == "request")
+            first(parts.request, child, u"urn:xmpp:receipts");
+        else if (name == "received")
+            first(parts.received, child, u"urn:xmpp:receipts");
+        else if (name == "delay")
+            first(parts.delay, child, u"urn:xmpp:delay");
+    }
+    return parts;
 }
 
 std::u16string TextOf(const XmlNode* node)
@@ -161,38 +205,37 @@ void JabberAccount::OnMessage(XmlNode* message)
     if (!fromText || !*fromText)
         return;
     std::u16string from = fromText;
-    if (ChildWithNs(message, "x", u"jux:x:gotaccount")) {
+    const MessageParts parts = ReadParts(*message);
+    if (parts.gotAccount) {
         // Only a contact already on the roster may ask for this.
         ContactRecord* record = m_store.Find(from);
         if (record && record->hasGroup)
             SendSubscription(XmlText::BareJid(from), "subscribed");
         return;
     }
-    if (message->FindFirstChild("error") || message->AttributeIs("type", u"error") ||
-        ChildWithNs(message, "data", u"http://jabber.org/protocol/ibb") ||
-        ChildWithNs(message, "event", u"http://jabber.org/protocol/pubsub#event"))
+    if (parts.error || message->AttributeIs("type", u"error") || parts.ibb || parts.pubsub)
         return;
-    XmlNode* bodyNode = message->FindFirstChild("body");
+    XmlNode* bodyNode = parts.body;
     std::u16string text = TextOf(bodyNode);
-    std::u16string subject = TextOf(message->FindFirstChild("subject"));
+    std::u16string subject = TextOf(parts.subject);
     if (!subject.empty())
         text = text.empty() ? subject : u"Subject: " + subject + u"\n" + text;
     // A claimed original sender is shown, never taken as the sender.
-    if (XmlNode* addresses = ChildWithNs(message, "addresses", u"http://jabber.org/protocol/address")) {
+    if (XmlNode* addresses = parts.addresses) {
         XmlNode* ofrom = addresses->FindChildWithAttribute("address", "type", u"ofrom");
         if (!text.empty() && ofrom && ofrom->FindAttribute("jid"))
             text = u"Message redirected from: " + std::u16string(ofrom->FindAttribute("jid")) + u"\n" + text;
     }
-    bool wantsReceipt = ChildWithNs(message, "request", u"urn:xmpp:receipts") != nullptr;
+    bool wantsReceipt = parts.request != nullptr;
     bool wantsDelivered = false;
     bool conference = false;
     int64_t stamp = -1;
-    if (XmlNode* received = ChildWithNs(message, "received", u"urn:xmpp:receipts")) {
+    if (XmlNode* received = parts.received) {
         int n = XmlText::ParseIqId(received->FindAttribute("id"));
         if (n != -1)
             OnMessageAck(m_store.GetContactId(from.c_str()), n);
     }
-    if (XmlNode* delay = ChildWithNs(message, "delay", u"urn:xmpp:delay"))
+    if (XmlNode* delay = parts.delay)
         stamp = AcceptedStamp(delay->FindAttribute("stamp"));
     for (XmlNode* x : message->Children()) {
         if (x->Name() != "x")

@@ -28,9 +28,9 @@ public:
     int Depth() const { return m_depth; }
     const std::string& Name() const { return m_name; }
     // Text of the element, or null when it has none.
-    const char16_t* Text() const { return m_hasText ? m_text.c_str() : nullptr; }
-    const std::u16string& TextString() const { return m_text; }
-    bool HasText() const { return m_hasText; }
+    const char16_t* Text() const { return m_text ? m_text->c_str() : nullptr; }
+    const std::u16string& TextString() const;
+    bool HasText() const { return m_text != nullptr; }
     void SetText(std::u16string text);
     void SetName(std::string name) { m_name = std::move(name); }
     bool IsClosed() const { return m_closed; }
@@ -112,13 +112,13 @@ public:
 private:
     void Write(std::string& out) const;
 
-    int m_depth = 0;
+    // Most elements have no text: it is held apart, only when there is one.
+    std::unique_ptr<std::u16string> m_text;
     std::string m_name;
-    std::u16string m_text;
-    bool m_hasText = false;
+    const char* m_prefix = nullptr;
+    int m_depth = 0;
     bool m_closed = false;
     bool m_openTagOnly = false;
-    const char* m_prefix = nullptr;
     std::vector<XmlAttribute> m_attributes;
     std::vector<std::unique_ptr<XmlNode>> m_children;
 };
