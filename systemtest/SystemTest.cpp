@@ -128,10 +128,11 @@ struct User {
     const char* vup;      // account number on the OSCAR server
     const char* password;
     const char* shots;    // file name part of the screenshots
+    bool accountPageOnly;  // the Jabber server's port typed on the Account page, the Expert page left alone
 };
 
-const User kAlice{"alice", "10001", "al1ce", "a"};
-const User kBob{"bob", "20002", "b0b", "b"};
+const User kAlice{"alice", "10001", "al1ce", "a", false};
+const User kBob{"bob", "20002", "b0b", "b", true};
 
 std::string Jid(const User& user)
 {
@@ -240,12 +241,16 @@ protected:
         Do(copy, "field Password = " + std::string(user.password));
         Do(copy, "check Save password");
         Do(copy, "field Server = localhost");
+        if (user.accountPageOnly)
+            Do(copy, "field Port = " + std::to_string(ejabberd->Port()));
         Shot(copy, user, "jabber_account");
-        Do(copy, "tab 1");
-        Do(copy, "check Manually specify connection host");
-        Do(copy, "field Server = 127.0.0.1");
-        Do(copy, "field Port = " + std::to_string(ejabberd->Port()));
-        Shot(copy, user, "jabber_expert");
+        if (!user.accountPageOnly) {
+            Do(copy, "tab 1");
+            Do(copy, "check Manually specify connection host");
+            Do(copy, "field Server = 127.0.0.1");
+            Do(copy, "field Port = " + std::to_string(ejabberd->Port()));
+            Shot(copy, user, "jabber_expert");
+        }
         Do(copy, "key ok");
         ASSERT_TRUE(copy.Until("accounts", [&](const std::string& a) { return Has(a, Jid(user) + " Jabber"); }))
             << copy.Ask("accounts");

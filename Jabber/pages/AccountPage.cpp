@@ -90,6 +90,11 @@ void Store(HWND page, JabberAccount& account)
     if (JabberPages::ItemNumber(page, kPort, &port))
         settings.SetPort(port);
     settings.SetSsl(IsDlgButtonChecked(page, kSsl) == BST_CHECKED);
+    // Without manual connection settings the connection follows the server.
+    if (!settings.GetManual()) {
+        settings.SetManualServer(settings.GetServer());
+        settings.SetManualPort(settings.GetPort());
+    }
     if (settings.GetName() != previousName || settings.GetServer() != previousServer)
         account.PostAccountChanged();
 }

@@ -18,18 +18,30 @@ namespace JabberVCard {
 
 namespace {
 
-// A request for the own vCard replaces a pending one.
+// A request for the own vCard replaces a pending one, and so does a
+// publication.
 constexpr int kOwnRequestKey = 4;
+constexpr int kPublishKey = 5;
+
+// The server's vCard of an account's JID, as its last answer gave it or as
+// a publication the server confirmed made it.
+struct ServerCopy {
+    std::u16string jid;
+    std::unique_ptr<XmlNode> vcard;
+};
 
 std::mutex g_lock;
-// The server's own vCard of each account, once it answered.
-std::map<int, std::unique_ptr<XmlNode>>& Fetched()
+std::map<int, ServerCopy>& Fetched()
 {
-    static std::map<int, std::unique_ptr<XmlNode>> fetched;
+    static std::map<int, ServerCopy> fetched;
     return fetched;
 }
 
-std::atomic<int> g_publications{0};
+void Keep(int accountNumber, const std::u16string& jid, std::unique_ptr<XmlNode> vcard)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    Fetched()[accountNumber] = ServerCopy{jid, std::move(vcard)};
+}
 
 std::unique_ptr<XmlNode> VCardRequest(const std::u16string& jid)
 {
@@ -93,27 +105,29 @@ void RequestOwnVCard(JabberAccount& account)
     std::u16string jid = Units(own);
     auto iq = VCardRequest(jid);
     int number = account.AccountNumber();
+    // Only the answer to this request may be published over.
+    Forget(number);
     account.SendTrackedIq(std::move(iq), kOwnRequestKey, jid.c_str(),
-                          [number](XmlNode* answer) { OnOwnVCardResult(number, answer); });
+                          [number, jid](XmlNode* answer) { OnOwnVCardResult(number, jid, answer); });
 }
 
-void OnOwnVCardResult(int accountNumber, XmlNode* answer)
+void OnOwnVCardResult(int accountNumber, const std::u16string& jid, XmlNode* answer)
 {
     JabberAccount* account = FindAccountByKey(accountNumber);
     if (!account || !answer)
         return;
-    // An error answer (or none) leaves the stored details as they were.
-    if (!answer->AttributeIs("type", u"result"))
+    // An error answer (or none) leaves the stored details as they were, and
+    // nothing to publish over.
+    if (!answer->AttributeIs("type", u"result")) {
+        Forget(accountNumber);
         return;
+    }
     XmlNode empty("vCard");
     const XmlNode* vcard = answer->FindFirstChild("vCard");
     if (!vcard)
         vcard = &empty;
     StoreOwnValues(account->Settings(), VCardValues::FromVCard(*vcard));
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        Fetched()[accountNumber] = CloneXml(*vcard);
-    }
+    Keep(accountNumber, jid, CloneXml(*vcard));
     account->PostDetailsReceived(0);
 }
 
@@ -162,22 +176,36 @@ bool PublishVCard(JabberAccount& account)
     if (!account.IsOnline())
         return false;
     VCardValues values = OwnValues(account.Settings());
+    const std::u16string jid = Units(account.Settings().GetOwnJid());
+    const int number = account.AccountNumber();
     std::unique_ptr<XmlNode> vcard;
     {
         std::lock_guard<std::mutex> lock(g_lock);
-        auto found = Fetched().find(account.AccountNumber());
-        // Without the server's copy a publication could drop what it holds.
-        if (found == Fetched().end())
+        auto found = Fetched().find(number);
+        // Without a fresh copy of this JID's vCard a publication could drop
+        // or overwrite what the server holds.
+        if (found == Fetched().end() || found->second.jid != jid || jid.empty())
             return false;
-        if (values.SameVCard(VCardValues::FromVCard(*found->second)))
+        if (values.SameVCard(VCardValues::FromVCard(*found->second.vcard)))
             return false;
-        vcard = values.ToVCard(found->second.get());
-        found->second = CloneXml(*vcard);
+        vcard = values.ToVCard(found->second.vcard.get());
     }
-    std::u16string id = u"jux_vcard_" + std::u16string(1, u'0' + static_cast<char16_t>(g_publications++ % 10));
-    auto iq = MakeIq("set", id.c_str(), static_cast<const char16_t*>(nullptr));
+    // The copy changes only once the server confirms; a refused
+    // publication leaves it, so the next store tries again.
+    std::shared_ptr<XmlNode> published = CloneXml(*vcard);
+    auto iq = MakeIq("set", static_cast<const char16_t*>(nullptr), static_cast<const char16_t*>(nullptr));
     iq->AddChild(std::move(vcard));
-    account.SendNode(*iq);
+    std::shared_ptr<XmlNode> request(iq.release());
+    account.PostTask([number, jid, published, request] {
+        JabberAccount* live = FindAccountByKey(number);
+        if (!live || !live->IsOnline())
+            return;
+        live->SendTrackedIq(std::unique_ptr<XmlNode>(CloneXml(*request)), kPublishKey, nullptr,
+                            [number, jid, published](XmlNode* answer) {
+                                if (answer->AttributeIs("type", u"result"))
+                                    Keep(number, jid, CloneXml(*published));
+                            });
+    });
     return true;
 }
 

@@ -8,6 +8,8 @@
 // on the GUI thread and only sends (under the account's send lock).
 #pragma once
 
+#include <string>
+
 #include "VCardValues.h"
 
 class JabberAccount;
@@ -24,16 +26,18 @@ void RequestContactVCard(JabberAccount& account, int contact);
 // An answer to a request of the account: a result replaces the stored
 // details (the own, or the contact's) and reports them; an error changes
 // nothing.
-void OnOwnVCardResult(int accountNumber, XmlNode* answer);
+void OnOwnVCardResult(int accountNumber, const std::u16string& jid, XmlNode* answer);
 void OnContactVCardResult(int accountNumber, int contact, XmlNode* answer);
-// Publishes the own details when they differ from the server's vCard.
-// False when nothing was sent (offline, no answer yet, nothing changed).
+// Publishes the own details when they differ from the server's vCard: only
+// over a copy of this JID's vCard that answered the latest request, or that
+// a confirmed publication made. False when nothing was sent (offline, no
+// fresh copy, nothing changed).
 bool PublishVCard(JabberAccount& account);
 
 VCardValues OwnValues(const JabberSettings& settings);
 // Clears the own details a vCard carries and writes the values.
 void StoreOwnValues(const JabberSettings& settings, const VCardValues& values);
-// Forgets the server's vCard of the account (the account went away).
+// Forgets the server's vCard of the account.
 void Forget(int accountNumber);
 
 }  // namespace JabberVCard

@@ -1,6 +1,8 @@
 #include "VCardValues.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "XmlNode.h"
 #include "XmlText.h"
@@ -163,8 +165,8 @@ bool VCardValues::SameVCard(const VCardValues& other) const
 VCardValues VCardValues::FromVCard(const XmlNode& vcard)
 {
     VCardValues values;
-    for (int i = 0; i < vcard.ChildCount(); ++i)
-        ReadElement(values, *vcard.ChildAt(i));
+    for (const XmlNode* child : vcard.Children())
+        ReadElement(values, *child);
     return values;
 }
 
@@ -175,8 +177,8 @@ std::unique_ptr<XmlNode> CloneXml(const XmlNode& node)
         copy->AddAttribute(node.AttributeAt(i).name, node.AttributeAt(i).value);
     if (node.HasText())
         copy->SetText(node.TextString());
-    for (int i = 0; i < node.ChildCount(); ++i)
-        copy->AddChild(CloneXml(*node.ChildAt(i)));
+    for (const XmlNode* child : node.Children())
+        copy->AddChild(CloneXml(*child));
     return copy;
 }
 
@@ -186,10 +188,9 @@ std::unique_ptr<XmlNode> VCardValues::ToVCard(const XmlNode* fetched) const
     vcard->SetName("vCard");
     if (!vcard->FindAttribute("xmlns"))
         vcard->AddAttribute("xmlns", u"vcard-temp");
-    for (const char* name : kDescribed) {
-        while (XmlNode* old = vcard->FindFirstChild(name))
-            vcard->RemoveChild(old);
-    }
+    vcard->RemoveChildrenIf([](const XmlNode& child) {
+        return std::find(std::begin(kDescribed), std::end(kDescribed), child.Name()) != std::end(kDescribed);
+    });
     auto add = [&](XmlNode* parent, const char* name, const char16_t* key) {
         parent->NewChild(name, WithoutCr(Text(key)).c_str());
     };

@@ -124,6 +124,7 @@ int JabberHarness::AddAccount(const Login& login)
     settings.SetName(CJuxString(login.user.c_str(), 65001));
     settings.SetPassword(CJuxString(login.password.c_str(), 65001));
     settings.SetServer(CJuxString(login.server.c_str(), 65001));
+    settings.SetManual(true);
     settings.SetManualServer(CJuxString(login.host.c_str(), 65001));
     settings.SetManualPort(login.port);
     settings.SetSsl(login.ssl);

@@ -1,6 +1,7 @@
 // The real program, started headless in a folder of its own with the Jabber
 // plug-in and a Jabber account in its settings file: the account goes online
-// against a private ejabberd and offline when the program shuts down.
+// against a private ejabberd, tells that it offers no user search, and goes
+// offline when the program shuts down.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,8 +10,10 @@
 
 #include "CProtocolsManager.h"
 #include "CSettingsManager.h"
+#include "DialogScript.h"
 #include "EjabberdServer.h"
 #include "JabberSettings.h"
+#include "ProgramIds.h"
 #include "ProgramTestSupport.h"
 #include "ServiceGuids.h"
 #include "jux/TestScreen.h"
@@ -73,6 +76,7 @@ TEST_F(JabberProgramTest, AccountFromTheSettingsGoesOnlineAndOfflineAtShutDown)
     settings.SetName(CJuxString(u"carol"));
     settings.SetPassword(CJuxString(u"c4r0l"));
     settings.SetServer(CJuxString(u"localhost"));
+    settings.SetManual(true);
     settings.SetManualServer(CJuxString(u"127.0.0.1"));
     settings.SetManualPort(server.Port());
     run->Close();
@@ -93,6 +97,18 @@ TEST_F(JabberProgramTest, AccountFromTheSettingsGoesOnlineAndOfflineAtShutDown)
     run->Program().Protocols()->SetStatus(account, 2);
     ASSERT_TRUE(RunUntil([&] { return Status(account) == 2; }, 20000));
     ASSERT_TRUE(RunUntil([&] { return CarolConnected(); }, 15000));
+
+    // "Add/find users" on the account: it offers no search, and says so.
+    const std::u16string noSearch = u"This account offers no user search";
+    bool told = false;
+    dialogtest::WhenReady([&] { return jux::test::FindWindowByText(noSearch) != nullptr; }, [&] {
+        HWND text = jux::test::FindWindowByText(noSearch);
+        told = text != nullptr;
+        if (text)
+            SendMessageW(GetParent(text), WM_COMMAND, IDOK, 0);
+    });
+    SendMessageW(run->Program().MainWindow(), WM_COMMAND, ID_ACCOUNT_ENTRY_FIRST, 0);
+    EXPECT_TRUE(told);
 
     run->Close();
     run.reset();

@@ -1,5 +1,6 @@
 // The fixture of the tests against a scripted XMPP peer: the harness, the
-// peer, and a PLAIN login up to the bound resource and the session.
+// peer, and a PLAIN login up to the bound resource and the session. Base is
+// the test class it builds on (a dialog test's, for tests with dialogs).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -33,7 +34,12 @@ const std::string kBindFeatures =
 const std::string kPlainAuth = "<auth xmlns='urn:ietf:params:xml:ns:xmpp-sasl' mechanism='PLAIN'>" +
                                Base64Text::Encode(std::string("ann@example.org\0ann\0pw", 22)) + "</auth>";
 
-class SessionTest : public ::testing::Test {
+const std::string kCaps =
+    "<priority>0</priority><c xmlns='http://jabber.org/protocol/caps' node='http://jux.example.net/caps' "
+    "ver='0.1.1.1'/>";
+
+template <class Base>
+class SessionTestOn : public Base {
 protected:
     int Connect(bool compression = false, bool allowPlain = true)
     {
@@ -88,8 +94,37 @@ protected:
         ASSERT_TRUE(harness.WaitForStatus(account, 2)) << ::testing::PrintToString(harness.Warnings());
     }
 
+    // Logs in with a roster of the given contacts, each "<jid> <alias>",
+    // and reads the initial presence.
+    int Online(const std::vector<std::pair<std::string, std::string>>& roster)
+    {
+        int account = Connect();
+        LogIn(account);
+        std::string query = ReadIq("<iq type='get' id='(ID)'><query xmlns='jabber:iq:roster'/></iq>");
+        std::string items;
+        for (const auto& [jid, alias] : roster)
+            items += "<item jid='" + jid + "' name='" + alias + "' subscription='both'><group>G</group></item>";
+        server.Send("<iq type='result' id='" + query + "'><query xmlns='jabber:iq:roster'>" + items + "</query></iq>");
+        EXPECT_EQ(server.ReadUntil("</presence>"), "<presence>" + kCaps + "</presence>");
+        return account;
+    }
+    // What the account sent up to its answer to a marker request: the
+    // stanzas it sent before, in order, for everything sent before the marker.
+    std::string SentBeforeMarker()
+    {
+        static int marker = 0;
+        const std::string id = "mark" + std::to_string(++marker);
+        server.Send("<iq type='get' id='" + id + "' from='x@y/z'><query xmlns='jabber:iq:version'/></iq>");
+        std::string sent = server.ReadUntil("id='" + id + "'>");
+        server.ReadUntil("</iq>");
+        const std::string error = "<iq type='error' to='x@y/z' id='" + id + "'>";
+        return sent.substr(0, sent.size() - error.size());
+    }
+
     ScriptedServer server;
     JabberHarness harness;
 };
+
+using SessionTest = SessionTestOn<::testing::Test>;
 
 }  // namespace

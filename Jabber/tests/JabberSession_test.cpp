@@ -260,3 +260,29 @@ TEST_F(SessionTest, SessionRefusedEndsOffline)
     ASSERT_TRUE(harness.WaitForStatus(account, 0));
     EXPECT_TRUE(harness.WaitForWarning("refused the session (not-allowed)"));
 }
+
+TEST_F(SessionTest, ConnectionWarningsNameTheHostAndPort)
+{
+    // A port nobody listens on.
+    int closed = 0;
+    {
+        ScriptedServer gone;
+        closed = gone.Port();
+    }
+    JabberHarness::Login login;
+    login.user = "ann";
+    login.password = "pw";
+    login.server = "example.org";
+    login.port = closed;
+    int refused = harness.AddAccount(login);
+    harness.SetStatus(refused, 2);
+    ASSERT_TRUE(harness.WaitForStatus(refused, 0));
+    EXPECT_TRUE(harness.WaitForWarning("Could not connect to the server (127.0.0.1:" + std::to_string(closed) + ")"))
+        << ::testing::PrintToString(harness.Warnings());
+
+    int account = Connect();
+    server.Close();
+    ASSERT_TRUE(harness.WaitForStatus(account, 0));
+    EXPECT_TRUE(harness.WaitForWarning("lost (127.0.0.1:" + std::to_string(server.Port()) + ")"))
+        << ::testing::PrintToString(harness.Warnings());
+}

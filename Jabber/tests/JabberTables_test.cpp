@@ -2,6 +2,7 @@
 // the own presence of every status, the status every incoming presence
 // gives, and what each kind of incoming message delivers and answers.
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <thread>
 
@@ -20,38 +21,8 @@ bool WaitUntil(const std::function<bool()>& done, int ms = 5000)
     }
 }
 
-const std::string kCaps =
-    "<priority>0</priority><c xmlns='http://jabber.org/protocol/caps' node='http://jux.example.net/caps' "
-    "ver='0.1.1.1'/>";
-
 class TablesTest : public SessionTest {
 protected:
-    // Logs in with a roster of the given contacts, each "<jid> <alias>",
-    // and reads the initial presence.
-    int Online(const std::vector<std::pair<std::string, std::string>>& roster)
-    {
-        int account = Connect();
-        LogIn(account);
-        std::string query = ReadIq("<iq type='get' id='(ID)'><query xmlns='jabber:iq:roster'/></iq>");
-        std::string items;
-        for (const auto& [jid, alias] : roster)
-            items += "<item jid='" + jid + "' name='" + alias + "' subscription='both'><group>G</group></item>";
-        server.Send("<iq type='result' id='" + query + "'><query xmlns='jabber:iq:roster'>" + items + "</query></iq>");
-        EXPECT_EQ(server.ReadUntil("</presence>"), "<presence>" + kCaps + "</presence>");
-        return account;
-    }
-    // What the account sent up to its answer to a marker request: the
-    // stanzas it sent before, in order, for everything sent before the marker.
-    std::string SentBeforeMarker()
-    {
-        static int marker = 0;
-        const std::string id = "mark" + std::to_string(++marker);
-        server.Send("<iq type='get' id='" + id + "' from='x@y/z'><query xmlns='jabber:iq:version'/></iq>");
-        std::string sent = server.ReadUntil("id='" + id + "'>");
-        server.ReadUntil("</iq>");
-        const std::string error = "<iq type='error' to='x@y/z' id='" + id + "'>";
-        return sent.substr(0, sent.size() - error.size());
-    }
     // The last status the contact list was told of the alias, -1 for none.
     int LastStatus(const std::string& alias)
     {
@@ -231,16 +202,44 @@ TEST_F(TablesTest, IncomingMessagesAreFoldedAnsweredOrDropped)
 TEST_F(TablesTest, DelaysStrangersAndAcknowledgements)
 {
     int account = Online({{"bo@b", "Bo"}});
-    // A delayed message keeps its stamp, in either form of it.
-    server.Send("<message from='bo@b/r'><body>d1</body><delay xmlns='urn:xmpp:delay' stamp='2020-01-02T03:04:05Z'/>"
-                "</message>");
-    server.Send("<message from='bo@b/r'><body>d2</body><x xmlns='jabber:x:delay' stamp='20200102T03:04:05'/>"
-                "</message>");
-    server.Send("<message from='bo@b/r'><body>d3</body><delay xmlns='urn:xmpp:delay' "
-                "stamp='2020-01-02T05:04:05.123+02:00'/></message>");
-    ASSERT_TRUE(WaitUntil([&] { return harness.Messages().size() == 3; }));
-    for (const MessageRecord& message : harness.Messages())
-        EXPECT_EQ(message.time.GetUnixTime64(), 1577934245) << Utf8Of(message.text);
+    // A delayed message keeps a well-formed stamp from the past, in either
+    // form of it; any other stamp gives the time of arrival.
+    struct Stamp {
+        const char* element;
+        bool kept;
+    };
+    const Stamp stamps[] = {
+        {"<delay xmlns='urn:xmpp:delay' stamp='2020-01-02T03:04:05Z'/>", true},
+        {"<x xmlns='jabber:x:delay' stamp='20200102T03:04:05'/>", true},
+        {"<delay xmlns='urn:xmpp:delay' stamp='2020-01-02T05:04:05.123+02:00'/>", true},
+        {"<delay xmlns='urn:xmpp:delay' stamp='2020-01-01T22:04:05-05:00'/>", true},
+        {"<delay xmlns='urn:xmpp:delay' stamp='2999-01-02T03:04:05Z'/>", false},   // in the future
+        {"<delay xmlns='urn:xmpp:delay' stamp='2020-01-02T03:04:05'/>", false},    // no zone
+        {"<delay xmlns='urn:xmpp:delay' stamp='2020-01-02T03:04:05+2x:00'/>", false},
+        {"<delay xmlns='urn:xmpp:delay' stamp='2020-01-02T03:04:05+02:0'/>", false},
+        {"<delay xmlns='urn:xmpp:delay' stamp='2020-01-02T03:04:05+24:00'/>", false},
+        {"<delay xmlns='urn:xmpp:delay' stamp='2020-01-02T03:04:05Zjunk'/>", false},
+        {"<delay xmlns='urn:xmpp:delay' stamp='2020-01-02T03:04:05.Z'/>", false},
+        {"<delay xmlns='urn:xmpp:delay' stamp='2020-02-30T03:04:05Z'/>", false},   // no such day
+        {"<delay xmlns='urn:xmpp:delay' stamp='2020-13-02T03:04:05Z'/>", false},
+        {"<delay xmlns='urn:xmpp:delay' stamp='2020-01-02 03:04:05Z'/>", false},
+        {"<delay xmlns='urn:xmpp:delay'/>", false},
+        {"<x xmlns='jabber:x:delay' stamp='20200102T03:04:05Z'/>", false},
+        {"<x xmlns='jabber:x:delay' stamp='20200102T3:04:05'/>", false},
+    };
+    const int64_t before = static_cast<int64_t>(std::time(nullptr));
+    for (size_t i = 0; i < std::size(stamps); ++i)
+        server.Send("<message from='bo@b/r'><body>d" + std::to_string(i) + "</body>" + stamps[i].element + "</message>");
+    ASSERT_TRUE(WaitUntil([&] { return harness.Messages().size() == std::size(stamps); }));
+    const int64_t after = static_cast<int64_t>(std::time(nullptr));
+    std::vector<MessageRecord> delayed = harness.Messages();
+    for (size_t i = 0; i < std::size(stamps); ++i) {
+        int64_t time = delayed[i].time.GetUnixTime64();
+        if (stamps[i].kept)
+            EXPECT_EQ(time, 1577934245) << stamps[i].element;
+        else
+            EXPECT_TRUE(time >= before && time <= after) << stamps[i].element << " " << time;
+    }
 
     // Our message: the offline event acknowledges it once, later events and
     // receipts for it do nothing.
@@ -277,6 +276,54 @@ TEST_F(TablesTest, DelaysStrangersAndAcknowledgements)
     const int zed = harness.Account(account)->Store().GetContactId(u"zed@z");
     EXPECT_EQ(harness.List().GetContactGroup(zed), 0);
     EXPECT_FALSE(harness.List().IsNotInList(zed));
+}
+
+TEST_F(TablesTest, WideStanzasDoNotHoldUpTheNextMessage)
+{
+    Online({{"bo@b", "Bo"}});
+    auto children = [](const std::string& child, int count) {
+        std::string out;
+        out.reserve(child.size() * static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            out += child;
+        return out;
+    };
+    // A stranger's message of 65,536 empty children, a contact's presence
+    // of as many, and a message just under the parser's limit; each is
+    // walked once.
+    server.Send("<message from='eve@e/r'><body>wide</body>" + children("<x/>", 65536) + "</message>");
+    server.Send("<presence from='bo@b/r'>" + children("<x/>", 65536) + "</presence>");
+    server.Send("<message from='bo@b/r'>" + children("<x/>", 259990) + "<body>b</body></message>");
+    server.Send("<message from='bo@b/r'><body>next</body></message>");
+    // Walked once, the three take a few seconds here under the sanitizers
+    // (milliseconds in the optimised build, see jabber_bench); walked again
+    // from the first child for each "x", they took minutes.
+    ASSERT_TRUE(harness.WaitForListEvent("message Bo: next", 30000));
+    EXPECT_TRUE(harness.WaitForListEvent("message Bo: b"));
+    EXPECT_EQ(LastStatus("Bo"), 2);
+}
+
+TEST_F(TablesTest, OnlyTheOwnServerIsGrantedPresenceAtOnce)
+{
+    Online({});
+    harness.List().SetAcceptOnlyFromList(false);
+    struct Row {
+        const char* from;
+        bool granted;
+    };
+    const Row rows[] = {
+        {"example.org", true},  {"Example.ORG", true},       {"example.org/res", true},
+        {"evil.example", false}, {"sub.example.org", false}, {"example.org.evil", false},
+    };
+    for (const Row& row : rows) {
+        server.Send(std::string("<presence from='") + row.from + "' type='subscribe'/>");
+        EXPECT_EQ(SentBeforeMarker(),
+                  row.granted ? std::string("<presence to='") + row.from + "' type='subscribed'/>" : std::string())
+            << row.from;
+    }
+    // The others ask the user, as anyone does.
+    EXPECT_TRUE(harness.WaitForListEvent("message evil.example: Authorization request: evil.example"));
+    EXPECT_TRUE(harness.WaitForListEvent("message sub.example.org: Authorization request: sub.example.org"));
 }
 
 }  // namespace

@@ -224,6 +224,7 @@ std::string CProgramDriver::AddAccount(const Args& args)
         settings.SetName(Text(args[2]));
         settings.SetPassword(Text(args[3]));
         settings.SetServer(Text(args[4]));
+        settings.SetManual(true);
         settings.SetManualServer(Text(args[5]));
         settings.SetManualPort(std::stoi(args[6]));
         return "ok " + std::to_string(account);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -104,6 +105,7 @@ public:
     // Menus (on the caller's thread; answers go to the account's queue).
     static constexpr const char16_t* AuthorizationEvent = u"Authorization";
     static constexpr const char16_t* CloseLaterEvent = u"Close connection";
+    static constexpr const char16_t* RunTasksEvent = u"Run tasks";
     void FilterRootMenu(CJuxArray<CMenuItemInfo>* items);
     void FilterGroupMenu(int group, CJuxArray<CMenuItemInfo>* items);
     void FillContactMenu(int contact, CJuxArray<CMenuItemInfo>* items);
@@ -117,6 +119,10 @@ public:
     void SendTrackedIq(std::unique_ptr<XmlNode> iq, int key, const char16_t* to, IqTracker::Answer answer);
     // A fresh request id "jux_<n>_<random>".
     std::u16string NewIqId();
+    // Runs the task on the account's queue thread, after what is queued
+    // there already (any thread). Tasks not run when the account goes are
+    // dropped.
+    void PostTask(std::function<void()> task);
     // Tells the protocols manager that the account's name or server changed
     // (queued; any thread).
     void PostAccountChanged();
@@ -226,6 +232,7 @@ private:
     std::unique_ptr<SaslMechanism> m_mechanism;
     std::u16string m_boundJid;
     std::u16string m_server;  // the domain of the current login
+    std::u16string m_connectionTarget;  // "host:port" of the current connection
     int m_iqCounter = 0;
 
     ContactStore m_store;
@@ -241,4 +248,6 @@ private:
         uint32_t sentTick;
     };
     std::map<int, PendingMessage> m_pendingMessages;  // n of "jux_<n>" -> message
+    std::mutex m_tasksLock;
+    std::vector<std::function<void()>> m_tasks;
 };

@@ -24,6 +24,8 @@ inline constexpr const char16_t* Port = u"Account port";
 inline constexpr const char16_t* Resource = u"Account resource";
 inline constexpr const char16_t* Ssl = u"SSL";
 inline constexpr const char16_t* Compression = u"Compression";
+// 1: the connection goes to the manual host and port; 0 (a new account):
+// to the account's server and port.
 inline constexpr const char16_t* Manual = u"Manual connection settings";
 inline constexpr const char16_t* ManualServer = u"Manual connection server";
 inline constexpr const char16_t* ManualPort = u"Manual connection port";
@@ -55,7 +57,7 @@ public:
     void SetSsl(bool value) const { SetByte(JabberKeys::Ssl, value); }
     bool GetCompression() const { return GetByte(JabberKeys::Compression, 1) != 0; }
     void SetCompression(bool value) const { SetByte(JabberKeys::Compression, value); }
-    bool GetManual() const { return GetByte(JabberKeys::Manual, 1) != 0; }
+    bool GetManual() const { return GetByte(JabberKeys::Manual, 0) != 0; }
     void SetManual(bool value) const { SetByte(JabberKeys::Manual, value); }
     CJuxString GetManualServer() const { return GetString(JabberKeys::ManualServer, DefaultConnectionHost); }
     void SetManualServer(const CJuxString& value) const { SetString(JabberKeys::ManualServer, value); }
@@ -66,6 +68,10 @@ public:
 
     // "Account name" + "@" + "Account server"; empty without a name.
     CJuxString GetOwnJid() const;
+    // Where the connection goes: the manual host and port when they are on,
+    // else the account's server and port.
+    CJuxString GetConnectionHost() const { return GetManual() ? GetManualServer() : GetServer(); }
+    int GetConnectionPort() const { return GetManual() ? GetManualPort() : GetPort(); }
 
     CJuxString GetString(const char16_t* key, const char16_t* fallback) const;
     void SetString(const char16_t* key, const CJuxString& value) const;

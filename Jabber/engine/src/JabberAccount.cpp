@@ -105,6 +105,17 @@ void JabberAccount::PostToManager(const char16_t* event, CEventArg* second)
                           second, false);
 }
 
+void JabberAccount::PostTask(std::function<void()> task)
+{
+    if (!m_services || !m_queueId)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_tasksLock);
+        m_tasks.push_back(std::move(task));
+    }
+    m_services->PostEvent(m_queueId, JabberProtocolGuid, CJuxString(RunTasksEvent), nullptr, nullptr, false);
+}
+
 void JabberAccount::PostAccountChanged() { PostToManager(Events::AccountChanged, nullptr); }
 
 void JabberAccount::PostDetailsReceived(int contact)
@@ -151,6 +162,16 @@ int JabberAccount::OnEvent(const JUX_GUID& sender, const CJuxString& name, CEven
         CloseConnection(closing);
         return 0;
     }
+    if (sender == JabberProtocolGuid && Is(name, RunTasksEvent)) {
+        std::vector<std::function<void()>> tasks;
+        {
+            std::lock_guard<std::mutex> lock(m_tasksLock);
+            tasks.swap(m_tasks);
+        }
+        for (auto& task : tasks)
+            task();
+        return 0;
+    }
     if (sender == JabberProtocolGuid && Is(name, AuthorizationEvent)) {
         OnAuthorization(static_cast<int>(IntValue(first)), static_cast<int>(IntValue(second)));
         return 0;
@@ -171,14 +192,14 @@ int JabberAccount::OnNetwork(const CJuxString& name, CEventArg* first, CEventArg
         ReceiveLoop();
     } else if (Is(name, u"Connect")) {
         if (second) {
-            Fail(JabberTexts::WarningConnectFailed, u"Could not connect to the server");
+            Fail(JabberTexts::WarningConnectFailed, u"Could not connect to the server", m_connectionTarget);
         } else if (CNetworkManager* network = Network()) {
             network->SetKeepAlive(m_connection, 1);
             OpenStream();
         }
     } else if (Is(name, u"Close")) {
         if (m_requested.load() != 0)
-            Fail(JabberTexts::WarningConnectionLost, u"The connection to the server was lost");
+            Fail(JabberTexts::WarningConnectionLost, u"The connection to the server was lost", m_connectionTarget);
     }
     return 0;
 }

@@ -245,7 +245,9 @@ void JabberAccount::OnRosterResult(XmlNode* iq)
     }
     std::map<std::u16string, int> resolved;
     list->BeginTransaction();
-    for (int i = 1; XmlNode* item = query->FindChild("item", i); ++i) {
+    for (XmlNode* item : query->Children()) {
+        if (item->Name() != "item")
+            continue;
         const char16_t* jidText = item->FindAttribute("jid");
         if (!jidText || !*jidText)
             continue;
@@ -312,7 +314,9 @@ void JabberAccount::OnRosterPush(XmlNode* iq, IqContext& context)
     XmlNode* query = context.child;
     if (!list || !query)
         return;
-    for (int i = 1; XmlNode* item = query->FindChild("item", i); ++i) {
+    for (XmlNode* item : query->Children()) {
+        if (item->Name() != "item")
+            continue;
         const char16_t* jidText = item->FindAttribute("jid");
         const char16_t* subscriptionText = item->FindAttribute("subscription");
         if (!jidText || !*jidText || !subscriptionText)

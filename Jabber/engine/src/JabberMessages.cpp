@@ -1,5 +1,6 @@
 // Chat messages: sending with delivery events, receiving with the stranger
 // screening, receipts and events answered only for messages let through.
+#include <algorithm>
 #include <ctime>
 
 #include "CContactList.h"
@@ -12,9 +13,53 @@ namespace {
 constexpr const char16_t* EventNs = u"jabber:x:event";
 constexpr uint32_t PendingExpiryMs = 3600000;
 
-XmlNode* ChildWithNs(XmlNode* node, const char* name, const char16_t* xmlns)
+// The children a message is read from, found in one walk over them: each
+// the first of its name (with its namespace where one is given). The "x"
+// children are read in a walk of their own, in order.
+struct MessageParts {
+    XmlNode* gotAccount = nullptr;
+    XmlNode* error = nullptr;
+    XmlNode* ibb = nullptr;
+    XmlNode* pubsub = nullptr;
+    XmlNode* body = nullptr;
+    XmlNode* subject = nullptr;
+    XmlNode* addresses = nullptr;
+    XmlNode* request = nullptr;
+    XmlNode* received = nullptr;
+    XmlNode* delay = nullptr;
+};
+
+MessageParts ReadParts(const XmlNode& message)
 {
-    return node->FindChildWithAttribute(name, "xmlns", xmlns);
+    MessageParts parts;
+    auto first = [](XmlNode*& slot, XmlNode* child, const char16_t* xmlns) {
+        if (!slot && (!xmlns || child->AttributeIs("xmlns", xmlns)))
+            slot = child;
+    };
+    for (XmlNode* child : message.Children()) {
+        const std::string& name = child->Name();
+        if (name == "x")
+            first(parts.gotAccount, child, u"jux:x:gotaccount");
+        else if (name == "body")
+            first(parts.body, child, nullptr);
+        else if (name == "subject")
+            first(parts.subject, child, nullptr);
+        else if (name == "error")
+            first(parts.error, child, nullptr);
+        else if (name == "data")
+            first(parts.ibb, child, u"http://jabber.org/protocol/ibb");
+        else if (name == "event")
+            first(parts.pubsub, child, u"http://jabber.org/protocol/pubsub#event");
+        else if (name == "addresses")
+            first(parts.addresses, child, u"http://jabber.org/protocol/address");
+        else if (name == "request")
+            first(parts.request, child, u"urn:xmpp:receipts");
+        else if (name == "received")
+            first(parts.received, child, u"urn:xmpp:receipts");
+        else if (name == "delay")
+            first(parts.delay, child, u"urn:xmpp:delay");
+    }
+    return parts;
 }
 
 std::u16string TextOf(const XmlNode* node)
@@ -22,38 +67,76 @@ std::u16string TextOf(const XmlNode* node)
     return node && node->Text() ? std::u16string(node->Text()) : std::u16string();
 }
 
-// "CCYY-MM-DDThh:mm:ss[.sss](Z|+hh:mm)" or the older "CCYYMMDDThh:mm:ss"
-// (UTC); -1 when it is neither.
+// Reads `count` digits at `at`; false unless all are digits.
+bool Digits(std::u16string_view text, size_t at, size_t count, int& value)
+{
+    if (at + count > text.size())
+        return false;
+    value = 0;
+    for (size_t i = at; i < at + count; ++i) {
+        if (text[i] < u'0' || text[i] > u'9')
+            return false;
+        value = value * 10 + (text[i] - u'0');
+    }
+    return true;
+}
+
+// Seconds since 1970 of a delay stamp, -1 unless it is well formed:
+// "CCYY-MM-DDThh:mm:ss[.s+](Z|+hh:mm|-hh:mm)", or the older
+// "CCYYMMDDThh:mm:ss" in UTC.
 int64_t ParseStamp(std::u16string_view text)
 {
-    std::string digits;
-    for (char16_t c : text.substr(0, std::min<size_t>(text.size(), 19))) {
-        if (c >= u'0' && c <= u'9')
-            digits += static_cast<char>(c);
-        else if (c != u'-' && c != u':' && c != u'T')
-            break;
+    const bool older = text.size() == 17 && text[8] == u'T';
+    const size_t month = older ? 4 : 5, day = older ? 6 : 8, time = older ? 9 : 11;
+    int y, mo, d, h, mi, sec;
+    if (!Digits(text, 0, 4, y) || !Digits(text, month, 2, mo) || !Digits(text, day, 2, d) ||
+        !Digits(text, time, 2, h) || !Digits(text, time + 3, 2, mi) || !Digits(text, time + 6, 2, sec))
+        return -1;
+    if (text[time - 1] != u'T' || text[time + 2] != u':' || text[time + 5] != u':')
+        return -1;
+    if (!older && (text[4] != u'-' || text[7] != u'-'))
+        return -1;
+    int offset = 0;
+    if (!older) {
+        size_t at = time + 8;
+        if (at < text.size() && text[at] == u'.') {
+            size_t digits = ++at;
+            while (at < text.size() && text[at] >= u'0' && text[at] <= u'9')
+                ++at;
+            if (at == digits)
+                return -1;
+        }
+        std::u16string_view zone = text.substr(std::min(at, text.size()));
+        int zh, zm;
+        if (zone == u"Z")
+            offset = 0;
+        else if (zone.size() == 6 && (zone[0] == u'+' || zone[0] == u'-') && zone[3] == u':' &&
+                 Digits(zone, 1, 2, zh) && Digits(zone, 4, 2, zm) && zh <= 23 && zm <= 59)
+            offset = (zone[0] == u'+' ? 1 : -1) * (zh * 60 + zm) * 60;
+        else
+            return -1;
     }
-    if (digits.size() != 14)
+    if (y < 1970 || mo < 1 || mo > 12 || d < 1 || h > 23 || mi > 59 || sec > 59)
         return -1;
     std::tm tm{};
-    tm.tm_year = std::stoi(digits.substr(0, 4)) - 1900;
-    tm.tm_mon = std::stoi(digits.substr(4, 2)) - 1;
-    tm.tm_mday = std::stoi(digits.substr(6, 2));
-    tm.tm_hour = std::stoi(digits.substr(8, 2));
-    tm.tm_min = std::stoi(digits.substr(10, 2));
-    tm.tm_sec = std::stoi(digits.substr(12, 2));
-    if (tm.tm_mon > 11 || tm.tm_mday < 1 || tm.tm_mday > 31 || tm.tm_hour > 23 || tm.tm_min > 59 || tm.tm_sec > 60)
-        return -1;
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_sec = sec;
     int64_t seconds = static_cast<int64_t>(timegm(&tm));
-    // A numeric offset after the seconds (and any fraction).
-    size_t zone = text.find_first_of(u"+-", 19);
-    if (zone != std::u16string_view::npos && zone + 6 <= text.size()) {
-        int hours = (text[zone + 1] - u'0') * 10 + (text[zone + 2] - u'0');
-        int minutes = (text[zone + 4] - u'0') * 10 + (text[zone + 5] - u'0');
-        int offset = (hours * 60 + minutes) * 60;
-        seconds += text[zone] == u'+' ? -offset : offset;
-    }
-    return seconds;
+    if (tm.tm_mday != d || tm.tm_mon != mo - 1)
+        return -1;  // a day the month does not have
+    return seconds - offset;
+}
+
+// The stamp when it is well formed and not in the future; else -1, the
+// time of arrival.
+int64_t AcceptedStamp(const char16_t* text)
+{
+    int64_t stamp = text ? ParseStamp(text) : -1;
+    return stamp >= 0 && stamp <= static_cast<int64_t>(std::time(nullptr)) ? stamp : -1;
 }
 
 }  // namespace
@@ -122,40 +205,41 @@ void JabberAccount::OnMessage(XmlNode* message)
     if (!fromText || !*fromText)
         return;
     std::u16string from = fromText;
-    if (ChildWithNs(message, "x", u"jux:x:gotaccount")) {
+    const MessageParts parts = ReadParts(*message);
+    if (parts.gotAccount) {
         // Only a contact already on the roster may ask for this.
         ContactRecord* record = m_store.Find(from);
         if (record && record->hasGroup)
             SendSubscription(XmlText::BareJid(from), "subscribed");
         return;
     }
-    if (message->FindFirstChild("error") || message->AttributeIs("type", u"error") ||
-        ChildWithNs(message, "data", u"http://jabber.org/protocol/ibb") ||
-        ChildWithNs(message, "event", u"http://jabber.org/protocol/pubsub#event"))
+    if (parts.error || message->AttributeIs("type", u"error") || parts.ibb || parts.pubsub)
         return;
-    XmlNode* bodyNode = message->FindFirstChild("body");
+    XmlNode* bodyNode = parts.body;
     std::u16string text = TextOf(bodyNode);
-    std::u16string subject = TextOf(message->FindFirstChild("subject"));
+    std::u16string subject = TextOf(parts.subject);
     if (!subject.empty())
         text = text.empty() ? subject : u"Subject: " + subject + u"\n" + text;
     // A claimed original sender is shown, never taken as the sender.
-    if (XmlNode* addresses = ChildWithNs(message, "addresses", u"http://jabber.org/protocol/address")) {
+    if (XmlNode* addresses = parts.addresses) {
         XmlNode* ofrom = addresses->FindChildWithAttribute("address", "type", u"ofrom");
         if (!text.empty() && ofrom && ofrom->FindAttribute("jid"))
             text = u"Message redirected from: " + std::u16string(ofrom->FindAttribute("jid")) + u"\n" + text;
     }
-    bool wantsReceipt = ChildWithNs(message, "request", u"urn:xmpp:receipts") != nullptr;
+    bool wantsReceipt = parts.request != nullptr;
     bool wantsDelivered = false;
     bool conference = false;
     int64_t stamp = -1;
-    if (XmlNode* received = ChildWithNs(message, "received", u"urn:xmpp:receipts")) {
+    if (XmlNode* received = parts.received) {
         int n = XmlText::ParseIqId(received->FindAttribute("id"));
         if (n != -1)
             OnMessageAck(m_store.GetContactId(from.c_str()), n);
     }
-    if (XmlNode* delay = ChildWithNs(message, "delay", u"urn:xmpp:delay"))
-        stamp = ParseStamp(delay->FindAttribute("stamp") ? delay->FindAttribute("stamp") : u"");
-    for (int i = 1; XmlNode* x = message->FindChild("x", i); ++i) {
+    if (XmlNode* delay = parts.delay)
+        stamp = AcceptedStamp(delay->FindAttribute("stamp"));
+    for (XmlNode* x : message->Children()) {
+        if (x->Name() != "x")
+            continue;
         const char16_t* xmlns = x->FindAttribute("xmlns");
         std::u16string_view ns = xmlns ? xmlns : u"";
         if (ns == u"jux:x:specmsg") {
@@ -181,8 +265,8 @@ void JabberAccount::OnMessage(XmlNode* message)
                 text = text.empty() ? url : url + u"\n" + text;
         } else if (ns == u"jabber:x:conference") {
             conference = true;
-        } else if (ns == u"jabber:x:delay" && stamp < 0 && x->FindAttribute("stamp")) {
-            stamp = ParseStamp(x->FindAttribute("stamp"));
+        } else if (ns == u"jabber:x:delay" && stamp < 0) {
+            stamp = AcceptedStamp(x->FindAttribute("stamp"));
         }
     }
     if (conference || text.empty())

@@ -75,6 +75,20 @@ int Priority(const XmlNode* priority)
     return static_cast<signed char>(static_cast<unsigned char>((negative ? -value : value) & 0xFF));
 }
 
+// Domains compare without regard to ASCII letter case.
+bool SameDomain(std::u16string_view a, std::u16string_view b)
+{
+    if (a.empty() || a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char16_t x = a[i] >= u'A' && a[i] <= u'Z' ? a[i] + 32 : a[i];
+        char16_t y = b[i] >= u'A' && b[i] <= u'Z' ? b[i] + 32 : b[i];
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void JabberAccount::ApplyStatus()
@@ -148,14 +162,16 @@ void JabberAccount::OnPresence(XmlNode* presence)
         m_store.UpdateResource(from, StatusFromShow(presence->FindFirstChild("show")),
                                statusNode && statusNode->Text() ? statusNode->Text() : nullptr,
                                Priority(presence->FindFirstChild("priority")));
-        for (int i = 1; XmlNode* x = presence->FindChild("x", i); ++i) {
+        // The last extended status element with a known value counts.
+        int status = 0;
+        for (const XmlNode* x : presence->Children()) {
             const char16_t* value = x->FindAttribute("value");
-            if (!x->AttributeIs("xmlns", StatusNs) || !value)
-                continue;
-            int status = StatusFromExtended(value);
+            if (x->Name() == "x" && value && x->AttributeIs("xmlns", StatusNs) && StatusFromExtended(value))
+                status = StatusFromExtended(value);
+        }
+        if (status) {
             std::lock_guard<std::recursive_mutex> lock(m_store.Lock());
-            ResourceRecord* resource = m_store.FindResource(from);
-            if (status && resource)
+            if (ResourceRecord* resource = m_store.FindResource(from))
                 resource->status = status;
         }
         UpdateContactStatus(from);
@@ -176,8 +192,10 @@ void JabberAccount::OnPresence(XmlNode* presence)
         }
         UpdateContactStatus(from);
     } else if (type == u"subscribe") {
-        if (from.find(u'@') == std::u16string::npos) {
-            SendSubscription(from, "subscribed");  // a server or gateway
+        // The account's own server is granted at once; any other service
+        // asks the user like anyone else.
+        if (from.find(u'@') == std::u16string::npos && SameDomain(XmlText::BareJid(from), m_server)) {
+            SendSubscription(from, "subscribed");
             return;
         }
         // Never granted on its own: the user answers the request.

@@ -46,10 +46,11 @@ std::string NodeTextUtf8(const XmlNode* node)
 // Name of the first child: the condition of a failure or error.
 std::u16string Condition(const XmlNode* node)
 {
-    for (int i = 0; node && i < node->ChildCount(); ++i) {
-        const std::string& name = node->ChildAt(i)->Name();
-        if (name != "text")
-            return XmlText::Utf8ToUtf16(name);
+    if (!node)
+        return std::u16string();
+    for (const XmlNode* child : node->Children()) {
+        if (child->Name() != "text")
+            return XmlText::Utf8ToUtf16(child->Name());
     }
     return std::u16string();
 }
@@ -103,8 +104,10 @@ int JabberAccount::ChangeStatus(int status)
     if (!connection)
         return -4;
     ConnectionSettings settings = network->GetDefaultSettings();
-    settings.host = m_settings.GetManualServer();
-    settings.port = m_settings.GetManualPort();
+    settings.host = m_settings.GetConnectionHost();
+    settings.port = m_settings.GetConnectionPort();
+    const std::string port = std::to_string(settings.port);
+    m_connectionTarget = Units(settings.host) + u":" + std::u16string(port.begin(), port.end());
     settings.secureMode = m_settings.GetSsl() ? ConnectionSettings::SecureSsl : ConnectionSettings::SecureOff;
     {
         std::lock_guard<std::mutex> lock(m_sendLock);
@@ -341,7 +344,8 @@ void JabberAccount::OnStreamClose(XmlNode*, void* self)
 {
     auto* account = static_cast<JabberAccount*>(self);
     if (account->m_state.load() != 0)
-        account->Fail(JabberTexts::WarningConnectionLost, u"The connection to the server was lost");
+        account->Fail(JabberTexts::WarningConnectionLost, u"The connection to the server was lost",
+                      account->m_connectionTarget);
 }
 
 void JabberAccount::OnStanza(XmlNode* node, void* self)
@@ -378,17 +382,18 @@ void JabberAccount::OnStreamFeatures(XmlNode* featuresNode)
         return;
     Features features;
     bool compressionWanted = m_settings.GetCompression() && !m_compression.IsOn() && !m_compressionTried;
-    for (int i = 0; i < featuresNode->ChildCount(); ++i) {
-        XmlNode* child = featuresNode->ChildAt(i);
+    for (const XmlNode* child : featuresNode->Children()) {
         const std::string& name = child->Name();
         if (name == "compression") {
-            for (int m = 1; XmlNode* method = child->FindChild("method", m); ++m) {
-                if (TextIs(method, u"zlib"))
+            for (const XmlNode* method : child->Children()) {
+                if (method->Name() == "method" && TextIs(method, u"zlib"))
                     features.compression = true;
             }
         } else if (name == "mechanisms") {
             features.mechanisms = true;
-            for (int m = 1; XmlNode* mechanism = child->FindChild("mechanism", m); ++m) {
+            for (const XmlNode* mechanism : child->Children()) {
+                if (mechanism->Name() != "mechanism")
+                    continue;
                 if (TextIs(mechanism, u"PLAIN"))
                     features.plain = true;
                 else if (TextIs(mechanism, u"DIGEST-MD5"))

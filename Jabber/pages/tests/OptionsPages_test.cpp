@@ -36,6 +36,7 @@ constexpr int kServer = 1020;
 constexpr int kPort = 1021;
 constexpr int kSsl = 1022;
 constexpr int kManual = 1006;
+constexpr int kAllowPlain = 1010;
 
 std::u16string Str(const CJuxString& s) { return std::u16string(s.GetUnits() ? s.GetUnits() : u"", s.GetLength()); }
 
@@ -148,6 +149,53 @@ TEST_F(JabberPagesTest, PagesComeFromThePluginsTemplatesAndStoreTheSettings)
     for (int i = 0; i < 100 && m_counter.changes.load() == 0; ++i)
         jux::test::RunFor(10);
     EXPECT_EQ(m_counter.changes.load(), 1);
+}
+
+// A new account connects where the Account page says; an account whose
+// manual host is on keeps it whatever the Account page says.
+TEST_F(JabberPagesTest, ConnectionFollowsTheAccountPageUnlessManual)
+{
+    JabberSettings settings(&m_services, m_account);
+    RunSheet([&](ScriptedSheet& sheet) {
+        HWND account = sheet.PageWindow(0);
+        HWND expert = sheet.PageWindow(1);
+        EXPECT_EQ(IsDlgButtonChecked(expert, kManual), BST_UNCHECKED);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(expert, kServer)));
+        EXPECT_EQ(IsDlgButtonChecked(expert, kAllowPlain), BST_UNCHECKED);
+        EXPECT_EQ(dialogtest::DlgItemText(expert, 1011), u"Allow PLAIN login without SSL");
+        SetDlgItemTextW(account, kServer, u"chat.example.net");
+        SetDlgItemTextW(account, kPort, u"15222");
+        sheet.Command(IDOK);
+    });
+    EXPECT_EQ(Str(settings.GetConnectionHost()), u"chat.example.net");
+    EXPECT_EQ(settings.GetConnectionPort(), 15222);
+    EXPECT_EQ(Setting(u"Manual connection server"), u"chat.example.net");
+    EXPECT_EQ(Number(u"Manual connection port"), 15222);
+    EXPECT_EQ(Byte(u"Allow PLAIN without SSL"), 0);
+
+    // Manual on, and PLAIN allowed, on the Expert page.
+    RunSheet([&](ScriptedSheet& sheet) {
+        HWND expert = sheet.PageWindow(1);
+        sheet.SelectTab(1);
+        EXPECT_EQ(dialogtest::DlgItemText(expert, kServer), u"chat.example.net");
+        Click(expert, kManual);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(expert, kServer)));
+        SetDlgItemTextW(expert, kServer, u"127.0.0.1");
+        SetDlgItemTextW(expert, kPort, u"5999");
+        Click(expert, kAllowPlain);
+        sheet.Command(IDOK);
+    });
+    EXPECT_EQ(Byte(u"Allow PLAIN without SSL"), 1);
+    RunSheet([&](ScriptedSheet& sheet) {
+        HWND account = sheet.PageWindow(0);
+        EXPECT_EQ(IsDlgButtonChecked(sheet.PageWindow(1), kAllowPlain), BST_CHECKED);
+        SetDlgItemTextW(account, kServer, u"other.example.net");
+        SetDlgItemTextW(account, kPort, u"5223");
+        sheet.Command(IDOK);
+    });
+    EXPECT_EQ(Str(settings.GetServer()), u"other.example.net");
+    EXPECT_EQ(Str(settings.GetConnectionHost()), u"127.0.0.1");
+    EXPECT_EQ(settings.GetConnectionPort(), 5999);
 }
 
 TEST_F(JabberPagesTest, StoredPasswordIsMaskedKeptAndCleared)

@@ -8,6 +8,7 @@
 // attribute.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,9 +28,9 @@ public:
     int Depth() const { return m_depth; }
     const std::string& Name() const { return m_name; }
     // Text of the element, or null when it has none.
-    const char16_t* Text() const { return m_hasText ? m_text.c_str() : nullptr; }
-    const std::u16string& TextString() const { return m_text; }
-    bool HasText() const { return m_hasText; }
+    const char16_t* Text() const { return m_text ? m_text->c_str() : nullptr; }
+    const std::u16string& TextString() const;
+    bool HasText() const { return m_text != nullptr; }
     void SetText(std::u16string text);
     void SetName(std::string name) { m_name = std::move(name); }
     bool IsClosed() const { return m_closed; }
@@ -61,6 +62,33 @@ public:
     int AttributeCount() const { return static_cast<int>(m_attributes.size()); }
     const XmlAttribute& AttributeAt(int index) const { return m_attributes[static_cast<size_t>(index)]; }
 
+    // The children in document order, for one walk:
+    // for (XmlNode* child : node.Children()) ...
+    class ChildRange {
+    public:
+        using Slots = std::vector<std::unique_ptr<XmlNode>>;
+        class Iterator {
+        public:
+            explicit Iterator(Slots::const_iterator at) : m_at(at) {}
+            XmlNode* operator*() const { return m_at->get(); }
+            Iterator& operator++()
+            {
+                ++m_at;
+                return *this;
+            }
+            bool operator!=(const Iterator& other) const { return m_at != other.m_at; }
+
+        private:
+            Slots::const_iterator m_at;
+        };
+        explicit ChildRange(const Slots& slots) : m_slots(slots) {}
+        Iterator begin() const { return Iterator(m_slots.begin()); }
+        Iterator end() const { return Iterator(m_slots.end()); }
+
+    private:
+        const Slots& m_slots;
+    };
+    ChildRange Children() const { return ChildRange(m_children); }
     int ChildCount() const { return static_cast<int>(m_children.size()); }
     XmlNode* ChildAt(int index) const { return m_children[static_cast<size_t>(index)].get(); }
     XmlNode* FirstChild() const;
@@ -71,6 +99,8 @@ public:
     XmlNode* FindChildWithAttribute(const char* name, const char* attribute, const char16_t* value) const;
     // Takes the child out and deletes it.
     void RemoveChild(XmlNode* child);
+    // Deletes every child the predicate picks, in one walk.
+    void RemoveChildrenIf(const std::function<bool(const XmlNode&)>& pick);
     // Deletes every child, attribute and the text; keeps name and depth.
     void Clear();
 
@@ -82,13 +112,13 @@ public:
 private:
     void Write(std::string& out) const;
 
-    int m_depth = 0;
+    // Most elements have no text: it is held apart, only when there is one.
+    std::unique_ptr<std::u16string> m_text;
     std::string m_name;
-    std::u16string m_text;
-    bool m_hasText = false;
+    const char* m_prefix = nullptr;
+    int m_depth = 0;
     bool m_closed = false;
     bool m_openTagOnly = false;
-    const char* m_prefix = nullptr;
     std::vector<XmlAttribute> m_attributes;
     std::vector<std::unique_ptr<XmlNode>> m_children;
 };

@@ -10,7 +10,9 @@ namespace XmlText {
 // Appends the UTF-8 bytes decoded from entities: the five predefined ones
 // and numeric character references; any other ampersand stays as it is.
 void DecodeEntities(std::string_view in, std::string& out);
-// UTF-8 to UTF-16; invalid sequences become U+FFFD.
+// UTF-8 to UTF-16. Every ill-formed sequence (a byte that starts none, an
+// overlong form, a surrogate, a value past U+10FFFF, a cut sequence) becomes
+// one U+FFFD per maximal ill-formed part, as the system's code page 65001.
 void Utf8ToUtf16(std::string_view in, std::u16string& out);
 std::u16string Utf8ToUtf16(std::string_view in);
 // UTF-16 to UTF-8; lone surrogates become U+FFFD.

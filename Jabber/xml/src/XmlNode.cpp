@@ -32,10 +32,18 @@ XmlNode::XmlNode(const char* name, const char* text) : XmlNode(name)
         SetText(FromCodePage1251(text));
 }
 
+const std::u16string& XmlNode::TextString() const
+{
+    static const std::u16string none;
+    return m_text ? *m_text : none;
+}
+
 void XmlNode::SetText(std::u16string text)
 {
-    m_text = std::move(text);
-    m_hasText = true;
+    if (m_text)
+        *m_text = std::move(text);
+    else
+        m_text = std::make_unique<std::u16string>(std::move(text));
 }
 
 XmlNode* XmlNode::AddChild(XmlNode* child)
@@ -166,12 +174,16 @@ void XmlNode::RemoveChild(XmlNode* child)
     }
 }
 
+void XmlNode::RemoveChildrenIf(const std::function<bool(const XmlNode&)>& pick)
+{
+    std::erase_if(m_children, [&](const std::unique_ptr<XmlNode>& child) { return pick(*child); });
+}
+
 void XmlNode::Clear()
 {
     m_children.clear();
     m_attributes.clear();
-    m_text.clear();
-    m_hasText = false;
+    m_text.reset();
     m_closed = false;
 }
 
@@ -188,9 +200,10 @@ void XmlNode::Write(std::string& out) const
         XmlText::AppendEscaped(attribute.value, out);
         out += '\'';
     }
-    if (m_hasText || !m_children.empty()) {
+    if (m_text || !m_children.empty()) {
         out += '>';
-        XmlText::AppendEscaped(m_text, out);
+        if (m_text)
+            XmlText::AppendEscaped(*m_text, out);
         for (const auto& child : m_children)
             child->Write(out);
         out += "</";

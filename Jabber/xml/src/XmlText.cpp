@@ -79,48 +79,14 @@ void DecodeEntities(std::string_view in, std::string& out)
 
 void Utf8ToUtf16(std::string_view in, std::u16string& out)
 {
-    out.reserve(out.size() + in.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(in.data());
-    const unsigned char* end = p + in.size();
-    while (p < end) {
-        unsigned char b = *p;
-        if (b < 0x80) {
-            out += static_cast<char16_t>(b);
-            ++p;
-            continue;
-        }
-        int extra = b >= 0xF0 && b <= 0xF4 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 && b < 0xE0 ? 1 : -1;
-        if (extra < 0 || end - p <= extra) {
-            out += u'\xFFFD';
-            ++p;
-            continue;
-        }
-        char32_t c = b & (0x3F >> extra);
-        bool ok = true;
-        for (int i = 1; i <= extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            c = (c << 6) | (p[i] & 0x3F);
-        }
-        if (ok && ((extra == 2 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) ||
-                   (extra == 3 && (c < 0x10000 || c > 0x10FFFF))))
-            ok = false;
-        if (!ok) {
-            out += u'\xFFFD';
-            ++p;
-            continue;
-        }
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (c >> 10));
-            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(c);
-        }
-        p += extra + 1;
-    }
+    if (in.empty() || in.size() > 0x3FFFFFFF)
+        return;
+    // Never more units than bytes: one pass into room for that many.
+    const size_t at = out.size();
+    out.resize(at + in.size());
+    int units = MultiByteToWideChar(CP_UTF8, 0, in.data(), static_cast<int>(in.size()), out.data() + at,
+                                    static_cast<int>(in.size()));
+    out.resize(at + static_cast<size_t>(units > 0 ? units : 0));
 }
 
 std::u16string Utf8ToUtf16(std::string_view in)

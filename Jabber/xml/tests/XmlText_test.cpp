@@ -26,8 +26,37 @@ TEST(XmlText, DecodesPredefinedAndNumericEntitiesOnly)
 
 TEST(XmlText, Utf8RoundTripAndInvalidBytes)
 {
-    EXPECT_EQ(XmlText::Utf8ToUtf16("a\xD0\xAF\xF0\x9F\x98\x80"), u"a\x042F\xD83D\xDE00");
-    EXPECT_EQ(XmlText::Utf8ToUtf16("\xFF\xC0\x80\xED\xA0\x80x"), u"\xFFFD\xFFFD\xFFFD\xFFFD\xFFFD\xFFFDx");
+    struct Case {
+        const char* in;
+        const char16_t* out;
+    } cases[] = {
+        {"a\xD0\xAF\xE2\x82\xAC\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF", u"a\x042F\x20AC\xD83D\xDE00\xDBFF\xDFFF"},
+        // Bytes that start no sequence.
+        {"\xF5\x80\x80", u"\xFFFD\xFFFD\xFFFD"},
+        {"\xFF\xBF\xBF", u"\xFFFD\xFFFD\xFFFD"},
+        {"\xF8\x88\x80\x80\x80", u"\xFFFD\xFFFD\xFFFD\xFFFD\xFFFD"},
+        {"\x80x\xBF", u"\xFFFDx\xFFFD"},
+        // Overlong forms.
+        {"\xC0\x80", u"\xFFFD\xFFFD"},
+        {"\xC1\xBF", u"\xFFFD\xFFFD"},
+        {"\xE0\x9F\xBF", u"\xFFFD\xFFFD\xFFFD"},
+        {"\xF0\x8F\xBF\xBF", u"\xFFFD\xFFFD\xFFFD\xFFFD"},
+        // Surrogates, and past U+10FFFF.
+        {"\xED\xA0\x80", u"\xFFFD\xFFFD\xFFFD"},
+        {"\xED\xBF\xBF", u"\xFFFD\xFFFD\xFFFD"},
+        {"\xF4\x90\x80\x80", u"\xFFFD\xFFFD\xFFFD\xFFFD"},
+        // Cut sequences: one U+FFFD each.
+        {"\xE2\x82x", u"\xFFFDx"},
+        {"\xF0\x9F\x98", u"\xFFFD"},
+        {"\xD0", u"\xFFFD"},
+        {"\xF0\x9F\xE2\x82\xAC", u"\xFFFD\x20AC"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(XmlText::Utf8ToUtf16(c.in), std::u16string(c.out)) << testing::PrintToString(std::string(c.in));
+    // Appended behind what the output held.
+    std::u16string out = u"ab";
+    XmlText::Utf8ToUtf16("\xFF" "c", out);
+    EXPECT_EQ(out, u"ab\xFFFD" u"c");
     EXPECT_EQ(XmlText::Utf16ToUtf8(u"a\x042F\xD83D\xDE00\xD800"), "a\xD0\xAF\xF0\x9F\x98\x80\xEF\xBF\xBD");
 }
 

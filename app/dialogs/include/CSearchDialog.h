@@ -54,6 +54,8 @@ public:
 
     bool IsSearching() const { return m_searching.load() != 0; }
     int ChosenPage() const { return m_chosenPage; }
+    // The account answered with no search pages: it offers no search.
+    bool OffersNoSearch() const { return m_noSearch; }
     int ResultCount();
     bool GetResult(int index, Result& out);
     void SetResultContact(int index, int contact);
@@ -68,6 +70,7 @@ private:
     std::atomic<int> m_searching{0};
     std::atomic<HWND> m_window{nullptr};  // the dialog's window while it is open
     int m_chosenPage = -1;
+    bool m_noSearch = false;
     std::mutex m_resultsLock;
     std::vector<Result> m_results;  // under m_resultsLock
     int m_generation = 0;           // under m_resultsLock; grows with every clear

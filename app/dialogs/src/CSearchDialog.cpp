@@ -32,8 +32,10 @@ bool CSearchDialog::GetPages(CJuxArray<DlgPageInfo>& pages)
     if (!protocols)
         return false;
     protocols->GetFindUserDlgInfo(GetItemId(), &pages);
-    if (pages.Count() == 0)
+    if (pages.Count() == 0) {
+        m_noSearch = true;
         return false;
+    }
     DlgPageInfo result;
     result.title = LocalizedText(kTextResult, u"Result");
     result.image = -1;

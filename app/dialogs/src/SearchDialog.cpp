@@ -4,9 +4,13 @@
 #include <mutex>
 
 #include "CSearchDialog.h"
+#include "ControlHelpers.h"
 #include "SearchResultPage.h"
 
 namespace {
+
+constexpr int kTextWarning = 192;
+constexpr int kTextNoSearch = 237;
 
 // The open dialog: set and cleared on the GUI thread, read under the lock
 // by the events thread.
@@ -39,6 +43,9 @@ void ShowSearchDialog(HWND parent, int accountNo)
         std::lock_guard<std::mutex> lock(g_lock);
         g_dialog = nullptr;
     }
+    if (dialog->OffersNoSearch())
+        MessageBoxW(parent, LocalizedText(kTextNoSearch, u"This account offers no user search").GetUnits(),
+                    LocalizedText(kTextWarning, u"Warning").GetUnits(), MB_OK | MB_ICONINFORMATION);
 }
 
 void AddSearchResult(const SearchResultInfo& result)

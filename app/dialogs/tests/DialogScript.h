@@ -42,6 +42,19 @@ inline void Later(std::function<void()> action)
     PostMessageW(window, WM_APP, 0, 0);
 }
 
+// Runs the action from the first message loop in which ready() holds (a
+// modal dialog or message box that opens meanwhile).
+inline void WhenReady(std::function<bool()> ready, std::function<void()> action, int tries = 100000)
+{
+    Later([ready, action, tries] {
+        if (ready() || tries <= 0) {
+            action();
+            return;
+        }
+        WhenReady(ready, action, tries - 1);
+    });
+}
+
 // The text of a dialog's control.
 inline std::u16string DlgItemText(HWND dialog, int id)
 {

@@ -39,19 +39,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using dialogtest::Later;
-
-// Runs action from the first message loop in which ready() holds (a modal
-// dialog that opens meanwhile).
-void WhenReady(std::function<bool()> ready, std::function<void()> action, int tries = 100000)
-{
-    Later([ready, action, tries] {
-        if (ready() || tries <= 0) {
-            action();
-            return;
-        }
-        WhenReady(ready, action, tries - 1);
-    });
-}
+using dialogtest::WhenReady;
 
 HWND VisibleButton(const std::u16string& text)
 {

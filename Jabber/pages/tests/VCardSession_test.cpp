@@ -1,0 +1,96 @@
+// Publishing the own vCard against a scripted server: only over a copy of
+// this JID's vCard that answered the latest request or that the server
+// confirmed, and again after a refused publication.
+#include <regex>
+
+#include "CAccountDetailsDialog.h"
+#include "DialogTestSupport.h"
+#include "JabberSessionFixture.h"
+
+namespace {
+
+constexpr int kDisplayName = 1003;
+constexpr int kGeneralPage = 0;
+
+const std::string kRequest = "<iq type='get' to='ann@example.org' id='(ID)'><vCard xmlns='vcard-temp' "
+                             "prodid='-//HandGen//NONSGML vGen v1.0//EN' version='2.0'/></iq>";
+
+class ScriptedDetails : public dialogtest::Scripted<CAccountDetailsDialog, ScriptedDetails> {
+public:
+    using Scripted::Scripted;
+};
+
+class VCardSessionTest : public SessionTestOn<dialogtest::DialogTest> {
+protected:
+    void SetUp() override { MakeAppearance(); }
+    // The id of a publication read from the client; its vCard in `vcard`.
+    std::string ReadPublication(std::string* vcard)
+    {
+        std::string iq = server.ReadUntil("</iq>");
+        std::smatch match;
+        EXPECT_TRUE(std::regex_search(iq, match, std::regex("^<iq type='set' id='(jux_[0-9]+_[0-9a-f]{8})'>")))
+            << iq;
+        *vcard = iq;
+        return match.size() > 1 ? match[1].str() : std::string();
+    }
+    void Type(ScriptedDetails& d, const char16_t* name)
+    {
+        SetDlgItemTextW(d.PageWindow(kGeneralPage), kDisplayName, name);
+    }
+};
+
+TEST_F(VCardSessionTest, PublishesOnlyOverAFreshConfirmedCopy)
+{
+    int account = Online({});
+
+    // An error answer leaves nothing to publish over.
+    ScriptedDetails refused(nullptr, account);
+    refused.script = [&](ScriptedDetails& d) {
+        server.Send("<iq type='error' id='" + ReadIq(kRequest) + "' from='ann@example.org'/>");
+        SentBeforeMarker();
+        Type(d, u"New");
+        d.DoDataExchange(1);
+        EXPECT_EQ(SentBeforeMarker(), "");
+        d.Command(IDCANCEL);
+    };
+    refused.DoModal();
+
+    ScriptedDetails editor(nullptr, account);
+    editor.script = [&](ScriptedDetails& d) {
+        server.Send("<iq type='result' id='" + ReadIq(kRequest) + "' from='ann@example.org'><vCard "
+                    "xmlns='vcard-temp'><FN>Old</FN><PHOTO><TYPE>image/png</TYPE></PHOTO></vCard></iq>");
+        SentBeforeMarker();
+        d.DoDataExchange(0);
+        Type(d, u"New");
+        d.DoDataExchange(1);
+        std::string vcard;
+        std::string id = ReadPublication(&vcard);
+        EXPECT_NE(vcard.find("<FN>New</FN>"), std::string::npos) << vcard;
+        EXPECT_NE(vcard.find("<PHOTO><TYPE>image/png</TYPE></PHOTO>"), std::string::npos) << vcard;
+        // Refused: the next store tries again.
+        server.Send("<iq type='error' id='" + id + "'><error type='cancel'><not-allowed "
+                    "xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></iq>");
+        SentBeforeMarker();
+        d.DoDataExchange(1);
+        id = ReadPublication(&vcard);
+        EXPECT_NE(vcard.find("<FN>New</FN>"), std::string::npos) << vcard;
+        // Confirmed: the copy is the server's now, nothing is left to send.
+        server.Send("<iq type='result' id='" + id + "'/>");
+        SentBeforeMarker();
+        d.DoDataExchange(1);
+        EXPECT_EQ(SentBeforeMarker(), "");
+        Type(d, u"Newer");
+        d.DoDataExchange(1);
+        ReadPublication(&vcard);
+        EXPECT_NE(vcard.find("<FN>Newer</FN>"), std::string::npos) << vcard;
+        // Another JID: the copy is not its vCard.
+        JabberSettings(&harness.Services(), account).SetName(CJuxString(u"eve"));
+        Type(d, u"Newest");
+        d.DoDataExchange(1);
+        EXPECT_EQ(SentBeforeMarker(), "");
+        d.Command(IDCANCEL);
+    };
+    editor.DoModal();
+}
+
+}  // namespace
