@@ -47,6 +47,16 @@ Level* LevelOf(HWND hwnd) {
     return nullptr;
 }
 
+// The item at index of the level's menu, or nullptr when the menu or the item
+// is gone (a handler may change a menu while it is shown).
+const MenuItem* ItemAt(const Level& level, int index) {
+    Menu* m = FindMenu(level.menu);
+    if (!m || index < 0 || static_cast<size_t>(index) >= m->items.size()) {
+        return nullptr;
+    }
+    return &m->items[static_cast<size_t>(index)];
+}
+
 // Measures every item (asking the owner for owner-drawn ones); returns the size.
 SIZE Measure(Level& level) {
     Menu* m = FindMenu(level.menu);
@@ -88,8 +98,11 @@ SIZE Measure(Level& level) {
 }
 
 void DrawItem(Level& level, HDC dc, int index) {
-    Menu* m = FindMenu(level.menu);
-    const MenuItem& it = m->items[static_cast<size_t>(index)];
+    const MenuItem* item = ItemAt(level, index);
+    if (!item) {
+        return;
+    }
+    const MenuItem& it = *item;
     RECT r = level.rects[static_cast<size_t>(index)];
     const bool hot = index == level.hot;
     const bool grey = it.state & MFS_GRAYED;
@@ -168,38 +181,30 @@ void SetHot(size_t depth, int index) {
 // Opens the hot item's sub-menu beside it.
 void OpenSub(size_t depth) {
     Level& level = t_tracking->levels[depth];
-    Menu* m = FindMenu(level.menu);
-    if (level.hot < 0 || !m) {
+    const MenuItem* it = ItemAt(level, level.hot);
+    if (!it || !it->subMenu || !Selectable(*it) || static_cast<size_t>(level.hot) >= level.rects.size()) {
         return;
     }
-    const MenuItem& it = m->items[static_cast<size_t>(level.hot)];
-    if (!it.subMenu || !Selectable(it)) {
-        return;
-    }
+    const HMENU sub = it->subMenu;
     CloseFrom(depth + 1);
     POINT p{level.rects[static_cast<size_t>(level.hot)].right, level.rects[static_cast<size_t>(level.hot)].top};
     ClientToScreen(level.hwnd, &p);
-    OpenLevel(it.subMenu, p.x, p.y, 0);
+    OpenLevel(sub, p.x, p.y, 0);
     if (t_tracking->levels.size() > depth + 1) {
         SetHot(depth + 1, 0);
     }
 }
 
 void Choose(size_t depth) {
-    Level& level = t_tracking->levels[depth];
-    Menu* m = FindMenu(level.menu);
-    if (level.hot < 0 || !m) {
+    const MenuItem* it = ItemAt(t_tracking->levels[depth], t_tracking->levels[depth].hot);
+    if (!it || !Selectable(*it)) {
         return;
     }
-    const MenuItem& it = m->items[static_cast<size_t>(level.hot)];
-    if (!Selectable(it)) {
-        return;
-    }
-    if (it.subMenu) {
+    if (it->subMenu) {
         OpenSub(depth);
         return;
     }
-    t_tracking->command = it.id;
+    t_tracking->command = it->id;
     t_tracking->done = true;
 }
 
@@ -269,6 +274,30 @@ void OnStylus(UINT msg, POINT screen) {
     }
 }
 
+// Before each message the tracker handles: a level whose menu is gone closes
+// with the levels above it (all of them at level 0, which ends the menu); a
+// level whose menu changed its number of items is measured again.
+void Recheck() {
+    for (size_t d = 0; d < t_tracking->levels.size(); ++d) {
+        Level& level = t_tracking->levels[d];
+        Menu* m = FindMenu(level.menu);
+        if (!m) {
+            CloseFrom(d);
+            return;
+        }
+        if (m->items.size() != level.rects.size()) {
+            CloseFrom(d + 1);
+            const SIZE size = Measure(level);
+            if (level.hot >= static_cast<int>(level.rects.size())) {
+                level.hot = -1;
+            }
+            SetWindowPos(level.hwnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            InvalidateRect(level.hwnd, nullptr, TRUE);
+            return;
+        }
+    }
+}
+
 LRESULT CALLBACK PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_PAINT: return OnPaint(hwnd);
@@ -328,7 +357,11 @@ UINT RunMenu(HMENU menu, UINT flags, int x, int y, HWND owner) {
         SetCapture(capture);
     }
     bool idleSent = false;
-    while (!tracking.done && !tracking.levels.empty()) {
+    for (;;) {
+        Recheck();
+        if (tracking.done || tracking.levels.empty()) {
+            break;
+        }
         MSG msg;
         if (!PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) && !idleSent) {
             idleSent = true;

@@ -41,6 +41,22 @@ HBRUSH CImageButton::GetBkBrush()
     return m_pressed ? static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)) : GetAppBackgroundBrush();
 }
 
+void CImageButton::SetPressed(bool pressed)
+{
+    if ((m_pressed != 0) == pressed)
+        return;
+    m_pressed = pressed ? 1 : 0;
+    InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
+bool CImageButton::Inside(LPARAM lParam) const
+{
+    RECT client{};
+    GetClientRect(m_hWnd, &client);
+    POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    return PtInRect(&client, p) != FALSE;
+}
+
 void CImageButton::Click()
 {
     SendMessageW(m_hParent, WM_COMMAND, MAKEWPARAM(IMAGE_BUTTON_CLICK, 0), reinterpret_cast<LPARAM>(m_hWnd));
@@ -96,13 +112,28 @@ LRESULT CImageButton::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         m_pressed = 1;
         InvalidateRect(m_hWnd, nullptr, FALSE);
         return 0;
-    case WM_LBUTTONUP:
-        // Released anywhere, the press still clicks.
+    case WM_MOUSEMOVE:
+        // Pressed on the button, it looks pressed while the stylus is over it.
+        if (GetCapture() == m_hWnd) {
+            SetPressed(Inside(lParam));
+            return 0;
+        }
+        break;
+    case WM_LBUTTONUP: {
+        // Only a press on the button clicks it, and only when released on it.
+        if (GetCapture() != m_hWnd)
+            return 0;
+        const bool inside = Inside(lParam);
         ReleaseCapture();
-        m_pressed = 0;
-        InvalidateRect(m_hWnd, nullptr, FALSE);
-        Click();
+        SetPressed(false);
+        if (inside)
+            Click();
         return 0;
+    }
+    case WM_CAPTURECHANGED:
+        if (reinterpret_cast<HWND>(lParam) != m_hWnd)
+            SetPressed(false);
+        break;
     default:
         break;
     }

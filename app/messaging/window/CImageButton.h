@@ -1,5 +1,6 @@
-// A small focusable child window showing one skin picture. A tap, or Enter
-// or Space pressed and released on it, sends WM_COMMAND (IMAGE_BUTTON_CLICK,
+// A small focusable child window showing one skin picture. A tap (the stylus
+// pressed and released on it, held by the button in between), or Enter or
+// Space pressed and released on it, sends WM_COMMAND (IMAGE_BUTTON_CLICK,
 // notification 0) with lParam the button's window to the parent. GUI thread
 // only.
 #pragma once
@@ -21,6 +22,9 @@ protected:
 
 private:
     void Click();
+    void SetPressed(bool pressed);
+    // Whether a stylus position in client coordinates is on the button.
+    bool Inside(LPARAM lParam) const;
 
     int m_picture;
     int m_pressed = 0;

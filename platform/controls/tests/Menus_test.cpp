@@ -131,6 +131,57 @@ TEST_F(MenusTest, StylusChoosesOrDismisses) {
     EXPECT_EQ(Track(), 0u);
 }
 
+TEST_F(MenusTest, MenusChangedOrDestroyedWhileShownAreFollowed) {
+    auto repaintAll = [] {
+        for (const auto& w : jux::test::ListWindows()) {
+            if (w.className == u"#32768") {
+                InvalidateRect(w.hwnd, nullptr, TRUE);
+            }
+        }
+    };
+    // Recent is open when its item goes: its level closes and the top level
+    // is measured again; the hot position now holds Quit.
+    RECT before{};
+    RECT after{};
+    RECT sub{};
+    Keys({VK_DOWN, VK_DOWN, VK_RETURN});
+    Script().push_back([&] {
+        before = MenuRect(0);
+        EXPECT_TRUE(DeleteMenu(m_menu, 3, MF_BYPOSITION));
+        EXPECT_FALSE(IsMenu(m_recent));
+        repaintAll();
+        jux::test::PressKey(VK_DOWN);
+    });
+    Script().push_back([&] {
+        after = MenuRect(0);
+        sub = MenuRect(1);
+        jux::test::PressKey(VK_UP);
+        jux::test::PressKey(VK_RETURN);
+    });
+    EXPECT_EQ(Track(), static_cast<UINT>(kQuit));
+    EXPECT_LT(after.bottom - after.top, before.bottom - before.top);
+    EXPECT_EQ(sub.right - sub.left, 0);  // only one level left
+
+    // Items taken away under the hot one: nothing is read past the end.
+    Keys({VK_UP});  // Quit, the last
+    Script().push_back([&] {
+        DeleteMenu(m_menu, 3, MF_BYPOSITION);
+        DeleteMenu(m_menu, 2, MF_BYPOSITION);
+        repaintAll();
+        jux::test::PressKey(VK_RETURN);  // no hot item: nothing chosen
+    });
+    Keys({VK_DOWN, VK_RETURN});
+    EXPECT_EQ(Track(), static_cast<UINT>(kOpen));
+
+    // The shown menu itself destroyed: the menu ends with nothing chosen.
+    Script().push_back([&] {
+        DestroyMenu(m_menu);
+        repaintAll();
+    });
+    EXPECT_EQ(Track(), 0u);
+    m_menu = nullptr;
+}
+
 TEST_F(MenusTest, WithoutReturnCmdTheOwnerGetsTheCommand) {
     Keys({VK_DOWN, VK_RETURN});
     EXPECT_TRUE(Track(TPM_LEFTALIGN));

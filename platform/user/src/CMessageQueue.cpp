@@ -194,11 +194,35 @@ std::optional<LRESULT> CMessageQueue::RunOnThread(std::function<LRESULT()> call,
     auto sent = std::make_shared<SentMessage>();
     sent->call = std::move(call);
     sent->sender = self;
-    if (!EnqueueSend(sent) ||
-        !self->WaitReply(sent, Clock::now() + std::chrono::milliseconds(timeoutMs))) {
+    if (!SendAndWait(sent, Clock::now() + std::chrono::milliseconds(timeoutMs))) {
         return std::nullopt;
     }
     return sent->result;
+}
+
+bool CMessageQueue::SendAndWait(const std::shared_ptr<SentMessage>& sent, std::optional<Clock::time_point> deadline) {
+    if (!EnqueueSend(sent)) {
+        return false;
+    }
+    CMessageQueue& self = *sent->sender;
+    if (self.WaitReply(sent, deadline)) {
+        return true;
+    }
+    if (Withdraw(sent)) {
+        return false;
+    }
+    // Taken before the deadline: the receiver may be using the sender's data.
+    return self.WaitReply(sent, std::nullopt);
+}
+
+bool CMessageQueue::Withdraw(const std::shared_ptr<SentMessage>& sent) {
+    std::lock_guard lock(m_mutex);
+    auto it = std::find(m_sends.begin(), m_sends.end(), sent);
+    if (it == m_sends.end()) {
+        return false;
+    }
+    m_sends.erase(it);
+    return true;
 }
 
 bool CMessageQueue::WaitReply(const std::shared_ptr<SentMessage>& sent, std::optional<Clock::time_point> deadline) {

@@ -52,8 +52,12 @@ public:
     void PostQuit(int code);
     // False when the owning thread has ended; the message is then dropped.
     bool EnqueueSend(const std::shared_ptr<SentMessage>& sent);
-    // Waits for the answer, serving messages sent to this thread meanwhile.
-    bool WaitReply(const std::shared_ptr<SentMessage>& sent, std::optional<Clock::time_point> deadline);
+    // Queues `sent` for this queue's thread and waits on the sender's queue
+    // for its answer, serving messages sent to the sender meanwhile. A send
+    // not taken by the deadline is withdrawn and never runs (false); one the
+    // receiver already runs is waited for, so the receiver never touches the
+    // sender's data after the sender returned.
+    bool SendAndWait(const std::shared_ptr<SentMessage>& sent, std::optional<Clock::time_point> deadline);
     void Complete(const std::shared_ptr<SentMessage>& sent, LRESULT result);
     // Runs `call` on this queue's thread and waits up to `timeoutMs` for it,
     // serving the caller's own sent messages meanwhile. Empty when the thread
@@ -90,6 +94,10 @@ private:
         Clock::time_point due;
     };
 
+    // Waits for the answer, serving messages sent to this thread meanwhile.
+    bool WaitReply(const std::shared_ptr<SentMessage>& sent, std::optional<Clock::time_point> deadline);
+    // Takes back a send not yet taken by this queue's thread; false when taken.
+    bool Withdraw(const std::shared_ptr<SentMessage>& sent);
     bool TakePosted(MSG* out, const Filter& filter, bool remove);
     bool TakeTimer(MSG* out, const Filter& filter, bool remove);
     std::optional<Clock::time_point> NextTimerDue();

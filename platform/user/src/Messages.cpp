@@ -180,10 +180,7 @@ bool Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, std::optional<Clock
     sent->wParam = wParam;
     sent->lParam = lParam;
     sent->sender = self;
-    if (!target->EnqueueSend(sent)) {
-        return false;
-    }
-    if (!self->WaitReply(sent, deadline)) {
+    if (!target->SendAndWait(sent, deadline)) {
         return false;
     }
     *result = sent->result;

@@ -125,6 +125,69 @@ TEST_F(MessagesTest, SendTimeoutAndSendsToEndedThreads) {
     EXPECT_FALSE(PostMessageW(w, WM_USER, 0, 0));
 }
 
+namespace {
+
+// A window whose procedure writes 42 into the int that WM_USER + 7 points at.
+std::atomic<int> g_writes{0};
+std::atomic<bool> g_started{false};
+std::chrono::steady_clock::time_point g_holdUntil;
+
+LRESULT WritingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_USER + 7) {
+        g_started = true;
+        std::this_thread::sleep_until(g_holdUntil);  // still busy when the sender's time is up
+        *reinterpret_cast<int*>(lParam) = 42;
+        g_writes++;
+        return 7;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// Sends with the target on this frame; the frame is gone when this returns.
+LRESULT SendPointingAtTheStack(HWND hwnd, UINT timeoutMs, DWORD_PTR* result, int* seen) {
+    int target = 0;
+    LRESULT ok = SendMessageTimeoutW(hwnd, WM_USER + 7, 0, reinterpret_cast<LPARAM>(&target), SMTO_NORMAL,
+                                     timeoutMs, result);
+    *seen = target;
+    return ok;
+}
+
+}  // namespace
+
+TEST_F(MessagesTest, TimedOutSendNeverRunsAndATakenOneIsWaitedFor) {
+    g_writes = 0;
+    g_holdUntil = {};
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    std::promise<HWND> made;
+    std::thread busy([&] {
+        HWND w = CreateWindowExW(0, RecordingClass(), u"", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
+        SetWindowLongPtrW(w, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(WritingProc));
+        made.set_value(w);
+        released.wait();  // stalls past the sender's time-out, then serves its queue
+        RunUntilIdle();
+        DestroyWindow(w);
+    });
+    HWND w = made.get_future().get();
+    DWORD_PTR result = 99;
+    int seen = -1;
+    EXPECT_EQ(SendPointingAtTheStack(w, 50, &result, &seen), 0);
+    EXPECT_EQ(seen, 0);
+    release.set_value();
+    busy.join();
+    EXPECT_EQ(g_writes.load(), 0);  // withdrawn: it never ran against the gone frame
+
+    // Taken in time but still running at the time-out: the sender waits for its answer.
+    WindowThread worker(WritingProc);
+    g_started = false;
+    g_holdUntil = std::chrono::steady_clock::now() + 300ms;
+    EXPECT_EQ(SendPointingAtTheStack(worker.hwnd(), 50, &result, &seen), 1);
+    EXPECT_TRUE(g_started.load());
+    EXPECT_EQ(seen, 42);
+    EXPECT_EQ(result, 7u);
+    EXPECT_EQ(g_writes.load(), 1);
+}
+
 TEST_F(MessagesTest, ActivatingAnotherThreadsWindowRaisesIt) {
     WindowThread worker;
     ShowWindow(worker.hwnd(), SW_SHOW);

@@ -118,6 +118,15 @@ LRESULT CMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
             return program.StatusToolbar().OnCustomDraw(reinterpret_cast<NMTBCUSTOMDRAW*>(lParam));
         return 0;
     }
+    case WM_ENTERMENULOOP:
+        ++m_menuLoops;
+        break;
+    case WM_EXITMENULOOP:
+        if (m_menuLoops > 0 && --m_menuLoops == 0 && m_rebuildAfterMenu) {
+            m_rebuildAfterMenu = false;
+            PostMessageW(m_hwnd, WM_REBUILD_MAIN_MENU, 0, 0);
+        }
+        break;
     case WM_COMMAND:
         if (OnCommand(LOWORD(wParam)))
             return 0;
@@ -134,7 +143,12 @@ LRESULT CMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         if (message == WM_REBUILD_MAIN_MENU) {
-            BuildMainMenu(m_menuBar);
+            // A menu on the screen is never changed under its tracker: the
+            // rebuild waits for the menu to close.
+            if (m_menuLoops > 0)
+                m_rebuildAfterMenu = true;
+            else
+                BuildMainMenu(m_menuBar);
             return 0;
         }
         break;

@@ -47,6 +47,10 @@ private:
     HMENU m_barMenu = nullptr;
     CMenuInfo m_mainMenu;
     CMenuInfo m_itemMenu;
+    // Popup menus of this window being tracked, and a rebuild asked for
+    // meanwhile (done when the last one closes).
+    int m_menuLoops = 0;
+    bool m_rebuildAfterMenu = false;
     // Room for the shell's activation record.
     alignas(8) unsigned char m_activation[32] = {};
 };

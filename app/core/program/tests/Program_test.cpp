@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -16,6 +17,8 @@
 
 #include <commctrl.h>
 
+#include "CContactList.h"
+#include "CContactListCtrl.h"
 #include "CProtocolsManager.h"
 #include "CSettingsManager.h"
 #include "CStatusToolbar.h"
@@ -34,6 +37,37 @@ using Lines = std::vector<std::string>;
 
 const Lines kMenuWithoutAccounts = {"Show offline contacts#5003", "Simple mode#5004", "Preferences#5002", "-",
                                     "About Jux#5001", "Quit Jux#5000"};
+
+// Steps run one per tick of a thread timer, also from a menu's own loop; a
+// step answering false runs again at the next tick.
+std::deque<std::function<bool()>> g_steps;
+
+void CALLBACK RunStep(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (!g_steps.empty() && g_steps.front()())
+        g_steps.pop_front();
+}
+
+std::vector<HWND> MenuLevels()
+{
+    std::vector<HWND> levels;
+    for (const auto& w : jux::test::ListWindows()) {
+        if (w.className == u"#32768" && w.visible)
+            levels.push_back(w.hwnd);
+    }
+    return levels;
+}
+
+// Down presses from nothing chosen to the item at index.
+int DownsTo(HMENU menu, int index)
+{
+    int downs = 0;
+    for (int i = 0; i <= index; ++i) {
+        if (!(GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & (MF_SEPARATOR | MF_GRAYED)))
+            ++downs;
+    }
+    return downs;
+}
 
 class ProgramTest : public ::testing::Test {
 protected:
@@ -69,6 +103,68 @@ protected:
         EXPECT_TRUE(RunUntil([&] { return ToolbarButtons(Toolbar()).size() == before + 1; }));
         jux::test::RunUntilIdle();
         return account;
+    }
+
+    // Opens a soft key's menu and the sub-menu at index in it; while that is
+    // open, change() runs (again until it answers true) and a rebuild of the
+    // menus is posted. The menus shown must stay as they are, drawn and
+    // moved through, and be rebuilt once the menu has closed.
+    void ChangeWhileSubMenuOpen(UINT softKey, HMENU menu, int index, const std::function<bool()>& change)
+    {
+        HMENU sub = nullptr;
+        Lines shown;
+        bool stayed = false;
+        g_steps = {
+            [&] {
+                if (MenuLevels().size() != 2)
+                    return false;
+                sub = GetSubMenu(menu, index);
+                shown = DescribeMenu(menu);
+                return true;
+            },
+            [&] {
+                if (!change())
+                    return false;
+                PostMessageW(Program().MainWindow(), WM_REBUILD_MAIN_MENU, 0, 0);
+                return true;
+            },
+            [&] {
+                stayed = IsMenu(sub) && DescribeMenu(menu) == shown;
+                for (HWND level : MenuLevels())
+                    InvalidateRect(level, nullptr, TRUE);
+                jux::test::PressKey(VK_DOWN);
+                return true;
+            },
+            [] {
+                jux::test::PressKey(VK_ESCAPE);
+                jux::test::PressKey(VK_ESCAPE);
+                return true;
+            },
+        };
+        UINT_PTR timer = SetTimer(nullptr, 0, 10, RunStep);
+        jux::test::PressKey(softKey);
+        for (int i = DownsTo(menu, index); i > 0; --i)
+            jux::test::PressKey(VK_DOWN);
+        jux::test::PressKey(VK_RIGHT);
+        EXPECT_TRUE(RunUntil([] { return g_steps.empty() && MenuLevels().empty(); }));
+        KillTimer(nullptr, timer);
+        g_steps.clear();
+        EXPECT_TRUE(stayed) << ::testing::PrintToString(DescribeMenu(menu));
+        ASSERT_NE(sub, nullptr);
+        EXPECT_TRUE(RunUntil([&] { return !IsMenu(sub); }));  // rebuilt after
+    }
+
+    // Sets an account's status from another thread and answers true once the
+    // status toolbar has it.
+    std::function<bool()> StatusChange(int account, int status)
+    {
+        auto asked = std::make_shared<std::future<void>>();
+        return [this, account, status, asked] {
+            if (!asked->valid())
+                *asked = std::async(std::launch::async, [=, this] { Program().Protocols()->SetStatus(account, status); });
+            AccountStatusInfo info;
+            return Program().StatusToolbar().GetStatus(account, info) && info.status == status;
+        };
     }
 
     TempProgramFolder folder;
@@ -246,6 +342,63 @@ TEST_F(ProgramTest, LeftSoftKeyOpensTheMainMenuAndItsLastEntryQuits)
     EXPECT_EQ(run->Steps().back(), "Settings written");
 }
 
+TEST_F(ProgramTest, MenusOnTheScreenAreRebuiltOnlyOnceTheyClose)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    int account = AddAccount();
+    ASSERT_TRUE(RunUntil([&] { return !LeftMenu().empty() && LeftMenu()[0] == "Add/find users>"; }));
+    CMainWindow& window = Program().Window();
+    HWND bar = window.MenuBar();
+
+    // The main menu's "Add/find users" open while the account's status changes.
+    HMENU left = window.GetLeftSoftKeyMenu(bar);
+    ASSERT_NO_FATAL_FAILURE(ChangeWhileSubMenuOpen(VK_F1, left, 0, StatusChange(account, 2)));
+    EXPECT_EQ(LeftMenu()[0], "Add/find users>");
+
+    // A contact's "Move to group" open while the selection moves to a contact
+    // of the other group and the status changes.
+    int contact = plugin->FillAndFindContact(Program(), account);
+    ASSERT_NE(contact, 0);
+    CContactList* list = Program().ContactList();
+    CJuxArray<ContactListRef> items;
+    int other = 0;
+    ASSERT_TRUE(RunUntil([&] {
+        items.RemoveAll();
+        list->GetAccountItems(static_cast<unsigned>(account), items);
+        for (int i = 0; i < items.Count() && !other; ++i) {
+            if (items[i].contact && list->GetContactGroup(items[i].contact) != list->GetContactGroup(contact))
+                other = items[i].contact;
+        }
+        return other != 0;
+    }));
+    CContactListCtrl* control = Program().ContactListCtrl();
+    auto select = [&](int id) {
+        CJuxLock lock(control->TreeLock());
+        if (CCLItem* item = control->FindByRef(CCLItem::Kind::Contact, id))
+            control->SetCurrentItem(item);
+        return true;
+    };
+    HMENU right = window.GetRightSoftKeyMenu(bar);
+    int move = -1;
+    ASSERT_TRUE(RunUntil([&] {
+        select(contact);
+        SendMessageW(Program().MainWindow(), WM_REBUILD_MAIN_MENU, 0, 0);
+        Lines menu = DescribeMenu(right);
+        int top = 0;
+        for (const std::string& line : menu) {
+            if (line == "Move to group>")
+                move = top;
+            if (line.rfind("  ", 0) != 0)
+                ++top;
+        }
+        return move >= 0;
+    }));
+    const Lines before = DescribeMenu(right);
+    auto status = StatusChange(account, 3);
+    ASSERT_NO_FATAL_FAILURE(ChangeWhileSubMenuOpen(VK_F2, right, move, [&] { return select(other) && status(); }));
+    EXPECT_TRUE(RunUntil([&] { return DescribeMenu(right) != before; }));  // now the other contact's
+}
+
 TEST_F(ProgramTest, SummaryButtonShowsAtMost99CharactersOfItsText)
 {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
@@ -263,6 +416,18 @@ TEST_F(ProgramTest, SummaryButtonShowsAtMost99CharactersOfItsText)
     SendMessageW(Toolbar(), TB_GETBUTTONINFOW, 500, reinterpret_cast<LPARAM>(&button));
     EXPECT_EQ(std::u16string(text).size(), 99u);
     EXPECT_EQ(ToolbarButtons(Toolbar()).size(), 1u);
+}
+
+TEST_F(ProgramTest, StatusButtonSendsThatTimedOutNeverRunLater)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    const auto buttons = ToolbarButtons(Toolbar());
+    // The GUI thread stalls past the sends' time-out while the GUI client's
+    // thread adds a button with data on its own stack.
+    AccountStatusInfo info;
+    std::async(std::launch::async, [&] { Program().StatusToolbar().UpdateStatusButton(77, info); }).wait();
+    jux::test::RunUntilIdle();
+    EXPECT_EQ(ToolbarButtons(Toolbar()), buttons);
 }
 
 TEST_F(ProgramTest, SecondStartRaisesTheRunningCopyAndExits)

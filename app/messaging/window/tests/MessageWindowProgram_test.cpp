@@ -362,14 +362,33 @@ TEST_F(MessageWindowProgramTest, InputToolbarAndKeysFollowTheSettings)
     EXPECT_TRUE(IsWindowVisible(*bar->GetSendButton()));
     EXPECT_EQ(send.left, smilies.right - (SCREEN_DPI + 48) / 96);
 
-    // The toolbar's Send button clicks even when the stylus is released outside it.
+    // The toolbar's Send button clicks only when the stylus is pressed and
+    // released on it: not for a press on a smiley released over it, nor for a
+    // press on it released outside.
     SetWindowTextW(page->GetInput(), u"via button");
+    plugin->TakeLog();
     POINT down{(send.left + send.right) / 2, (send.top + send.bottom) / 2};
+    jux::test::StylusDown(smilies.left + 2, down.y);
+    jux::test::RunUntilIdle();
+    jux::test::StylusMove(down.x, down.y);
+    jux::test::StylusUp(down.x, down.y);
+    jux::test::RunUntilIdle();
+    std::u16string withSmiley = Text(page->GetInput());
+    ASSERT_NE(withSmiley, u"via button");  // the press chose a smiley
     jux::test::StylusDown(down.x, down.y);
     jux::test::RunUntilIdle();  // the button holds the stylus from here on
     jux::test::StylusMove(down.x - 60, down.y - 60);
     jux::test::StylusUp(down.x - 60, down.y - 60);
-    ASSERT_TRUE(RunUntil([&] { return plugin->TakeLog().find("Send message(via button,-)") != std::string::npos; }));
+    jux::test::RunUntilIdle();
+    EXPECT_EQ(Text(page->GetInput()), withSmiley);
+    EXPECT_EQ(plugin->TakeLog().find("Send message("), std::string::npos);
+    jux::test::Tap(down.x, down.y);
+    std::string sent;
+    ASSERT_TRUE(RunUntil([&] {
+        sent += plugin->TakeLog();
+        return sent.find("Send message(") != std::string::npos;
+    })) << sent;
+    EXPECT_EQ(Text(page->GetInput()), u"");
 
     // Smileys shown as text: the bar empties and the menu drops "Smilies".
     ASSERT_GT(bar->GetSmiliesBar()->GetCount(), 0);
