@@ -112,7 +112,7 @@ protected:
     }
     // "group/name" of every contact of the account, sorted; a name twice
     // when two contacts have it.
-    std::vector<std::string> Shown()
+    std::vector<std::string> ShownContacts()
     {
         std::vector<std::string> out;
         CJuxArray<ContactListRef> refs(10);
