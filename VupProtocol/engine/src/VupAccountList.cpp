@@ -206,10 +206,13 @@ void VupAccount::BuildContactList()
         if (existing != contacts.end()) {
             // The one already in the item's group when there is one.
             std::vector<int>& named = existing->second;
-            auto pick = std::find_if(named.begin(), named.end(),
-                                     [&](int id) { return list->GetContactGroup(id) == group->second; });
-            if (pick == named.end())
-                pick = named.begin();
+            auto pick = named.begin();
+            if (named.size() > 1) {
+                pick = std::find_if(named.begin(), named.end(),
+                                    [&](int id) { return list->GetContactGroup(id) == group->second; });
+                if (pick == named.end())
+                    pick = named.begin();
+            }
             const int contact = *pick;
             named.erase(pick);
             if (named.empty())
