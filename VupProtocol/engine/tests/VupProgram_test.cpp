@@ -91,7 +91,7 @@ TEST_F(VupProgramTest, DeleteGroupOnTheTopLevelDeletesOnlyLocalContactsAndSendsN
     ASSERT_NE(topLevel, 0);
     SendMessageW(Program().MainWindow(), WM_COMMAND, static_cast<WPARAM>(topLevel), 0);
     ASSERT_TRUE(RunUntil([&] { return contacts() == std::vector<std::string>{"20002"}; }))
-        << ::testing::PrintToString(contacts());
+        << ::testing::PrintToString(contacts()) << " after " << ::testing::PrintToString(server.FrameNames());
 
     // A server group's delete goes out as one 13/0A; nothing went before it.
     const int friends = list->GetContactGroup(list->FindOrAddNotInList(static_cast<unsigned>(account), CJuxString(u"20002")));

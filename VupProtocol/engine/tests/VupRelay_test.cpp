@@ -565,14 +565,18 @@ TEST_F(VupRelay, LongMessagesArriveWholeInSeveralFramesInOrder)
         message.messageId = ++id;
         message.text = text;
         RequestTo(*account, Protocols::Events::SendMessage, CreateMessageEventArg(message));
-        // Bob's pieces, in order, make the text again.
+        // Bob's pieces, in order, make the text again (a channel-1 text
+        // keeps its terminating zero as a final unit).
         std::u16string arrived;
         ASSERT_TRUE(WaitUntil([&] {
             arrived.clear();
             const auto all = messages->Messages();
             for (size_t i = before; i < all.size(); ++i) {
+                std::u16string piece = VupText::Units(all[i].text);
+                if (!piece.empty() && piece.back() == 0)
+                    piece.pop_back();
                 if (all[i].contact == ann)
-                    arrived += VupText::Units(all[i].text);
+                    arrived += piece;
             }
             return arrived.size() >= units.size();
         })) << row.encoding << " " << arrived.size();

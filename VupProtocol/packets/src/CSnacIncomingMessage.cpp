@@ -119,16 +119,11 @@ CJuxString CSnacIncomingMessage::PlainText() const
     r.Skip(2);
     if (!r.Ok() || fragmentLength < 4)
         return CJuxString();
-    int textLength = fragmentLength - 4;
+    const int textLength = fragmentLength - 4;
     const BYTE* text = r.Bytes(textLength);
     if (!text)
         return CJuxString();
-    const bool codePage = charset == 0x0000 || charset == 0x0003;
-    // Without the terminating zero, when the sender wrote one.
-    const int zero = codePage ? 1 : 2;
-    if (textLength >= zero && text[textLength - 1] == 0 && text[textLength - zero] == 0)
-        textLength -= zero;
-    if (codePage)
+    if (charset == 0x0000 || charset == 0x0003)
         return VupText::Decode(text, textLength, VupText::CodePageCyrillic);
     std::u16string units;
     for (int i = 0; i + 1 < textLength; i += 2)
