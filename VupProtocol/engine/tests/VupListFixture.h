@@ -146,6 +146,8 @@ protected:
         manager->Clear();
         SetStatus(0);
         ASSERT_TRUE(manager->WaitFor("Status changed 0"));
+        // The old session is gone at the server before the next one starts.
+        ASSERT_TRUE(WaitUntil([&] { return server->OpenConnections() == 0; }));
         GoOnline();
     }
     std::vector<std::string> Groups()
