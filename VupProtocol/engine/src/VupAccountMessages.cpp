@@ -84,21 +84,25 @@ void VupAccount::SendTextMessage(const ServerListEntry& entry, const CJuxString&
     // A text too long for one frame goes as several messages, in order.
     std::vector<BYTE> scratch(CFlapPacket::MaxFrameSize);
     const int length = text.GetLength();
-    for (int from = 0; from < length;) {
+    int from = 0;
+    do {
         auto fits = [&](int count) { return pack(text.Substring(from, count), 0, 0, 0, scratch.data()) > 0; };
         const int count = MessagePieceLength(text, from, fits);
+        if (count == 0 && length > 0) {
+            PostWarning(CJuxString(u"Message not sent to ") + name + CJuxString(u": the name is too long."));
+            return;
+        }
         const CJuxString piece = text.Substring(from, count);
         const DWORD requestId = static_cast<DWORD>(std::rand());
         const DWORD cookieLow = static_cast<DWORD>(std::rand());
-        if (count == 0 ||
-            !Send([&](WORD sequence, BYTE* buffer) { return pack(piece, sequence, requestId, cookieLow, buffer); })) {
+        if (!Send([&](WORD sequence, BYTE* buffer) { return pack(piece, sequence, requestId, cookieLow, buffer); })) {
             PostWarning(CJuxString(u"Message not sent to ") + name +
                         CJuxString(from == 0 ? u": the account is not connected."
                                              : u": the account lost its connection; only its beginning went out."));
             return;
         }
         from += count;
-    }
+    } while (from < length);
 }
 
 int VupAccount::MessagePieceLength(const CJuxString& text, int from, const std::function<bool(int)>& fits)
