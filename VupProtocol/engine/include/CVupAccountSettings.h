@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "CJuxString.h"
 
 class IVupSettingsStore;
@@ -27,8 +29,14 @@ public:
     void SetAccountName(const CJuxString& name);
     // Fills digest with the stored digest; all zeros when none is stored.
     void GetPasswordDigest(BYTE digest[DigestSize]);
-    // An empty text stores an empty value (no password).
-    void SetPassword(const CJuxString& password);
+    // An empty text stores an empty value (no password). False when the
+    // platform's data protection failed: nothing is stored, the old value stays.
+    bool SetPassword(const CJuxString& password);
+    // The stored form of a password (empty for an empty text); false when
+    // the data protection failed.
+    static bool ProtectPassword(const CJuxString& password, std::vector<BYTE>& stored);
+    // Stores what ProtectPassword made.
+    void SetProtectedPassword(const std::vector<BYTE>& stored);
     CJuxString GetServerName();
     void SetServerName(const CJuxString& host);
     WORD GetServerPort();

@@ -180,12 +180,20 @@ private:
     ServerListEntry* FindEntryByContactId(int contact);
     ServerListEntry* FindContactEntry(const CJuxString& name);
     ServerListEntry* FindPrivacyEntry();
+    // An entry the account made for a top-level contact the server does not
+    // list (type 0, group 0, item 0), not a stranger's.
+    static bool IsLocalEntry(const ServerListEntry& entry, CContactList& list);
     WORD NewItemId();
     int CreateContactForItem(CContactList& list, int group, const ServerListItem& item, const CJuxString& alias);
     void FillContactStatusInfo(int contact, ContactStatus& status);
 
     // Messages (VupAccountMessages.cpp).
+    // One message, or several in order when the text is too long for a
+    // frame; the user is warned when it cannot go out.
     void SendTextMessage(const ServerListEntry& entry, const CJuxString& text, int messageId);
+    // How many units of the text from there go into one message: as many as
+    // fit (fits(count) packs them), ending after a blank when one is near.
+    static int MessagePieceLength(const CJuxString& text, int from, const std::function<bool(int)>& fits);
     void HandleMessageSnac(const CSnacPacket& header, const BYTE* frame, int length);
     bool MaySeeUs(const ServerListEntry* entry);
     void GetListMembership(const CJuxString& name, bool& visible, bool& invisible, bool& ignored);

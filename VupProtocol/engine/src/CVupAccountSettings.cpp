@@ -55,24 +55,39 @@ void CVupAccountSettings::GetPasswordDigest(BYTE digest[DigestSize])
         std::memcpy(digest, stored.data(), DigestSize);
 }
 
-void CVupAccountSettings::SetPassword(const CJuxString& password)
+bool CVupAccountSettings::ProtectPassword(const CJuxString& password, std::vector<BYTE>& stored)
 {
-    if (password.GetLength() == 0) {
-        m_store.SetBinary(m_accountNo, kPassword, nullptr, 0);
-        return;
-    }
+    stored.clear();
+    if (password.GetLength() == 0)
+        return true;
     std::string bytes = VupText::Encode(password, VupText::CodePageAnsi);
     BYTE digest[DigestSize];
     CMD5::Hash(bytes.data(), static_cast<unsigned>(bytes.size()), digest);
     std::fill(bytes.begin(), bytes.end(), '\0');
     DATA_BLOB in{DigestSize, digest};
     DATA_BLOB out{};
-    bool ok = CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out) != FALSE;
+    const bool ok = CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out) != FALSE;
     std::memset(digest, 0, DigestSize);
     if (!ok)
-        return;  // never stored unprotected
-    m_store.SetBinary(m_accountNo, kPassword, out.pbData, static_cast<int>(out.cbData));
+        return false;  // never stored unprotected
+    stored.assign(out.pbData, out.pbData + out.cbData);
     CryptFreeDataBlob(&out);
+    return true;
+}
+
+void CVupAccountSettings::SetProtectedPassword(const std::vector<BYTE>& stored)
+{
+    m_store.SetBinary(m_accountNo, kPassword, stored.empty() ? nullptr : stored.data(),
+                      static_cast<int>(stored.size()));
+}
+
+bool CVupAccountSettings::SetPassword(const CJuxString& password)
+{
+    std::vector<BYTE> stored;
+    if (!ProtectPassword(password, stored))
+        return false;
+    SetProtectedPassword(stored);
+    return true;
 }
 
 CJuxString CVupAccountSettings::GetServerName()

@@ -2,6 +2,7 @@
 // account's list and the contact list only when the server acknowledges
 // them; authorization requests and answers from contacts.
 #include <cstdlib>
+#include <vector>
 
 #include "CContactList.h"
 #include "CEventArgInt.h"
@@ -93,12 +94,14 @@ void VupAccount::OnEditRequest(const CJuxString& name, CEventArg* first, CEventA
         item.itemId = 0;
         SendEdit(PendingListEdit::Update, item);
     } else if (name == CJuxString(u"Delete group")) {
-        if (!first) {
+        // Group 0 is the account's top level: its local contacts go, and
+        // nothing is sent (the master group is never deleted).
+        if (value(first) == 0) {
             DeleteLocalContacts();
             return;
         }
         ServerListEntry* entry = FindEntryByContactId(value(first));
-        if (!entry || entry->item.type != ServerListItem::Group)
+        if (!entry || entry->item.type != ServerListItem::Group || entry->item.groupId == 0)
             return;
         ServerListItem item = entry->item;
         item.itemId = 0;
@@ -115,15 +118,15 @@ void VupAccount::OnEditRequest(const CJuxString& name, CEventArg* first, CEventA
 void VupAccount::DeleteLocalContacts()
 {
     CContactList* list = ContactList();
-    for (auto it = m_itemList.begin(); it != m_itemList.end();) {
-        if (it->item.type == ServerListItem::Contact && it->item.groupId == 0) {
-            if (list && it->contactId)
-                list->DeleteContact(it->contactId);
-            it = m_itemList.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    if (!list)
+        return;
+    std::erase_if(m_itemList, [&](const ServerListEntry& entry) {
+        if (!IsLocalEntry(entry, *list))
+            return false;
+        if (entry.contactId)
+            list->DeleteContact(entry.contactId);
+        return true;
+    });
 }
 
 void VupAccount::AddContactItem(int group, const CJuxString& accountName, const CJuxString& alias)
@@ -175,14 +178,10 @@ void VupAccount::DeleteContact(int contact)
         return;
     }
     CContactList* list = ContactList();
-    if (!list || list->GetContactGroup(contact) != 0)
+    if (!contact || !list || list->GetContactGroup(contact) != 0)
         return;
-    for (auto it = m_itemList.begin(); it != m_itemList.end(); ++it) {
-        if (it->contactId == contact) {
-            m_itemList.erase(it);
-            break;
-        }
-    }
+    // No entry may keep the id: the sender's next message comes as a stranger's.
+    std::erase_if(m_itemList, [&](const ServerListEntry& other) { return other.contactId == contact; });
     list->DeleteContact(contact);
 }
 
@@ -284,8 +283,13 @@ void VupAccount::ApplyEdit(const PendingListEdit& edit)
             list->SetString(it->contactId, CJuxString(u"CL Alias"), item.name);
             list->NotifyGroupChanged(it->contactId);
         } else if (edit.kind == PendingListEdit::Delete && it != m_itemList.end()) {
+            // The contact list deletes the members with their group; their
+            // entries go too, so their next messages come as strangers'.
             list->DeleteGroup(it->contactId);
             m_itemList.erase(it);
+            std::erase_if(m_itemList, [&](const ServerListEntry& entry) {
+                return entry.item.type == ServerListItem::Contact && entry.item.groupId == item.groupId;
+            });
         }
         break;
     }

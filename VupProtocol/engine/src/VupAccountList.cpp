@@ -1,5 +1,6 @@
 // The server-side list as the account keeps it: lookups, the list cache,
 // the list's arrival at login and its reconciliation with the contact list.
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -35,6 +36,8 @@ struct UnitsLess {
 
 ServerListEntry* VupAccount::FindEntryByContactId(int contact)
 {
+    if (contact == 0)
+        return nullptr;  // 0 is "no contact yet": the master group, the privacy item, ...
     for (ServerListEntry& entry : m_itemList) {
         if (entry.contactId == contact)
             return &entry;
@@ -58,6 +61,12 @@ ServerListEntry* VupAccount::FindPrivacyEntry()
             return &entry;
     }
     return nullptr;
+}
+
+bool VupAccount::IsLocalEntry(const ServerListEntry& entry, CContactList& list)
+{
+    return entry.item.type == ServerListItem::Contact && entry.item.groupId == 0 && entry.item.itemId == 0 &&
+           !(entry.contactId && list.IsNotInList(entry.contactId));
 }
 
 WORD VupAccount::NewItemId()
@@ -157,15 +166,18 @@ void VupAccount::BuildContactList()
         return;
     CJuxArray<ContactListRef> refs(10);
     list->GetAccountItems(static_cast<unsigned>(m_accountNo), refs);
-    std::map<CJuxString, int, UnitsLess> contacts;
+    // Every existing contact of a name (a buddy may stand in several groups).
+    std::map<CJuxString, std::vector<int>, UnitsLess> contacts;
     std::map<CJuxString, int, UnitsLess> groups;
     for (int i = 0; i < refs.Count(); ++i) {
         const ContactListRef& ref = refs[i];
         const int id = ref.contact ? ref.contact : ref.group;
         CJuxString name;
         list->GetString(id, kAccountNameKey, name);
-        auto& map = ref.contact ? contacts : groups;
-        map.emplace(name, id);
+        if (ref.contact)
+            contacts[name].push_back(id);
+        else
+            groups.emplace(name, id);
     }
 
     list->BeginTransaction();
@@ -192,8 +204,19 @@ void VupAccount::BuildContactList()
         const CJuxString alias = AliasOf(entry.item);
         auto existing = contacts.find(entry.item.name);
         if (existing != contacts.end()) {
-            const int contact = existing->second;
-            contacts.erase(existing);
+            // The one already in the item's group when there is one.
+            std::vector<int>& named = existing->second;
+            auto pick = named.begin();
+            if (named.size() > 1) {
+                pick = std::find_if(named.begin(), named.end(),
+                                    [&](int id) { return list->GetContactGroup(id) == group->second; });
+                if (pick == named.end())
+                    pick = named.begin();
+            }
+            const int contact = *pick;
+            named.erase(pick);
+            if (named.empty())
+                contacts.erase(existing);
             if (list->GetContactGroup(contact) != group->second)
                 list->MoveContact(contact, group->second);
             entry.contactId = contact;
@@ -231,15 +254,31 @@ void VupAccount::BuildContactList()
         }
     }
     // What the server no longer lists: contacts in groups and groups go;
-    // top-level contacts stay as local entries.
-    for (const auto& [name, contact] : contacts) {
-        if (list->GetContactGroup(contact) != 0) {
-            list->DeleteContact(contact);
-        } else {
-            ServerListEntry local;
+    // top-level contacts stay, each with one local entry. The local entries
+    // of earlier logins are made again, so they never pile up nor keep a
+    // contact that is gone; a stranger's entry stays.
+    std::map<int, ServerListEntry> earlier;
+    std::vector<ServerListEntry> kept;
+    kept.reserve(m_itemList.size());
+    for (ServerListEntry& entry : m_itemList) {
+        if (!IsLocalEntry(entry, *list))
+            kept.push_back(std::move(entry));
+        else if (entry.contactId)
+            earlier.emplace(entry.contactId, std::move(entry));
+    }
+    m_itemList.swap(kept);
+    for (const auto& [name, named] : contacts) {
+        for (const int contact : named) {
+            if (list->GetContactGroup(contact) != 0) {
+                list->DeleteContact(contact);
+                continue;
+            }
+            auto before = earlier.find(contact);
+            ServerListEntry local = before != earlier.end() ? std::move(before->second) : ServerListEntry();
+            local.item = ServerListItem();
             local.item.name = name;
             local.contactId = contact;
-            m_itemList.push_back(local);
+            m_itemList.push_back(std::move(local));
         }
     }
     for (const auto& [name, group] : groups)

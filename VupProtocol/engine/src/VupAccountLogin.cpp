@@ -291,7 +291,7 @@ void VupAccount::FinishLogin()
         SetPrivacyStatus(m_privacyMode, false);
     } else if (ServerListEntry* privacy = FindPrivacyEntry()) {
         const CTLV* tlv = privacy->item.data.GetTLV(0x00CA);
-        if (tlv && tlv->GetDataLength() >= 1 && tlv->GetData())
+        if (tlv && tlv->GetDataLength() >= 1 && tlv->GetData() && tlv->GetData()[0] >= 1 && tlv->GetData()[0] <= 5)
             m_privacyMode = tlv->GetData()[0];
     }
     SendBareSnac(0x13, 0x07, RandomId());

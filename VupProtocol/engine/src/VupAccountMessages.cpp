@@ -2,8 +2,10 @@
 // announces) and in (family 0x04), with acknowledgements and extended-status
 // answers.
 #include <cstdlib>
+#include <vector>
 
 #include "CContactList.h"
+#include "CFlapPacket.h"
 #include "CPacker.h"
 #include "CSnacClientResponse.h"
 #include "CSnacIncomingMessage.h"
@@ -16,6 +18,7 @@
 #include "CapabilityMap.h"
 #include "CAccountNameContext.h"
 #include "VupAccount.h"
+#include "VupText.h"
 #include "XStatusPicker.h"
 
 WORD VupAccount::GetProtocolVersion(const ServerListEntry& entry)
@@ -59,29 +62,73 @@ bool VupAccount::MaySeeUs(const ServerListEntry* entry)
 
 void VupAccount::SendTextMessage(const ServerListEntry& entry, const CJuxString& text, int messageId)
 {
-    const DWORD requestId = static_cast<DWORD>(std::rand());
-    const DWORD cookieLow = static_cast<DWORD>(std::rand());
     const CapabilityList caps = CollectCapabilities(entry);
     const CapabilityMap& map = CapabilityMap::Shared();
     const bool screenName = IsScreenNameContact(entry.item.name);
     const bool utf8 = map.HasCapability(caps, "caUTF8support", 16);
-    const bool relay = map.HasCapability(caps, "caVupRelay", 16) && GetProtocolVersion(entry) > 7;
-    const CJuxString name = entry.item.name;
-    if (entry.status != 0 && !screenName && relay) {
-        const CAccountNameContext context(m_settings.GetAccountName());
-        Send([&](WORD sequence, BYTE* buffer) {
-            CSnacRelayMessage packet(context, sequence, requestId, static_cast<DWORD>(messageId), cookieLow, name, text,
-                                     utf8 ? 1 : 0, 0);
-            return packet.Pack(buffer);
-        });
-        return;
-    }
+    const bool relay = entry.status != 0 && !screenName && map.HasCapability(caps, "caVupRelay", 16) &&
+                       GetProtocolVersion(entry) > 7;
     const bool unicode = screenName || (entry.status != 0 && utf8);
-    Send([&](WORD sequence, BYTE* buffer) {
-        CSnacPlainMessage packet(sequence, requestId, static_cast<DWORD>(messageId), cookieLow, name, text,
+    const CJuxString name = entry.item.name;
+    const CAccountNameContext context(m_settings.GetAccountName());
+    auto pack = [&](const CJuxString& piece, WORD sequence, DWORD requestId, DWORD cookieLow, BYTE* buffer) {
+        if (relay) {
+            CSnacRelayMessage packet(context, sequence, requestId, static_cast<DWORD>(messageId), cookieLow, name,
+                                     piece, utf8 ? 1 : 0, 0);
+            return packet.Pack(buffer);
+        }
+        CSnacPlainMessage packet(sequence, requestId, static_cast<DWORD>(messageId), cookieLow, name, piece,
                                  unicode ? 1 : 0);
         return packet.Pack(buffer);
-    });
+    };
+    // A text too long for one frame goes as several messages, in order.
+    std::vector<BYTE> scratch(CFlapPacket::MaxFrameSize);
+    const int length = text.GetLength();
+    int from = 0;
+    do {
+        auto fits = [&](int count) { return pack(text.Substring(from, count), 0, 0, 0, scratch.data()) > 0; };
+        const int count = MessagePieceLength(text, from, fits);
+        if (count == 0 && length > 0) {
+            PostWarning(CJuxString(u"Message not sent to ") + name + CJuxString(u": the name is too long."));
+            return;
+        }
+        const CJuxString piece = text.Substring(from, count);
+        const DWORD requestId = static_cast<DWORD>(std::rand());
+        const DWORD cookieLow = static_cast<DWORD>(std::rand());
+        if (!Send([&](WORD sequence, BYTE* buffer) { return pack(piece, sequence, requestId, cookieLow, buffer); })) {
+            PostWarning(CJuxString(u"Message not sent to ") + name +
+                        CJuxString(from == 0 ? u": the account is not connected."
+                                             : u": the account lost its connection; only its beginning went out."));
+            return;
+        }
+        from += count;
+    } while (from < length);
+}
+
+int VupAccount::MessagePieceLength(const CJuxString& text, int from, const std::function<bool(int)>& fits)
+{
+    const int rest = text.GetLength() - from;
+    if (fits(rest))
+        return rest;
+    // The most units that still fit a frame.
+    int low = 0;
+    int high = rest;
+    while (high - low > 1) {
+        const int middle = low + (high - low) / 2;
+        (fits(middle) ? low : high) = middle;
+    }
+    int count = low;
+    const std::u16string units = VupText::Units(text);
+    // A surrogate pair stays together.
+    if (count > 0 && units[from + count - 1] >= 0xD800 && units[from + count - 1] <= 0xDBFF)
+        --count;
+    // Words stay whole when a blank or line break ends the piece's last quarter.
+    for (int at = count - 1; at >= count * 3 / 4 && at > 0; --at) {
+        const char16_t unit = units[from + at];
+        if (unit == u' ' || unit == u'\n' || unit == u'\t' || unit == 0x2029)
+            return at + 1;
+    }
+    return count;
 }
 
 void VupAccount::HandleMessageSnac(const CSnacPacket& header, const BYTE* frame, int length)

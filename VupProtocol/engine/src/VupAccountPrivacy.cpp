@@ -33,6 +33,9 @@ bool SetTlv(CTLVCol& tlvs, const CTLV& value)
 
 void VupAccount::SetPrivacyStatus(BYTE mode, bool forced)
 {
+    // Only the five modes exist (0 is "not known yet"); no other goes out.
+    if (mode < 1 || mode > 5)
+        return;
     m_privacyMode = mode;
     const bool online = m_status.load() > Protocols::StatusOffline;
     if (ServerListEntry* privacy = FindPrivacyEntry()) {

@@ -10,6 +10,8 @@
 #include "CMenuItemInfo.h"
 #include "ContactStatus.h"
 #include "MessageRecord.h"
+
+#include <algorithm>
 #include "VupSessionFixture.h"
 
 // Gives plug-in picture n the index 1000 + n.
@@ -107,6 +109,46 @@ protected:
             out[Utf8(name)] = {Utf8(group), Utf8(alias)};
         }
         return out;
+    }
+    // "group/name" of every contact of the account, sorted; a name twice
+    // when two contacts have it.
+    std::vector<std::string> ShownContacts()
+    {
+        std::vector<std::string> out;
+        CJuxArray<ContactListRef> refs(10);
+        list->GetAccountItems(kAccount, refs);
+        for (int i = 0; i < refs.Count(); ++i) {
+            if (!refs[i].contact)
+                continue;
+            CJuxString name, group;
+            list->GetString(refs[i].contact, Text("Account name"), name);
+            if (refs[i].group)
+                list->GetString(refs[i].group, Text("Account name"), group);
+            out.push_back(Utf8(group) + "/" + Utf8(name));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    // The contact is in the account's list (not deleted, not a stranger's).
+    bool Listed(int contact)
+    {
+        CJuxArray<ContactListRef> refs(10);
+        list->GetAccountItems(kAccount, refs);
+        for (int i = 0; i < refs.Count(); ++i) {
+            if (refs[i].contact == contact)
+                return true;
+        }
+        return false;
+    }
+    // Offline, then online again: the next login.
+    void Relogin()
+    {
+        manager->Clear();
+        SetStatus(0);
+        ASSERT_TRUE(manager->WaitFor("Status changed 0"));
+        // The old session is gone at the server before the next one starts.
+        ASSERT_TRUE(WaitUntil([&] { return server->OpenConnections() == 0; }));
+        GoOnline();
     }
     std::vector<std::string> Groups()
     {

@@ -6,6 +6,7 @@
 
 #include "CProtocolsManager.h"
 #include "VupEngineEvents.h"
+#include "VupText.h"
 #include "VupListFixture.h"
 
 namespace {
@@ -525,4 +526,67 @@ TEST_F(VupRelay, WithoutLoadingTheListTheCacheIsTheList)
     for (int i = 0; i < root.Count(); ++i)
         update = update || Utf8(root[i].text) == "Update contact list";
     EXPECT_TRUE(update);
+}
+
+TEST_F(VupRelay, LongMessagesArriveWholeInSeveralFramesInOrder)
+{
+    Lists({Group("Friends", 1), Contact("20002", 1, 1001, "Bob")}, {Group("Pals", 1), Contact("10001", 1, 1001, "Ann")});
+    ASSERT_NO_FATAL_FAILURE(BothOnline());
+    ASSERT_TRUE(WaitUntil([&] { return StatusOf(kAccount, "20002").status == 2; }));
+    const int ann = ContactId("10001", kSecond);
+    // 5,000 characters, words and lines.
+    std::u16string units;
+    for (int i = 0; units.size() < 5000; ++i)
+        units += (i % 7 == 6) ? u"строка\r\n" : u"Привет, мир ";
+    units.resize(5000);
+    const CJuxString text(units.c_str());
+    struct Row {
+        const char* encoding;
+        uint16_t statusWord;  // what Bob announces now, so the change is seen
+        std::initializer_list<const char*> capabilities;
+        int status;
+    };
+    const Row rows[] = {
+        {"UTF-16", 0x0001, {"caUTF8support"}, 11},
+        {"1251", 0x0020, {}, 5},
+        {"UTF-8", 0x0000, {"caUTF8support", "caVupRelay"}, 2},
+    };
+    int id = 500;
+    for (const Row& row : rows) {
+        server->PushTo("10001", 2,
+                       OscarServerFrames::UserOnline("20002", row.statusWord,
+                                                     {{0x000C, ConnectionBlock(11)}, {0x000D, Guids(row.capabilities)}}));
+        ASSERT_TRUE(WaitUntil([&] { return StatusOf(kAccount, "20002").status == row.status; }))
+            << row.encoding << " " << StatusOf(kAccount, "20002").status;
+        const size_t before = messages->Messages().size();
+        const size_t framesBefore = SentBy("10001", "04/06").size();
+        MessageRecord message;
+        message.contact = ContactId("20002");
+        message.messageId = ++id;
+        message.text = text;
+        RequestTo(*account, Protocols::Events::SendMessage, CreateMessageEventArg(message));
+        // Bob's pieces, in order, make the text again (a channel-1 text
+        // keeps its terminating zero as a final unit).
+        std::u16string arrived;
+        ASSERT_TRUE(WaitUntil([&] {
+            arrived.clear();
+            const auto all = messages->Messages();
+            for (size_t i = before; i < all.size(); ++i) {
+                std::u16string piece = VupText::Units(all[i].text);
+                if (!piece.empty() && piece.back() == 0)
+                    piece.pop_back();
+                if (all[i].contact == ann)
+                    arrived += piece;
+            }
+            return arrived.size() >= units.size();
+        })) << row.encoding << " " << arrived.size();
+        const auto diff = std::mismatch(arrived.begin(), arrived.end(), units.begin(), units.end());
+        EXPECT_TRUE(arrived == units) << row.encoding << ": differs from unit " << (diff.first - arrived.begin());
+        const auto sent = SentBy("10001", "04/06");
+        EXPECT_GE(sent.size() - framesBefore, 2u) << row.encoding;
+        for (size_t i = framesBefore; i < sent.size(); ++i)
+            EXPECT_LE(sent[i].data.size() + 6, 4096u) << row.encoding;
+    }
+    for (const std::string& event : manager->Events())
+        EXPECT_EQ(event.rfind("Warning", 0), std::string::npos) << event;
 }

@@ -100,7 +100,8 @@ protected:
     {
         manager->Clear();
         SetStatus(2);
-        ASSERT_TRUE(manager->WaitFor("Status changed 2")) << ::testing::PrintToString(server->FrameNames());
+        ASSERT_TRUE(manager->WaitFor("Status changed 2"))
+            << ::testing::PrintToString(server->FrameNames()) << ::testing::PrintToString(manager->Events());
     }
     // Frame names of one connection (1 is the first accepted).
     Names NamesOf(int connection)

@@ -1,6 +1,7 @@
 // The "Account" page: the login name (a Vup number or an e-mail address)
 // and the password, of which only the digest is stored.
 #include <cstring>
+#include <vector>
 
 #include "ProtocolStatus.h"
 #include "VupAccount.h"
@@ -57,28 +58,42 @@ void Fill(HWND page, VupAccount& account)
                false);
 }
 
-DlgPageResult Validate(HWND page, CJuxString& name)
+struct Values {
+    CJuxString name;
+    bool newPassword = false;    // the stored password changes
+    std::vector<BYTE> password;  // its stored form, empty for none
+};
+
+DlgPageResult Validate(HWND page, Values& values)
 {
-    if (VupOptionsPages::NormalizeAccountId(Text(page, IDC_VUP_ACCOUNT, kMaxName), name) < 0)
+    if (VupOptionsPages::NormalizeAccountId(Text(page, IDC_VUP_ACCOUNT, kMaxName), values.name) < 0)
         return Refused(u"Not valid Vup number or E-mail", IDC_VUP_ACCOUNT);
+    // The password is protected before anything is stored, so a failure
+    // stores nothing of the sheet.
+    CJuxString typed;
+    if (IsChecked(page, IDC_VUP_SAVE_PASSWORD)) {
+        typed = Text(page, IDC_VUP_PASSWORD, kMaxPasswordText);
+        if (typed == CJuxString(VupOptionsPages::PasswordPlaceholder))
+            return DlgPageResult{};  // untouched: the stored one stays
+    }
+    values.newPassword = true;
+    if (!CVupAccountSettings::ProtectPassword(typed.Substring(0, VupOptionsPages::MaxPassword), values.password))
+        return Refused(u"The password cannot be saved: the protection of stored data failed "
+                       u"(no home folder, or its key folder is open to other users)",
+                       IDC_VUP_PASSWORD);
     return DlgPageResult{};
 }
 
-void Store(HWND page, VupAccount& account, const CJuxString& name)
+void Store(HWND page, VupAccount& account, const Values& values)
 {
     CVupAccountSettings& settings = account.Settings();
-    SetText(page, IDC_VUP_ACCOUNT, name);
+    SetText(page, IDC_VUP_ACCOUNT, values.name);
     const CJuxString previous = settings.GetAccountName();
-    settings.SetAccountName(name);
+    settings.SetAccountName(values.name);
     VupOptionsPages::SetShowPassword(IsChecked(page, IDC_VUP_SHOW_PASSWORD));
-    if (IsChecked(page, IDC_VUP_SAVE_PASSWORD)) {
-        const CJuxString typed = Text(page, IDC_VUP_PASSWORD, kMaxPasswordText);
-        if (typed != CJuxString(VupOptionsPages::PasswordPlaceholder))
-            settings.SetPassword(typed.Substring(0, VupOptionsPages::MaxPassword));
-    } else {
-        settings.SetPassword(CJuxString());
-    }
-    if (name != previous)
+    if (values.newPassword)
+        settings.SetProtectedPassword(values.password);
+    if (values.name != previous)
         account.PostAccountChanged();
 }
 
@@ -86,7 +101,7 @@ void Store(HWND page, VupAccount& account, const CJuxString& name)
 
 DlgPageResult AccountPageExchange(HWND page, int direction, int accountNo)
 {
-    return VupPageExchange::WithAccount<CJuxString>(page, direction, accountNo, Fill, Validate, Store);
+    return VupPageExchange::WithAccount<Values>(page, direction, accountNo, Fill, Validate, Store);
 }
 
 int AccountPageCommand(HWND page, int id, int code, LPARAM)

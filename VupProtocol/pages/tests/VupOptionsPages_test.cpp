@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -376,3 +378,56 @@ TEST_F(VupOptionsPagesTest, AccountIdentityIsLockedWhileConnectedAndServersMoved
 }
 
 }  // namespace
+
+TEST_F(VupOptionsPagesTest, PasswordThatCannotBeProtectedIsRefusedAndNothingIsStored)
+{
+    SetString(u"Account name", u"10001");
+    SetString(u"Server name", u"oscar.example");
+    RunSheet([&](ScriptedSheet& sheet) {
+        Click(sheet.PageWindow(0), IDC_VUP_SAVE_PASSWORD);
+        SetDlgItemTextW(sheet.PageWindow(0), IDC_VUP_PASSWORD, u"oldpass");
+        sheet.Command(IDOK);
+    });
+    ASSERT_EQ(Digest(), Md5("oldpass"));
+
+    // The key's folder is open to other users: the protection refuses it.
+    char name[] = "/tmp/jux_vup_key_XXXXXX";
+    const std::string config = mkdtemp(name);
+    fs::create_directory(config + "/jux");
+    {
+        std::FILE* key = std::fopen((config + "/jux/protect.key").c_str(), "wb");
+        ASSERT_NE(key, nullptr);
+        std::fwrite(std::string(32, 'k').data(), 1, 32, key);
+        std::fclose(key);
+    }
+    fs::permissions(config + "/jux/protect.key", fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(config + "/jux", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                         fs::perms::others_read | fs::perms::others_exec);
+    const char* before = std::getenv("XDG_CONFIG_HOME");
+    const std::string previous = before ? before : "";
+    const std::u16string message =
+        u"The password cannot be saved: the protection of stored data failed "
+        u"(no home folder, or its key folder is open to other users)";
+    RunSheet([&](ScriptedSheet& sheet) {
+        HWND account = sheet.PageWindow(0);
+        EXPECT_TRUE(Checked(account, IDC_VUP_SAVE_PASSWORD));
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);  // from now on
+        SetDlgItemTextW(account, IDC_VUP_ACCOUNT, u"20002");
+        SetDlgItemTextW(account, IDC_VUP_PASSWORD, u"newpass");
+        SetDlgItemTextW(sheet.PageWindow(1), IDC_VUP_HOST, u"other.example");
+        sheet.SelectTab(1);
+        EXPECT_EQ(RefusedWith(sheet, message), message);
+        EXPECT_EQ(sheet.CurrentTab(), 0);
+        EXPECT_EQ(GetFocus(), GetDlgItem(account, IDC_VUP_PASSWORD));
+        sheet.Command(IDCANCEL);
+    });
+    if (before)
+        setenv("XDG_CONFIG_HOME", previous.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    fs::remove_all(config);
+    EXPECT_EQ(Digest(), Md5("oldpass")) << "the old password stays";
+    EXPECT_EQ(String(u"Account name"), u"10001");
+    EXPECT_EQ(String(u"Server name"), u"oscar.example");
+    ExpectChanges(0);
+}

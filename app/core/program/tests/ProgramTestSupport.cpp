@@ -209,14 +209,25 @@ std::vector<std::string> DescribeMenu(HMENU menu)
     return out;
 }
 
-int ItemMenuCommand(CProgram& program, CCLItem::Kind kind, int id, const std::string& text)
+int ItemMenuCommand(CProgram& program, CCLItem::Kind kind, int id, const std::string& text, int account)
 {
     CContactListCtrl* control = program.ContactListCtrl();
     int command = 0;
     RunUntil([&] {
         {
             CJuxLock lock(control->TreeLock());
-            if (CCLItem* item = control->FindByRef(kind, id))
+            CCLItem* item = nullptr;
+            if (kind == CCLItem::Kind::Group && id == 0) {
+                // Found by its account: every account has a group 0.
+                CCLItem* owner = control->FindByRef(CCLItem::Kind::Account, account);
+                for (CCLItem* child = owner ? owner->firstChild : nullptr; child && !item; child = child->next) {
+                    if (child->GetKind() == CCLItem::Kind::Group && child->GetId() == 0)
+                        item = child;
+                }
+            } else {
+                item = control->FindByRef(kind, id);
+            }
+            if (item)
                 control->SetCurrentItem(item);
         }
         // The menus follow the current item through the GUI's queue; the

@@ -91,4 +91,5 @@ std::vector<std::pair<int, int>> ToolbarButtons(HWND toolbar);
 void TapToolbarButton(HWND toolbar, int command);
 // Makes the contact list's item current and gives the command of the entry
 // of its menu (the right soft key's) with that text; 0 when there is none.
-int ItemMenuCommand(CProgram& program, CCLItem::Kind kind, int id, const std::string& text);
+// The group 0 ("Not in list") is the one of the account given.
+int ItemMenuCommand(CProgram& program, CCLItem::Kind kind, int id, const std::string& text, int account = 0);
