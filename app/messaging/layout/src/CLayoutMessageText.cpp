@@ -52,13 +52,12 @@ void CLayoutMessageText::NormalizeLineBreaks(std::u16string& text)
     out.reserve(text.size() + 8);
     for (size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
-        if (c == u'\n' && (i == 0 || text[i - 1] != u'\r')) {
-            if (i + 1 < text.size() && text[i + 1] == u'\r') {
-                out += u"\r\n";
+        // What came before is judged on the output: the CR of a swapped
+        // LF CR already ends a pair.
+        if (c == u'\n' && (out.empty() || out.back() != u'\r')) {
+            if (i + 1 < text.size() && text[i + 1] == u'\r')
                 ++i;
-            } else {
-                out += u"\r\n";
-            }
+            out += u"\r\n";
             continue;
         }
         out += c;
@@ -102,7 +101,7 @@ void CLayoutMessageText::FindSmileys(CSmileySet* set)
 void CLayoutMessageText::FindLinks()
 {
     const int n = static_cast<int>(m_text.size());
-    for (const char16_t* prefix : {u"http://", u"www."}) {
+    for (const char16_t* prefix : {u"http://", u"https://", u"www."}) {
         const int p = static_cast<int>(std::char_traits<char16_t>::length(prefix));
         size_t pos = 0;
         for (size_t s; (s = m_text.find(prefix, pos)) != std::u16string::npos;) {
