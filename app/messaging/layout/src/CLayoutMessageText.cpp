@@ -1,6 +1,7 @@
 #include "CLayoutMessageText.h"
 
 #include <algorithm>
+#include <bitset>
 
 #include "CAnimatedImageWnd.h"
 #include "CHostDC.h"
@@ -77,6 +78,11 @@ bool CLayoutMessageText::Overlaps(int first, int length) const
 
 void CLayoutMessageText::FindSmileys(CSmileySet* set)
 {
+    // A code whose first character the text lacks cannot occur in it: one
+    // pass over the text spares most of the searches.
+    std::bitset<256> firsts;
+    for (const char16_t c : m_text)
+        firsts.set(c & 0xFF);
     int taken = 0;
     for (int s = 0; s < set->Count(); ++s) {
         CSmiley* smiley = set->At(s);
@@ -87,6 +93,8 @@ void CLayoutMessageText::FindSmileys(CSmileySet* set)
             if (length == 0)
                 continue;
             const std::u16string_view needle(reinterpret_cast<const char16_t*>(code.GetUnits()), length);
+            if (!firsts.test(needle[0] & 0xFF))
+                continue;
             for (size_t pos = m_text.find(needle); pos != std::u16string::npos; pos = m_text.find(needle, pos + length)) {
                 if (Overlaps(static_cast<int>(pos), length))
                     continue;
@@ -208,6 +216,13 @@ void CLayoutMessageText::ConvertExcessSmileys()
     for (LayoutToken& t : m_tokens)
         if (t.kind == LayoutToken::Smiley)
             t.window = next++;
+}
+
+void CLayoutMessageText::ShiftY(int dy)
+{
+    OffsetRect(&m_rect, 0, dy);
+    for (auto& line : m_lines)
+        line->ShiftY(dy);
 }
 
 void CLayoutMessageText::MoveImageWindows(int scroll)

@@ -192,6 +192,11 @@ TEST_F(BodyFixture, SmileyWindowsFollowTheRuns)
     GetWindowRect(host.GetHostWindow(), &parent);
     EXPECT_EQ(r.left - parent.left, 21);
     EXPECT_EQ(r.top - parent.top, -4);  // top 0, scrolled by 5, one pixel in
+    // Scrolled far out of the view and back, it lands at its place again.
+    for (int scroll : {1000, 2000, -3000, 7})
+        body->MoveImageWindows(scroll);
+    GetWindowRect(image->GetWindow()->operator HWND(), &r);
+    EXPECT_EQ(r.top - parent.top, -6);
 
     auto history = Body(u"ab:D", 100, true);
     EXPECT_EQ(history->GetSmileyCount(), 0);
