@@ -52,6 +52,9 @@ protected:
     static INT_PTR sDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     // Labels the soft keys: GetSoftKeyCap's text, or "???" without one.
     void SetSoftKeys();
+    // The client area down to the soft-key bar, which is a window of its own
+    // and lies over the bottom of a full-screen dialog.
+    RECT ClientAboveSoftKeys() const;
 
     HWND m_hParent;
     HWND m_hDlg = nullptr;

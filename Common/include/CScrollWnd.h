@@ -1,6 +1,8 @@
 // A CWnd with a vertical scroll bar that follows WM_VSCROLL: line steps of the
-// scroll step, page steps of the bar's page, thumb, top and bottom. OnScroll
-// runs after every change request; the position is already clamped then.
+// scroll step, page steps of the bar's page, thumb, top and bottom, from the
+// stylus on the bar or from the owner; a notch of the mouse wheel moves three
+// line steps. OnScroll runs after every change
+// request; the position is already clamped then.
 #pragma once
 
 #include "CWnd.h"
@@ -35,4 +37,6 @@ protected:
 
 private:
     SCROLLINFO ReadBar(UINT mask) const;
+    // Moves the position, then OnScroll and a repaint.
+    void ScrollBy(int delta);
 };

@@ -134,6 +134,21 @@ void CJuxModalDialog::SetSoftKeys() {
     }
 }
 
+RECT CJuxModalDialog::ClientAboveSoftKeys() const {
+    RECT client{};
+    GetClientRect(m_hDlg, &client);
+    if (m_hMenuBar && IsWindowVisible(m_hMenuBar)) {
+        RECT bar{};
+        GetWindowRect(m_hMenuBar, &bar);
+        POINT barTop{bar.left, bar.top};
+        ScreenToClient(m_hDlg, &barTop);
+        if (barTop.y > client.top && barTop.y < client.bottom) {
+            client.bottom = barTop.y;
+        }
+    }
+    return client;
+}
+
 void CJuxModalDialog::OnPaint(HDC) {}
 void CJuxModalDialog::OnChangeWindowSize() {}
 void CJuxModalDialog::OnWindowPosChanged(WINDOWPOS*) {}

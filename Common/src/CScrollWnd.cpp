@@ -1,5 +1,8 @@
 #include "CScrollWnd.h"
 
+#include <jux/MouseWheel.h>
+#include <jux/ThumbPosition.h>
+
 CScrollWnd::CScrollWnd(HINSTANCE instance, HWND parent, int scrollStep)
     : CWnd(instance, parent), m_scrollStep(scrollStep) {}
 
@@ -11,7 +14,26 @@ void CScrollWnd::OnCreate() { SetScrollInfo(0, 0, 0, 0); }
 
 void CScrollWnd::OnScroll() {}
 
+namespace {
+
+constexpr int kStepsPerWheelNotch = 3;
+
+}  // namespace
+
 LRESULT CScrollWnd::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_MOUSEWHEEL) {
+        const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+        int steps = delta / WHEEL_DELTA * kStepsPerWheelNotch;
+        if (steps == 0 && delta != 0) {
+            steps = delta > 0 ? 1 : -1;  // a fine wheel's part of a notch
+        }
+        ScrollBy(-steps * m_scrollStep);
+        return 0;
+    }
+    if (message == WM_NCLBUTTONDOWN || message == WM_NCLBUTTONDBLCLK) {
+        // The stylus on the bar: the platform tracks it and sends WM_VSCROLL.
+        return DefWindowProcW(m_hWnd, message, wParam, lParam);
+    }
     if (message != WM_VSCROLL) {
         return CWnd::OnMessage(message, wParam, lParam);
     }
@@ -23,15 +45,19 @@ LRESULT CScrollWnd::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case SB_PAGEUP: pos -= static_cast<int>(bar.nPage); break;
         case SB_PAGEDOWN: pos += static_cast<int>(bar.nPage); break;
         case SB_THUMBPOSITION:
-        case SB_THUMBTRACK: pos = HIWORD(wParam); break;
+        case SB_THUMBTRACK: pos = jux::ThumbPosition(m_hWnd, SB_VERT, wParam); break;
         case SB_TOP: pos = bar.nMin; break;
         case SB_BOTTOM: pos = bar.nMax; break;
         default: break;
     }
-    SetScrollPos(pos);
+    ScrollBy(pos - bar.nPos);
+    return 1;
+}
+
+void CScrollWnd::ScrollBy(int delta) {
+    SetScrollPos(GetScrollPos() + delta);
     OnScroll();
     InvalidateRect(m_hWnd, nullptr, FALSE);
-    return 1;
 }
 
 SCROLLINFO CScrollWnd::ReadBar(UINT mask) const {

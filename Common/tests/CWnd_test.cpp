@@ -231,4 +231,28 @@ TEST_F(WindowBase, VerticalScrollRequests) {
     }
 }
 
+// A log far taller than 16 bits of pixels: dragging the thumb lands where the
+// stylus is, not modulo 65,536.
+TEST_F(WindowBase, ThumbDragInATallRangeLandsWhereTheStylusIs) {
+    ProbeWnd w(m_parent);
+    ASSERT_EQ(w.Create(WS_VISIBLE, RECT{0, 0, 100, 300}), 1);
+    w.SetScrollInfo(0, 199999, 50, 0);
+    jux::test::RunUntilIdle();
+    RECT r{};
+    GetWindowRect(w, &r);
+    const int arrow = GetSystemMetrics(SM_CXVSCROLL);
+    const int x = r.right - 1 - arrow / 2;
+    const int thumb = r.top + 1 + arrow + 2;
+    const int trackMiddle = (r.top + r.bottom) / 2;
+    jux::test::Drag(x, thumb, x, r.bottom + 200);
+    jux::test::RunUntilIdle();
+    EXPECT_EQ(w.GetScrollPos(), 199950);
+    EXPECT_EQ(w.positionsSeen.back(), 199950);
+    w.SetScrollInfo(0, 199999, 50, 0);
+    jux::test::Drag(x, thumb, x, trackMiddle);
+    jux::test::RunUntilIdle();
+    EXPECT_GT(w.GetScrollPos(), 85000);
+    EXPECT_LT(w.GetScrollPos(), 115000);
+}
+
 }  // namespace

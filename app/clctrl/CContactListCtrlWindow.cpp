@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include <aygshell.h>
+#include <jux/ThumbPosition.h>
 
 #include "CContactListCtrl.h"
 #include "CImageService.h"
@@ -188,7 +189,7 @@ void CContactListCtrl::OnVScroll(WPARAM wParam)
         break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK:
-        ScrollTo(static_cast<short>(HIWORD(wParam)));
+        ScrollTo(jux::ThumbPosition(m_hwnd, SB_VERT, wParam));
         break;
     default:
         break;

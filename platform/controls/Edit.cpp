@@ -1,7 +1,11 @@
 // EDIT: single- and multi-line text entry with word wrap, password, number
 // and read-only styles, selection by stylus and keys, the caret, undo and
 // the clipboard.
+#include <cstdlib>
 #include <cstring>
+
+#include <jux/MouseWheel.h>
+#include <jux/ThumbPosition.h>
 
 #include "CEditText.h"
 #include "ControlCommon.h"
@@ -733,7 +737,7 @@ LRESULT OnVScroll(HWND hwnd, WPARAM wParam) {
         case SB_PAGEUP: first -= visible; break;
         case SB_PAGEDOWN: first += visible; break;
         case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: first = HIWORD(wParam); break;
+        case SB_THUMBPOSITION: first = jux::ThumbPosition(hwnd, SB_VERT, wParam); break;
         case SB_TOP: first = 0; break;
         case SB_BOTTOM: first = static_cast<int>(s->text.Lines().size()); break;
         default: return 0;
@@ -742,6 +746,19 @@ LRESULT OnVScroll(HWND hwnd, WPARAM wParam) {
     UpdateScrollBar(hwnd);
     PlaceCaret(hwnd);
     InvalidateRect(hwnd, nullptr, TRUE);
+    return 0;
+}
+
+// A multi-line edit scrolls three lines a notch; a single line leaves the
+// wheel to its parent.
+LRESULT OnMouseWheel(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    if (!Multi(hwnd)) {
+        return DefWindowProcW(hwnd, WM_MOUSEWHEEL, wParam, lParam);
+    }
+    const int lines = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3;
+    for (int i = 0; i < std::abs(lines); ++i) {
+        OnVScroll(hwnd, lines > 0 ? SB_LINEUP : SB_LINEDOWN);
+    }
     return 0;
 }
 
@@ -781,6 +798,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_SETTEXT: return OnSetText(hwnd, lParam);
         case WM_SIZE: return OnSize(hwnd);
         case WM_VSCROLL: return OnVScroll(hwnd, wParam);
+        case WM_MOUSEWHEEL: return OnMouseWheel(hwnd, wParam, lParam);
         case WM_SETFONT: return OnSetFont(hwnd, wParam, lParam);
         case WM_GETFONT: return reinterpret_cast<LRESULT>(S(hwnd)->font);
         case WM_CUT: return OnCut(hwnd);

@@ -2,6 +2,8 @@
 // the order given, scrolled by its vertical bar.
 #include <cstring>
 
+#include <jux/ThumbPosition.h>
+
 #include "CItemList.h"
 #include "ControlCommon.h"
 
@@ -207,7 +209,7 @@ LRESULT OnVScroll(HWND hwnd, WPARAM wParam) {
         case SB_PAGEUP: top -= Visible(hwnd); break;
         case SB_PAGEDOWN: top += Visible(hwnd); break;
         case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: top = HIWORD(wParam); break;
+        case SB_THUMBPOSITION: top = jux::ThumbPosition(hwnd, SB_VERT, wParam); break;
         case SB_TOP: top = 0; break;
         case SB_BOTTOM: top = S(hwnd)->items.Count(); break;
         default: return 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <jux/ThumbPosition.h>
+
 namespace {
 const WCHAR kClass[] = u"Demo List";
 }
@@ -111,7 +113,7 @@ LRESULT CDemoList::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
                 case SB_PAGEUP: pos -= static_cast<int>(si.nPage); break;
                 case SB_PAGEDOWN: pos += static_cast<int>(si.nPage); break;
                 case SB_THUMBTRACK:
-                case SB_THUMBPOSITION: pos = HIWORD(wParam); break;
+                case SB_THUMBPOSITION: pos = jux::ThumbPosition(m_hwnd, SB_VERT, wParam); break;
                 default: break;
             }
             SetScrollPos(m_hwnd, SB_VERT, pos, TRUE);

@@ -75,17 +75,7 @@ int CTabDialog::MeasureTab(HDC dc, const CJuxString& title, int image) const
 
 void CTabDialog::Layout()
 {
-    RECT client{};
-    GetClientRect(m_hDlg, &client);
-    // The soft-key bar is a window of its own and may lie over our bottom.
-    if (m_hMenuBar && IsWindowVisible(m_hMenuBar)) {
-        RECT bar{};
-        GetWindowRect(m_hMenuBar, &bar);
-        POINT barTop{bar.left, bar.top};
-        ScreenToClient(m_hDlg, &barTop);
-        if (barTop.y > client.top && barTop.y < client.bottom)
-            client.bottom = barTop.y;
-    }
+    const RECT client = ClientAboveSoftKeys();
     HDC dc = GetDC(m_hDlg);
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);

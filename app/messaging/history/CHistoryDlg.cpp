@@ -86,11 +86,9 @@ void CHistoryDlg::OnInitDialog()
     SetLabel(IDC_HISTORY_FIND_LABEL, 180, u"Find text:");
     SetLabel(IDC_HISTORY_WHOLE_WORD_LABEL, 181, u"Whole word");
     SetLabel(IDC_HISTORY_MATCH_CASE_LABEL, 182, u"Match case");
-    RECT client{};
-    GetClientRect(m_hDlg, &client);
     m_view = std::make_unique<CChatLogView>(m_hInstance, m_hDlg, m_page, true,
                                             m_context.settings ? &m_options : nullptr);
-    m_view->Create(client);
+    m_view->Create(ClientAboveSoftKeys());
     bool volumeKeys = m_context.settings ? m_context.settings->control.volumeForScroll != 0 : true;
     if (volumeKeys) {
         m_previousVolumeTarget = SetVolumeScrollTarget(m_hDlg);
@@ -157,8 +155,7 @@ void CHistoryDlg::OnChangeWindowSize()
 {
     if (!m_view || !m_hDlg)
         return;
-    RECT area{};
-    GetClientRect(m_hDlg, &area);
+    RECT area = ClientAboveSoftKeys();
     if (m_findVisible) {
         RECT box{};
         if (GetWindowRect(GetDlgItem(m_hDlg, IDC_HISTORY_MATCH_CASE), &box)) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include <jux/ThumbPosition.h>
+
 namespace jux::controls {
 
 CListView::~CListView() {
@@ -390,7 +392,7 @@ LRESULT CListView::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
                 case SB_PAGEUP: ScrollTo(m_scrollY - page); break;
                 case SB_PAGEDOWN: ScrollTo(m_scrollY + page); break;
                 case SB_THUMBTRACK:
-                case SB_THUMBPOSITION: ScrollTo(static_cast<SHORT>(HIWORD(wParam))); break;
+                case SB_THUMBPOSITION: ScrollTo(jux::ThumbPosition(Hwnd(), SB_VERT, wParam)); break;
                 case SB_TOP: ScrollTo(0); break;
                 case SB_BOTTOM: ScrollTo(ContentHeight()); break;
                 default: break;

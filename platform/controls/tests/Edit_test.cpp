@@ -222,6 +222,18 @@ TEST_F(EditTest, LongTextWrapsAtWordsAndScrollsToTheCaret) {
     si.fMask = SIF_ALL;
     ASSERT_TRUE(GetScrollInfo(e, SB_VERT, &si));
     EXPECT_EQ(si.nMax, count - 1);
+
+    // The wheel scrolls three lines a notch, up towards the start.
+    const int last = static_cast<int>(SendMessageW(e, EM_GETFIRSTVISIBLELINE, 0, 0));
+    ASSERT_GE(last, 3);
+    RECT r{};
+    GetWindowRect(e, &r);
+    jux::test::Wheel((r.left + r.right) / 2, (r.top + r.bottom) / 2, 1);
+    jux::test::RunUntilIdle();
+    EXPECT_EQ(SendMessageW(e, EM_GETFIRSTVISIBLELINE, 0, 0), last - 3);
+    jux::test::Wheel((r.left + r.right) / 2, (r.top + r.bottom) / 2, -5);
+    jux::test::RunUntilIdle();
+    EXPECT_EQ(SendMessageW(e, EM_GETFIRSTVISIBLELINE, 0, 0), last);
 }
 
 TEST_F(EditTest, StylusPlacesTheCaretAndDragSelects) {

@@ -6,12 +6,14 @@
 
 #include "CScreen.h"
 #include "Utf.h"
+#include "jux/MouseWheel.h"
 #include "winuser.h"
 
 namespace jux::user {
 void DeliverMouse(UINT msg, POINT screenPoint);
 void DeliverKey(UINT vk, bool down, bool fromText);
 void DeliverChar(WCHAR ch);
+void DeliverWheel(int delta, POINT screenPoint);
 }
 
 namespace jux::display {
@@ -150,6 +152,16 @@ void CSdlBackend::Handle(const SDL_Event& event) {
                 user::DeliverMouse(WM_MOUSEMOVE, POINT{event.motion.x / m_scale, event.motion.y / m_scale});
             }
             break;
+        case SDL_MOUSEWHEEL: {
+            int x = 0;
+            int y = 0;
+            SDL_GetMouseState(&x, &y);
+            int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+            if (notches != 0) {
+                user::DeliverWheel(notches * WHEEL_DELTA, POINT{x / m_scale, y / m_scale});
+            }
+            break;
+        }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             SDL_Keycode key = event.key.keysym.sym;

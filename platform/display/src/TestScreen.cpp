@@ -1,4 +1,5 @@
 #include "jux/TestScreen.h"
+#include "jux/MouseWheel.h"
 
 #include <chrono>
 #include <thread>
@@ -46,6 +47,7 @@ void Drag(int x0, int y0, int x1, int y1, int steps) {
     StylusUp(x1, y1);
 }
 
+void Wheel(int x, int y, int notches) { user::DeliverWheel(notches * WHEEL_DELTA, POINT{x, y}); }
 void KeyDown(UINT vk) { user::DeliverKey(vk, true, false); }
 void KeyUp(UINT vk) { user::DeliverKey(vk, false, false); }
 

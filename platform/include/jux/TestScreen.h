@@ -23,6 +23,8 @@ void Tap(int x, int y);
 void PressAndHold(int x, int y, int ms = 1000);
 // Queues a whole drag; run the loop afterwards (unread moves merge, as on the device).
 void Drag(int x0, int y0, int x1, int y1, int steps = 8);
+// Turns the mouse wheel by `notches` (positive: away from the user, up the page) over a point.
+void Wheel(int x, int y, int notches);
 void KeyDown(UINT vk);
 void KeyUp(UINT vk);
 void PressKey(UINT vk);

@@ -91,9 +91,10 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 TrackVerticalBar(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
             }
             return 0;
+        case WM_MOUSEWHEEL:
         case WM_CONTEXTMENU: {
             HWND parent = (GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) ? GetParent(hwnd) : nullptr;
-            return parent ? SendMessageW(parent, WM_CONTEXTMENU, wParam, lParam) : 0;
+            return parent ? SendMessageW(parent, msg, wParam, lParam) : 0;
         }
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORLISTBOX:

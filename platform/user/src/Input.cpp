@@ -236,6 +236,25 @@ void DeliverMouse(UINT msg, POINT pt) {
     }
 }
 
+void DeliverWheel(int delta, POINT pt) {
+    HWND target = nullptr;
+    {
+        Guard lock(S().Lock());
+        Window* w = HitTest(pt);
+        if (w && !(w->style & WS_DISABLED)) {
+            target = w->hwnd;
+        }
+    }
+    if (!target) {
+        target = KeyTarget();
+    }
+    if (target) {
+        WORD keys = (g_keys[VK_LBUTTON] & 0x80) ? MK_LBUTTON : 0;
+        PostTo(target, MSG{target, WM_MOUSEWHEEL, MAKEWPARAM(keys, static_cast<WORD>(static_cast<SHORT>(delta))),
+                           MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y)), CMessageQueue::Now(), pt});
+    }
+}
+
 void DeliverKey(UINT vk, bool down, bool fromText) {
     bool wasDown = vk < 256 && (g_keys[vk] & 0x80);
     SetPair(vk, down);

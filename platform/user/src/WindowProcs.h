@@ -23,6 +23,9 @@ void PaintFrame(HWND hwnd);
 void DeliverMouse(UINT msg, POINT screenPoint);
 void DeliverKey(UINT vk, bool down, bool fromText);
 void DeliverChar(WCHAR ch);
+// A turn of the mouse wheel (WHEEL_DELTA a notch, positive away from the
+// user) over a screen point: WM_MOUSEWHEEL to the window under it.
+void DeliverWheel(int delta, POINT screenPoint);
 // Keeps the thread's key state (GetKeyState) in step with the key messages it takes.
 void NoteKeyMessage(const MSG& msg);
 // Destroys the windows of a thread that ends.

@@ -26,6 +26,10 @@ public:
     void StartAnimation();
     void StopAnimation();
     void Blank();
+    // Moves the window's top-left corner to (x, y) in its parent; nothing
+    // happens when Place put it there last.
+    void Place(int x, int y);
+    POINT GetPlace() const { return m_place; }
 
     int GetSmileyIndex() const { return m_smileyIndex; }
     bool IsBlank() const { return m_blank.load(); }
@@ -36,4 +40,5 @@ private:
     AnimationGroup* m_group = nullptr;
     int m_registered = 0;
     std::atomic<bool> m_blank{true};
+    POINT m_place{0, 0};
 };

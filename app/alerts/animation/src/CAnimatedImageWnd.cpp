@@ -61,6 +61,14 @@ void CAnimatedImageWnd::Blank()
     m_blank.store(true);
 }
 
+void CAnimatedImageWnd::Place(int x, int y)
+{
+    if (x == m_place.x && y == m_place.y)
+        return;
+    m_place = POINT{x, y};
+    Move(x, y);
+}
+
 void CAnimatedImageWnd::OnDestroy()
 {
     StopAnimation();

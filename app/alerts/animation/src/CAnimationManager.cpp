@@ -72,9 +72,9 @@ AnimationGroup* CAnimationManager::AddWindow(CAnimatedImageWnd* window)
             CSmiley* smiley = set && index >= 0 && index < set->Count() ? set->At(index) : nullptr;
             group = new AnimationGroup(smiley, index);
             Append(group);
+            SetEvent(m_wake);  // the ticker's wait may have to be shorter now
         }
         group->windows.Append(window);
-        SetEvent(m_wake);
     }
     if (group->smiley && group->smiley->GetFrameCount() > 1)
         StartTicker();

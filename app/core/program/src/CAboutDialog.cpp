@@ -77,8 +77,7 @@ void CAboutDialog::OnChangeWindowSize()
 
 void CAboutDialog::LayoutTexts()
 {
-    RECT client{};
-    GetClientRect(m_hDlg, &client);
+    const RECT client = ClientAboveSoftKeys();
     for (int id : {IDC_ABOUT_TITLE, IDC_ABOUT_BUILD}) {
         HWND label = GetDlgItem(m_hDlg, id);
         RECT r{};

@@ -89,13 +89,17 @@ TEST_F(ProgramScreenTest, AboutDialogShowsBuildAndPluginsAndClosesWithOk)
     shot = Shot("about");
     seen.clear();
     // Looks at the dialog from inside its modal loop, then presses OK.
-    static RECT dialog, text, area;
+    static RECT dialog, text, area, softKeys;
     static int lineHeight, lines;
     static SCROLLINFO scroll;
     SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR id, DWORD) {
         KillTimer(nullptr, id);
         seen = jux::test::ListWindows();
         HWND about = GetForegroundWindow();
+        for (auto it = seen.rbegin(); it != seen.rend(); ++it) {
+            if (it->visible && it->className == u"menu_worker")
+                softKeys = it->rect;  // the frontmost soft-key bar: the dialog's
+        }
         HWND edit = GetDlgItem(about, IDC_ABOUT_TEXT);
         GetClientRect(about, &dialog);
         MapWindowPoints(about, nullptr, reinterpret_cast<POINT*>(&dialog), 2);
@@ -116,12 +120,15 @@ TEST_F(ProgramScreenTest, AboutDialogShowsBuildAndPluginsAndClosesWithOk)
     });
     SendMessageW(main, WM_COMMAND, ID_ABOUT, 0);
     ASSERT_FALSE(seen.empty());
-    // The text runs down to the dialog's bottom in whole lines, across its
-    // width, and scrolls through what does not fit.
+    // The text runs down to the soft-key bar in whole lines (its scroll bar's
+    // down arrow in sight), across the dialog's width, and scrolls through
+    // what does not fit.
     ASSERT_GT(lineHeight, 0);
     EXPECT_EQ(text.right - text.left, dialog.right - dialog.left - 2 * (text.left - dialog.left));
-    EXPECT_LE(text.bottom, dialog.bottom);
-    EXPECT_GT(text.bottom, dialog.bottom - lineHeight);
+    ASSERT_GT(softKeys.bottom, softKeys.top);
+    EXPECT_LT(softKeys.top, dialog.bottom);
+    EXPECT_LE(text.bottom, softKeys.top);
+    EXPECT_GT(text.bottom, softKeys.top - lineHeight);
     EXPECT_EQ((area.bottom - area.top) % lineHeight, 0);
     const int visible = (area.bottom - area.top) / lineHeight;
     if (lines > visible) {

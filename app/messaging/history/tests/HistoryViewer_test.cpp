@@ -172,6 +172,38 @@ TEST_F(HistoryViewer, FindPanelMovesTheLogAndFindsOneOccurrenceAfterAnother)
     });
 }
 
+// The log ends where the soft-key bar begins: its last message and its bar's
+// down arrow are in sight; the arrow and the mouse wheel scroll it.
+TEST_F(HistoryViewer, LogEndsAboveTheSoftKeysAndScrollsByArrowAndWheel)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < 60; ++i)
+        texts.push_back("message " + std::to_string(i));
+    Save(texts);
+    Run([&](ScriptedViewer& v) {
+        CChatLogView* log = v.GetView();
+        RECT view{}, keys{};
+        GetWindowRect(*log, &view);
+        GetWindowRect(v.GetMenuBar(), &keys);
+        EXPECT_EQ(view.bottom, keys.top);
+        const int end = log->GetPosition();
+        ASSERT_GT(end, 0);  // the log opens at its end
+
+        const POINT middle{(view.left + view.right) / 2, (view.top + view.bottom) / 2};
+        jux::test::Wheel(middle.x, middle.y, 2);
+        jux::test::RunUntilIdle();
+        const int up = log->GetPosition();
+        EXPECT_LT(up, end);
+        const int arrow = GetSystemMetrics(SM_CXVSCROLL);
+        jux::test::Tap(view.right - 1 - arrow / 2, view.bottom - 1 - arrow / 2);
+        jux::test::RunUntilIdle();
+        EXPECT_GT(log->GetPosition(), up);
+        jux::test::Wheel(middle.x, middle.y, -10);
+        jux::test::RunUntilIdle();
+        EXPECT_EQ(log->GetPosition(), end);
+    });
+}
+
 // While the viewer is open the volume keys scroll its log; afterwards they
 // go back to the window that had them.
 TEST_F(HistoryViewer, TakesTheVolumeKeysWhileOpen)

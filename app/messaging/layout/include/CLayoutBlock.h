@@ -18,4 +18,8 @@ public:
     virtual void ResetFind() = 0;
     // The whole text in the copy-all form.
     virtual void AppendText(std::u16string& buffer) = 0;
+    // Moves the laid-out element down by dy pixels (up when negative) as it
+    // stands, without laying it out again; smiley windows wait for the next
+    // MoveImageWindows.
+    virtual void ShiftY(int dy) = 0;
 };

@@ -24,6 +24,11 @@ public:
         m_rect.right += left - m_rect.left;
         m_rect.left = left;
     }
+    void ShiftY(int dy)
+    {
+        m_rect.top += dy;
+        m_rect.bottom += dy;
+    }
     // Selects the characters first..last (indices into the whole text) that
     // fall in the run; true when anything of the run was selected.
     virtual bool SelectRange(int first, int last, HDC& dc) = 0;

@@ -33,6 +33,7 @@ public:
     int Find(const WCHAR* needle, const FindOptions& options, HDC& dc) override;
     void ResetFind() override;
     void AppendText(std::u16string& buffer) override;
+    void ShiftY(int dy) override;
 
     // Appends an entry for the item and lays it out below the others.
     void AddItem(const ChatMessageItem& item);
@@ -53,6 +54,10 @@ public:
 private:
     // Lays entries [from, to] out again, the first keeping its top.
     void Relayout(int from, int to);
+    // Lays out again the entries of `changed` (ascending) that lie before
+    // `end`, the first keeping its top; the entries between them only move
+    // by what the height of those above changed.
+    void RelayoutChanged(const std::vector<int>& changed, int end);
     void ApplySmileyBudget();
     int Gap() const;
     int Previous(int index) const;

@@ -15,6 +15,7 @@ public:
     int GetType() const override { return 3; }
     void AppendText(std::u16string& buffer) override;
     void ClearSelection() override;
+    void ShiftY(int dy) override;
 
     // Where the text ends on the last line, from the header's left edge.
     int GetTextEndX();

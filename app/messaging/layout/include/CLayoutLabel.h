@@ -26,6 +26,7 @@ public:
     RECT& Layout(RECT& rect) override;
     int Find(const WCHAR* needle, const FindOptions& options, HDC& dc) override;
     void ResetFind() override { m_findPos = -1; }
+    void ShiftY(int dy) override;
 
     void DeleteRuns();
     void SetImage(int image) { m_image = image; }

@@ -25,6 +25,8 @@ public:
     // Moves every run's bottom to the largest; that becomes the line's bottom.
     int AlignBottoms();
     void MoveY(int bottom);
+    // Moves the line and its runs down by dy, smiley windows left where they are.
+    void ShiftY(int dy);
     bool SelectRange(int first, int last, HDC& dc);
     void MoveImageWindows(int scroll);
 

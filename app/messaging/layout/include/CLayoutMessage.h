@@ -29,6 +29,7 @@ public:
     int Find(const WCHAR* needle, const FindOptions& options, HDC& dc) override;
     void ResetFind() override;
     void AppendText(std::u16string& buffer) override;
+    void ShiftY(int dy) override;
 
     int GetMessageId() const { return m_messageId; }
     CLayoutHeader* GetHeader() const { return m_header.get(); }

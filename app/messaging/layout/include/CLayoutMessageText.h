@@ -44,6 +44,7 @@ public:
     RECT& Layout(RECT& rect) override;
     int Find(const WCHAR* needle, const FindOptions& options, HDC& dc) override;
     void ResetFind() override { m_findPos = -1; }
+    void ShiftY(int dy) override;
     void AppendText(std::u16string& buffer) override;
 
     // Lowers the number of smileys shown as pictures; true when pictures

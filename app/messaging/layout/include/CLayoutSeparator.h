@@ -19,4 +19,5 @@ public:
     int Find(const WCHAR*, const FindOptions&, HDC&) override { return -1; }
     void ResetFind() override {}
     void AppendText(std::u16string&) override {}
+    void ShiftY(int dy) override { OffsetRect(&m_rect, 0, dy); }
 };

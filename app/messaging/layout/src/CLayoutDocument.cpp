@@ -1,5 +1,7 @@
 #include "CLayoutDocument.h"
 
+#include <algorithm>
+
 #include "CHostDC.h"
 #include "CLayoutHeader.h"
 #include "CLayoutInfo.h"
@@ -76,7 +78,7 @@ void CLayoutDocument::ApplySmileyBudget()
     if (m_noSmileys || !body || body->GetSmileyCount() == 0 || last == 0)
         return;
     int budget = m_host->GetOptions().maxSmileys - body->GetSmileyCount();
-    int oldestChanged = -1;
+    std::vector<int> changed;  // newest first
     int floor = -1;
     for (int i = last - 1; i >= m_smileyFloor; --i) {
         CLayoutMessageText* older = BodyOf(m_entries[i].get());
@@ -85,13 +87,42 @@ void CLayoutDocument::ApplySmileyBudget()
         if (budget <= 0 && floor < 0)
             floor = i + 1;
         if (older->SetMaxSmileys(budget))
-            oldestChanged = i;
+            changed.push_back(i);
         budget -= older->GetSmileyCount();
     }
     if (floor >= 0)
         m_smileyFloor = floor;
-    if (oldestChanged >= 0)
-        Relayout(oldestChanged, last - 1);
+    if (!changed.empty()) {
+        std::reverse(changed.begin(), changed.end());
+        RelayoutChanged(changed, last);
+    }
+}
+
+void CLayoutDocument::RelayoutChanged(const std::vector<int>& changed, int end)
+{
+    int top = m_entries[changed.front()]->GetRect().top;
+    size_t next = 0;
+    for (int i = changed.front(); i < end; ++i) {
+        CLayoutBlock* entry = m_entries[i].get();
+        if (next < changed.size() && changed[next] == i) {
+            ++next;
+            RECT rect{m_rect.left, top, m_rect.right, top};
+            entry->Layout(rect);
+        } else if (const int dy = top - entry->GetRect().top; dy != 0) {
+            entry->ShiftY(dy);
+        } else if (next == changed.size()) {
+            break;  // nothing above moved: everything below stays
+        }
+        top = entry->GetRect().bottom + Gap();
+        m_rect.bottom = entry->GetRect().bottom;
+    }
+}
+
+void CLayoutDocument::ShiftY(int dy)
+{
+    OffsetRect(&m_rect, 0, dy);
+    for (auto& entry : m_entries)
+        entry->ShiftY(dy);
 }
 
 void CLayoutDocument::Relayout(int from, int to)

@@ -114,6 +114,13 @@ void CLayoutHeader::SelectExtra(const POINT& u, const POINT& l)
         m_colonSelected = u.x <= m_colon.left;
 }
 
+void CLayoutHeader::ShiftY(int dy)
+{
+    CLayoutLabel::ShiftY(dy);
+    if (m_colonFont >= 0)
+        OffsetRect(&m_colon, 0, dy);
+}
+
 void CLayoutHeader::ClearSelection()
 {
     m_colonSelected = 0;

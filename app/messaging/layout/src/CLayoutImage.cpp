@@ -16,7 +16,7 @@ CLayoutImage::CLayoutImage(const RECT& rect, ILayoutHost* host, const WCHAR* tex
 void CLayoutImage::PlaceWindow(int x, int y)
 {
     if (m_window)
-        m_window->Move(x, y);
+        m_window->Place(x, y);
 }
 
 void CLayoutImage::MoveY(int bottom)
@@ -33,7 +33,15 @@ void CLayoutImage::MoveX(int left)
 
 void CLayoutImage::MoveWindowTo(int scroll)
 {
-    PlaceWindow(m_rect.left + 1, m_rect.top - scroll + 1);
+    // A window out of sight above or below the view that stays out of sight
+    // need not follow every scroll.
+    const int y = m_rect.top - scroll + 1;
+    const int height = m_rect.bottom - m_rect.top;
+    const int view = m_host->GetViewHeight();
+    auto hidden = [&](int top) { return top + height <= 0 || top >= view; };
+    if (m_window && hidden(y) && hidden(m_window->GetPlace().y))
+        return;
+    PlaceWindow(m_rect.left + 1, y);
 }
 
 void CLayoutImage::Draw(HDC& dc, int scroll)

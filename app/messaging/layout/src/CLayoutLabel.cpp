@@ -63,6 +63,13 @@ void CLayoutLabel::PlaceText(const std::u16string& text, const std::vector<int>&
                                                           n - runStart, m_host, widths.data()));
 }
 
+void CLayoutLabel::ShiftY(int dy)
+{
+    OffsetRect(&m_rect, 0, dy);
+    for (auto& run : m_runs)
+        run->ShiftY(dy);
+}
+
 RECT& CLayoutLabel::Layout(RECT& rect)
 {
     DeleteRuns();

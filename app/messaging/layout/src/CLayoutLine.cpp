@@ -142,6 +142,14 @@ void CLayoutLine::MoveY(int bottom)
     m_rect.bottom = bottom;
 }
 
+void CLayoutLine::ShiftY(int dy)
+{
+    for (auto& run : m_runs)
+        run->ShiftY(dy);
+    m_rect.top += dy;
+    m_rect.bottom += dy;
+}
+
 bool CLayoutLine::SelectRange(int first, int last, HDC& dc)
 {
     bool any = false;

@@ -38,6 +38,13 @@ RECT& CLayoutMessage::Layout(RECT& rect)
     return rect;
 }
 
+void CLayoutMessage::ShiftY(int dy)
+{
+    OffsetRect(&m_rect, 0, dy);
+    m_header->ShiftY(dy);
+    m_body->ShiftY(dy);
+}
+
 void CLayoutMessage::Draw(HDC& dc, int scroll)
 {
     m_header->Draw(dc, scroll);

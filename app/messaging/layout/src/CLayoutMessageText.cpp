@@ -1,6 +1,7 @@
 #include "CLayoutMessageText.h"
 
 #include <algorithm>
+#include <bitset>
 
 #include "CAnimatedImageWnd.h"
 #include "CHostDC.h"
@@ -52,13 +53,12 @@ void CLayoutMessageText::NormalizeLineBreaks(std::u16string& text)
     out.reserve(text.size() + 8);
     for (size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
-        if (c == u'\n' && (i == 0 || text[i - 1] != u'\r')) {
-            if (i + 1 < text.size() && text[i + 1] == u'\r') {
-                out += u"\r\n";
+        // What came before is judged on the output: the CR of a swapped
+        // LF CR already ends a pair.
+        if (c == u'\n' && (out.empty() || out.back() != u'\r')) {
+            if (i + 1 < text.size() && text[i + 1] == u'\r')
                 ++i;
-            } else {
-                out += u"\r\n";
-            }
+            out += u"\r\n";
             continue;
         }
         out += c;
@@ -78,6 +78,11 @@ bool CLayoutMessageText::Overlaps(int first, int length) const
 
 void CLayoutMessageText::FindSmileys(CSmileySet* set)
 {
+    // A code whose first character the text lacks cannot occur in it: one
+    // pass over the text spares most of the searches.
+    std::bitset<256> firsts;
+    for (const char16_t c : m_text)
+        firsts.set(c & 0xFF);
     int taken = 0;
     for (int s = 0; s < set->Count(); ++s) {
         CSmiley* smiley = set->At(s);
@@ -88,6 +93,8 @@ void CLayoutMessageText::FindSmileys(CSmileySet* set)
             if (length == 0)
                 continue;
             const std::u16string_view needle(reinterpret_cast<const char16_t*>(code.GetUnits()), length);
+            if (!firsts.test(needle[0] & 0xFF))
+                continue;
             for (size_t pos = m_text.find(needle); pos != std::u16string::npos; pos = m_text.find(needle, pos + length)) {
                 if (Overlaps(static_cast<int>(pos), length))
                     continue;
@@ -102,7 +109,7 @@ void CLayoutMessageText::FindSmileys(CSmileySet* set)
 void CLayoutMessageText::FindLinks()
 {
     const int n = static_cast<int>(m_text.size());
-    for (const char16_t* prefix : {u"http://", u"www."}) {
+    for (const char16_t* prefix : {u"http://", u"https://", u"www."}) {
         const int p = static_cast<int>(std::char_traits<char16_t>::length(prefix));
         size_t pos = 0;
         for (size_t s; (s = m_text.find(prefix, pos)) != std::u16string::npos;) {
@@ -209,6 +216,13 @@ void CLayoutMessageText::ConvertExcessSmileys()
     for (LayoutToken& t : m_tokens)
         if (t.kind == LayoutToken::Smiley)
             t.window = next++;
+}
+
+void CLayoutMessageText::ShiftY(int dy)
+{
+    OffsetRect(&m_rect, 0, dy);
+    for (auto& line : m_lines)
+        line->ShiftY(dy);
 }
 
 void CLayoutMessageText::MoveImageWindows(int scroll)

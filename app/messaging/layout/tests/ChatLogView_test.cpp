@@ -118,6 +118,7 @@ TEST_F(ViewFixture, DragSelects)
     m_view->AddItem(Message(0, u"Bob", u"first message"));
     m_view->AddItem(Message(0, u"Bob", u"second one"));
     m_view->AddItem(Message(0, u"Bob", u"see www.example.org"));
+    m_view->AddItem(Message(0, u"Bob", u"or https://secure.example/a"));
     const RECT a = Entry(0), b = Entry(1), link = Entry(2);
     const POINT from = OnScreen(*m_view, a.left + 1, a.bottom - 2);
     const POINT to = OnScreen(*m_view, b.right - 1, b.bottom - 2);
@@ -137,24 +138,29 @@ TEST_F(ViewFixture, DragSelects)
     chmod(script.c_str(), 0700);
     setenv("JUX_URL_OPENER", script.c_str(), 1);
 
-    const auto* body = static_cast<CLayoutMessage*>(m_view->GetDocument()->GetEntry(2))->GetBody();
-    const RECT linkRun = body->GetLines()[0]->GetRuns()[1]->GetRect();
-    const POINT tap = OnScreen(*m_view, linkRun.left + 5, linkRun.top + 3 - m_view->GetPosition());
-    jux::test::Tap(tap.x, tap.y);
-    jux::test::RunUntilIdle();
-    EXPECT_FALSE(m_view->IsSelecting());
-    EXPECT_FALSE(m_view->HasSelection());
+    // "https://" is a link like "http://" and goes to the same opener.
     std::string opened;
-    for (int i = 0; i < 100 && opened.empty(); ++i) {
-        jux::test::RunFor(20);
-        if (FILE* in = fopen(out.c_str(), "r")) {
-            char line[256] = {};
-            while (fgets(line, sizeof line, in))
-                opened += line;
-            fclose(in);
+    for (int entry : {2, 3}) {
+        const auto* body = static_cast<CLayoutMessage*>(m_view->GetDocument()->GetEntry(entry))->GetBody();
+        const RECT linkRun = body->GetLines()[0]->GetRuns()[1]->GetRect();
+        const POINT tap = OnScreen(*m_view, linkRun.left + 5, linkRun.top + 3 - m_view->GetPosition());
+        jux::test::Tap(tap.x, tap.y);
+        jux::test::RunUntilIdle();
+        EXPECT_FALSE(m_view->IsSelecting());
+        EXPECT_FALSE(m_view->HasSelection());
+        const size_t before = opened.size();
+        for (int i = 0; i < 100 && opened.size() == before; ++i) {
+            jux::test::RunFor(20);
+            opened.clear();
+            if (FILE* in = fopen(out.c_str(), "r")) {
+                char line[256] = {};
+                while (fgets(line, sizeof line, in))
+                    opened += line;
+                fclose(in);
+            }
         }
     }
-    EXPECT_EQ(opened, "http://www.example.org\n");
+    EXPECT_EQ(opened, "http://www.example.org\nhttps://secure.example/a\n");
     unlink(out.c_str());
     unlink(script.c_str());
     rmdir(folder);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CLayoutHeader.h"
+#include "CLayoutLine.h"
 #include "CLayoutMessage.h"
 #include "CLayoutMessageText.h"
 #include "LayoutTestHost.h"
@@ -86,6 +87,66 @@ TEST_F(DocumentFixture, SmileyBudgetKeepsTheNewest)
     doc.RemoveAllSmileys();
     EXPECT_EQ(Pictures(Body(3)), 0);
     EXPECT_EQ(doc.GetRect().bottom, doc.GetEntry(3)->GetRect().bottom);
+}
+
+namespace {
+
+// Every rectangle of the laid-out log, entry by entry.
+std::vector<RECT> Geometry(CLayoutDocument& doc)
+{
+    std::vector<RECT> all{doc.GetRect()};
+    auto label = [&](CLayoutLabel* l) {
+        all.push_back(l->GetRect());
+        for (const auto& run : l->GetRuns())
+            all.push_back(run->GetRect());
+    };
+    for (int i = 0; i < doc.GetCount(); ++i) {
+        CLayoutBlock* entry = doc.GetEntry(i);
+        all.push_back(entry->GetRect());
+        if (entry->GetType() == 9)
+            label(static_cast<CLayoutLabel*>(entry));
+        if (entry->GetType() != 2)
+            continue;
+        auto* message = static_cast<CLayoutMessage*>(entry);
+        label(message->GetHeader());
+        all.push_back(message->GetHeader()->GetColonRect());
+        all.push_back(message->GetBody()->GetRect());
+        for (const auto& line : message->GetBody()->GetLines()) {
+            all.push_back(line->GetRect());
+            for (const auto& run : line->GetRuns())
+                all.push_back(run->GetRect());
+        }
+    }
+    return all;
+}
+
+}  // namespace
+
+// An older message whose smiley turns into text gets shorter; the entries
+// below it move up to exactly where a layout of the whole log puts them.
+TEST_F(DocumentFixture, EntriesBelowAConvertedMessageMoveUpWithIt)
+{
+    host.options.maxSmileys = 3;
+    Add(0, u"tall :D here");  // a 30-pixel picture
+    Add(0, u"plain words that wrap over more than one line of the log here");
+    Add(3, u"");
+    Add(2, u"");
+    Add(0, u"a :) b");
+    const int before = doc.GetEntry(1)->GetRect().top;
+    Add(0, u"c :) :)");
+    EXPECT_EQ(Pictures(Body(0)), 0);
+    EXPECT_EQ(Pictures(Body(4)), 1);
+    EXPECT_LT(doc.GetEntry(1)->GetRect().top, before);
+    const std::vector<RECT> moved = Geometry(doc);
+    RECT r{0, 0, 300, 0};
+    doc.Layout(r);
+    const std::vector<RECT> laidOut = Geometry(doc);
+    ASSERT_EQ(moved.size(), laidOut.size());
+    for (size_t i = 0; i < moved.size(); ++i) {
+        EXPECT_EQ(moved[i].top, laidOut[i].top) << i;
+        EXPECT_EQ(moved[i].bottom, laidOut[i].bottom) << i;
+        EXPECT_EQ(moved[i].left, laidOut[i].left) << i;
+    }
 }
 
 TEST_F(DocumentFixture, HistoryLogHasNoSmileyWindows)

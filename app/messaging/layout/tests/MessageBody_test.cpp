@@ -58,6 +58,8 @@ TEST(MessageBodyText, NormalizeLineBreaks)
         {u"a\n\nb", u"a\r\n\r\nb"},
         {u"a\r\nb", u"a\r\nb"},
         {u"a\n\rb", u"a\r\nb"},      // LF CR turned round
+        {u"a\n\r\nb", u"a\r\n\r\nb"},  // and the LF after it is a break of its own
+        {u"a\n\r\n\rb", u"a\r\n\r\nb"},
         {u"a\rb", u"a\rb"},          // a lone CR stays
         {u"a\r\n\n\r", u"a"},        // trailing breaks go
         {u"\n", u""},
@@ -80,6 +82,9 @@ TEST_F(BodyFixture, Tokenizer)
         {u"see www.a.b, ok", 10, u"T(see )L(www.a.b)T(, ok)"},
         {u"xxhttp://y z", 10, u"T(xx)L(http://y)T( z)"},
         {u"http://a.b:-)", 10, u"L(http://a.b)S(:-))"},
+        {u"see https://a.b/c, ok", 10, u"T(see )L(https://a.b/c)T(, ok)"},
+        {u"https://www.a.b", 10, u"L(https://www.a.b)"},   // one link, not two
+        {u":-)https://x", 10, u"S(:-))L(https://x)"},
         {u":D ;-) :)", 2, u"T(:D )S(;-))T( )S(:))"},   // the set's order wins, not the text's
         {u"a:-)b", 0, u"T(a:-)b)"},
         {u"www.", 10, u"L(www.)"},
@@ -187,6 +192,11 @@ TEST_F(BodyFixture, SmileyWindowsFollowTheRuns)
     GetWindowRect(host.GetHostWindow(), &parent);
     EXPECT_EQ(r.left - parent.left, 21);
     EXPECT_EQ(r.top - parent.top, -4);  // top 0, scrolled by 5, one pixel in
+    // Scrolled far out of the view and back, it lands at its place again.
+    for (int scroll : {1000, 2000, -3000, 7})
+        body->MoveImageWindows(scroll);
+    GetWindowRect(image->GetWindow()->operator HWND(), &r);
+    EXPECT_EQ(r.top - parent.top, -6);
 
     auto history = Body(u"ab:D", 100, true);
     EXPECT_EQ(history->GetSmileyCount(), 0);
