@@ -39,6 +39,12 @@ std::string TlsHttpServer::LastRequest() const
     return m_request;
 }
 
+void TlsHttpServer::SetBeforeAnswer(std::function<void()> hold)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_beforeAnswer = std::move(hold);
+}
+
 void TlsHttpServer::Serve(int fd)
 {
     if (m_ctx == nullptr) {
@@ -61,6 +67,14 @@ void TlsHttpServer::Serve(int fd)
             return;  // the client gave up after the handshake
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(m_delayMs));
+        std::function<void()> hold;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            hold = m_beforeAnswer;
+        }
+        if (hold) {
+            hold();
+        }
         std::string reply = "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(m_body.size()) + "\r\n\r\n" + m_body;
         SSL_write(ssl, reply.data(), static_cast<int>(reply.size()));
         SSL_shutdown(ssl);
