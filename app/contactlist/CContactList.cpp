@@ -53,8 +53,7 @@ CContactList::CContactList(Services::CServicesManager* services)
 CContactList::~CContactList()
 {
     g_contactList.store(nullptr);
-    StopSaving();
-    SaveAll();
+    SaveAtExit();
     m_services->DestroyQueue(m_queueId);
     m_services->UnregisterClient(m_clientId);
     // Nobody fires these any more; a service made again declares its own.

@@ -165,6 +165,14 @@ void CContactList::StopSaving()
     saver.reset();
 }
 
+void CContactList::SaveAtExit()
+{
+    if (m_savedAtExit.exchange(true))
+        return;
+    StopSaving();
+    SaveAll();
+}
+
 void CContactList::ListChanged()
 {
     std::lock_guard<std::mutex> guard(m_saverLock);

@@ -1,10 +1,16 @@
 // Modal dialogs: a nested message loop on the caller's thread that keeps the
 // owner disabled until EndDialog.
+#include <vector>
+
 #include "DialogState.h"
+#include "jux/ModalLoops.h"
 
 using namespace jux::dialogs;
 
 namespace {
+
+// The modal dialogs running on this thread, innermost last.
+thread_local std::vector<HWND> t_modal;
 
 HWND TopOwner(HWND parent) {
     HWND top = parent;
@@ -24,6 +30,7 @@ INT_PTR RunModal(HWND dialog, HWND owner) {
         ShowWindow(dialog, SW_SHOW);
         SetActiveWindow(dialog);
     }
+    t_modal.push_back(dialog);
     bool idleSent = false;
     while (s && !s->ended && IsWindow(dialog)) {
         MSG msg;
@@ -46,6 +53,7 @@ INT_PTR RunModal(HWND dialog, HWND owner) {
         }
         s = FindDialog(dialog);
     }
+    t_modal.pop_back();
     const INT_PTR result = s ? s->result : -1;
     if (disabled) {
         EnableWindow(owner, TRUE);
@@ -89,4 +97,16 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
     // Wakes the modal loop when EndDialog came from outside a message.
     PostMessageW(dialog, WM_NULL, 0, 0);
     return TRUE;
+}
+
+bool jux::EndModalLoops() {
+    bool running = EndMenu() != FALSE;
+    for (HWND dialog : t_modal) {
+        running = true;
+        DialogState* s = FindDialog(dialog);
+        if (s && !s->ended) {  // one that just ended keeps its result
+            EndDialog(dialog, IDCANCEL);
+        }
+    }
+    return running;
 }

@@ -3,7 +3,7 @@
 // registered pictures and the status table.
 //
 // Threads: the protocols manager adds and removes accounts; menu callbacks
-// look them up on the GUI thread; accounts read texts, pictures and the
+// look them up on the GUI thread and hold them while they run; accounts read texts, pictures and the
 // status table from their queue threads. Each part has its own lock, and no
 // lock is held while another module is called, except the image service
 // during the one-time picture registration.
@@ -16,6 +16,7 @@
 
 #include "AccountStatusInfo.h"
 #include "CJuxArray.h"
+#include "CLendingMap.h"
 #include "CJuxString.h"
 #include "IVupTextSource.h"
 #include "IXStatusPickerHost.h"
@@ -38,10 +39,12 @@ public:
 
     // Takes the account; its handle (queue id), 0 when it has no queue.
     unsigned AddAccount(std::unique_ptr<VupAccount> account);
-    // Deletes the account with this handle; nothing for an unknown one.
+    // Deletes the account with this handle once no caller holds it any
+    // more; nothing for an unknown one.
     void RemoveAccount(unsigned handle);
-    VupAccount* FindAccount(int accountNo);
-    IXStatusAccount* FindAccount(const void* key) override;
+    // The account, kept alive for as long as the caller holds it.
+    std::shared_ptr<VupAccount> FindAccount(int accountNo);
+    std::shared_ptr<IXStatusAccount> FindAccount(const void* key) override;
 
     // Pictures: registered once with the image service.
     void RegisterImages();
@@ -71,8 +74,7 @@ private:
     std::mutex m_servicesLock;
     Services::CServicesManager* m_services = nullptr;
 
-    std::mutex m_accountsLock;
-    std::map<unsigned, std::unique_ptr<VupAccount>> m_accounts;
+    CLendingMap<unsigned, VupAccount> m_accounts;
 
     std::mutex m_imagesLock;
     CJuxArray<int> m_images{10};

@@ -93,10 +93,7 @@ void CVupPlugin::Unload()
 {
     XStatusPicker::SetHost(nullptr);
     CVupTexts::SetSource(nullptr);
-    {
-        std::lock_guard<std::mutex> lock(m_accountsLock);
-        m_accounts.clear();
-    }
+    m_accounts.Clear();
     ReleaseImages();
     ClearStatusTable();
     std::unique_lock<std::shared_mutex> lock(m_langLock);
@@ -137,47 +134,29 @@ unsigned CVupPlugin::AddAccount(std::unique_ptr<VupAccount> account)
     if (!account || account->GetQueueId() == 0)
         return 0;
     const auto handle = static_cast<unsigned>(account->GetQueueId());
-    std::lock_guard<std::mutex> lock(m_accountsLock);
-    m_accounts[handle] = std::move(account);
+    m_accounts.Insert(handle, std::move(account));
     return handle;
 }
 
 void CVupPlugin::RemoveAccount(unsigned handle)
 {
-    std::unique_ptr<VupAccount> account;
-    {
-        std::lock_guard<std::mutex> lock(m_accountsLock);
-        auto it = m_accounts.find(handle);
-        if (it == m_accounts.end())
-            return;
-        account = std::move(it->second);
-        m_accounts.erase(it);
-    }
-    account.reset();  // outside the lock: it joins its threads
+    // Back once no callback still uses it; destroyed here, where it joins its threads.
+    if (!m_accounts.Take(handle))
+        return;
     // The pictures go with the last account, while the program's services
     // that registered them are surely still there.
-    bool last;
-    {
-        std::lock_guard<std::mutex> lock(m_accountsLock);
-        last = m_accounts.empty();
-    }
-    if (last) {
+    if (m_accounts.IsEmpty()) {
         ReleaseImages();
         SetServices(nullptr);
     }
 }
 
-VupAccount* CVupPlugin::FindAccount(int accountNo)
+std::shared_ptr<VupAccount> CVupPlugin::FindAccount(int accountNo)
 {
-    std::lock_guard<std::mutex> lock(m_accountsLock);
-    for (auto& [handle, account] : m_accounts) {
-        if (account->GetAccountNo() == accountNo)
-            return account.get();
-    }
-    return nullptr;
+    return m_accounts.FindIf([accountNo](const VupAccount& account) { return account.GetAccountNo() == accountNo; });
 }
 
-IXStatusAccount* CVupPlugin::FindAccount(const void* key)
+std::shared_ptr<IXStatusAccount> CVupPlugin::FindAccount(const void* key)
 {
     return FindAccount(static_cast<int>(reinterpret_cast<intptr_t>(key)));
 }

@@ -22,7 +22,7 @@ namespace {
 template <VupAccount::MenuCommand command>
 int PostCommand(int subject, INT_PTR account)
 {
-    if (VupAccount* found = CVupPlugin::Instance().FindAccount(static_cast<int>(account)))
+    if (std::shared_ptr<VupAccount> found = CVupPlugin::Instance().FindAccount(static_cast<int>(account)))
         found->PostMenuCommand(command, subject);
     return 0;
 }
@@ -53,7 +53,7 @@ int IndexOfId(const CJuxArray<CMenuItemInfo>& menu, DWORD id, bool last)
 // The items that open a dialog: on the GUI thread, where the menu runs.
 int AddContactCallback(int, INT_PTR account)
 {
-    if (VupAccount* found = CVupPlugin::Instance().FindAccount(static_cast<int>(account)))
+    if (std::shared_ptr<VupAccount> found = CVupPlugin::Instance().FindAccount(static_cast<int>(account)))
         found->ShowAddContactDialog(CJuxString(), CJuxString(), CJuxString());
     return 0;
 }
@@ -69,14 +69,14 @@ CJuxString ContactString(int item, const char16_t* key)
 
 int AddContactToGroupCallback(int group, INT_PTR account)
 {
-    if (VupAccount* found = CVupPlugin::Instance().FindAccount(static_cast<int>(account)))
+    if (std::shared_ptr<VupAccount> found = CVupPlugin::Instance().FindAccount(static_cast<int>(account)))
         found->ShowAddContactDialog(CJuxString(), CJuxString(), ContactString(group, u"Account name"));
     return 0;
 }
 
 int AddToContactListCallback(int contact, INT_PTR account)
 {
-    if (VupAccount* found = CVupPlugin::Instance().FindAccount(static_cast<int>(account)))
+    if (std::shared_ptr<VupAccount> found = CVupPlugin::Instance().FindAccount(static_cast<int>(account)))
         found->ShowAddContactDialog(ContactString(contact, u"Account name"), ContactString(contact, u"CL Alias"),
                                     CJuxString());
     return 0;
@@ -84,7 +84,7 @@ int AddToContactListCallback(int contact, INT_PTR account)
 
 int RequestAuthCallback(int contact, INT_PTR account)
 {
-    if (VupAccount* found = CVupPlugin::Instance().FindAccount(static_cast<int>(account)))
+    if (std::shared_ptr<VupAccount> found = CVupPlugin::Instance().FindAccount(static_cast<int>(account)))
         found->ShowAuthRequestDialog(contact);
     return 0;
 }

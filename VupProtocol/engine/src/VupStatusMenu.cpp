@@ -13,14 +13,14 @@ namespace {
 
 int StatusMenuCallback(int account, INT_PTR status)
 {
-    if (VupAccount* found = CVupPlugin::Instance().FindAccount(account))
+    if (std::shared_ptr<VupAccount> found = CVupPlugin::Instance().FindAccount(account))
         found->PostStatusChoice(static_cast<int>(status));
     return 0;
 }
 
 int PrivacyMenuCallback(int account, INT_PTR mode)
 {
-    if (VupAccount* found = CVupPlugin::Instance().FindAccount(account))
+    if (std::shared_ptr<VupAccount> found = CVupPlugin::Instance().FindAccount(account))
         found->PostPrivacyChoice(static_cast<int>(mode));
     return 0;
 }

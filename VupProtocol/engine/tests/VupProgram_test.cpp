@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "CContactList.h"
+#include "ContactStatus.h"
 #include "VupProgramFixture.h"
 
 TEST_F(VupProgramTest, AccountFromTheSettingsGoesOnlineAndOfflineAtShutDown)
@@ -105,4 +106,37 @@ TEST_F(VupProgramTest, DeleteGroupOnTheTopLevelDeletesOnlyLocalContactsAndSendsN
     EXPECT_EQ(sent[0].Name(), "13/0A");
     const OscarServerFrames::Bytes item(sent[0].data.begin() + 10, sent[0].data.end());
     EXPECT_EQ(item, (OscarServerFrames::Bytes{0, 7, 'F', 'r', 'i', 'e', 'n', 'd', 's', 0, 1, 0, 0, 0, 1, 0, 0}));
+}
+
+// Quit while the account still works through a flood of presence notices:
+// the account stops before the contact list and the other services it calls
+// go away.
+TEST_F(VupProgramTest, QuitDuringAFloodOfPresenceNotices)
+{
+    Start();
+    CProtocolsManager* protocols = Program().Protocols();
+    const int account = protocols->AddAccount(VupProtocolGuid);
+    ASSERT_NE(account, 0);
+    Configure(account);
+    protocols->SetStatus(account, 2);
+    ASSERT_TRUE(RunUntil([&] { return ToolbarShows(account, 2, "Online"); }, 10000))
+        << ::testing::PrintToString(server.FrameNames());
+
+    // Away and online by turns, so that every notice changes the contact.
+    for (int i = 0; i < 20000; ++i)
+        server.PushTo("10001", 2, OscarServerFrames::UserOnline("20002", i % 2 ? 0x0000 : 0x0001, {}));
+    ASSERT_TRUE(RunUntil([&] {
+        CJuxArray<ContactListRef> items;
+        Program().ContactList()->GetAccountItems(static_cast<unsigned>(account), items);
+        for (int i = 0; i < items.Count(); ++i) {
+            ContactStatus status;
+            if (items[i].contact && protocols->GetContactStatusInfo(account, items[i].contact, &status) &&
+                status.status != 0)
+                return true;
+        }
+        return false;
+    }, 10000));
+    // Quit, as the menu's Quit does it.
+    SendMessageW(Program().MainWindow(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(Program().MainWindow(), nullptr);
 }

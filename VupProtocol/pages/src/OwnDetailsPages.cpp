@@ -241,7 +241,7 @@ void StoreNotes(HWND page, const OwnPage& spec, VupAccount& account)
 template <int Index>
 DlgPageResult OwnPageProc(HWND page, int direction, int accountNumber)
 {
-    VupAccount* account = CVupPlugin::Instance().FindAccount(accountNumber);
+    std::shared_ptr<VupAccount> account = CVupPlugin::Instance().FindAccount(accountNumber);
     if (!account)
         return DlgPageResult{};
     const OwnPage& spec = Page(Index);

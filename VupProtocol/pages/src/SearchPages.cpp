@@ -84,7 +84,7 @@ unsigned SelectedItemCode(HWND page, int control, unsigned none)
 template <class Change>
 void Store(int accountNo, Change change)
 {
-    if (VupAccount* account = CVupPlugin::Instance().FindAccount(accountNo))
+    if (std::shared_ptr<VupAccount> account = CVupPlugin::Instance().FindAccount(accountNo))
         account->ChangeSearchCriteria(change);
 }
 

@@ -14,7 +14,7 @@ namespace VupPageExchange {
 template <class Values, class Fill, class Check, class Store>
 DlgPageResult WithAccount(HWND page, int direction, int accountNo, Fill fill, Check check, Store store)
 {
-    VupAccount* account = CVupPlugin::Instance().FindAccount(accountNo);
+    std::shared_ptr<VupAccount> account = CVupPlugin::Instance().FindAccount(accountNo);
     if (!account)
         return DlgPageResult{};
     if (direction == kDlgPageLoad) {

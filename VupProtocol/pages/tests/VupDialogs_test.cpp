@@ -32,7 +32,7 @@ private:
 class Host : public IXStatusPickerHost {
 public:
     explicit Host(Services::CServicesManager* services) : m_services(services) {}
-    IXStatusAccount* FindAccount(const void*) override { return nullptr; }
+    std::shared_ptr<IXStatusAccount> FindAccount(const void*) override { return nullptr; }
     const CJuxArray<int>* GetImages() override { return nullptr; }
     Services::CServicesManager* GetServices() override { return m_services; }
 

@@ -169,6 +169,34 @@ TEST_F(VupProgramDialogsTest, AuthorizationRequestFromTheContactMenuReachesTheSe
     run.reset();
 }
 
+// The account is deleted (on the protocols manager's thread) while its
+// dialog is open: it stays whole until the dialog's callback is done with it,
+// then goes.
+TEST_F(VupProgramDialogsTest, AccountDeletedWhileItsDialogIsOpenGoesWhenTheDialogEnds)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnline());
+    const int command = MenuCommand(CCLItem::Kind::Contact, Find("40004"), "Request authorization");
+    ASSERT_NE(command, 0);
+    CProtocolsManager* protocols = Program().Protocols();
+    Later([&] {
+        HWND dialog = jux::test::FindWindowByText(u"Authorization request");
+        if (dialog) {
+            protocols->DeleteAccount(account);
+            EXPECT_TRUE(RunUntil([&] { return protocols->GetAccountCount() == 0; }));
+            // Time for the plug-in to destroy the account, had it not waited.
+            jux::test::RunFor(300);
+            SetDlgItemTextW(dialog, IDC_VUP_REASON, u"Still there?");
+        }
+        jux::test::PressKey(VK_TSOFT1);
+    });
+    SendMessageW(Program().MainWindow(), WM_COMMAND, static_cast<WPARAM>(command), 0);
+    EXPECT_EQ(protocols->GetAccountCount(), 0);
+    EXPECT_TRUE(RunUntil([&] { return server.OpenConnections() == 0; }, 10000));
+
+    run->Close();
+    run.reset();
+}
+
 TEST_F(VupProgramDialogsTest, AddContactFromTheMenusReachesTheServerAndTheListAfterItsAnswer)
 {
     ASSERT_NO_FATAL_FAILURE(StartOnline());

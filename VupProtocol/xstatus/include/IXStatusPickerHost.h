@@ -3,6 +3,8 @@
 // over when it loads (XStatusPicker::SetHost).
 #pragma once
 
+#include <memory>
+
 #include "CJuxArray.h"
 
 class IXStatusAccount;
@@ -12,8 +14,9 @@ class CServicesManager;
 
 class IXStatusPickerHost {
 public:
-    // The account with this key (the value a menu callback receives), or null.
-    virtual IXStatusAccount* FindAccount(const void* key) = 0;
+    // The account with this key (the value a menu callback receives), or
+    // null; it stays alive while the caller holds it.
+    virtual std::shared_ptr<IXStatusAccount> FindAccount(const void* key) = 0;
     // The plug-in's image-service indices, filled once when the plug-in
     // starts; positions 37 to 72 hold the pictures of the numbers 0 to 35.
     // Null before that.

@@ -30,7 +30,7 @@ CImageService* GetImageService() {
 
 void OnXStatusMenuItem(const void* key) {
     IXStatusPickerHost* host = XStatusPicker::GetHost();
-    IXStatusAccount* account = host ? host->FindAccount(key) : nullptr;
+    std::shared_ptr<IXStatusAccount> account = host ? host->FindAccount(key) : nullptr;
     if (!account) {
         return;
     }

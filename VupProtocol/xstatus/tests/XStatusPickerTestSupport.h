@@ -73,9 +73,10 @@ public:
     CJuxArray<int> images{10};
     Services::CServicesManager* services = nullptr;
 
-    IXStatusAccount* FindAccount(const void* key) override {
+    // The test owns the accounts: the references own nothing.
+    std::shared_ptr<IXStatusAccount> FindAccount(const void* key) override {
         auto it = accounts.find(key);
-        return it == accounts.end() ? nullptr : it->second;
+        return it == accounts.end() ? nullptr : std::shared_ptr<IXStatusAccount>(std::shared_ptr<void>(), it->second);
     }
     const CJuxArray<int>* GetImages() override { return &images; }
     Services::CServicesManager* GetServices() override { return services; }

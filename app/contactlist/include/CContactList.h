@@ -120,6 +120,10 @@ public:
     // Ends saving soon (a pending change is written first); the destructor
     // still saves.
     void StopSaving();
+    // The save at exit, made while the accounts that name the lists are still
+    // there: saving stops, the lists are written, and the destructor writes
+    // nothing more.
+    void SaveAtExit();
 
     CAntiSpamBot& AntiSpam() { return *m_antiSpam; }
     int GetQueueId() const { return m_queueId; }
@@ -196,4 +200,5 @@ private:
 
     std::mutex m_saverLock;
     std::unique_ptr<CDelayedSaver> m_saver;
+    std::atomic<bool> m_savedAtExit{false};
 };

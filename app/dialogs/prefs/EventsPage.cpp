@@ -50,13 +50,13 @@ DlgPageResult EventsExchange(HWND page, int direction, int)
                          {1102, 73, u"Don't show if Jux is active"},
                          {1166, 74, u"Wake up device"},
                          {1156, 75, u"Use led blinking indication"}});
-        NotificationOptions options = notifications ? notifications->options : NotificationOptions{};
+        NotificationOptions options = notifications ? notifications->GetOptions() : NotificationOptions{};
         for (int i = 0; i < 9; ++i)
             SetChecked(page, kBoxes[i], Fields(options)[i] != 0);
         TurnOffRule(page);
         BubbleRule(page);
     } else if (direction == kDlgPageStore && notifications) {
-        NotificationOptions options = notifications->options;
+        NotificationOptions options = notifications->GetOptions();
         bool changed = false;
         for (int i = 0; i < 9; ++i) {
             int value = IsChecked(page, kBoxes[i]) ? 1 : 0;
@@ -64,7 +64,7 @@ DlgPageResult EventsExchange(HWND page, int direction, int)
             Fields(options)[i] = value;
         }
         if (changed)
-            notifications->options = options;
+            notifications->SetOptions(options);
     }
     return Success();
 }

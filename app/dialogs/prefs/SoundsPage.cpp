@@ -84,9 +84,10 @@ std::vector<CJuxString> SchemeFiles(HWND page)
 
 void Load(HWND page, CSoundsManager& sounds)
 {
-    SetChecked(page, kDisableSounds, sounds.options.disableSounds != 0);
-    SetChecked(page, kDisableVibrate, sounds.options.disableVibrate != 0);
-    SetChecked(page, kSoftMode, sounds.options.softMode != 0);
+    const SoundOptions options = sounds.GetOptions();
+    SetChecked(page, kDisableSounds, options.disableSounds != 0);
+    SetChecked(page, kDisableVibrate, options.disableVibrate != 0);
+    SetChecked(page, kSoftMode, options.softMode != 0);
     SoftModeRule(page);
 
     HWND list = List(page);
@@ -136,8 +137,8 @@ void Load(HWND page, CSoundsManager& sounds)
     SendMessageW(scheme, CB_RESETCONTENT, 0, 0);
     CJuxArray<WCHAR*> names;
     sounds.ListSchemes(names);
-    if (FillComboWithNames(scheme, names, sounds.options.scheme) < 0 && sounds.options.scheme.GetLength() > 0) {
-        LRESULT index = SendMessageW(scheme, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(sounds.options.scheme.GetUnits()));
+    if (FillComboWithNames(scheme, names, options.scheme) < 0 && options.scheme.GetLength() > 0) {
+        LRESULT index = SendMessageW(scheme, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(options.scheme.GetUnits()));
         SendMessageW(scheme, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
     }
     UseArrowKeyButtonProc(GetDlgItem(page, kFileMenu));
@@ -146,7 +147,8 @@ void Load(HWND page, CSoundsManager& sounds)
 
 void Store(HWND page, CSoundsManager& sounds)
 {
-    SoundOptions options = sounds.options;
+    const SoundOptions old = sounds.GetOptions();
+    SoundOptions options = old;
     options.disableSounds = IsChecked(page, kDisableSounds) ? 1 : 0;
     options.disableVibrate = IsChecked(page, kDisableVibrate) ? 1 : 0;
     options.softMode = IsChecked(page, kSoftMode) ? 1 : 0;
@@ -163,10 +165,9 @@ void Store(HWND page, CSoundsManager& sounds)
     int volume = VolumePosition(page) * 10;
     if (CSoundsManager::GetSoundVolume() != volume)
         CSoundsManager::SetSoundVolume(volume);
-    const SoundOptions& old = sounds.options;
     if (old.disableSounds != options.disableSounds || old.disableVibrate != options.disableVibrate ||
         old.softMode != options.softMode || old.scheme != options.scheme)
-        sounds.options = options;
+        sounds.SetOptions(options);
 }
 
 void FileMenu(HWND page, int row)

@@ -62,9 +62,13 @@ CHistoryDlg::CHistoryDlg(HWND parent, IChatLogOwner* page, int contact, const Hi
         m_options.caretLeftRight = settings->control.caretLeftRight;
         m_options.caretUpDown = settings->control.caretUpDown;
         m_options.textFontHeight = settings->textFont.lfHeight;
-        m_options.nameFont = settings->GetHeadFontHandle();
-        m_options.timeFont = settings->GetHead2FontHandle();
-        m_options.textFont = settings->GetTextFontHandle();
+        // Fonts of its own: the message window's go when its settings change.
+        m_fonts[0] = CMsgWindowSettings::CreateScaledFont(settings->headFont);
+        m_fonts[1] = CMsgWindowSettings::CreateScaledFont(settings->head2Font);
+        m_fonts[2] = CMsgWindowSettings::CreateScaledFont(settings->textFont);
+        m_options.nameFont = m_fonts[0];
+        m_options.timeFont = m_fonts[1];
+        m_options.textFont = m_fonts[2];
     }
 }
 
@@ -73,6 +77,10 @@ CHistoryDlg::~CHistoryDlg()
     if (m_volumeKeys)
         SetVolumeScrollTarget(m_previousVolumeTarget);
     m_view.reset();
+    for (HFONT font : m_fonts) {
+        if (font)
+            DeleteObject(font);
+    }
 }
 
 void CHistoryDlg::SetLabel(int control, int textId, const char16_t* fallback)

@@ -2,8 +2,10 @@
 // one contact in a chat log view, a find panel shown by the left soft key,
 // and a menu with the number of messages, Refresh, Delete, Save as and Close.
 //
-// Opened from the message window's menu (with the current chat page, which
+// Opened from the message window's menu (with the contact's chat page, which
 // then takes quotes from the log) and from the contact list (without one).
+// The page must stay valid while the viewer runs; the fonts are the viewer's
+// own copies of the settings' ones.
 // While it is open and "VolumeForScroll" is on, the volume keys scroll its
 // log; they go back to their previous target when it closes.
 //
@@ -68,6 +70,7 @@ private:
     int m_contact;
     HistoryViewerContext m_context;
     ChatLogOptions m_options;
+    HFONT m_fonts[3] = {};  // name, time, text
     std::unique_ptr<CChatLogView> m_view;
     int m_total = 0;
     bool m_findVisible = false;

@@ -275,10 +275,15 @@ void CMsgWindowSettings::CreateFonts()
     for (int slot = 0; slot < FontCount; ++slot) {
         if (m_fonts[slot])
             DeleteObject(m_fonts[slot]);
-        LOGFONTW scaled = *records[slot];
-        scaled.lfHeight = ScaleFontHeight(scaled.lfHeight);
-        m_fonts[slot] = CreateFontIndirectW(&scaled);
+        m_fonts[slot] = CreateScaledFont(*records[slot]);
     }
+}
+
+HFONT CMsgWindowSettings::CreateScaledFont(const LOGFONTW& font)
+{
+    LOGFONTW scaled = font;
+    scaled.lfHeight = ScaleFontHeight(scaled.lfHeight);
+    return CreateFontIndirectW(&scaled);
 }
 
 void CMsgWindowSettings::ReplaceFont(FontSlot slot, LOGFONTW& stored, const LOGFONTW& font, int apply)
@@ -288,9 +293,7 @@ void CMsgWindowSettings::ReplaceFont(FontSlot slot, LOGFONTW& stored, const LOGF
     stored = font;
     if (m_fonts[slot])
         DeleteObject(m_fonts[slot]);
-    LOGFONTW scaled = stored;
-    scaled.lfHeight = ScaleFontHeight(scaled.lfHeight);
-    m_fonts[slot] = CreateFontIndirectW(&scaled);
+    m_fonts[slot] = CreateScaledFont(stored);
     Apply(apply);
 }
 

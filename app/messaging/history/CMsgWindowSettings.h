@@ -57,6 +57,8 @@ public:
 
     // sign(h) * ((|h| * dpi + 48) / 96) with the screen's vertical density.
     static int ScaleFontHeight(int height);
+    // A new font of that record, its height scaled; the caller deletes it.
+    static HFONT CreateScaledFont(const LOGFONTW& font);
     static LOGFONTW DefaultFont(int height, int weight);
 
     IMsgSettingsOwner* owner;

@@ -6,6 +6,7 @@
 #include "CAnimationManager.h"
 #include "CAppearanceManager.h"
 #include "CChatPage.h"
+#include "CChatPageLink.h"
 #include "CContactList.h"
 #include "CHistoryDlg.h"
 #include "CHistoryStore.h"
@@ -225,7 +226,8 @@ void CMessageWindow::ShowHistory(HWND parent, int contact)
     context.services = m_services.services;
     context.programDir = m_services.programDir;
     context.settings = m_settings.get();
-    ShowHistoryDialog(parent, GetChatPage(contact), contact, context);
+    CChatPageLink link([this, contact]() -> IChatLogOwner* { return GetChatPage(contact); });
+    ShowHistoryDialog(parent, GetChatPage(contact) ? &link : nullptr, contact, context);
 }
 
 int CMessageWindow::ContactAccount(int contact)

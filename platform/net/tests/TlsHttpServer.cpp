@@ -39,6 +39,12 @@ std::string TlsHttpServer::LastRequest() const
     return m_request;
 }
 
+void TlsHttpServer::SetBeforeAnswer(std::function<void()> hold)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_beforeAnswer = std::move(hold);
+}
+
 void TlsHttpServer::Serve(int fd)
 {
     if (m_ctx == nullptr) {
@@ -61,6 +67,14 @@ void TlsHttpServer::Serve(int fd)
             return;  // the client gave up after the handshake
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(m_delayMs));
+        std::function<void()> hold;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            hold = m_beforeAnswer;
+        }
+        if (hold) {
+            hold();
+        }
         {
             // Counted before the client can read the answer and look.
             std::lock_guard<std::mutex> guard(m_lock);

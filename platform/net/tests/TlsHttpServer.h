@@ -2,6 +2,7 @@
 // files: every request gets the same body; the last request text is kept.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,6 +22,8 @@ public:
     // Requests received and answered.
     int Answered() const;
     std::string LastRequest() const;
+    // Runs on the connection's thread when a request is in, before the answer.
+    void SetBeforeAnswer(std::function<void()> hold);
 
 private:
     void Serve(int fd);
@@ -30,6 +33,7 @@ private:
     int m_delayMs = 0;
     mutable std::mutex m_lock;
     std::string m_request;
+    std::function<void()> m_beforeAnswer;
     int m_answered = 0;
     std::unique_ptr<ScriptedServer> m_server;
 };

@@ -7,12 +7,14 @@
 // Queuing may happen on any thread; bubble HTML is built there, so the worker
 // only shows. The soft keys reach a hidden window on the creating (GUI)
 // thread. The lock guards the queue and the record being shown and is never
-// held while a bubble is shown or while waiting.
+// held while a bubble is shown or while waiting. The options have a lock of
+// their own and are read as a whole.
 #pragma once
 
 #include <atomic>
 #include <functional>
 #include <map>
+#include <mutex>
 
 #include <aygshell.h>
 #include <windows.h>
@@ -90,6 +92,9 @@ public:
     CJuxString BuildMessageHtml(const CJuxString& text);
     CJuxString BuildStatusHtml(int contact, bool online);
 
+    // The options, read and replaced whole from any thread.
+    NotificationOptions GetOptions() const;
+    void SetOptions(const NotificationOptions& options);
     void LoadOptions();
     void SaveOptions();
 
@@ -99,7 +104,6 @@ public:
     // The event id and kind of the record being shown; false when none.
     bool GetShown(int* eventId, int* kind);
 
-    NotificationOptions options;
     NotificationOpenCallback openCallback = nullptr;
 
 private:
@@ -133,6 +137,8 @@ private:
     NotificationTimings m_timings;
     CNotificationQueue m_queue;
     CJuxCriticalSection m_lock;
+    mutable std::mutex m_optionsLock;
+    NotificationOptions m_options;
     std::map<int, HICON> m_icons;
     NotificationRecord* m_shown = nullptr;
     HANDLE m_worker = nullptr;

@@ -101,12 +101,14 @@ void CNotificationsManager::NotifyMessage(int eventId, int image, int contact, c
 
 void CNotificationsManager::NotifyContactOnline(int contact)
 {
+    const NotificationOptions options = GetOptions();
     if (!options.turnOff && options.signOn)
         QueueStatus(contact, true);
 }
 
 void CNotificationsManager::NotifyContactOffline(int contact)
 {
+    const NotificationOptions options = GetOptions();
     if (!options.turnOff && options.signOff)
         QueueStatus(contact, false);
 }
@@ -247,17 +249,28 @@ CJuxString CNotificationsManager::BuildStatusHtml(int contact, bool online)
 
 // ---- Options ---------------------------------------------------------------
 
+NotificationOptions CNotificationsManager::GetOptions() const
+{
+    std::lock_guard<std::mutex> lock(m_optionsLock);
+    return m_options;
+}
+
+void CNotificationsManager::SetOptions(const NotificationOptions& options)
+{
+    std::lock_guard<std::mutex> lock(m_optionsLock);
+    m_options = options;
+}
+
 void CNotificationsManager::LoadOptions()
 {
-    options = NotificationOptions();
+    NotificationOptions options;
     auto* store = m_services ? static_cast<CSettingsManager*>(m_services->GetClient(SettingsServiceGuid)) : nullptr;
-    if (!store)
-        return;
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; store && i < 9; ++i) {
         char value = 0;
         if (store->ReadByte(GuiGuid, CJuxString(kOptionKeys[i]), &value))
             *OptionSlots(options, i) = value != 0 ? 1 : 0;
     }
+    SetOptions(options);
 }
 
 void CNotificationsManager::SaveOptions()
@@ -265,6 +278,7 @@ void CNotificationsManager::SaveOptions()
     auto* store = m_services ? static_cast<CSettingsManager*>(m_services->GetClient(SettingsServiceGuid)) : nullptr;
     if (!store)
         return;
+    NotificationOptions options = GetOptions();
     for (int i = 0; i < 9; ++i) {
         const char value = *OptionSlots(options, i) ? 1 : 0;
         store->WriteByte(GuiGuid, CJuxString(kOptionKeys[i]), &value);

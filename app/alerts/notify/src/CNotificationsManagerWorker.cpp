@@ -71,7 +71,7 @@ CNotificationsManager::Outcome CNotificationsManager::Show(NotificationRecord& r
         for (int step = 0; step < m_timings.statusSteps; ++step) {
             if (WaitCancel(m_timings.stepMs))
                 break;
-            if (!options.dontBlink)
+            if (!GetOptions().dontBlink)
                 BlinkIcon(record, lit);
         }
         RemoveBubble();
@@ -87,6 +87,7 @@ CNotificationsManager::Outcome CNotificationsManager::Show(NotificationRecord& r
 bool CNotificationsManager::ShowUnread(NotificationRecord& record, int limitMs)
 {
     const bool reminder = record.kind == NotificationReminder;
+    const NotificationOptions options = GetOptions();
     const bool turnOff = options.turnOff != 0;
     const bool led = options.useBlinking != 0;
     if (!turnOff)
@@ -103,7 +104,7 @@ bool CNotificationsManager::ShowUnread(NotificationRecord& record, int limitMs)
         // A new notification: a reminder steps aside.
         if (reminder && WaitForSingleObject(m_wake, 0) == WAIT_OBJECT_0)
             break;
-        if (!turnOff && !options.dontBlink)
+        if (!turnOff && !GetOptions().dontBlink)
             BlinkIcon(record, lit);
     }
     if (led)
@@ -115,6 +116,7 @@ bool CNotificationsManager::ShowUnread(NotificationRecord& record, int limitMs)
 
 void CNotificationsManager::AddBubble(NotificationRecord& record, bool straightToTray, bool twoKeys, bool critical)
 {
+    const NotificationOptions options = GetOptions();
     bool popUp = !straightToTray && options.showMsg != 0 && record.kind != NotificationReminder;
     if (popUp && record.kind == NotificationMessage && options.dontShowIfOccupied) {
         int status = 0;

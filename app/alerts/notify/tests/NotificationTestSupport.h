@@ -51,7 +51,7 @@ protected:
         timings.statusSteps = 5;
         timings.pauseMs = 10;
         m_manager = std::make_unique<CNotificationsManager>(nullptr, std::move(hooks), timings);
-        m_manager->options = options;
+        m_manager->SetOptions(options);
     }
 
     // Waits up to 5 s until `count` bubbles have been shown.

@@ -209,6 +209,34 @@ TEST_F(Notifications, QueuedFromManyThreads)
     m_manager.reset();
 }
 
+// The Events page replaces the options (on its own thread) while the worker
+// shows messages and statuses and other threads queue them.
+TEST_F(Notifications, OptionsReplacedWhileAlertsAreShown)
+{
+    NotificationOptions options;
+    options.signOn = 1;
+    Start(options);
+    std::atomic<bool> done{false};
+    std::thread queuing([&] {
+        for (int i = 0; i < 30; ++i) {
+            m_manager->NotifyMessage(i, 22, i % 3, Wide("m"));
+            m_manager->NotifyContactOnline(i % 3);
+        }
+        done = true;
+    });
+    for (int i = 0; !done || i < 50; ++i) {
+        NotificationOptions changed = m_manager->GetOptions();
+        changed.dontBlink = i % 2;
+        changed.showMsg = i % 3 != 0;
+        changed.useBlinking = i % 2;
+        m_manager->SetOptions(changed);
+        std::this_thread::yield();
+    }
+    queuing.join();
+    EXPECT_TRUE(WaitShown(2));
+    m_manager.reset();
+}
+
 // Options come from the settings store (any non-zero byte is 1) and go back
 // at destruction; "Smailes Num" 0 keeps smileys as text in bubbles.
 TEST_F(Notifications, OptionsAndSmileyAllowanceFromTheSettings)
@@ -232,14 +260,16 @@ TEST_F(Notifications, OptionsAndSmileyAllowanceFromTheSettings)
     hooks.smileySet = [&set] { return &set; };
     hooks.textSmileys = [] { return false; };
     auto manager = std::make_unique<CNotificationsManager>(&services, hooks);
-    EXPECT_EQ(manager->options.signOn, 1);
-    EXPECT_EQ(manager->options.showMsg, 0);
-    EXPECT_EQ(manager->options.useBlinking, 1);  // absent: the default
+    EXPECT_EQ(manager->GetOptions().signOn, 1);
+    EXPECT_EQ(manager->GetOptions().showMsg, 0);
+    EXPECT_EQ(manager->GetOptions().useBlinking, 1);  // absent: the default
     EXPECT_EQ(Utf8(manager->BuildMessageHtml(Wide("a:-)"))), "a:-)");
     store->WriteDword(GuiGuid, CJuxString(u"Smailes Num"), &three);
     EXPECT_NE(Utf8(manager->BuildMessageHtml(Wide("a:-)"))).find("<img"), std::string::npos);
 
-    manager->options.turnOff = 1;
+    NotificationOptions turnedOff = manager->GetOptions();
+    turnedOff.turnOff = 1;
+    manager->SetOptions(turnedOff);
     manager.reset();
     char value = 0;
     ASSERT_TRUE(store->ReadByte(GuiGuid, CJuxString(u"Turn off"), &value));
@@ -248,7 +278,7 @@ TEST_F(Notifications, OptionsAndSmileyAllowanceFromTheSettings)
     EXPECT_EQ(value, 1);
 
     CNotificationsManager defaults;
-    EXPECT_EQ(defaults.options.showMsg, 1);
-    EXPECT_EQ(defaults.options.dontShowIfActive, 1);
-    EXPECT_EQ(defaults.options.turnOff, 0);
+    EXPECT_EQ(defaults.GetOptions().showMsg, 1);
+    EXPECT_EQ(defaults.GetOptions().dontShowIfActive, 1);
+    EXPECT_EQ(defaults.GetOptions().turnOff, 0);
 }

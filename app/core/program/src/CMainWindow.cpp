@@ -15,6 +15,7 @@
 #include "SearchDialog.h"
 #include "ServiceGuids.h"
 #include "SoftKeys.h"
+#include "jux/ModalLoops.h"
 
 #ifdef JUX_HAVE_SHELL
 #include <aygshell.h>
@@ -102,6 +103,12 @@ LRESULT CMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_CLOSE:
+        // Open dialogs and the menu return first (they may run plug-in code);
+        // the close comes again once their loops are done.
+        if (jux::EndModalLoops()) {
+            PostMessageW(m_hwnd, WM_CLOSE, wParam, lParam);
+            return 0;
+        }
         program.Teardown();
         return DefWindowProcW(m_hwnd, message, wParam, lParam);
     case WM_MEASUREITEM:

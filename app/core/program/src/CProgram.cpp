@@ -242,10 +242,7 @@ void CProgram::CreateServices()
     m_network = std::make_unique<CNetworkManager>(m_services);
     std::shared_ptr<CWarningRelay> warnings = m_warnings;
     m_network->SetWarningHandler([warnings](const CJuxString& text) { warnings->Warn(text); });
-    CNotificationsManager* notifications = m_notifications.get();
-    m_updateCheck = std::make_unique<CUpdateCheck>(m_services, [notifications](int build) {
-        notifications->NotifyNewVersion(build);
-    });
+    m_updateCheck = std::make_unique<CUpdateCheck>(m_services, [warnings](int build) { warnings->NewVersion(build); });
     Log("Network service created");
     m_contactList = std::make_unique<CContactList>(&m_services);
     Log("Contact list created");
@@ -381,8 +378,17 @@ void CProgram::Teardown()
     if (m_settings) {
         m_settings->StopSaving();  // its warnings go through the notifications
     }
+    // A running update check or connection may still report; the reports are dropped.
     if (m_warnings)
         m_warnings->Detach();
+    // The lists are saved under their accounts' names, which go with the accounts.
+    if (m_contactList)
+        m_contactList->SaveAtExit();
+    // Accounts stop and their threads end before anything they call goes.
+    if (m_protocols) {
+        m_protocols.reset();
+        Log("Protocols manager destroyed");
+    }
     if (m_notifications) {
         m_notifications.reset();
         Log("Notifications manager destroyed");
@@ -394,10 +400,6 @@ void CProgram::Teardown()
     if (m_contactList) {
         m_contactList.reset();
         Log("Contact list destroyed");
-    }
-    if (m_protocols) {
-        m_protocols.reset();
-        Log("Protocols manager destroyed");
     }
     if (m_updateCheck) {
         m_updateCheck.reset();

@@ -9,6 +9,13 @@ void CWarningRelay::Warn(const CJuxString& text)
         m_target->NotifyWarning(text);
 }
 
+void CWarningRelay::NewVersion(int build)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_target)
+        m_target->NotifyNewVersion(build);
+}
+
 void CWarningRelay::Detach()
 {
     std::lock_guard<std::mutex> guard(m_lock);

@@ -1,9 +1,11 @@
-// Hands warnings of other threads (connection workers, plug-in accounts) to
-// the notifications manager, until the manager goes. Held by every sender,
-// so a worker that outlives the program's services still finds it.
+// Hands warnings of other threads (connection workers, plug-in accounts) and
+// the update check's news of a newer build to the notifications manager, until
+// the manager goes. Held by every sender, so a worker that outlives the
+// program's services still finds it.
 //
-// Threads: Warn from any thread; Detach on the GUI thread before the manager
-// is destroyed. The lock is held while a warning is queued, which never waits.
+// Threads: Warn and NewVersion from any thread; Detach on the GUI thread
+// before the manager is destroyed. The lock is held while a notice is queued,
+// which never waits.
 #pragma once
 
 #include <memory>
@@ -18,6 +20,7 @@ public:
     explicit CWarningRelay(CNotificationsManager* target) : m_target(target) {}
 
     void Warn(const CJuxString& text);
+    void NewVersion(int build);
     // Later warnings are dropped.
     void Detach();
 

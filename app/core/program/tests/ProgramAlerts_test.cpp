@@ -5,14 +5,21 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "CAnimationManager.h"
 #include "CAppearanceManager.h"
 #include "CNotificationsManager.h"
 #include "CProtocolsManager.h"
 #include "CSettingsManager.h"
+#include "CUpdateCheck.h"
 #include "NetTestPeers.h"
 #include "ProgramTestSupport.h"
 #include "ServiceGuids.h"
+#include "TlsHttpServer.h"
 #include "jux/Notifications.h"
 #include "jux/TestScreen.h"
 
@@ -95,6 +102,37 @@ TEST_F(ProgramAlertsTest, ConnectionFailuresShowWarningBubbles)
     EXPECT_NE(log.find(" net Connect("), log.find(" net Connect(403)")) << log;
 }
 
+// An update check whose answer, a newer build, comes while the program ends:
+// the news goes nowhere once the notifications are gone.
+TEST_F(ProgramAlertsTest, UpdateAnsweredWhileTheProgramEndsIsDropped)
+{
+    jux::nettest::TempDir dir;
+    jux::nettest::TestCa ca(dir);
+    ASSERT_TRUE(ca.Ok() && ca.Issue("server", "localhost"));
+    setenv("JUX_TLS_CA_FILE", ca.CertFile().c_str(), 1);
+    jux::nettest::TlsHttpServer server(dir.File("server.pem"), dir.File("server.key"), "99999");
+    std::atomic<bool> asked{false};
+    ProgramRun* program = run.get();
+    server.SetBeforeAnswer([&asked, program] {
+        asked = true;
+        // Until the notifications manager is gone (or long enough that a
+        // program that waits for the check ends anyway).
+        for (int i = 0; i < 1000; ++i) {
+            std::vector<std::string> steps = program->Steps();
+            if (std::find(steps.begin(), steps.end(), "Notifications manager destroyed") != steps.end())
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    std::string address = "localhost:" + std::to_string(server.Port());
+    Program().Settings()->WriteString(CoreGuid, CJuxString(u"Update server"), CJuxString(address.c_str(), 65001));
+    Program().UpdateCheck()->StartUpdateCheck();
+    ASSERT_TRUE(RunUntil([&] { return asked.load(); }, 10000));
+    run->Close();
+    unsetenv("JUX_TLS_CA_FILE");
+    EXPECT_TRUE(RunUntil([&] { return server.Answered() == 1; }));
+}
+
 // A smiley set being replaced stops the animations first.
 TEST_F(ProgramAlertsTest, ReplacingTheSmileySetStopsTheAnimations)
 {
@@ -118,8 +156,10 @@ class ProgramOccupiedTest : public ProgramAlertsTest, public ::testing::WithPara
 TEST_P(ProgramOccupiedTest, MessageBubblePopsUpUnlessOccupiedWithTheOptionOn)
 {
     const OccupiedCase c = GetParam();
-    Program().Notifications()->options.dontShowIfOccupied = c.option;
-    Program().Notifications()->options.dontShowIfActive = 0;  // the program is in front here
+    NotificationOptions options = Program().Notifications()->GetOptions();
+    options.dontShowIfOccupied = c.option;
+    options.dontShowIfActive = 0;  // the program is in front here
+    Program().Notifications()->SetOptions(options);
     Program().Protocols()->SetStatus(account, c.status);
     ASSERT_TRUE(RunUntil([&] {
         int summary = -1;

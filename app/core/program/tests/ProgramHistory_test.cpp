@@ -6,15 +6,20 @@
 
 #include <filesystem>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "CChatLogView.h"
+#include "CChatPage.h"
 #include "CContactList.h"
 #include "CHistoryDlg.h"
 #include "CHistoryStore.h"
 #include "CMessageWindow.h"
+#include "CMsgWindowSettings.h"
 #include "CProtocolsManager.h"
 #include "CSettingsManager.h"
+#include "CWnd.h"
+#include "DialogScript.h"
 #include "HistoryIds.h"
 #include "ProgramTestSupport.h"
 #include "ScriptedViewer.h"
@@ -129,4 +134,107 @@ TEST_F(ProgramHistoryTest, ContactHistoryIsSavedShownAndDeleted)
     EXPECT_TRUE(IsVolumeKeyHookInstalled());
     SetVolumeScrollTarget(nullptr);
     EXPECT_FALSE(IsVolumeKeyHookInstalled());
+}
+
+namespace {
+
+// The open history viewer, nullptr when none is up.
+HWND OpenViewer()
+{
+    for (const auto& window : jux::test::ListWindows()) {
+        if (!window.parent && window.visible && window.text == u"History")
+            return window.hwnd;
+    }
+    return nullptr;
+}
+
+// The viewer's log view.
+CChatLogView* ViewerLog(HWND viewer)
+{
+    for (const auto& window : jux::test::ListWindows()) {
+        if (viewer && window.className == CWnd::kClassName && IsChild(viewer, window.hwnd)) {
+            auto* wnd = reinterpret_cast<CWnd*>(GetWindowLongPtrW(window.hwnd, GWLP_USERDATA));
+            if (auto* log = dynamic_cast<CChatLogView*>(wnd))
+                return log;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// The viewer opened from a chat outlives the chat page: the contact moves to
+// another group (its page closes) and the message window's fonts change while
+// the viewer is open; typing and quoting then reach no page, and a page opened
+// again takes the quote.
+TEST_F(ProgramHistoryTest, ViewerOutlivesItsChatPageAndTheWindowsFonts)
+{
+    run = std::make_unique<ProgramRun>(folder);
+    ASSERT_TRUE(run->Start());
+    CProgram& program = run->Program();
+    int now = static_cast<int>(time(nullptr));
+    program.Settings()->WriteDword(CoreGuid, CJuxString(u"VerCheckTime"), &now);
+    int account = program.Protocols()->AddAccount(TestPlugin::Guid);
+    ASSERT_NE(account, 0);
+    TestPlugin plugin(folder.Path());
+    int contact = plugin.FillAndFindContact(program, account);
+    ASSERT_NE(contact, 0);
+    CContactList* list = program.ContactList();
+    list->SetString(contact, CJuxString(u"Account name"), CJuxString(u"bea"));
+    CHistoryStore store(&program.Services(), folder.Dir());
+    ASSERT_EQ(store.SaveHistoryMessage(contact, 0, 1600000000, CJuxString(u"quote me")), HistoryOk);
+    int otherGroup = 0;
+    CJuxArray<ContactListRef> items;
+    ASSERT_TRUE(RunUntil([&] {
+        list->GetAccountItems(static_cast<unsigned>(account), items);
+        for (int i = 0; i < items.Count() && !otherGroup; ++i) {
+            if (!items[i].contact && items[i].group && items[i].group != list->GetContactGroup(contact))
+                otherGroup = items[i].group;
+        }
+        return otherGroup != 0;
+    }));
+    CMessageWindow* window = program.MessageWindow();
+    ASSERT_NE(window, nullptr);
+    window->OpenChat(contact, 0);
+    ASSERT_TRUE(RunUntil([&] { return window->GetChatPage(contact) != nullptr; }));
+
+    bool ran = false;
+    std::u16string input;
+    auto script = [&](HWND viewer) {
+        CChatLogView* log = ViewerLog(viewer);
+        ASSERT_NE(log, nullptr);
+        std::thread([&] { list->MoveContact(contact, otherGroup); }).join();
+        ASSERT_TRUE(RunUntil([&] { return window->GetChatPage(contact) == nullptr; }));
+        CMsgWindowSettings* settings = window->GetSettings();
+        LOGFONTW bigger = settings->textFont;
+        bigger.lfHeight = bigger.lfHeight < 0 ? bigger.lfHeight - 4 : bigger.lfHeight + 4;
+        settings->SetTextFont(bigger);
+        settings->SetHeadFont(bigger);
+        settings->SetHead2Font(bigger);
+        InvalidateRect(*log, nullptr, TRUE);
+        jux::test::RunUntilIdle();
+
+        RECT area{};
+        GetWindowRect(*log, &area);
+        jux::test::Drag(area.left + 2, area.top + 2, area.right - 4, area.bottom - 4);
+        jux::test::RunUntilIdle();
+        ASSERT_TRUE(log->HasSelection());
+        SendMessageW(*log, WM_CHAR, u'x', 0);
+        log->Quote();
+        window->OpenChat(contact, 0);
+        jux::test::RunUntilIdle();
+        log->Quote();
+        if (CChatPage* page = window->GetChatPage(contact))
+            input = std::u16string(page->PeekInputText().GetUnits(), page->PeekInputText().GetLength());
+        ran = true;
+    };
+    dialogtest::Later([&] {
+        HWND viewer = OpenViewer();
+        script(viewer);
+        PostMessageW(viewer, WM_COMMAND, IDCANCEL, 0);
+    });
+    window->ShowHistory(program.MainWindow(), contact);
+    EXPECT_TRUE(ran);
+    EXPECT_NE(input.find(u"> "), std::u16string::npos) << Utf8(CJuxString(input.c_str()));
+    EXPECT_NE(input.find(u"quote me"), std::u16string::npos);
 }

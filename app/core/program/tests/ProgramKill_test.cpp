@@ -125,18 +125,6 @@ pid_t SpawnProgram(const std::string& folder)
     return pid;
 }
 
-// The child's wait status, or -1 when it has not ended within ms.
-int WaitForExit(pid_t pid, int ms)
-{
-    int status = 0;
-    for (int waited = 0; waited < ms; waited += 20) {
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return status;
-        usleep(20000);
-    }
-    return -1;
-}
-
 }  // namespace
 
 // The child: starts the program, changes an option through its menu command
@@ -168,20 +156,8 @@ TEST(ProgramKillChild, RunsUntilKilled)
 TEST(ProgramKill, ChangeMadeBeforeAKillIsThereAtTheNextStart)
 {
     TempProgramFolder folder;
-    std::string variable = std::string(kChildFolder) + "=" + folder.Path();
-    std::vector<std::string> env = {variable};
-    for (char** e = environ; *e; ++e)
-        env.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    char self[4096] = {};
-    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    std::string filter = "--gtest_filter=ProgramKillChild.RunsUntilKilled";
-    char* argv[] = {self, filter.data(), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, self, nullptr, nullptr, argv, envp.data()), 0);
+    pid_t pid = SpawnTestCase("ProgramKillChild.RunsUntilKilled", {std::string(kChildFolder) + "=" + folder.Path()});
+    ASSERT_GT(pid, 0);
 
     // Until the option is on disk, not merely in the running program.
     bool changed = false;

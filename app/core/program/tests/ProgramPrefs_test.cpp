@@ -255,7 +255,9 @@ TEST_F(ProgramPrefsTest, EveryPageLoadsItsOwnersValuesAndStoresOnlyWhatChanged)
     char three = 3;
     settings->WriteByte(GuiGuid, CJuxString(u"Full screen"), &on);
     settings->WriteByte(GuiGuid, CJuxString(u"CLCtrl columns"), &three);
-    program.Notifications()->options.signOn = 1;
+    NotificationOptions signOn = program.Notifications()->GetOptions();
+    signOn.signOn = 1;
+    program.Notifications()->SetOptions(signOn);
     ConnectionSettings proxy = program.Network()->GetDefaultSettings();
     proxy.proxyType = ConnectionSettings::ProxySocks5;
     proxy.proxyHost = CJuxString(u"proxy.test");
@@ -332,12 +334,12 @@ TEST_F(ProgramPrefsTest, EveryPageLoadsItsOwnersValuesAndStoresOnlyWhatChanged)
     EXPECT_EQ(value, 0);
     EXPECT_TRUE(settings->ReadByte(GuiGuid, CJuxString(u"CLCtrl columns"), &value));
     EXPECT_EQ(value, 1);
-    EXPECT_EQ(program.Notifications()->options.signOn, 0);
+    EXPECT_EQ(program.Notifications()->GetOptions().signOn, 0);
     EXPECT_EQ(msg->history.count, 10);  // clamped
     EXPECT_TRUE(history.IsHistoryEnabled(1));
     EXPECT_EQ(GetAntiSpamText(0), CJuxString(u"Three plus three?"));
     EXPECT_EQ(program.Network()->GetDefaultSettings().proxyType, ConnectionSettings::ProxyNone);
-    EXPECT_EQ(program.Sounds()->options.disableVibrate, 1);
+    EXPECT_EQ(program.Sounds()->GetOptions().disableVibrate, 1);
     SoundEntry second;
     ASSERT_TRUE(program.Sounds()->GetSound(2, second));
     EXPECT_EQ(second.enabled, 0);

@@ -1,6 +1,9 @@
 #include "ProgramTestSupport.h"
 
 #include <dlfcn.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -13,6 +16,8 @@
 #include "CMenuItemInfo.h"
 #include "ProgramIds.h"
 #include "jux/TestScreen.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -276,4 +281,35 @@ void TapToolbarButton(HWND toolbar, int command)
     ClientToScreen(toolbar, &middle);
     jux::test::Tap(middle.x, middle.y);
     jux::test::RunUntilIdle();
+}
+
+pid_t SpawnTestCase(const std::string& filter, const std::vector<std::string>& extraEnv)
+{
+    std::vector<std::string> env = extraEnv;
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
+        return 0;
+    std::string option = "--gtest_filter=" + filter;
+    char* argv[] = {self, option.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, self, nullptr, nullptr, argv, envp.data()) != 0)
+        return 0;
+    return pid;
+}
+
+int WaitForExit(pid_t pid, int ms)
+{
+    int status = 0;
+    for (int waited = 0; waited < ms; waited += 20) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return status;
+        usleep(20000);
+    }
+    return -1;
 }

@@ -3,6 +3,8 @@
 // skin and the language packs.
 #pragma once
 
+#include <sys/types.h>
+
 #include <windows.h>
 
 #include <functional>
@@ -93,3 +95,9 @@ void TapToolbarButton(HWND toolbar, int command);
 // of its menu (the right soft key's) with that text; 0 when there is none.
 // The group 0 ("Not in list") is the one of the account given.
 int ItemMenuCommand(CProgram& program, CCLItem::Kind kind, int id, const std::string& text, int account = 0);
+
+// Runs this test program again with only the case named by the gtest filter,
+// its environment with the extra entries before it; 0 when it did not start.
+pid_t SpawnTestCase(const std::string& filter, const std::vector<std::string>& extraEnv);
+// The child's wait status, or -1 when it has not ended within ms.
+int WaitForExit(pid_t pid, int ms);

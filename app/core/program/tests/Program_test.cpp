@@ -212,9 +212,9 @@ TEST_F(ProgramTest, StartsWithoutAccountsAndShutsDownInOrder)
     steps = run->Steps();
     steps.erase(steps.begin(), steps.begin() + static_cast<long>(started));
     EXPECT_EQ(steps, (Lines{"GUI queue destroyed", "Tray icon removed", "Contact-list control destroyed",
-                            "Message window destroyed", "Notifications manager destroyed",
-                            "Sounds service destroyed",
-                            "Contact list destroyed", "Protocols manager destroyed", "Network service destroyed",
+                            "Message window destroyed", "Protocols manager destroyed",
+                            "Notifications manager destroyed", "Sounds service destroyed",
+                            "Contact list destroyed", "Network service destroyed",
                             "Appearance manager destroyed", "Settings written"}));
     EXPECT_TRUE(std::filesystem::exists(folder.Path() + "settings.jux"));
     EXPECT_TRUE(jux::GetTrayIcons().empty());

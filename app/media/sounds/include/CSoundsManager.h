@@ -8,7 +8,7 @@
 // construction, destruction and the Sounds page's operations run on the GUI
 // thread. Every access to the table holds the table lock; PlaySound queues
 // the wave file while holding it (the sound queue's lock nests inside).
-// The options are plain values read without the lock.
+// The options have a lock of their own and are read and replaced whole.
 //
 // The virtual operations are called by other modules through the table of
 // virtual operations: their order must not change.
@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 
 #include "CJuxArray.h"
 #include "CJuxCriticalSection.h"
@@ -65,7 +66,8 @@ public:
     static void SetSoundVolume(int percent);
     static void PlayWaveFile(const WCHAR* path);
 
-    SoundOptions options;
+    SoundOptions GetOptions() const;
+    void SetOptions(const SoundOptions& options);
 
 private:
     void LoadSettings();
@@ -74,7 +76,7 @@ private:
     void SaveSettings();
     CSettingsManager* Settings() const;
     CJuxString SchemeFolder(const CJuxString& scheme) const;
-    bool SoftModeSilences() const;
+    bool SoftModeSilences(const SoundOptions& options) const;
     unsigned FindSoundLocked(const JUX_GUID& owner, int code) const;
 
     Services::CServicesManager* m_services;
@@ -83,4 +85,6 @@ private:
     int m_clientId = 0;
     std::map<unsigned, SoundEntry> m_sounds;
     CJuxCriticalSection m_lock;
+    mutable std::mutex m_optionsLock;
+    SoundOptions m_options;
 };

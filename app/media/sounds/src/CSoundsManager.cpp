@@ -110,7 +110,17 @@ unsigned CSoundsManager::FindSound(JUX_GUID owner, int code) {
     return FindSoundLocked(owner, code);
 }
 
-bool CSoundsManager::SoftModeSilences() const {
+SoundOptions CSoundsManager::GetOptions() const {
+    std::lock_guard<std::mutex> lock(m_optionsLock);
+    return m_options;
+}
+
+void CSoundsManager::SetOptions(const SoundOptions& options) {
+    std::lock_guard<std::mutex> lock(m_optionsLock);
+    m_options = options;
+}
+
+bool CSoundsManager::SoftModeSilences(const SoundOptions& options) const {
     if (!options.softMode || !m_services) {
         return false;
     }
@@ -121,10 +131,11 @@ bool CSoundsManager::SoftModeSilences() const {
 }
 
 bool CSoundsManager::PlaySound(unsigned id) {
+    const SoundOptions options = GetOptions();
     if (options.disableSounds && options.disableVibrate) {
         return false;
     }
-    if (SoftModeSilences()) {
+    if (SoftModeSilences(options)) {
         return false;
     }
     CJuxLock lock(m_lock);

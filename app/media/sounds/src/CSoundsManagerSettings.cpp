@@ -53,9 +53,10 @@ CSettingsManager* CSoundsManager::Settings() const {
 
 void CSoundsManager::LoadSettings() {
     CSettingsManager* settings = Settings();
-    options = SoundOptions();
+    SoundOptions options;
     options.scheme = kDefaultScheme;
     if (!settings) {
+        SetOptions(options);
         LoadScheme();
         return;
     }
@@ -63,14 +64,16 @@ void CSoundsManager::LoadSettings() {
     options.disableVibrate = ReadFlag(*settings, kDisableVibrate);
     options.softMode = ReadFlag(*settings, kSoftMode);
     CJuxString scheme;
+    bool schemeGone = false;
     if (settings->ReadString(SoundsGuid, kScheme, scheme)) {
-        if (!IsPlainName(scheme) || !CSoundScheme::FolderHasFile(SchemeFolder(scheme))) {
-            LoadScheme();  // the stored scheme is gone: its alerts go with it
-            return;
+        // A stored scheme that is gone takes its alerts with it.
+        schemeGone = !IsPlainName(scheme) || !CSoundScheme::FolderHasFile(SchemeFolder(scheme));
+        if (!schemeGone) {
+            options.scheme = scheme;
         }
-        options.scheme = scheme;
     }
-    if (!LoadStoredAlerts(*settings)) {
+    SetOptions(options);
+    if (schemeGone || !LoadStoredAlerts(*settings)) {
         LoadScheme();
     }
 }
@@ -116,7 +119,7 @@ bool CSoundsManager::LoadStoredAlerts(CSettingsManager& settings) {
 void CSoundsManager::LoadScheme() {
     CJuxLock lock(m_lock);
     m_sounds.clear();
-    CSoundScheme::Read(SchemeFolder(options.scheme), [this](int alert, const CJuxString& path) {
+    CSoundScheme::Read(SchemeFolder(GetOptions().scheme), [this](int alert, const CJuxString& path) {
         SoundEntry entry;
         entry.owner = CoreGuid;
         entry.code = kAlertCodes[alert - 1];
@@ -131,6 +134,7 @@ void CSoundsManager::SaveSettings() {
     if (!settings) {
         return;
     }
+    const SoundOptions options = GetOptions();
     CJuxLock lock(m_lock);
     WriteFlag(*settings, kDisableSounds, options.disableSounds);
     WriteFlag(*settings, kDisableVibrate, options.disableVibrate);

@@ -87,8 +87,10 @@ TEST_F(SoundsManager, PlayRules) {
         SCOPED_TRACE(c.name);
         Played played;
         CSoundsManager sounds(&m_services, &dir, Record(&played));
-        sounds.options.disableSounds = c.disableSounds;
-        sounds.options.disableVibrate = c.disableVibrate;
+        SoundOptions options = sounds.GetOptions();
+        options.disableSounds = c.disableSounds;
+        options.disableVibrate = c.disableVibrate;
+        sounds.SetOptions(options);
         if (c.id <= 4) {
             sounds.SetSoundFile(c.id, Utf16(*c.wav ? Scheme(c.wav) : ""), c.enabled);
         }
@@ -116,14 +118,22 @@ TEST_F(SoundsManager, SoftModeIsQuietWhileOccupiedOrNotAvailable) {
     StatusOnly protocols(&m_services, &dir);
     Played played;
     CSoundsManager sounds(&m_services, &dir, Record(&played));
-    sounds.options.softMode = 1;
+    {
+        SoundOptions options = sounds.GetOptions();
+        options.softMode = 1;
+        sounds.SetOptions(options);
+    }
     for (int status : {13, 12}) {
         protocols.m_status = status;
         EXPECT_FALSE(sounds.PlaySound(2)) << status;
     }
     protocols.m_status = 2;
     EXPECT_TRUE(sounds.PlaySound(2));
-    sounds.options.softMode = 0;
+    {
+        SoundOptions options = sounds.GetOptions();
+        options.softMode = 0;
+        sounds.SetOptions(options);
+    }
     protocols.m_status = 13;
     EXPECT_TRUE(sounds.PlaySound(2));
     EXPECT_EQ(played.waves.size(), 2u);
@@ -180,7 +190,7 @@ TEST_F(SoundsManager, SchemeFiles) {
 TEST_F(SoundsManager, DefaultsWithoutSettingsStore) {
     const CJuxString dir = ProgramDir();
     CSoundsManager sounds(&m_services, &dir);
-    EXPECT_EQ(Str(sounds.options.scheme), "Jux PDA sounds");
+    EXPECT_EQ(Str(sounds.GetOptions().scheme), "Jux PDA sounds");
     SoundEntry entry;
     ASSERT_TRUE(sounds.GetSound(3, entry));
     EXPECT_EQ(Str(entry.wav), Scheme("out.wav"));
@@ -207,8 +217,10 @@ TEST_F(SoundsManager, StoredChoicesSurviveARestart) {
     OpenSettings();
     {
         CSoundsManager sounds(&m_services, &dir);
-        sounds.options.disableVibrate = 1;
-        sounds.options.scheme = Utf16("Other");
+        SoundOptions options = sounds.GetOptions();
+        options.disableVibrate = 1;
+        options.scheme = Utf16("Other");
+        sounds.SetOptions(options);
         sounds.SetSoundFile(2, Utf16("/custom/in.wav"), false);
         CSoundsManager::SetSoundVolume(40);
         EXPECT_EQ(CSoundsManager::GetSoundVolume(), 40);
@@ -217,9 +229,9 @@ TEST_F(SoundsManager, StoredChoicesSurviveARestart) {
     OpenSettings();
     {
         CSoundsManager sounds(&m_services, &dir);
-        EXPECT_EQ(sounds.options.disableVibrate, 1);
-        EXPECT_EQ(sounds.options.disableSounds, 0);
-        EXPECT_EQ(Str(sounds.options.scheme), "Other");
+        EXPECT_EQ(sounds.GetOptions().disableVibrate, 1);
+        EXPECT_EQ(sounds.GetOptions().disableSounds, 0);
+        EXPECT_EQ(Str(sounds.GetOptions().scheme), "Other");
         SoundEntry entry;
         ASSERT_TRUE(sounds.GetSound(2, entry));
         EXPECT_EQ(Str(entry.wav), "/custom/in.wav");
@@ -233,7 +245,7 @@ TEST_F(SoundsManager, StoredChoicesSurviveARestart) {
     CloseSettings();
     OpenSettings();
     CSoundsManager sounds(&m_services, &dir);
-    EXPECT_EQ(Str(sounds.options.scheme), "Jux PDA sounds");
+    EXPECT_EQ(Str(sounds.GetOptions().scheme), "Jux PDA sounds");
     SoundEntry entry;
     ASSERT_TRUE(sounds.GetSound(2, entry));
     EXPECT_EQ(Str(entry.wav), Scheme("in.wav"));
@@ -260,7 +272,7 @@ TEST_F(SoundsManager, DamagedStoredValuesFallBackToTheDefaultScheme) {
         Settings()->WriteString(SoundsGuid, Utf16("Scheme"), Utf16(c.scheme));
         {
             CSoundsManager sounds(&m_services, &dir);
-            EXPECT_EQ(Str(sounds.options.scheme), "Jux PDA sounds");
+            EXPECT_EQ(Str(sounds.GetOptions().scheme), "Jux PDA sounds");
             SoundEntry entry;
             EXPECT_TRUE(sounds.GetSound(4, entry));
             EXPECT_EQ(Str(entry.wav), Scheme("online.wav"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "CSoundsManager.h"
@@ -26,7 +27,9 @@ protected:
         MakeScheme("Jux PDA sounds", {"1.wav", "2.wav", "3.wav", "4.wav"});
         m_dir = ProgramDir();
         m_sounds = std::make_unique<CSoundsManager>(&m_services, &m_dir);
-        m_sounds->options.disableSounds = 1;  // alert 2 then only vibrates
+        SoundOptions options = m_sounds->GetOptions();
+        options.disableSounds = 1;  // alert 2 then only vibrates
+        m_sounds->SetOptions(options);
         m_sounds->SetSoundFile(2, CJuxString(), true);
         jux::ClearLedTimeline();
     }
@@ -81,6 +84,28 @@ TEST_F(Vibration, DestroyingTheServiceSwitchesTheVibratorOff) {
     EXPECT_TRUE(jux::IsVibrating());
     m_sounds.reset();
     EXPECT_FALSE(jux::IsVibrating());
+}
+
+// The Sounds page replaces the options (on the GUI thread) while another
+// thread plays alerts.
+TEST_F(Vibration, OptionsReplacedWhileAlertsPlay) {
+    std::atomic<bool> done{false};
+    std::thread playing([&] {
+        for (int i = 0; i < 200; ++i) {
+            m_sounds->PlaySound(1);
+        }
+        done = true;
+    });
+    for (int i = 0; !done || i < 50; ++i) {
+        SoundOptions options = m_sounds->GetOptions();
+        options.disableVibrate = i % 2;
+        options.softMode = i % 3 == 0;
+        options.scheme = CJuxString(i % 2 ? u"Jux PDA sounds" : u"Another scheme of sounds");
+        m_sounds->SetOptions(options);
+        std::this_thread::yield();
+    }
+    playing.join();
+    EXPECT_EQ(m_sounds->GetOptions().disableSounds, 1);
 }
 
 }  // namespace
