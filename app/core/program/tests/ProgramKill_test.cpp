@@ -1,6 +1,8 @@
 // Settings survive a program that is killed: changes made through the
-// program (an option, an account and its contact list) reach the settings
-// file while it runs, and the next start has them.
+// program (an option, an account and its contact list, every preferences
+// page that its owner saves, the colour scheme and the message-window
+// settings) reach the settings file while it runs, and the next start has
+// them.
 // The killed program is this test binary run again with only the child case.
 // The real program, asked to end by SIGTERM or SIGINT, ends as Quit ends it.
 #include <gtest/gtest.h>
@@ -18,10 +20,21 @@
 #include <string>
 #include <vector>
 
+#include "CAppearanceManager.h"
+#include "CColorSchemeDialog.h"
 #include "CContactList.h"
+#include "CMessageWindow.h"
+#include "CMsgSettingsSheet.h"
+#include "CMsgWindowSettings.h"
+#include "CNetworkManager.h"
+#include "CNotificationsManager.h"
+#include "CPreferencesSheet.h"
 #include "CProtocolsManager.h"
 #include "CSettingsManager.h"
+#include "CSoundsManager.h"
+#include "CommonDialogIds.h"
 #include "ContactListEvents.h"
+#include "DialogTestSupport.h"
 #include "ProgramIds.h"
 #include "ProgramTestSupport.h"
 #include "ServiceGuids.h"
@@ -62,6 +75,110 @@ int StoredOnlineOnly(const std::string& folder)
 }
 
 constexpr char kGroupName[] = "Made before the kill";
+
+// What each page's change leaves in the file, as its owner writes it.
+struct StoredByte {
+    const char* page;
+    JUX_GUID owner;
+    const char16_t* key;
+    int value;
+};
+const StoredByte kStoredBytes[] = {
+    {"Events", GuiGuid, u"Sign on", 1},
+    {"Sounds", SoundsGuid, u"Disable Vibrate", 1},
+    {"Connection", NetworkServiceGuid, u"Proxy type", 3},
+    {"Interface", AppearanceGuid, u"Text Smailes", 1},
+};
+constexpr int kSmileysInHistory = 42;
+const COLORREF kFirstColour = RGB(1, 2, 3);
+
+// The pages whose values are not yet in the file.
+std::string PagesNotStored(const std::string& folder)
+{
+    return ReadStored(folder, [](CSettingsManager& reader) {
+        std::string missing;
+        for (const StoredByte& expected : kStoredBytes) {
+            char value = -1;
+            if (!reader.ReadByte(expected.owner, CJuxString(expected.key), &value) || value != expected.value)
+                missing += std::string(expected.page) + " ";
+        }
+        int smileys = 0;
+        if (!reader.ReadDword(GuiGuid, CJuxString(u"Smailes Num"), &smileys) || smileys != kSmileysInHistory)
+            missing += "Message window ";
+        return missing;
+    });
+}
+
+class TestPrefs : public dialogtest::Scripted<CPreferencesSheet, TestPrefs> {
+public:
+    using Scripted::Scripted;
+};
+
+class TestMsgSheet : public dialogtest::Scripted<CMsgSettingsSheet, TestMsgSheet> {
+public:
+    using Scripted::Scripted;
+};
+
+// The colour editor, its chooser answering with one colour.
+class TestColours : public CColorSchemeDialog {
+public:
+    using CColorSchemeDialog::CColorSchemeDialog;
+    void OnInitDialog() override
+    {
+        CColorSchemeDialog::OnInitDialog();
+        dialogtest::Later([this] {
+            SendMessageW(GetHwnd(), WM_COMMAND, MAKEWPARAM(IDC_SCHEME_CHANGE_SELECTED, BN_CLICKED), 0);
+            SendMessageW(GetHwnd(), WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
+        });
+    }
+
+protected:
+    int ChooseColor(COLORREF& color) override
+    {
+        color = kFirstColour;
+        return 1;
+    }
+};
+
+void Check(HWND page, int id, bool on) { CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED); }
+
+// Changes one option on each page that an owner other than the settings
+// store keeps, as a user would, and applies them.
+void ChangeEveryPage(CProgram& program)
+{
+    TestPrefs sheet(program.MainWindow(), 0);
+    bool ran = false;
+    sheet.script = [&](TestPrefs& s) {
+        ran = true;
+        for (int i = 0; i < s.PageCount(); ++i)
+            s.SelectTab(i);
+        Check(s.PageWindow(2), 1058, true);  // Events: sign on
+        Check(s.PageWindow(5), 1028, true);  // Sounds: disable vibration
+        Check(s.PageWindow(6), 1044, true);  // Interface: text smileys
+        HWND net = s.PageWindow(7);
+        SendDlgItemMessageW(net, 1008, CB_SETCURSEL, 3, 0);
+        SendMessageW(net, WM_COMMAND, MAKEWPARAM(1008, CBN_SELENDOK), reinterpret_cast<LPARAM>(GetDlgItem(net, 1008)));
+        SetDlgItemTextW(net, 1009, u"proxy.test");
+        SetDlgItemTextW(net, 1010, u"1080");
+        s.Command(IDOK);
+    };
+    sheet.DoModal();
+    ASSERT_TRUE(ran);
+
+    TestColours colours(program.MainWindow(), CJuxString(CAppearanceManager::DefaultSkin));
+    colours.DoModal();
+
+    TestMsgSheet msg(program.MainWindow(), program.MessageWindow()->GetSettings());
+    ran = false;
+    msg.script = [&](TestMsgSheet& s) {
+        ran = true;
+        s.SelectTab(2);
+        SetDlgItemTextW(s.PageWindow(2), 1045, u"42");  // kSmileysInHistory
+        s.Command(IDOK);
+    };
+    msg.DoModal();
+    ASSERT_TRUE(ran);
+}
 
 bool StoredListHasGroup(const std::string& folder)
 {
@@ -161,6 +278,7 @@ TEST(ProgramKillChild, RunsUntilKilled)
     int group = list->AddGroup(static_cast<unsigned>(account));
     list->SetString(group, CJuxString(ContactList::Keys::Alias), CJuxString(kGroupName, 65001));
     list->NotifyGroupAdded(group);
+    ASSERT_NO_FATAL_FAILURE(ChangeEveryPage(run.Program()));
     std::ofstream(std::string(folder) + "changed") << "1";
     RunUntil([] { return false; }, 600000);
 }
@@ -186,16 +304,20 @@ TEST(ProgramKill, ChangeMadeBeforeAKillIsThereAtTheNextStart)
     // Until the option is on disk, not merely in the running program.
     bool changed = false;
     bool stored = false;
+    std::string pagesMissing;
     for (int i = 0; i < 600 && !stored; ++i) {
         usleep(50000);
         changed = changed || access((folder.Path() + "changed").c_str(), F_OK) == 0;
-        stored = changed && StoredOnlineOnly(folder.Path()) == 0 && StoredListHasGroup(folder.Path());
+        if (!changed)
+            continue;
+        pagesMissing = PagesNotStored(folder.Path());
+        stored = StoredOnlineOnly(folder.Path()) == 0 && StoredListHasGroup(folder.Path()) && pagesMissing.empty();
     }
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(changed) << "the child program did not start";
-    EXPECT_TRUE(stored) << "the changes never reached the settings file";
+    EXPECT_TRUE(stored) << "the changes never reached the settings file; pages missing: " << pagesMissing;
 
     UseTestScreen();
     ProgramRun next(folder.Dir());
@@ -203,6 +325,17 @@ TEST(ProgramKill, ChangeMadeBeforeAKillIsThereAtTheNextStart)
     char onlineOnly = -1;
     ASSERT_TRUE(next.Program().Settings()->ReadByte(GuiGuid, CJuxString(u"CL online only"), &onlineOnly));
     EXPECT_EQ(onlineOnly, 0);
+    // Each page's owner has its value back.
+    CProgram& program = next.Program();
+    EXPECT_EQ(program.Notifications()->options.signOn, 1);
+    EXPECT_EQ(program.Sounds()->options.disableVibrate, 1);
+    EXPECT_EQ(program.Appearance()->GetSettings().textSmileys, 1);
+    EXPECT_EQ(program.Network()->GetDefaultSettings().proxyHost, CJuxString(u"proxy.test"));
+    EXPECT_EQ(program.Network()->GetDefaultSettings().proxyPort, 1080);
+    COLORREF colours[21] = {};
+    ASSERT_TRUE(program.Appearance()->GetSkinColors(CJuxString(CAppearanceManager::DefaultSkin), colours));
+    EXPECT_EQ(colours[0], kFirstColour);
+    EXPECT_EQ(program.MessageWindow()->GetSettings()->smilies.maxSmileys, kSmileysInHistory);
     // The account comes back with its list.
     CProtocolsManager* protocols = next.Program().Protocols();
     ASSERT_TRUE(RunUntil([&] { return protocols->GetAccountCount() == 1; }));
