@@ -311,7 +311,7 @@ TEST(ProgramKill, ChangeMadeBeforeAKillIsThereAtTheNextStart)
         if (!changed)
             continue;
         pagesMissing = PagesNotStored(folder.Path());
-        stored = StoredOnlineOnly(folder.Path()) == 0 && StoredListHasGroup(folder.Path()) && pagesMissing.empty();
+        stored = StoredOnlineOnly(folder.Path()) == 1 && StoredListHasGroup(folder.Path()) && pagesMissing.empty();
     }
     kill(pid, SIGKILL);
     int status = 0;
@@ -324,7 +324,7 @@ TEST(ProgramKill, ChangeMadeBeforeAKillIsThereAtTheNextStart)
     ASSERT_TRUE(next.Start());
     char onlineOnly = -1;
     ASSERT_TRUE(next.Program().Settings()->ReadByte(GuiGuid, CJuxString(u"CL online only"), &onlineOnly));
-    EXPECT_EQ(onlineOnly, 0);
+    EXPECT_EQ(onlineOnly, 1);
     // Each page's owner has its value back.
     CProgram& program = next.Program();
     EXPECT_EQ(program.Notifications()->options.signOn, 1);

@@ -10,6 +10,8 @@
 
 #include "CAboutDialog.h"
 #include "CContactListCtrl.h"
+#include "CMessageWindow.h"
+#include "MsgWindowMessages.h"
 #include "CProtocolsManager.h"
 #include "CSettingsManager.h"
 #include "ProgramIds.h"
@@ -79,6 +81,36 @@ TEST_F(ProgramScreenTest, MainWindowWithTwoAccountsOnline)
     GetWindowRect(program.Window().MenuBar(), &softKeys);
     EXPECT_GE(softKeys.top, main.bottom);
     EXPECT_TRUE(jux::test::SaveScreenshot(Shot("main").c_str()));
+}
+
+std::u16string Title(HWND window)
+{
+    WCHAR text[64] = {};
+    GetWindowTextW(window, text, 64);
+    return text;
+}
+
+// Minimize in the chat's menu brings the main window forward: the task bar
+// shows its title and the clock again, not the hidden chat's "ok".
+TEST_F(ProgramScreenTest, MinimizedChatGivesTheTitleBarBackToTheMainWindow)
+{
+    CProgram& program = run->Program();
+    int account = program.Protocols()->AddAccount(TestPlugin::Guid);
+    ASSERT_NE(account, 0);
+    TestPlugin plugin(folder.Path());
+    int contact = plugin.FillAndFindContact(program, account);
+    ASSERT_NE(contact, 0);
+    CMessageWindow* chats = program.MessageWindow();
+    chats->OpenChat(contact, 0);
+    ASSERT_TRUE(RunUntil([&] { return GetForegroundWindow() == chats->GetHwnd(); }));
+    run->choose = "Minimize";
+    SendMessageW(chats->GetHwnd(), WM_COMMAND, IDM_MSG_MENUKEY, 0);
+    jux::test::RunUntilIdle();
+    EXPECT_FALSE(IsWindowVisible(chats->GetHwnd()));
+    EXPECT_EQ(GetForegroundWindow(), program.MainWindow());
+    EXPECT_EQ(GetActiveWindow(), program.MainWindow());
+    EXPECT_EQ(Title(GetForegroundWindow()), Title(program.MainWindow()));
+    EXPECT_TRUE(jux::test::SaveScreenshot(Shot("chat_minimized").c_str()));
 }
 
 TEST_F(ProgramScreenTest, AboutDialogShowsBuildAndPluginsAndClosesWithOk)
