@@ -207,12 +207,13 @@ int FindGroup(CContactList* list, int account)
     return 0;
 }
 
-// The real program copied into the folder, headless, its debug log going
-// to "log" and its start reported in "started".
+// The real program copied into the folder (unless it is there already),
+// headless, its debug log going to "log" and its start reported in "started".
 pid_t SpawnProgram(const std::string& folder)
 {
     std::string copy = folder + "Jux";
-    std::filesystem::copy_file(JUX_EXE, copy);
+    if (!std::filesystem::exists(copy))
+        std::filesystem::copy_file(JUX_EXE, copy);
     // Leaks are other tests' concern; a report would change the exit status
     // that this one checks.
     std::vector<std::string> env = {"JUX_HEADLESS=1", "SDL_AUDIODRIVER=dummy", "JUX_DEBUG=1",
@@ -376,4 +377,53 @@ TEST(ProgramSignals, TermAndInterruptEndTheProgramThroughItsNormalExit)
         std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
         EXPECT_NE(log.find("Settings written"), std::string::npos) << log;
     }
+}
+
+// A copy of the whole program folder runs on the libraries in it, not on
+// those of the build tree.
+TEST(ProgramFolder, ACopyRunsOnItsOwnLibraries)
+{
+    TempProgramFolder folder;
+    std::filesystem::copy(JUX_TEST_PROGRAM_FOLDER, folder.Path(),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    {
+        Services::CServicesManager services;
+        CSettingsManager settings(services, CJuxString((folder.Path() + "settings.jux").c_str(), 65001));
+        int now = static_cast<int>(time(nullptr));
+        settings.WriteDword(CoreGuid, CJuxString(u"VerCheckTime"), &now);
+    }
+    // The loader's own account of where each library comes from.
+    std::string trace = "LD_TRACE_LOADED_OBJECTS=1 '" + folder.Path() + "Jux'";
+    FILE* pipe = popen(trace.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string libraries;
+    char line[1024];
+    while (fgets(line, sizeof line, pipe))
+        libraries += line;
+    pclose(pipe);
+    int own = 0;
+    for (const char* name : {"libjux_common.so", "libjux_kernel.so", "libjux_ui.so", "libjux_gdi.so",
+                             "libjux_controls.so", "libjux_commctrl.so", "libjux_shell.so", "libjux_media.so",
+                             "libjux_net.so"}) {
+        std::string expected = std::string(name) + " => " + folder.Path() + name;
+        EXPECT_NE(libraries.find(expected), std::string::npos) << expected << "\n" << libraries;
+        own += libraries.find(expected) != std::string::npos;
+    }
+    EXPECT_EQ(own, 9);
+
+    pid_t pid = SpawnProgram(folder.Path());
+    ASSERT_GT(pid, 0);
+    bool started = false;
+    for (int i = 0; i < 1200 && !started; ++i) {
+        usleep(50000);
+        started = access((folder.Path() + "started").c_str(), F_OK) == 0;
+    }
+    kill(pid, SIGTERM);
+    int status = WaitForExit(pid, 60000);
+    if (status == -1) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
