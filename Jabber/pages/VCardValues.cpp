@@ -201,7 +201,7 @@ std::unique_ptr<XmlNode> VCardValues::ToVCard(const XmlNode* fetched) const
     add(n, "FAMILY", LastName);
     add(vcard.get(), "NICKNAME", NickName);
     if (HasBirthday()) {
-        char date[32];
+        char date[40];  // room for any three ints
         std::snprintf(date, sizeof date, "%04d-%02d-%02d", birthYear, birthMonth, birthDay);
         vcard->NewChild("BDAY", date);
     }

@@ -78,6 +78,9 @@ public:
 
     void SetMode(int mode);
     void SetOnlineOnly(bool onlineOnly);
+    // "CL online only" when the settings have none: offline contacts shown.
+    // The main menu and the preferences assume the same.
+    static constexpr BYTE OnlineOnlyDefault = 0;
     void SetColumns(int count);
     int GetMode() const { return m_mode; }
     void FillCurrentItemMenu(CMenuInfo& menu);
@@ -210,7 +213,7 @@ private:
     CJuxCriticalSection m_lock;
     std::atomic<BYTE> m_layout{1};
     std::atomic<int> m_mode{1};
-    std::atomic<BYTE> m_onlineOnly{0};
+    std::atomic<BYTE> m_onlineOnly{OnlineOnlyDefault};
     CCLRootItem* m_simpleRoot = nullptr;
     CCLRootItem* m_groupRoot = nullptr;
     CCLItem* m_current = nullptr;

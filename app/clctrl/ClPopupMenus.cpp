@@ -99,9 +99,13 @@ int MeasureMenuItem(HWND window, MEASUREITEMSTRUCT& item)
     auto* info = reinterpret_cast<const CMenuItemInfo*>(item.itemData);
     HDC dc = GetDC(window);
     if (dc && info) {
+        // Measured in the font the popup draws in, with a margin before its
+        // right border as wide as the one before the pictures.
+        HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
         int width = ClPaint::TextWidth(dc, info->text);
+        SelectObject(dc, old);
         if (width >= 0) {
-            int w = width + ClScaleX(24) + (info->type == CMenuItemInfo::SubMenu ? ClScaleX(16) : 0);
+            int w = width + ClScaleX(28) + (info->type == CMenuItemInfo::SubMenu ? ClScaleX(16) : 0);
             if (w > static_cast<int>(item.itemWidth))
                 item.itemWidth = static_cast<UINT>(w);
         }
@@ -148,7 +152,7 @@ int DrawMenuItem(HWND, const DRAWITEMSTRUCT& item)
         color = GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_STATICTEXT);
     else
         color = GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
-    RECT text = {r.left + ClScaleX(24), cell.top, r.right, cell.bottom};
+    RECT text = {r.left + ClScaleX(24), cell.top, r.right - ClScaleX(4), cell.bottom};
     if (info->type == CMenuItemInfo::Title && info->icons.Count() == 0)
         text.left = r.left + ClScaleX(4);
     ClPaint::Text(dc, info->text, text, color, DT_VCENTER | DT_NOCLIP | DT_END_ELLIPSIS);

@@ -117,6 +117,10 @@ public:
     // The message window told about smiley-set changes.
     void SetMessageWindow(HWND wnd) { m_messageWindow = wnd; }
 
+    // Writes the settings and the skins' colours to the settings store,
+    // which saves them soon; the destructor writes them too.
+    void SaveSettings();
+
     // Image table, for the program's own checks.
     CImageTable& GetImageTable() { return m_images; }
 
@@ -124,7 +128,6 @@ private:
     void LoadSettings();
     // Folders under Skins that hold a colour file; false when Skins is missing or empty.
     bool FindSkinFolders(std::vector<CJuxString>& out);
-    void SaveSettings();
     void SelectDefaultSkin();
     void PointAtCurrentSkin();
     void ChooseSmileySet();

@@ -69,9 +69,10 @@ CColorSchemeDialog::~CColorSchemeDialog() = default;
 int CColorSchemeDialog::DoDataExchange(int save)
 {
     if (CAppearanceManager* appearance = CAppearanceManager::Instance()) {
-        if (save)
+        if (save) {
             appearance->SetSkinColors(m_skin, m_colors);
-        else
+            appearance->SaveSettings();
+        } else
             appearance->GetSkinColors(m_skin, m_colors);
     }
     return CAppModalDialog::DoDataExchange(save);

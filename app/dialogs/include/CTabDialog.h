@@ -92,6 +92,7 @@ private:
     void ReportFailure(int page, const DlgPageResult& result);
     void DrawTab(HDC dc, int index, int x, int centre);
     void DrawArrows(HDC dc, int centre);
+    int TabsRight() const;
 
     std::vector<Tab> m_tabs;
     RECT m_pageRect{};

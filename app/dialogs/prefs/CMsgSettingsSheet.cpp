@@ -1,5 +1,6 @@
 #include "CMsgSettingsSheet.h"
 
+#include "CMsgWindowSettings.h"
 #include "ControlHelpers.h"
 #include "MsgSettingsPages.h"
 
@@ -46,6 +47,14 @@ bool CMsgSettingsSheet::GetPages(CJuxArray<DlgPageInfo>& pages)
         pages.Append(page);
     }
     return true;
+}
+
+int CMsgSettingsSheet::DoDataExchange(int direction)
+{
+    int result = CTabDialog::DoDataExchange(direction);
+    if (direction == kDlgPageStore && result && g_settings)
+        g_settings->Save();
+    return result;
 }
 
 void ShowMsgSettings(HWND parent, CMsgWindowSettings* settings)

@@ -13,6 +13,8 @@ class CMsgSettingsSheet : public CTabDialog {
 public:
     CMsgSettingsSheet(HWND parent, CMsgWindowSettings* settings);
     bool GetPages(CJuxArray<DlgPageInfo>& pages) override;
+    // Storing also writes the record to the settings store (saved soon).
+    int DoDataExchange(int direction) override;
 
     // The record the pages edit: the one the last sheet was made for.
     static CMsgWindowSettings* Settings();

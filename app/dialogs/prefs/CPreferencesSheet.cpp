@@ -1,8 +1,12 @@
 #include "CPreferencesSheet.h"
 
 #include "CAppearanceManager.h"
+#include "CMsgWindowSettings.h"
+#include "CNotificationsManager.h"
+#include "CSoundsManager.h"
 #include "ControlHelpers.h"
 #include "PreferencesPages.h"
+#include "PreferencesServices.h"
 
 namespace {
 
@@ -54,6 +58,25 @@ bool CPreferencesSheet::GetPages(CJuxArray<DlgPageInfo>& pages)
         pages.Append(page);
     }
     return true;
+}
+
+int CPreferencesSheet::DoDataExchange(int direction)
+{
+    int result = CTabDialog::DoDataExchange(direction);
+    if (direction != kDlgPageStore || !result)
+        return result;
+    // Unchanged values leave the settings file alone. The Connection page
+    // saves the proxy itself: its sealed password differs at every write.
+    const PreferencesServices& services = GetPreferencesServices();
+    if (services.notifications)
+        services.notifications->SaveOptions();
+    if (services.sounds)
+        services.sounds->SaveSettings();
+    if (services.appearance)
+        services.appearance->SaveSettings();
+    if (services.msgSettings)
+        services.msgSettings->Save();
+    return result;
 }
 
 void ShowPreferences(HWND parent, int page)

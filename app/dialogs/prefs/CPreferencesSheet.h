@@ -15,6 +15,9 @@ public:
     ~CPreferencesSheet() override;
 
     bool GetPages(CJuxArray<DlgPageInfo>& pages) override;
+    // Storing also writes the owners' records to the settings store, so
+    // that what the pages changed is saved soon, not only at exit.
+    int DoDataExchange(int direction) override;
 };
 
 // Runs the preferences modally with that page current (0 General, 8 Accounts).

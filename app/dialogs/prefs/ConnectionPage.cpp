@@ -69,8 +69,10 @@ DlgPageResult ConnectionExchange(HWND page, int direction, int)
         settings.proxyAuthentication = IsChecked(page, kAuthentication) ? 1 : 0;
         settings.proxyLogin = ItemText(page, kLogin, kMaxText);
         settings.proxyPassword = ItemText(page, kPassword, kMaxText);
-        if (!Same(old, settings))
+        if (!Same(old, settings)) {
             network->SetDefaultSettings(settings);
+            network->SaveProxySettings();
+        }
     }
     return Success();
 }

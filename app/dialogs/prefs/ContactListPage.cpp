@@ -38,7 +38,7 @@ DlgPageResult ContactListExchange(HWND page, int direction, int)
         AddComboStringLocalized(mode, 61, u"Groups");
         SendMessageW(mode, CB_SETCURSEL, ReadGuiByte(u"CL mode", 1) ? 1 : 0, 0);
         SetFocus(mode);
-        SetChecked(page, kOnlineOnly, ReadGuiByte(u"CL online only", 0) != 0);
+        SetChecked(page, kOnlineOnly, ReadGuiByte(u"CL online only", CContactListCtrl::OnlineOnlyDefault) != 0);
         HWND columns = GetDlgItem(page, kColumns);
         SendMessageW(columns, CB_RESETCONTENT, 0, 0);
         for (const char16_t* n : {u"1", u"2", u"3", u"4"})
@@ -58,7 +58,7 @@ DlgPageResult ContactListExchange(HWND page, int direction, int)
             control->SetMode(mode);
     }
     bool onlineOnly = IsChecked(page, kOnlineOnly);
-    if (onlineOnly != (ReadGuiByte(u"CL online only", 0) != 0)) {
+    if (onlineOnly != (ReadGuiByte(u"CL online only", CContactListCtrl::OnlineOnlyDefault) != 0)) {
         WriteGuiByte(u"CL online only", onlineOnly ? 1 : 0);
         if (control)
             control->SetOnlineOnly(onlineOnly);

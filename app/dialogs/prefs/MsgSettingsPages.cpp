@@ -23,8 +23,11 @@ void ChangeFont(HWND page, const LOGFONTW& font, void (CMsgWindowSettings::*sett
 {
     const PreferencesServices& services = GetPreferencesServices();
     LOGFONTW chosen = font;
-    if (services.chooseFont && services.chooseFont(page, chosen))
+    if (services.chooseFont && services.chooseFont(page, chosen)) {
+        // A font applies at once, without Apply, and is saved as soon.
         (Settings()->*setter)(chosen);
+        Settings()->Save();
+    }
 }
 
 constexpr int kShowNames = 1014;

@@ -231,7 +231,9 @@ int ListKey(HWND page, WORD key)
         return 1;
     case VK_LEFT:
     case VK_RIGHT: {
-        SCROLLINFO scroll{sizeof scroll, SIF_ALL};
+        SCROLLINFO scroll{};
+        scroll.cbSize = sizeof scroll;
+        scroll.fMask = SIF_ALL;
         bool scrollable = GetScrollInfo(list, SB_HORZ, &scroll) && scroll.nMax > static_cast<int>(scroll.nPage);
         if (key == VK_LEFT && scrollable && scroll.nPos > scroll.nMin)
             SendMessageW(list, WM_HSCROLL, SB_LINELEFT, 0);

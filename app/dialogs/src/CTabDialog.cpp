@@ -120,7 +120,9 @@ void CTabDialog::OnInitDialog()
     }
     if (m_current < 0 || m_current >= PageCount())
         m_current = 0;
-    m_firstVisible = m_current;
+    // As many tabs before the current one as fit are shown too.
+    m_firstVisible = 0;
+    KeepCurrentVisible();
     m_shown = m_current;
     DoDataExchange(0);
     ShowCurrentPage();
@@ -191,7 +193,7 @@ void CTabDialog::KeepCurrentVisible()
         m_firstVisible = m_current;
         return;
     }
-    int stripWidth = m_stripRect.right - m_stripRect.left;
+    int stripWidth = TabsRight() - m_stripRect.left;
     for (;;) {
         int sum = 0;
         for (int i = m_firstVisible; i <= m_current; ++i)
@@ -223,15 +225,20 @@ void CTabDialog::OnPaint(HDC dc)
     m_overflow = false;
     int centre = (m_stripRect.top + m_stripRect.bottom) / 2;
     int x = m_stripRect.left;
+    // The tabs stay left of the arrows' room.
+    const int right = TabsRight();
+    int saved = SaveDC(dc);
+    IntersectClipRect(dc, m_stripRect.left, m_stripRect.top - OnePixel(m_dpiY), right, m_stripRect.bottom);
     for (int i = m_firstVisible; i < PageCount(); ++i) {
         DrawTab(dc, i, x, centre);
         x += TabWidth(i);
-        if (x > m_stripRect.right) {
+        if (x > right) {
             m_overflow = true;
             break;
         }
         Line(dc, x, m_stripRect.top, x, m_stripRect.bottom);
     }
+    RestoreDC(dc, saved);
     DrawArrows(dc, centre);
     SelectObject(dc, oldPen);
     DeleteObject(frame);
@@ -270,6 +277,17 @@ void CTabDialog::DrawTab(HDC dc, int index, int x, int centre)
               DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
 }
 
+// The strip's right edge less the arrows' room when the tabs do not all fit.
+int CTabDialog::TabsRight() const
+{
+    int total = 0;
+    for (int i = 0; i < PageCount(); ++i)
+        total += TabWidth(i);
+    if (total <= m_stripRect.right - m_stripRect.left)
+        return m_stripRect.right;
+    return m_stripRect.right - 3 * m_iconWidth - m_arrowGap;
+}
+
 void CTabDialog::DrawArrows(HDC dc, int centre)
 {
     CAppearanceManager* appearance = CAppearanceManager::Instance();
@@ -295,6 +313,8 @@ int CTabDialog::HitTest(POINT point) const
     if (m_scrolled && point.x >= right - 3 * m_iconWidth - m_arrowGap && point.x < right - 2 * m_iconWidth - m_arrowGap)
         return kHitLeftArrow;
     int x = m_stripRect.left;
+    if (point.x >= TabsRight())
+        return kHitNone;  // the arrows' room
     for (int i = m_firstVisible; i < PageCount(); ++i) {
         x += TabWidth(i);
         if (x > point.x || x > right)

@@ -197,7 +197,9 @@ TEST_F(TabDialogTest, TabsPastTheEdgeScrollWithTheArrowsAndKeys)
         }
         EXPECT_EQ(d.CurrentTab(), 11);
         EXPECT_TRUE(d.Visible(11));
-        int width = strip.right - strip.left;
+        // The tabs keep to the left of the arrows' room.
+        const int tabsRight = strip.right - 3 * Icon() - (Dpi() + 24) * 2 / 96;
+        int width = tabsRight - strip.left;
         int sum = 0;
         for (int i = d.FirstVisibleTab(); i <= 11; ++i)
             sum += d.TabWidth(i);
@@ -208,13 +210,37 @@ TEST_F(TabDialogTest, TabsPastTheEdgeScrollWithTheArrowsAndKeys)
         SetFocus(GetDlgItem(d.PageWindow(11), kEdit));
         jux::test::RunUntilIdle();
         EXPECT_FALSE(d.StripHasFocus());
-        // The arrows lie over the strip's right end: tap the tab's left part.
+        EXPECT_EQ(d.HitTest(POINT{tabsRight + 1, y}), CTabDialog::kHitLeftArrow);  // no tab under the arrows
         POINT left = d.TabCentre(11);
         left.x -= d.TabWidth(11) / 2 - 2;
         EXPECT_EQ(d.HitTest(left), 11);
         TapClient(d.GetHwnd(), left.x, left.y);
         EXPECT_EQ(d.CurrentTab(), 11);
         EXPECT_EQ(GetFocus(), d.FocusButton());
+        d.Command(IDCANCEL);
+    };
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+}
+
+// Opened at the last of many pages, the strip shows as many tabs before it
+// as fit, not the last one alone.
+TEST_F(TabDialogTest, StartingAtTheLastTabShowsTheTabsBeforeIt)
+{
+    TestTabs dialog(11);
+    for (int i = 0; i < 12; ++i)
+        dialog.pages.push_back(Page(i % 2 ? u"Contacts" : u"Details"));
+    dialog.script = [&](TestTabs& d) {
+        EXPECT_EQ(d.CurrentTab(), 11);
+        EXPECT_LT(d.FirstVisibleTab(), 11);
+        EXPECT_TRUE(d.Scrolled());
+        const RECT& strip = d.StripRect();
+        const int width = strip.right - 3 * Icon() - (Dpi() + 24) * 2 / 96 - strip.left;
+        int sum = 0;
+        for (int i = d.FirstVisibleTab(); i <= 11; ++i)
+            sum += d.TabWidth(i);
+        EXPECT_LE(sum, width);
+        EXPECT_GT(sum + d.TabWidth(d.FirstVisibleTab() - 1), width);
+        jux::test::SaveScreenshot((std::string("tabdialog_last_tab_") + std::to_string(Dpi()) + ".png").c_str());
         d.Command(IDCANCEL);
     };
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);

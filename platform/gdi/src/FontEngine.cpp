@@ -188,14 +188,43 @@ std::shared_ptr<FontFace> FontEngine::Realize(const LOGFONTW& font) {
     return Open(match, ppem, bold, italic, height > 0 ? height : 0);
 }
 
+// The best match for a character set need not hold the character: the
+// sorted list is walked to the first outline face that does.
 FontFace* FontEngine::Fallback(uint32_t codePoint, int ppem, bool bold, bool italic) {
     FcPattern* pattern = FcPatternCreate();
     FcCharSet* set = FcCharSetCreate();
     FcCharSetAddChar(set, codePoint);
     FcPatternAddCharSet(pattern, FC_CHARSET, set);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcFontSet* fonts = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result);
     Match match;
-    bool found = MatchPattern(pattern, match);
+    bool found = false;
+    for (int i = 0; fonts && i < fonts->nfont && !found; ++i) {
+        FcPattern* font = fonts->fonts[i];
+        FcCharSet* chars = nullptr;
+        FcBool scalable = FcFalse;
+        FcChar8* file = nullptr;
+        if (FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) != FcResultMatch || !FcCharSetHasChar(chars, codePoint) ||
+            FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) != FcResultMatch || !scalable ||
+            FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch)
+            continue;
+        int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+        FcChar8* family = nullptr;
+        FcPatternGetInteger(font, FC_INDEX, 0, &index);
+        FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
+        FcPatternGetInteger(font, FC_SLANT, 0, &slant);
+        if (FcPatternGetString(font, FC_FAMILY, 0, &family) == FcResultMatch)
+            match.family = reinterpret_cast<const char*>(family);
+        match.file = reinterpret_cast<const char*>(file);
+        match.index = index;
+        match.bold = weight >= FC_WEIGHT_DEMIBOLD;
+        match.italic = slant != FC_SLANT_ROMAN;
+        found = true;
+    }
+    if (fonts) FcFontSetDestroy(fonts);
     FcPatternDestroy(pattern);
     FcCharSetDestroy(set);
     if (!found) return nullptr;

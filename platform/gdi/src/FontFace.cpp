@@ -95,9 +95,26 @@ void FontFace::Render(uint32_t codePoint, Glyph& glyph) {
     FontFace* other = FontEngine::Instance().Fallback(codePoint, m_ppem, m_embolden, m_italic);
     if (other && other != this && other->Load(other->m_face, codePoint, other->m_embolden, other->m_italic, glyph))
         return;
-    if (!Load(m_face, 0xFFFD, m_embolden, m_italic, glyph)) {
-        glyph = Glyph{};
-        glyph.advance = m_metrics.aveCharWidth;
+    DrawMissing(glyph);
+}
+
+// No installed face has the character: a hollow box, never blank space.
+void FontFace::DrawMissing(Glyph& glyph) const {
+    glyph = Glyph{};
+    const int advance = std::max(4, m_metrics.aveCharWidth);
+    const int thickness = std::max(1, m_metrics.lineThickness);
+    glyph.advance = advance;
+    glyph.left = 1;
+    glyph.width = advance - 2;
+    glyph.height = std::max(4, m_metrics.ascent * 3 / 4);
+    glyph.top = glyph.height;
+    glyph.coverage.assign(static_cast<size_t>(glyph.width) * glyph.height, 0);
+    for (int y = 0; y < glyph.height; ++y) {
+        for (int x = 0; x < glyph.width; ++x) {
+            bool edge = x < thickness || y < thickness || x >= glyph.width - thickness ||
+                        y >= glyph.height - thickness;
+            if (edge) glyph.coverage[static_cast<size_t>(y) * glyph.width + x] = 255;
+        }
     }
 }
 

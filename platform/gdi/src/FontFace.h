@@ -58,6 +58,7 @@ public:
 private:
     bool Load(FT_Face face, uint32_t codePoint, bool embolden, bool italic, Glyph& out);
     void Render(uint32_t codePoint, Glyph& glyph);
+    void DrawMissing(Glyph& glyph) const;
     void Trim();
 
     struct CachedGlyph {

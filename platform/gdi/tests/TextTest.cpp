@@ -184,6 +184,38 @@ TEST(TextMetrics, EnumeratesSortedFamiliesWithDeviceFaces) {
     DeleteDC(dc);
 }
 
+// A character the selected face lacks comes from an installed face that has
+// it (thumbs up and party popper from the symbol font the build installs);
+// one that no face has draws a box. Neither is ever blank.
+TEST(TextOut, MissingCharactersComeFromAnotherFaceOrDrawABox) {
+    // Pixels inked by the text, its ink box and its width.
+    struct Drawn {
+        int inked;
+        RECT ink;
+        int width;
+    };
+    auto draw = [](const char16_t* face, const std::u16string& text) {
+        TextCanvas canvas(60, 40, face, -24);
+        TextOutW(canvas.dc(), 5, 5, text.data(), static_cast<int>(text.size()));
+        RECT ink = canvas.InkBox(kWhite);
+        int area = (ink.right - ink.left) * (ink.bottom - ink.top);
+        int inked = area - canvas.Count(kWhite, ink.left, ink.top, ink.right, ink.bottom);
+        return Drawn{inked, ink, static_cast<int>(Extent(canvas.dc(), text).cx)};
+    };
+    for (const char16_t* face : {u"Tahoma", u"DejaVu Sans"}) {
+        Drawn box = draw(face, u"\xDBFF\xDFFD");  // U+10FFFD, private use: in no face
+        EXPECT_GT(box.ink.right - box.ink.left, 5);
+        EXPECT_GT(box.ink.bottom - box.ink.top, 5);
+        EXPECT_GT(box.width, 5);
+        for (const std::u16string& emoji : {std::u16string(u"\xD83D\xDC4D"), std::u16string(u"\xD83C\xDF89")}) {
+            Drawn drawn = draw(face, emoji);
+            EXPECT_GT(drawn.ink.right - drawn.ink.left, 5);
+            EXPECT_GT(drawn.width, 5);
+            EXPECT_NE(drawn.inked, box.inked) << "drawn as the box of a missing character";
+        }
+    }
+}
+
 TEST(TextOut, DrawsInTheTextColourAndFillsOpaqueBackground) {
     TextCanvas c(60, 30, u"Tahoma", -24);
     SetTextColor(c.dc(), RGB(255, 0, 0));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "SoundDeviceErrors.h"
 #include "winuser.h"
 
 namespace jux::media {
@@ -39,7 +40,9 @@ CWaveDevice::Handle* CWaveDevice::Find(HWAVEOUT handle) {
 }
 
 bool CWaveDevice::StartDevice() {
+    QuietSoundLibraryErrors();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        ReportNoSoundDevice(SDL_GetError());
         return false;
     }
     SDL_AudioSpec want{};
@@ -52,6 +55,7 @@ bool CWaveDevice::StartDevice() {
     SDL_AudioSpec have{};
     SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (id == 0) {
+        ReportNoSoundDevice(SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }

@@ -143,3 +143,54 @@ TEST_F(WaveOut, ResetFinishesWrittenBuffers) {
 
 // SDL keeps a small per-thread error buffer for threads it did not create.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2"; }
+
+// Without a sound device the libraries' error lines stay out of sight: one
+// line says sounds are off, and JUX_DEBUG=1 lets the details through. The
+// device is opened by this test binary run again with only the child case.
+namespace {
+constexpr char kQuietChild[] = "JUX_WAVE_QUIET_CHILD";
+
+// The child's stderr, in lines, with JUX_DEBUG set or not.
+std::vector<std::string> ChildErrorLines(bool debug, bool& opened) {
+    char self[4096] = {};
+    EXPECT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    std::string log = "waveout_quiet_" + std::to_string(getpid()) + ".log";
+    std::string command = std::string(kQuietChild) + "=1 SDL_AUDIODRIVER=alsa " + (debug ? "JUX_DEBUG=1 " : "") +
+                          "'" + self + "' --gtest_filter=WaveOutChild.OpensTheDevice 2> " + log + " > /dev/null";
+    unsetenv("JUX_DEBUG");
+    int status = std::system(command.c_str());
+    opened = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::ifstream in(log);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        // The sanitizers' own notes are not the program's.
+        if (line.rfind("==", 0) != 0 && !line.empty())
+            lines.push_back(line);
+    }
+    std::remove(log.c_str());
+    return lines;
+}
+}  // namespace
+
+TEST(WaveOutChild, OpensTheDevice) {
+    if (!std::getenv(kQuietChild)) {
+        GTEST_SKIP() << "run by WaveOutWithoutDevice only";
+    }
+    WAVEFORMATEX format = DeviceFormat();
+    HWAVEOUT out = nullptr;
+    if (waveOutOpen(&out, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) {
+        std::exit(3);  // no device
+    }
+    waveOutClose(out);
+}
+
+TEST(WaveOutWithoutDevice, SaysSoInOneLineAndMoreOnlyWhenDebugging) {
+    bool opened = false;
+    std::vector<std::string> quiet = ChildErrorLines(false, opened);
+    if (opened) {
+        GTEST_SKIP() << "this machine has a sound device";
+    }
+    ASSERT_LE(quiet.size(), 1u) << quiet.front() << "\n" << quiet.back();
+    std::vector<std::string> debug = ChildErrorLines(true, opened);
+    EXPECT_GT(debug.size(), 1u);
+}

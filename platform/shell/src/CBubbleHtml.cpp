@@ -146,7 +146,9 @@ std::string CBubbleHtml::PathOfSource(const std::u16string& src) {
     s.erase(0, 5);
     size_t lead = 0;
     while (lead < s.size() && (s[lead] == u'\\' || s[lead] == u'/')) ++lead;
-    s = u"/" + s.substr(lead);
+    std::u16string path(1, u'/');
+    path.append(s, lead, std::u16string::npos);
+    s = std::move(path);
     for (char16_t& c : s) {
         if (c == u'\\') c = u'/';
         if (c == 0) return {};

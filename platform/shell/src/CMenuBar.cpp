@@ -272,6 +272,14 @@ LRESULT CMenuBar::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         return r;
     }
     switch (msg) {
+        case WM_SIZE:
+            // The screen turned: the keys share the bar's new width.
+            if (m_toolbar) {
+                MoveWindow(m_toolbar, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+                SendMessageW(m_toolbar, TB_SETBUTTONSIZE, 0, MAKELPARAM(0, HIWORD(lParam)));
+                SizeButtons();
+            }
+            return 0;
         case WM_COMMAND:
             if (reinterpret_cast<HWND>(lParam) == m_toolbar) {
                 SendMessageW(m_owner, WM_COMMAND, wParam, reinterpret_cast<LPARAM>(m_hwnd));

@@ -82,6 +82,31 @@ TEST_F(MenuBarTest, PlainMenuItemsBecomeSoftKeysPressedByTapAndKeys) {
     EXPECT_TRUE(MessageLog::Get().Of(WM_KEYDOWN, owner).empty());  // the soft keys never reach the window
 }
 
+// A turned screen: the bar and its two keys span the new width.
+TEST_F(MenuBarTest, KeysShareTheWidthAfterTheScreenTurns) {
+    HWND owner = Top(u"Owner");
+    HWND bar = Bar(owner, 110, SHCMBF_HMENU);
+    ASSERT_TRUE(bar);
+    jux::test::Rotate();
+    jux::test::RunUntilIdle();
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    RECT br;
+    GetWindowRect(bar, &br);
+    EXPECT_EQ(br.right - br.left, width);
+    EXPECT_EQ(br.bottom, GetSystemMetrics(SM_CYSCREEN));
+    RECT second{};
+    ASSERT_TRUE(SendMessageW(bar, TB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second)));
+    EXPECT_GE(second.right, width - 1);
+    MessageLog::Get().Clear();
+    jux::test::Tap(br.right - 10, (br.top + br.bottom) / 2);  // the right key at the far right
+    jux::test::RunUntilIdle();
+    EXPECT_EQ(Commands(owner), (std::vector<WPARAM>{32782}));
+    jux::test::Rotate();
+    jux::test::RunUntilIdle();
+    GetWindowRect(bar, &br);
+    EXPECT_EQ(br.right - br.left, GetSystemMetrics(SM_CXSCREEN));
+}
+
 TEST_F(MenuBarTest, BarResourceKeysOpenTheirMenusUpward) {
     HWND owner = Top(u"Owner");
     HWND bar = Bar(owner, 103, 0);

@@ -49,8 +49,7 @@ void CUserState::Remove(HWND hwnd) {
 std::u16string LowerName(LPCWSTR name) {
     std::u16string s;
     if (IS_INTRESOURCE(name)) {
-        s = u"#" + std::u16string(1, static_cast<char16_t>(reinterpret_cast<ULONG_PTR>(name)));
-        return s;
+        return std::u16string{u'#', static_cast<char16_t>(reinterpret_cast<ULONG_PTR>(name))};
     }
     for (; *name; ++name) {
         WCHAR c = *name;

@@ -27,6 +27,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     bool changed = false;
     bool hidden = false;
     bool activate = false;
+    bool hidActive = false;
     {
         Guard lock(S().Lock());
         Window* w = S().Find(hwnd);
@@ -61,6 +62,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
             reordered = before != w->parent->children;
         }
         hidden = wasVisible && !nowVisible;
+        hidActive = hidden && S().active == hwnd;
         changed = moved || sized || reordered || wasVisible != nowVisible;
         activate = nowVisible && (flags & SWP_SHOWWINDOW) && !(flags & SWP_NOACTIVATE) && IsTopLevel(w) &&
                    !(w->exStyle & WS_EX_NOACTIVATE);
@@ -80,6 +82,10 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     }
     if (hidden) {
         DropFocusFrom(hwnd);
+    }
+    if (hidActive) {
+        // The next window comes forward, and with it its title on the task bar.
+        ActivateNextTopLevel(hwnd);
     }
     if (changed) {
         SendMessageW(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));

@@ -212,7 +212,7 @@ BOOL DestroyWindow(HWND hwnd) {
     // Hide it first so that what lies below is repainted.
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
                  SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    if (wasActive) {
+    if (wasActive && GetActiveWindow() == hwnd) {
         ActivateNextTopLevel(hwnd);
     }
     SendDestroy(hwnd);

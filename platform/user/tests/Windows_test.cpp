@@ -235,6 +235,16 @@ TEST_F(WindowsTest, ActivationAndFocusMessages) {
     EXPECT_NE(GetFocus(), edit);
     EXPECT_EQ(SetFocus(edit), nullptr);  // disabled windows take no focus
 
+    // Hiding the active window brings the next one forward, as destroying does.
+    SetActiveWindow(second);
+    MessageLog::Get().Clear();
+    ShowWindow(second, SW_HIDE);
+    EXPECT_EQ(GetForegroundWindow(), first);
+    EXPECT_EQ(GetActiveWindow(), first);
+    EXPECT_EQ(MessageLog::Get().Of(WM_ACTIVATE, first).size(), 1u);
+    ShowWindow(second, SW_SHOW);
+    EXPECT_EQ(GetForegroundWindow(), second);
+
     DestroyWindow(first);
     EXPECT_EQ(GetForegroundWindow(), second);  // the next window comes forward
 }

@@ -289,7 +289,7 @@ HWND CMainWindow::BuildMainMenu(HWND menuBar)
     int n = protocols->GetAccountCount();
     for (int i = 0; i < n; ++i)
         state.accountNames.push_back(protocols->GetAccountName(protocols->GetAccountNo(i), false));
-    state.onlineOnly = ReadOption(kOnlineOnly, 1);
+    state.onlineOnly = ReadOption(kOnlineOnly, CContactListCtrl::OnlineOnlyDefault);
     state.groupMode = ReadOption(kMode, 1);
     FillMainMenu(m_mainMenu, state);
     if (HMENU left = GetLeftSoftKeyMenu(menuBar)) {
@@ -325,7 +325,7 @@ void CMainWindow::ToggleOption(const char16_t* key)
 {
     CProgram& program = *CProgram::Instance();
     CJuxString name(key);
-    char value = ReadOption(name, 1) ? 0 : 1;
+    char value = ReadOption(name, name == kOnlineOnly ? CContactListCtrl::OnlineOnlyDefault : 1) ? 0 : 1;
     if (CSettingsManager* settings = program.Settings())
         settings->WriteByte(GuiGuid, name, &value);
     if (CContactListCtrl* control = program.ContactListCtrl()) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "CAppearanceManager.h"
+#include "ClPaint.h"
+#include "ColorScheme.h"
 #include "HIDPI.h"
 
 namespace MenuBuilder {
@@ -22,6 +24,22 @@ HFONT MenuFont(bool bold)
 }
 
 const CMenuItemInfo* ItemOf(ULONG_PTR data) { return reinterpret_cast<const CMenuItemInfo*>(data); }
+
+const ColorScheme& Scheme()
+{
+    CAppearanceManager* appearance = CAppearanceManager::Instance();
+    const ColorScheme* scheme = appearance ? appearance->GetColorScheme() : nullptr;
+    return scheme ? *scheme : DefaultColorScheme;
+}
+
+// A title as the other owner-drawn menus show it: the focus gradient from
+// top to bottom, framed in the focus frame colour.
+void DrawTitleBackground(HDC dc, const RECT& r)
+{
+    const ColorScheme& scheme = Scheme();
+    ClPaint::Gradient(dc, r, scheme.Get(10), scheme.Get(11));
+    ClPaint::Frame(dc, r, scheme.Get(12));
+}
 
 }  // namespace
 
@@ -109,7 +127,11 @@ bool Draw(DRAWITEMSTRUCT* item)
     RECT r = item->rcItem;
     bool selected = (item->itemState & ODS_SELECTED) && info->type != CMenuItemInfo::Title &&
                     info->type != CMenuItemInfo::Label;
-    FillRect(dc, &r, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_MENU));
+    const bool title = info->type == CMenuItemInfo::Title;
+    if (title)
+        DrawTitleBackground(dc, r);
+    else
+        FillRect(dc, &r, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_MENU));
     int icon = IconSize();
     int left = r.left + Scale(4);
     int top = (r.top + r.bottom - icon) / 2;
@@ -124,8 +146,9 @@ bool Draw(DRAWITEMSTRUCT* item)
     HFONT font = MenuFont(info->type == CMenuItemInfo::Title);
     HGDIOBJ old = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
-    bool grey = (item->itemState & ODS_GRAYED) && info->type != CMenuItemInfo::Title;
-    SetTextColor(dc, GetSysColor(grey ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+    bool grey = (item->itemState & ODS_GRAYED) && !title;
+    SetTextColor(dc, title ? Scheme().Get(12)
+                           : GetSysColor(grey ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
     DrawTextW(dc, info->text, info->text.GetLength(), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     if (info->type == CMenuItemInfo::SubMenu) {
         RECT arrow{r.right - Scale(14), r.top, r.right - Scale(2), r.bottom};

@@ -8,7 +8,7 @@
 
 struct MainMenuState {
     std::vector<CJuxString> accountNames;  // in account index order
-    bool onlineOnly = true;                // "CL online only"
+    bool onlineOnly = false;               // "CL online only"
     bool groupMode = true;                 // "CL mode"
 };
 

@@ -1,6 +1,8 @@
 // Settings survive a program that is killed: changes made through the
-// program (an option, an account and its contact list) reach the settings
-// file while it runs, and the next start has them.
+// program (an option, an account and its contact list, every preferences
+// page that its owner saves, the colour scheme and the message-window
+// settings) reach the settings file while it runs, and the next start has
+// them.
 // The killed program is this test binary run again with only the child case.
 // The real program, asked to end by SIGTERM or SIGINT, ends as Quit ends it.
 #include <gtest/gtest.h>
@@ -18,10 +20,21 @@
 #include <string>
 #include <vector>
 
+#include "CAppearanceManager.h"
+#include "CColorSchemeDialog.h"
 #include "CContactList.h"
+#include "CMessageWindow.h"
+#include "CMsgSettingsSheet.h"
+#include "CMsgWindowSettings.h"
+#include "CNetworkManager.h"
+#include "CNotificationsManager.h"
+#include "CPreferencesSheet.h"
 #include "CProtocolsManager.h"
 #include "CSettingsManager.h"
+#include "CSoundsManager.h"
+#include "CommonDialogIds.h"
 #include "ContactListEvents.h"
+#include "DialogTestSupport.h"
 #include "ProgramIds.h"
 #include "ProgramTestSupport.h"
 #include "ServiceGuids.h"
@@ -63,6 +76,110 @@ int StoredOnlineOnly(const std::string& folder)
 
 constexpr char kGroupName[] = "Made before the kill";
 
+// What each page's change leaves in the file, as its owner writes it.
+struct StoredByte {
+    const char* page;
+    JUX_GUID owner;
+    const char16_t* key;
+    int value;
+};
+const StoredByte kStoredBytes[] = {
+    {"Events", GuiGuid, u"Sign on", 1},
+    {"Sounds", SoundsGuid, u"Disable Vibrate", 1},
+    {"Connection", NetworkServiceGuid, u"Proxy type", 3},
+    {"Interface", AppearanceGuid, u"Text Smailes", 1},
+};
+constexpr int kSmileysInHistory = 42;
+const COLORREF kFirstColour = RGB(1, 2, 3);
+
+// The pages whose values are not yet in the file.
+std::string PagesNotStored(const std::string& folder)
+{
+    return ReadStored(folder, [](CSettingsManager& reader) {
+        std::string missing;
+        for (const StoredByte& expected : kStoredBytes) {
+            char value = -1;
+            if (!reader.ReadByte(expected.owner, CJuxString(expected.key), &value) || value != expected.value)
+                missing += std::string(expected.page) + " ";
+        }
+        int smileys = 0;
+        if (!reader.ReadDword(GuiGuid, CJuxString(u"Smailes Num"), &smileys) || smileys != kSmileysInHistory)
+            missing += "Message window ";
+        return missing;
+    });
+}
+
+class TestPrefs : public dialogtest::Scripted<CPreferencesSheet, TestPrefs> {
+public:
+    using Scripted::Scripted;
+};
+
+class TestMsgSheet : public dialogtest::Scripted<CMsgSettingsSheet, TestMsgSheet> {
+public:
+    using Scripted::Scripted;
+};
+
+// The colour editor, its chooser answering with one colour.
+class TestColours : public CColorSchemeDialog {
+public:
+    using CColorSchemeDialog::CColorSchemeDialog;
+    void OnInitDialog() override
+    {
+        CColorSchemeDialog::OnInitDialog();
+        dialogtest::Later([this] {
+            SendMessageW(GetHwnd(), WM_COMMAND, MAKEWPARAM(IDC_SCHEME_CHANGE_SELECTED, BN_CLICKED), 0);
+            SendMessageW(GetHwnd(), WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
+        });
+    }
+
+protected:
+    int ChooseColor(COLORREF& color) override
+    {
+        color = kFirstColour;
+        return 1;
+    }
+};
+
+void Check(HWND page, int id, bool on) { CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED); }
+
+// Changes one option on each page that an owner other than the settings
+// store keeps, as a user would, and applies them.
+void ChangeEveryPage(CProgram& program)
+{
+    TestPrefs sheet(program.MainWindow(), 0);
+    bool ran = false;
+    sheet.script = [&](TestPrefs& s) {
+        ran = true;
+        for (int i = 0; i < s.PageCount(); ++i)
+            s.SelectTab(i);
+        Check(s.PageWindow(2), 1058, true);  // Events: sign on
+        Check(s.PageWindow(5), 1028, true);  // Sounds: disable vibration
+        Check(s.PageWindow(6), 1044, true);  // Interface: text smileys
+        HWND net = s.PageWindow(7);
+        SendDlgItemMessageW(net, 1008, CB_SETCURSEL, 3, 0);
+        SendMessageW(net, WM_COMMAND, MAKEWPARAM(1008, CBN_SELENDOK), reinterpret_cast<LPARAM>(GetDlgItem(net, 1008)));
+        SetDlgItemTextW(net, 1009, u"proxy.test");
+        SetDlgItemTextW(net, 1010, u"1080");
+        s.Command(IDOK);
+    };
+    sheet.DoModal();
+    ASSERT_TRUE(ran);
+
+    TestColours colours(program.MainWindow(), CJuxString(CAppearanceManager::DefaultSkin));
+    colours.DoModal();
+
+    TestMsgSheet msg(program.MainWindow(), program.MessageWindow()->GetSettings());
+    ran = false;
+    msg.script = [&](TestMsgSheet& s) {
+        ran = true;
+        s.SelectTab(2);
+        SetDlgItemTextW(s.PageWindow(2), 1045, u"42");  // kSmileysInHistory
+        s.Command(IDOK);
+    };
+    msg.DoModal();
+    ASSERT_TRUE(ran);
+}
+
 bool StoredListHasGroup(const std::string& folder)
 {
     return ReadStored(folder, [](CSettingsManager& reader) {
@@ -90,12 +207,13 @@ int FindGroup(CContactList* list, int account)
     return 0;
 }
 
-// The real program copied into the folder, headless, its debug log going
-// to "log" and its start reported in "started".
+// The real program copied into the folder (unless it is there already),
+// headless, its debug log going to "log" and its start reported in "started".
 pid_t SpawnProgram(const std::string& folder)
 {
     std::string copy = folder + "Jux";
-    std::filesystem::copy_file(JUX_EXE, copy);
+    if (!std::filesystem::exists(copy))
+        std::filesystem::copy_file(JUX_EXE, copy);
     // Leaks are other tests' concern; a report would change the exit status
     // that this one checks.
     std::vector<std::string> env = {"JUX_HEADLESS=1", "SDL_AUDIODRIVER=dummy", "JUX_DEBUG=1",
@@ -149,6 +267,7 @@ TEST(ProgramKillChild, RunsUntilKilled)
     int group = list->AddGroup(static_cast<unsigned>(account));
     list->SetString(group, CJuxString(ContactList::Keys::Alias), CJuxString(kGroupName, 65001));
     list->NotifyGroupAdded(group);
+    ASSERT_NO_FATAL_FAILURE(ChangeEveryPage(run.Program()));
     std::ofstream(std::string(folder) + "changed") << "1";
     RunUntil([] { return false; }, 600000);
 }
@@ -162,23 +281,38 @@ TEST(ProgramKill, ChangeMadeBeforeAKillIsThereAtTheNextStart)
     // Until the option is on disk, not merely in the running program.
     bool changed = false;
     bool stored = false;
+    std::string pagesMissing;
     for (int i = 0; i < 600 && !stored; ++i) {
         usleep(50000);
         changed = changed || access((folder.Path() + "changed").c_str(), F_OK) == 0;
-        stored = changed && StoredOnlineOnly(folder.Path()) == 0 && StoredListHasGroup(folder.Path());
+        if (!changed)
+            continue;
+        pagesMissing = PagesNotStored(folder.Path());
+        stored = StoredOnlineOnly(folder.Path()) == 1 && StoredListHasGroup(folder.Path()) && pagesMissing.empty();
     }
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(changed) << "the child program did not start";
-    EXPECT_TRUE(stored) << "the changes never reached the settings file";
+    EXPECT_TRUE(stored) << "the changes never reached the settings file; pages missing: " << pagesMissing;
 
     UseTestScreen();
     ProgramRun next(folder.Dir());
     ASSERT_TRUE(next.Start());
     char onlineOnly = -1;
     ASSERT_TRUE(next.Program().Settings()->ReadByte(GuiGuid, CJuxString(u"CL online only"), &onlineOnly));
-    EXPECT_EQ(onlineOnly, 0);
+    EXPECT_EQ(onlineOnly, 1);
+    // Each page's owner has its value back.
+    CProgram& program = next.Program();
+    EXPECT_EQ(program.Notifications()->options.signOn, 1);
+    EXPECT_EQ(program.Sounds()->options.disableVibrate, 1);
+    EXPECT_EQ(program.Appearance()->GetSettings().textSmileys, 1);
+    EXPECT_EQ(program.Network()->GetDefaultSettings().proxyHost, CJuxString(u"proxy.test"));
+    EXPECT_EQ(program.Network()->GetDefaultSettings().proxyPort, 1080);
+    COLORREF colours[21] = {};
+    ASSERT_TRUE(program.Appearance()->GetSkinColors(CJuxString(CAppearanceManager::DefaultSkin), colours));
+    EXPECT_EQ(colours[0], kFirstColour);
+    EXPECT_EQ(program.MessageWindow()->GetSettings()->smilies.maxSmileys, kSmileysInHistory);
     // The account comes back with its list.
     CProtocolsManager* protocols = next.Program().Protocols();
     ASSERT_TRUE(RunUntil([&] { return protocols->GetAccountCount() == 1; }));
@@ -219,4 +353,53 @@ TEST(ProgramSignals, TermAndInterruptEndTheProgramThroughItsNormalExit)
         std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
         EXPECT_NE(log.find("Settings written"), std::string::npos) << log;
     }
+}
+
+// A copy of the whole program folder runs on the libraries in it, not on
+// those of the build tree.
+TEST(ProgramFolder, ACopyRunsOnItsOwnLibraries)
+{
+    TempProgramFolder folder;
+    std::filesystem::copy(JUX_TEST_PROGRAM_FOLDER, folder.Path(),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    {
+        Services::CServicesManager services;
+        CSettingsManager settings(services, CJuxString((folder.Path() + "settings.jux").c_str(), 65001));
+        int now = static_cast<int>(time(nullptr));
+        settings.WriteDword(CoreGuid, CJuxString(u"VerCheckTime"), &now);
+    }
+    // The loader's own account of where each library comes from.
+    std::string trace = "LD_TRACE_LOADED_OBJECTS=1 '" + folder.Path() + "Jux'";
+    FILE* pipe = popen(trace.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string libraries;
+    char line[1024];
+    while (fgets(line, sizeof line, pipe))
+        libraries += line;
+    pclose(pipe);
+    int own = 0;
+    for (const char* name : {"libjux_common.so", "libjux_kernel.so", "libjux_ui.so", "libjux_gdi.so",
+                             "libjux_controls.so", "libjux_commctrl.so", "libjux_shell.so", "libjux_media.so",
+                             "libjux_net.so"}) {
+        std::string expected = std::string(name) + " => " + folder.Path() + name;
+        EXPECT_NE(libraries.find(expected), std::string::npos) << expected << "\n" << libraries;
+        own += libraries.find(expected) != std::string::npos;
+    }
+    EXPECT_EQ(own, 9);
+
+    pid_t pid = SpawnProgram(folder.Path());
+    ASSERT_GT(pid, 0);
+    bool started = false;
+    for (int i = 0; i < 1200 && !started; ++i) {
+        usleep(50000);
+        started = access((folder.Path() + "started").c_str(), F_OK) == 0;
+    }
+    kill(pid, SIGTERM);
+    int status = WaitForExit(pid, 60000);
+    if (status == -1) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }

@@ -268,6 +268,11 @@ TEST_F(ProgramPrefsTest, EveryPageLoadsItsOwnersValuesAndStoresOnlyWhatChanged)
     SetAntiSpamText(0, CJuxString(u"Two plus two?"));
     CHistoryStore history(&program.Services());
     history.SetHistoryEnabled(1, false);
+    // The owners' records as the file will hold them before the sheet opens.
+    program.Notifications()->SaveOptions();
+    program.Sounds()->SaveSettings();
+    program.Appearance()->SaveSettings();
+    msg->Save();
 
     const char* names[] = {"general", "contactlist", "events", "history", "antispam",
                            "sounds", "interface", "connection", "accounts"};

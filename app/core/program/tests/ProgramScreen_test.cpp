@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 
 #include <commctrl.h>
 
 #include "CAboutDialog.h"
+#include "CAppearanceManager.h"
 #include "CContactListCtrl.h"
+#include "CMenuBuilder.h"
+#include "CMessageWindow.h"
+#include "MsgWindowMessages.h"
 #include "CProtocolsManager.h"
 #include "CSettingsManager.h"
 #include "ProgramIds.h"
@@ -79,6 +84,78 @@ TEST_F(ProgramScreenTest, MainWindowWithTwoAccountsOnline)
     GetWindowRect(program.Window().MenuBar(), &softKeys);
     EXPECT_GE(softKeys.top, main.bottom);
     EXPECT_TRUE(jux::test::SaveScreenshot(Shot("main").c_str()));
+}
+
+// The main and status menus' titles look as in every other owner-drawn
+// menu: the focus gradient framed in the focus frame colour, text in that
+// colour; a plain item keeps the menu colour.
+TEST_F(ProgramScreenTest, MenuTitlesHaveTheFocusGradientAndFrame)
+{
+    const ColorScheme* scheme = run->Program().Appearance()->GetColorScheme();
+    ASSERT_NE(scheme, nullptr);
+    const int width = 120 * SCREEN_DPI / 96, height = 20 * SCREEN_DPI / 96;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, 2 * height);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    CMenuInfo menu;
+    menu.Append(CMenuItemInfo(CMenuItemInfo::Title, CJuxString(u"Account")));
+    menu.Append(CMenuItemInfo(CMenuItemInfo::Item, CJuxString(u"Online")));
+    for (int i = 0; i < 2; ++i) {
+        DRAWITEMSTRUCT item{};
+        item.CtlType = ODT_MENU;
+        item.hDC = dc;
+        item.rcItem = RECT{0, i * height, width, (i + 1) * height};
+        item.itemState = i == 0 ? ODS_GRAYED : 0;
+        item.itemData = reinterpret_cast<ULONG_PTR>(&menu[i]);
+        ASSERT_TRUE(MenuBuilder::Draw(&item));
+    }
+    EXPECT_EQ(GetPixel(dc, 0, 0), scheme->Get(12));  // the frame
+    EXPECT_EQ(GetPixel(dc, width - 1, height - 1), scheme->Get(12));
+    // The gradient runs from colour 10 at the top towards colour 11.
+    auto distance = [](COLORREF a, COLORREF b) {
+        return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
+               std::abs(GetBValue(a) - GetBValue(b));
+    };
+    COLORREF top = GetPixel(dc, width - 3, 1), bottom = GetPixel(dc, width - 3, height - 2);
+    EXPECT_LE(distance(top, scheme->Get(10)), distance(top, scheme->Get(11)));
+    EXPECT_LE(distance(bottom, scheme->Get(11)), distance(bottom, scheme->Get(10)));
+    EXPECT_NE(top, GetSysColor(COLOR_MENU));
+    EXPECT_EQ(GetPixel(dc, width - 3, height + height / 2), GetSysColor(COLOR_MENU));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+}
+
+std::u16string Title(HWND window)
+{
+    WCHAR text[64] = {};
+    GetWindowTextW(window, text, 64);
+    return text;
+}
+
+// Minimize in the chat's menu brings the main window forward: the task bar
+// shows its title and the clock again, not the hidden chat's "ok".
+TEST_F(ProgramScreenTest, MinimizedChatGivesTheTitleBarBackToTheMainWindow)
+{
+    CProgram& program = run->Program();
+    int account = program.Protocols()->AddAccount(TestPlugin::Guid);
+    ASSERT_NE(account, 0);
+    TestPlugin plugin(folder.Path());
+    int contact = plugin.FillAndFindContact(program, account);
+    ASSERT_NE(contact, 0);
+    CMessageWindow* chats = program.MessageWindow();
+    chats->OpenChat(contact, 0);
+    ASSERT_TRUE(RunUntil([&] { return GetForegroundWindow() == chats->GetHwnd(); }));
+    run->choose = "Minimize";
+    SendMessageW(chats->GetHwnd(), WM_COMMAND, IDM_MSG_MENUKEY, 0);
+    jux::test::RunUntilIdle();
+    EXPECT_FALSE(IsWindowVisible(chats->GetHwnd()));
+    EXPECT_EQ(GetForegroundWindow(), program.MainWindow());
+    EXPECT_EQ(GetActiveWindow(), program.MainWindow());
+    EXPECT_EQ(Title(GetForegroundWindow()), Title(program.MainWindow()));
+    EXPECT_TRUE(jux::test::SaveScreenshot(Shot("chat_minimized").c_str()));
 }
 
 TEST_F(ProgramScreenTest, AboutDialogShowsBuildAndPluginsAndClosesWithOk)

@@ -35,7 +35,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-const Lines kMenuWithoutAccounts = {"Show offline contacts#5003", "Simple mode#5004", "Preferences#5002", "-",
+const Lines kMenuWithoutAccounts = {"Hide offline contacts#5003", "Simple mode#5004", "Preferences#5002", "-",
                                     "About Jux#5001", "Quit Jux#5000"};
 
 // Steps run one per tick of a thread timer, also from a menu's own loop; a
@@ -321,15 +321,17 @@ TEST_F(ProgramTest, MenuCommandsToggleTheContactListOptions)
     SendMessageW(main, WM_COMMAND, ID_OFFLINE_CONTACTS, 0);
     SendMessageW(main, WM_COMMAND, ID_VIEW_MODE, 0);
     jux::test::RunUntilIdle();
+    // A fresh start shows offline contacts, as the menu and the
+    // preferences assume: the first toggle hides them.
     Lines menu = LeftMenu();
-    EXPECT_EQ(menu[0], "Hide offline contacts#5003");
+    EXPECT_EQ(menu[0], "Show offline contacts#5003");
     EXPECT_EQ(menu[1], "Group mode#5004");
-    char onlineOnly = 1;
+    char onlineOnly = 0;
     ASSERT_TRUE(Program().Settings()->ReadByte(GuiGuid, CJuxString(u"CL online only"), &onlineOnly));
-    EXPECT_EQ(onlineOnly, 0);
+    EXPECT_EQ(onlineOnly, 1);
     SendMessageW(main, WM_COMMAND, ID_OFFLINE_CONTACTS, 0);
     jux::test::RunUntilIdle();
-    EXPECT_EQ(LeftMenu()[0], "Show offline contacts#5003");
+    EXPECT_EQ(LeftMenu()[0], "Hide offline contacts#5003");
 }
 
 TEST_F(ProgramTest, LeftSoftKeyOpensTheMainMenuAndItsLastEntryQuits)

@@ -1,7 +1,8 @@
 // The settings store: values addressed by owner GUID and key, kept in memory
 // and in the settings file, which is read once by the constructor and written
 // whole by the destructor, and, once SaveSoon was called, also soon after
-// every change, so that a crash loses little.
+// every change, so that a crash loses little. Writing the value a key
+// already holds is no change.
 //
 // File: sections in GUID-text order, each laid out like a property item whose
 // name is the owner's GUID text and whose value is the owner's serialised

@@ -128,15 +128,26 @@ bool CSettingsManager::ReadValue(const JUX_GUID& owner, const CJuxString& key, R
     return item && read(*item);
 }
 
+// Writing the value a key already holds changes nothing and saves nothing,
+// so owners may write their whole record after every change.
 template <typename Write>
 void CSettingsManager::WriteValue(const JUX_GUID& owner, const CJuxString& key, Write write)
 {
+    bool changed = true;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        if (CPropertyItem* item = FindOrCreate(owner, key))
+        CPropertyItem* item = FindValue(owner, key);
+        if (item) {
+            std::vector<unsigned char> before(item->GetData(), item->GetData() + item->GetLength());
             write(*item);
+            changed = before.size() != item->GetLength() ||
+                      (!before.empty() && std::memcmp(before.data(), item->GetData(), before.size()) != 0);
+        } else if ((item = CreateValue(owner, key)) != nullptr) {
+            write(*item);
+        }
     }
-    Changed();
+    if (changed)
+        Changed();
 }
 
 void CSettingsManager::SaveSoon(int delayMs, std::function<void()> onFailure)

@@ -330,6 +330,14 @@ TEST_F(Settings, ChangesReachTheFileSoonWithoutAnExit)
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
+    // The value a key already holds is no change: the file stays as it is.
+    int same = 50;
+    store.WriteDword(CoreGuid, u"Counter", &same);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    struct stat again {};
+    ASSERT_EQ(::stat(path.c_str(), &again), 0);
+    EXPECT_EQ(again.st_ino, info.st_ino);
+
     // Stopped: later changes wait for the exit.
     store.StopSaving();
     int later = 51;

@@ -65,6 +65,9 @@ public:
     static int GetSoundVolume();
     static void SetSoundVolume(int percent);
     static void PlayWaveFile(const WCHAR* path);
+    // Writes the options and the four alerts to the settings store, which
+    // saves them soon; the destructor writes them too.
+    void SaveSettings();
 
     SoundOptions GetOptions() const;
     void SetOptions(const SoundOptions& options);
@@ -73,7 +76,6 @@ private:
     void LoadSettings();
     void LoadScheme();
     bool LoadStoredAlerts(CSettingsManager& settings);
-    void SaveSettings();
     CSettingsManager* Settings() const;
     CJuxString SchemeFolder(const CJuxString& scheme) const;
     bool SoftModeSilences(const SoundOptions& options) const;
