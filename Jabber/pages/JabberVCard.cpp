@@ -113,7 +113,7 @@ void RequestOwnVCard(JabberAccount& account)
 
 void OnOwnVCardResult(int accountNumber, const std::u16string& jid, XmlNode* answer)
 {
-    JabberAccount* account = FindAccountByKey(accountNumber);
+    std::shared_ptr<JabberAccount> account = FindAccountByKey(accountNumber);
     if (!account || !answer)
         return;
     // An error answer (or none) leaves the stored details as they were, and
@@ -146,7 +146,7 @@ void RequestContactVCard(JabberAccount& account, int contact)
 
 void OnContactVCardResult(int accountNumber, int contact, XmlNode* answer)
 {
-    JabberAccount* account = FindAccountByKey(accountNumber);
+    std::shared_ptr<JabberAccount> account = FindAccountByKey(accountNumber);
     CContactList* list = account ? ContactListOf(*account) : nullptr;
     if (!list || !answer || !answer->AttributeIs("type", u"result"))
         return;
@@ -197,7 +197,7 @@ bool PublishVCard(JabberAccount& account)
     iq->AddChild(std::move(vcard));
     std::shared_ptr<XmlNode> request(iq.release());
     account.PostTask([number, jid, published, request] {
-        JabberAccount* live = FindAccountByKey(number);
+        std::shared_ptr<JabberAccount> live = FindAccountByKey(number);
         if (!live || !live->IsOnline())
             return;
         live->SendTrackedIq(std::unique_ptr<XmlNode>(CloneXml(*request)), kPublishKey, nullptr,

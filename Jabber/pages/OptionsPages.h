@@ -35,7 +35,7 @@ void EnableItems(HWND page, const int* controls, int count, bool enable);
 template <class Load, class Store>
 DlgPageResult ExchangeWithAccount(HWND page, int direction, int accountNumber, Load load, Store store)
 {
-    if (JabberAccount* account = FindAccountByKey(accountNumber)) {
+    if (std::shared_ptr<JabberAccount> account = FindAccountByKey(accountNumber)) {
         if (direction == kDlgPageLoad)
             load(page, *account);
         else if (direction == kDlgPageStore)

@@ -210,9 +210,9 @@ JabberAccount* JabberHarness::Account(int account)
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (!module)
         return nullptr;
-    using Find = JabberAccount* (*)(int);
+    using Find = std::shared_ptr<JabberAccount> (*)(int);
     auto find = reinterpret_cast<Find>(dlsym(module, "_Z16FindAccountByKeyi"));
-    JabberAccount* found = find ? find(account) : nullptr;
+    JabberAccount* found = find ? find(account).get() : nullptr;
     dlclose(module);
     return found;
 }

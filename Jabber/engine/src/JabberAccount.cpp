@@ -52,7 +52,7 @@ CJuxString StringArg(CEventArg* arg)
 // A status-menu item (GUI thread).
 int OnStatusMenuItem(int accountNumber, INT_PTR status)
 {
-    JabberAccount* account = FindAccountByKey(accountNumber);
+    std::shared_ptr<JabberAccount> account = FindAccountByKey(accountNumber);
     if (!account || !account->Services())
         return 0;
     // The change is made on the account's own thread.

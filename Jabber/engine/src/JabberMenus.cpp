@@ -19,7 +19,7 @@ enum AuthorizationAction { Request = 1, Grant, Revoke, Accept, Decline, Ignore }
 
 void PostAuthorization(int accountNumber, int contact, AuthorizationAction action)
 {
-    JabberAccount* account = FindAccountByKey(accountNumber);
+    std::shared_ptr<JabberAccount> account = FindAccountByKey(accountNumber);
     if (!account || !account->Services())
         return;
     account->Services()->PostEvent(static_cast<int>(account->Handle()), JabberProtocolGuid,

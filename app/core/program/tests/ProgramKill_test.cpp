@@ -304,8 +304,8 @@ TEST(ProgramKill, ChangeMadeBeforeAKillIsThereAtTheNextStart)
     EXPECT_EQ(onlineOnly, 1);
     // Each page's owner has its value back.
     CProgram& program = next.Program();
-    EXPECT_EQ(program.Notifications()->options.signOn, 1);
-    EXPECT_EQ(program.Sounds()->options.disableVibrate, 1);
+    EXPECT_EQ(program.Notifications()->GetOptions().signOn, 1);
+    EXPECT_EQ(program.Sounds()->GetOptions().disableVibrate, 1);
     EXPECT_EQ(program.Appearance()->GetSettings().textSmileys, 1);
     EXPECT_EQ(program.Network()->GetDefaultSettings().proxyHost, CJuxString(u"proxy.test"));
     EXPECT_EQ(program.Network()->GetDefaultSettings().proxyPort, 1080);
