@@ -303,13 +303,11 @@ CCLStatusGroupItem* CContactListCtrl::FindStatusGroup(int index)
 bool CContactListCtrl::FindAccountItem(int account, CCLAccountItem*& accountItem)
 {
     CJuxLock lock(m_lock);
-    for (CCLItem* item = m_groupRoot ? m_groupRoot->firstChild : nullptr; item; item = item->next) {
-        if (item->GetId() == account) {
-            accountItem = static_cast<CCLAccountItem*>(item);
-            return true;
-        }
-    }
-    return false;
+    CCLItem* item = m_groupRoot ? m_groupRoot->ChildById(account) : nullptr;
+    if (!item)
+        return false;
+    accountItem = static_cast<CCLAccountItem*>(item);
+    return true;
 }
 
 bool CContactListCtrl::FindGroupItem(int group, int account, CCLAccountItem*& accountItem, CCLGroupItem*& groupItem)
@@ -318,14 +316,12 @@ bool CContactListCtrl::FindGroupItem(int group, int account, CCLAccountItem*& ac
     CCLAccountItem* found = nullptr;
     if (!FindAccountItem(account, found))
         return false;
-    for (CCLItem* item = found->firstChild; item; item = item->next) {
-        if (item->GetId() == group) {
-            accountItem = found;
-            groupItem = static_cast<CCLGroupItem*>(item);
-            return true;
-        }
-    }
-    return false;
+    CCLItem* item = found->ChildById(group);
+    if (!item)
+        return false;
+    accountItem = found;
+    groupItem = static_cast<CCLGroupItem*>(item);
+    return true;
 }
 
 bool CContactListCtrl::FindGroupItemById(int group, CCLAccountItem*& accountItem, CCLGroupItem*& groupItem)
@@ -348,15 +344,13 @@ bool CContactListCtrl::FindContactItem(int contact, CCLAccountItem*& accountItem
     CCLGroupItem* g = nullptr;
     if (!FindGroupItem(group, account, a, g))
         return false;
-    for (CCLItem* item = g->firstChild; item; item = item->next) {
-        if (item->GetId() == contact) {
-            accountItem = a;
-            groupItem = g;
-            contactItem = static_cast<CCLContactItem*>(item);
-            return true;
-        }
-    }
-    return false;
+    CCLItem* item = g->ChildById(contact);
+    if (!item)
+        return false;
+    accountItem = a;
+    groupItem = g;
+    contactItem = static_cast<CCLContactItem*>(item);
+    return true;
 }
 
 bool CContactListCtrl::FindSimpleContactItem(int contact, CCLStatusGroupItem*& statusGroup,
@@ -364,12 +358,10 @@ bool CContactListCtrl::FindSimpleContactItem(int contact, CCLStatusGroupItem*& s
 {
     CJuxLock lock(m_lock);
     for (CCLItem* s = m_simpleRoot ? m_simpleRoot->firstChild : nullptr; s; s = s->next) {
-        for (CCLItem* item = s->firstChild; item; item = item->next) {
-            if (item->GetId() == contact) {
-                statusGroup = static_cast<CCLStatusGroupItem*>(s);
-                contactItem = static_cast<CCLContactItem*>(item);
-                return true;
-            }
+        if (CCLItem* item = s->ChildById(contact)) {
+            statusGroup = static_cast<CCLStatusGroupItem*>(s);
+            contactItem = static_cast<CCLContactItem*>(item);
+            return true;
         }
     }
     return false;

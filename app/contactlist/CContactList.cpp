@@ -280,7 +280,10 @@ void CContactList::SetBinary(int id, const CJuxString& key, const void* data, co
 
 void CContactList::SetString(int id, const CJuxString& key, const CJuxString& value)
 {
+    CJuxLock lock(m_lock);
     SetOnBag(id, [&](CPropertyBag& bag) { CPropertyAccess::SetString(bag, key, value); });
+    if (key == CJuxString(ContactList::Keys::AccountName))
+        m_model->NoteName(id);
 }
 
 void CContactList::SetDword(int id, const CJuxString& key, const int& value)

@@ -226,6 +226,7 @@ void CContactList::LoadAccountItems(unsigned account, const CPropertyBag& accoun
             if (contact == 0)
                 continue;
             m_model->FindInList(contact)->entry->properties = std::move(entry);
+            m_model->NoteName(contact);
             NotifyContactAdded(contact);
             continue;
         }
@@ -239,6 +240,7 @@ void CContactList::LoadAccountItems(unsigned account, const CPropertyBag& accoun
             if (contact == 0)
                 continue;
             ParseValue(m_model->FindInList(contact)->entry->properties, *member);
+            m_model->NoteName(contact);
             NotifyContactAdded(contact);
         }
     }

@@ -194,18 +194,7 @@ void JabberAccount::OnMessage(XmlNode* message)
             lines += c;
     }
     text = XmlText::ToCrLf(lines);
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_store.Lock());
-        ContactRecord* record = m_store.Find(from);
-        size_t slash = from.find(u'/');
-        if (record && slash != std::u16string::npos && slash + 1 < from.size()) {
-            std::u16string_view resource = std::u16string_view(from).substr(slash + 1);
-            for (size_t i = 0; i < record->resources.size(); ++i) {
-                if (record->resources[i].resource == resource)
-                    record->lastMessageResource = static_cast<int>(i);
-            }
-        }
-    }
+    m_store.MarkMessageResource(from);
     if (!DeliverMessage(from, 0, -1, text, stamp))
         return;
     // Answers go out only for a message that was let through.

@@ -153,10 +153,8 @@ void JabberAccount::OnPresence(XmlNode* presence)
             if (!x->AttributeIs("xmlns", StatusNs) || !value)
                 continue;
             int status = StatusFromExtended(value);
-            std::lock_guard<std::recursive_mutex> lock(m_store.Lock());
-            ResourceRecord* resource = m_store.FindResource(from);
-            if (status && resource)
-                resource->status = status;
+            if (status)
+                m_store.SetResourceStatus(from, status);
         }
         UpdateContactStatus(from);
     } else if (type == u"unavailable") {
