@@ -45,7 +45,8 @@ void BuildAccountBag(const CContactListModel::TopLevelSet& set, CPropertyBag& ac
     unsigned position = 0;
     for (const auto& [id, entry] : set) {
         if (entry->IsContact()) {
-            InsertBag(account, Decimal(position++), entry->properties);
+            if (!static_cast<const ContactEntry*>(entry)->stranger)
+                InsertBag(account, Decimal(position++), entry->properties);
             continue;
         }
         CPropertyBag group;

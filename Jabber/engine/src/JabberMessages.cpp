@@ -235,9 +235,10 @@ bool JabberAccount::DeliverMessage(const std::u16string& from, int kind, int ima
     record.text = CJuxString(text.c_str());
     unsigned account = static_cast<unsigned>(m_accountNumber);
     auto admit = [&](ContactRecord* contact) {
-        // A stranger who passed becomes a contact outside every group.
+        // A stranger who passed becomes a contact outside every group, kept
+        // unsaved until the user takes it into the list.
         list->DeleteNotInList(contact->contactId);
-        int id = list->AddContact(account, 0);
+        int id = list->AddStrangerContact(account);
         m_store.SetContactId(contact, id);
         list->SetString(id, CJuxString(ContactList::Keys::AccountName), CJuxString(contact->jid.c_str()));
         list->SetString(id, CJuxString(ContactList::Keys::Alias), CJuxString(contact->alias.c_str()));

@@ -177,7 +177,9 @@ int VupAccount::CreateGroupForItem(CContactList& list, const ServerListItem& ite
 int VupAccount::CreateContactForItem(CContactList& list, int group, const ServerListItem& item,
                                      const CJuxString& alias)
 {
-    const int contact = list.AddContact(static_cast<unsigned>(m_accountNo), group);
+    // A contact of no group is a stranger let through: listed, not saved.
+    const int contact = group ? list.AddContact(static_cast<unsigned>(m_accountNo), group)
+                              : list.AddStrangerContact(static_cast<unsigned>(m_accountNo));
     if (!contact)
         return 0;
     list.SetString(contact, kAccountNameKey, item.name);
@@ -317,7 +319,8 @@ void VupAccount::SaveListCache()
     w.U16(0);
     WORD count = 0;
     for (const ServerListEntry& entry : m_itemList) {
-        if (list && entry.contactId && list->IsNotInList(entry.contactId))
+        if ((list && entry.contactId && list->IsNotInList(entry.contactId)) ||
+            (entry.stranger && entry.item.groupId == 0))
             continue;
         const std::string name = VupText::Encode(entry.item.name, VupText::CodePageUtf8);
         if (name.size() > 0xFFFF || entry.item.data.GetDataLength() > 0xFFFF || count == 0xFFFF)

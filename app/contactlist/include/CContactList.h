@@ -94,6 +94,10 @@ public:
     virtual void SetByte(int id, const CJuxString& key, const unsigned char& value);
     virtual bool GetAccountItems(unsigned account, CJuxArray<ContactListRef>& items);
     virtual bool GetAcceptOnlyFromList();
+    // A contact at the account's top level for a stranger whose message was
+    // let through: listed like any other, but not saved in "CL data" until
+    // it is moved into a group.
+    virtual int AddStrangerContact(unsigned account);
 
     // Not part of the plug-ins' interface.
 
