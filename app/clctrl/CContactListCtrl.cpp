@@ -35,6 +35,8 @@ CContactListCtrl::~CContactListCtrl()
 {
     if (m_hwnd && m_timerId)
         KillTimer(m_hwnd, 1);
+    if (m_statusAnswers)
+        m_statusAnswers->Close();
     if (Services::CServicesManager* services = m_deps.services) {
         services->DestroyQueue(m_queueId);
         services->UnregisterEvent(m_eventId);
@@ -400,12 +402,39 @@ bool CContactListCtrl::StatusOnly()
     return ReadByte(u"Status only", value) && value != 0;
 }
 
-bool CContactListCtrl::FetchContactStatus(int account, int contact, ContactStatus& status)
+void CContactListCtrl::RequestContactStatus(int account, int contact)
 {
-    if (!m_deps.protocols)
-        return false;
-    m_deps.protocols->GetContactStatusInfo(account, contact, &status);
-    return true;
+    if (!m_deps.protocols || !m_statusAnswers)
+        return;
+    std::shared_ptr<ContactStatusInbox> inbox = m_statusAnswers;
+    m_deps.protocols->RequestContactStatusInfo(
+        account, contact, [inbox, contact](const ContactStatus& status) { inbox->Put(contact, status); });
+}
+
+void CContactListCtrl::OnStatusAnswers()
+{
+    if (!m_statusAnswers)
+        return;
+    bool changed = false;
+    for (const auto& [contact, status] : m_statusAnswers->Take()) {
+        CJuxLock lock(m_lock);
+        CCLAccountItem* a = nullptr;
+        CCLGroupItem* g = nullptr;
+        CCLStatusGroupItem* s = nullptr;
+        CCLContactItem* items[2] = {};
+        FindContactItem(contact, a, g, items[0]);
+        FindSimpleContactItem(contact, s, items[1]);
+        for (CCLContactItem* item : items) {
+            // A status event since the request is newer than the answer.
+            if (item && item->statusPending == 2) {
+                item->status = status;
+                item->statusPending = 0;
+                changed = true;
+            }
+        }
+    }
+    if (changed && m_hwnd)
+        InvalidateRect(m_hwnd, nullptr, FALSE);
 }
 
 int CContactListCtrl::GetContactGroup(int contact) { return m_deps.list ? m_deps.list->GetContactGroup(contact) : 0; }
