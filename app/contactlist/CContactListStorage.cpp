@@ -63,7 +63,15 @@ void BuildAccountBag(const CContactListModel::TopLevelSet& set, CPropertyBag& ac
 CJuxString CContactList::AccountKey(unsigned account)
 {
     auto* protocols = static_cast<CProtocolsManager*>(m_services->GetClient(ProtocolsGuid));
-    return protocols ? protocols->GetAccountName(static_cast<int>(account), true) : CJuxString();
+    CJuxString key = protocols ? protocols->GetAccountName(static_cast<int>(account), true) : CJuxString();
+    CJuxLock lock(m_lock);
+    if (key.GetLength() > kProtocolPrefix) {
+        m_accountKeys[account] = key;
+        return key;
+    }
+    // No name: the account did not answer in time, or has none.
+    auto known = m_accountKeys.find(account);
+    return known != m_accountKeys.end() && key.GetLength() > 0 ? known->second : key;
 }
 
 void CContactList::NoteReportedKey(const CJuxString& key)
@@ -175,6 +183,9 @@ void CContactList::ListChanged()
 
 bool CContactList::LoadAccount(unsigned account)
 {
+    // Asked of the account before the lock is taken, and kept for saving
+    // while the account may be too busy to answer.
+    CJuxString key = AccountKey(account);
     auto* settings = static_cast<CSettingsManager*>(m_services->GetClient(SettingsServiceGuid));
     int size = 0;
     if (!settings || !settings->ReadSize(ContactListGuid, CJuxString(kListKey), &size) || size <= 0)
@@ -186,8 +197,6 @@ bool CContactList::LoadAccount(unsigned account)
     CPropertyBag lists;
     lists.Parse(bytes.data(), length);
 
-    // Asked of the account before the lock is taken.
-    CJuxString key = AccountKey(account);
     if (key.GetLength() == 0)
         return false;
     {

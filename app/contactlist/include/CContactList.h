@@ -155,7 +155,8 @@ private:
     void DropTopLevel(unsigned account, int id);
 
     // The account's key in "CL data", asked of the protocols manager outside
-    // the lock; empty when the account is unknown there.
+    // the lock; empty when the account is unknown there. An account too busy
+    // to tell its name in time keeps the key it last told.
     CJuxString AccountKey(unsigned account);
     void NoteReportedKey(const CJuxString& key);
     void LoadAccountItems(unsigned account, const CPropertyBag& accountBag);
@@ -193,6 +194,8 @@ private:
     std::unique_ptr<CContactListModel> m_model;
     // Protocols (key prefixes) whose accounts reported this run.
     std::set<CJuxString> m_reportedProtocols;
+    // Each account's key as it last told it.
+    std::map<unsigned, CJuxString> m_accountKeys;
     // Accounts reported whose saved list is still being read: their saved
     // list stays as it is until then.
     std::set<unsigned> m_loading;
