@@ -71,6 +71,12 @@ TEST(FloodQuit, QuitDuringAStrangerFloodKeepsTheListWhole)
         return listed.size() == static_cast<size_t>(kContacts);
     }, 120000)) << listed.size();
 
+    // The list is saved soon after it arrived.
+    for (int i = 0; i < 600 && ReadWholeFile(copy.Folder() + "settings.jux").find(ContactName(kContacts - 1)) ==
+                                   std::string::npos;
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
     std::atomic<bool> stop{false};
     std::atomic<int> sent{0};
     std::thread flood([&] {

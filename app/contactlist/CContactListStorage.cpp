@@ -183,9 +183,6 @@ void CContactList::ListChanged()
 
 bool CContactList::LoadAccount(unsigned account)
 {
-    // Asked of the account before the lock is taken, and kept for saving
-    // while the account may be too busy to answer.
-    CJuxString key = AccountKey(account);
     auto* settings = static_cast<CSettingsManager*>(m_services->GetClient(SettingsServiceGuid));
     int size = 0;
     if (!settings || !settings->ReadSize(ContactListGuid, CJuxString(kListKey), &size) || size <= 0)
@@ -197,6 +194,8 @@ bool CContactList::LoadAccount(unsigned account)
     CPropertyBag lists;
     lists.Parse(bytes.data(), length);
 
+    // Asked of the account before the lock is taken.
+    CJuxString key = AccountKey(account);
     if (key.GetLength() == 0)
         return false;
     {
