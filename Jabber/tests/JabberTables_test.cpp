@@ -6,7 +6,9 @@
 #include <functional>
 #include <thread>
 
+#include "CSettingsManager.h"
 #include "JabberSessionFixture.h"
+#include "ServiceGuids.h"
 
 namespace {
 
@@ -23,6 +25,19 @@ bool WaitUntil(const std::function<bool()>& done, int ms = 5000)
 
 class TablesTest : public SessionTest {
 protected:
+    // The contact list as last saved ("CL data").
+    std::vector<unsigned char> SavedList()
+    {
+        auto* settings = static_cast<CSettingsManager*>(harness.Services().GetClient(SettingsServiceGuid));
+        int size = 0;
+        if (!settings || !settings->ReadSize(ContactListGuid, CJuxString(u"CL data"), &size) || size <= 0)
+            return {};
+        std::vector<unsigned char> bytes(static_cast<size_t>(size));
+        unsigned length = static_cast<unsigned>(size);
+        settings->ReadBinary(ContactListGuid, CJuxString(u"CL data"), bytes.data(), &length);
+        bytes.resize(length);
+        return bytes;
+    }
     // The last status the contact list was told of the alias, -1 for none.
     int LastStatus(const std::string& alias)
     {
@@ -324,6 +339,43 @@ TEST_F(TablesTest, OnlyTheOwnServerIsGrantedPresenceAtOnce)
     // The others ask the user, as anyone does.
     EXPECT_TRUE(harness.WaitForListEvent("message evil.example: Authorization request: evil.example"));
     EXPECT_TRUE(harness.WaitForListEvent("message sub.example.org: Authorization request: sub.example.org"));
+}
+
+// A flood of subscription requests and messages from strangers goes through
+// the screening without changing the saved list; a stranger the user takes
+// into a group is saved from then on.
+TEST_F(TablesTest, StrangersFloodLeavesTheSavedListAsItWas)
+{
+    int account = Online({{"bo@b", "Bo"}});
+    harness.List().SaveAll();
+    const std::vector<unsigned char> before = SavedList();
+    ASSERT_FALSE(before.empty());
+    std::string flood;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string n = std::to_string(i);
+        flood += "<presence from='s" + n + "@spam.example/r' type='subscribe'/>";
+        if (i % 10 == 0)
+            flood += "<message from='m" + n + "@spam.example/r'><body>buy</body></message>";
+    }
+    server.Send(flood);
+    EXPECT_EQ(SentBeforeMarker(), "");  // nothing granted, nothing answered
+    ASSERT_TRUE(harness.WaitForListEvent("message m2990: buy"));
+    harness.List().SaveAll();
+    EXPECT_EQ(SavedList(), before);
+
+    ContactStore& store = harness.Account(account)->Store();
+    const int stranger = store.GetContactId(u"s7@spam.example");
+    const int group = harness.List().GetContactGroup(store.GetContactId(u"bo@b"));
+    ASSERT_NE(stranger, 0);
+    ASSERT_NE(group, 0);
+    EXPECT_EQ(harness.List().GetContactGroup(stranger), 0);
+    harness.List().MoveContact(stranger, group);
+    ASSERT_TRUE(WaitUntil([&] { return harness.List().GetContactGroup(stranger) == group; }));
+    harness.List().SaveAll();
+    const std::vector<unsigned char> after = SavedList();
+    const std::string name = "s7@spam.example";  // properties are stored in UTF-8
+    EXPECT_NE(std::search(after.begin(), after.end(), name.begin(), name.end()), after.end());
+    EXPECT_GT(after.size(), before.size());
 }
 
 }  // namespace

@@ -80,8 +80,10 @@ void CCLContactItem::Paint(HDC dc, const RECT& item, const RECT& clip, bool)
     IClItemHost* host = Host();
     if (!host)
         return;
-    if (statusPending && host->FetchContactStatus(account, contact, status))
-        statusPending = 0;
+    if (statusPending == 1) {
+        statusPending = 2;
+        host->RequestContactStatus(account, contact);
+    }
     RECT row = {item.left, item.top, item.right, item.top + GetItemHeight()};
     int middle = (row.top + row.bottom) / 2;
     int top = middle - ClScaleY(8);

@@ -31,7 +31,7 @@ public:
     int account;
     CJuxString alias;
     AccountStyle* style;
-    BYTE statusPending = 1;
+    BYTE statusPending = 1;  // 1 not known yet, 2 asked, 0 known
     ContactStatus status;
     BYTE unread = 0;
 };

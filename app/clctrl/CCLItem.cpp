@@ -1,5 +1,7 @@
 #include "CCLItem.h"
 
+#include <algorithm>
+
 #include "CCLRootItem.h"
 #include "ClPaint.h"
 #include "IClItemHost.h"
@@ -89,22 +91,27 @@ void CCLItem::InsertChild(CCLItem* child)
     if (!child)
         return;
     child->next = child->prev = nullptr;
-    if (!firstChild) {
-        firstChild = child;
-    } else if (firstChild->Compare(child) >= 1) {
-        child->next = firstChild;
-        firstChild->prev = child;
-        firstChild = child;
-    } else {
-        CCLItem* at = firstChild;
-        while (at->next && at->next->Compare(child) <= 0)
-            at = at->next;
-        child->next = at->next;
-        child->prev = at;
-        if (at->next)
-            at->next->prev = child;
-        at->next = child;
+    // The new child goes before the first one, when that one says so, or
+    // else after the run of children that keep their place ahead of it. The
+    // children are sorted, so that run is found by halving.
+    size_t position = 0;
+    if (!m_children.empty() && m_children.front()->Compare(child) < 1) {
+        auto after = std::partition_point(m_children.begin() + 1, m_children.end(),
+                                          [child](const CCLItem* item) { return item->Compare(child) <= 0; });
+        position = static_cast<size_t>(after - m_children.begin());
     }
+    CCLItem* following = position < m_children.size() ? m_children[position] : nullptr;
+    CCLItem* before = position > 0 ? m_children[position - 1] : nullptr;
+    child->next = following;
+    child->prev = before;
+    if (following)
+        following->prev = child;
+    if (before)
+        before->next = child;
+    else
+        firstChild = child;
+    m_children.insert(m_children.begin() + static_cast<long>(position), child);
+    m_childById.emplace(child->GetId(), child);
     child->parent = this;
 }
 
@@ -119,7 +126,27 @@ bool CCLItem::RemoveChild(CCLItem* child)
     if (child->next)
         child->next->prev = child->prev;
     child->parent = child->next = child->prev = nullptr;
+    auto at = std::find(m_children.begin(), m_children.end(), child);
+    if (at != m_children.end())
+        m_children.erase(at);
+    const int id = child->GetId();
+    auto byId = m_childById.find(id);
+    if (byId != m_childById.end() && byId->second == child) {
+        m_childById.erase(byId);
+        for (CCLItem* other : m_children) {
+            if (other->GetId() == id) {
+                m_childById.emplace(id, other);
+                break;
+            }
+        }
+    }
     return true;
+}
+
+CCLItem* CCLItem::ChildById(int id) const
+{
+    auto found = m_childById.find(id);
+    return found == m_childById.end() ? nullptr : found->second;
 }
 
 void CCLItem::Paint(HDC dc, const RECT& item, const RECT& clip, bool paintChildren)

@@ -5,6 +5,9 @@
 
 #include <windows.h>
 
+#include <unordered_map>
+#include <vector>
+
 class CMenuInfo;
 class IClItemHost;
 
@@ -50,6 +53,8 @@ public:
     BYTE open = 1;
 
     CCLItem* LastChild() const;
+    // The child with the id (the first inserted of that id), or null.
+    CCLItem* ChildById(int id) const;
     bool IsAncestorOf(const CCLItem* item) const;  // or the item itself
 
 protected:
@@ -64,4 +69,10 @@ protected:
     virtual int GridColumns() const { return 1; }
 
     friend class CCLRootItem;
+
+private:
+    // The children in list order, for searching where a new one goes, and
+    // by id.
+    std::vector<CCLItem*> m_children;
+    std::unordered_map<int, CCLItem*> m_childById;
 };

@@ -35,6 +35,8 @@ CContactListCtrl::~CContactListCtrl()
 {
     if (m_hwnd && m_timerId)
         KillTimer(m_hwnd, 1);
+    if (m_statusAnswers)
+        m_statusAnswers->Close();
     if (Services::CServicesManager* services = m_deps.services) {
         services->DestroyQueue(m_queueId);
         services->UnregisterEvent(m_eventId);
@@ -303,13 +305,11 @@ CCLStatusGroupItem* CContactListCtrl::FindStatusGroup(int index)
 bool CContactListCtrl::FindAccountItem(int account, CCLAccountItem*& accountItem)
 {
     CJuxLock lock(m_lock);
-    for (CCLItem* item = m_groupRoot ? m_groupRoot->firstChild : nullptr; item; item = item->next) {
-        if (item->GetId() == account) {
-            accountItem = static_cast<CCLAccountItem*>(item);
-            return true;
-        }
-    }
-    return false;
+    CCLItem* item = m_groupRoot ? m_groupRoot->ChildById(account) : nullptr;
+    if (!item)
+        return false;
+    accountItem = static_cast<CCLAccountItem*>(item);
+    return true;
 }
 
 bool CContactListCtrl::FindGroupItem(int group, int account, CCLAccountItem*& accountItem, CCLGroupItem*& groupItem)
@@ -318,14 +318,12 @@ bool CContactListCtrl::FindGroupItem(int group, int account, CCLAccountItem*& ac
     CCLAccountItem* found = nullptr;
     if (!FindAccountItem(account, found))
         return false;
-    for (CCLItem* item = found->firstChild; item; item = item->next) {
-        if (item->GetId() == group) {
-            accountItem = found;
-            groupItem = static_cast<CCLGroupItem*>(item);
-            return true;
-        }
-    }
-    return false;
+    CCLItem* item = found->ChildById(group);
+    if (!item)
+        return false;
+    accountItem = found;
+    groupItem = static_cast<CCLGroupItem*>(item);
+    return true;
 }
 
 bool CContactListCtrl::FindGroupItemById(int group, CCLAccountItem*& accountItem, CCLGroupItem*& groupItem)
@@ -348,15 +346,13 @@ bool CContactListCtrl::FindContactItem(int contact, CCLAccountItem*& accountItem
     CCLGroupItem* g = nullptr;
     if (!FindGroupItem(group, account, a, g))
         return false;
-    for (CCLItem* item = g->firstChild; item; item = item->next) {
-        if (item->GetId() == contact) {
-            accountItem = a;
-            groupItem = g;
-            contactItem = static_cast<CCLContactItem*>(item);
-            return true;
-        }
-    }
-    return false;
+    CCLItem* item = g->ChildById(contact);
+    if (!item)
+        return false;
+    accountItem = a;
+    groupItem = g;
+    contactItem = static_cast<CCLContactItem*>(item);
+    return true;
 }
 
 bool CContactListCtrl::FindSimpleContactItem(int contact, CCLStatusGroupItem*& statusGroup,
@@ -364,12 +360,10 @@ bool CContactListCtrl::FindSimpleContactItem(int contact, CCLStatusGroupItem*& s
 {
     CJuxLock lock(m_lock);
     for (CCLItem* s = m_simpleRoot ? m_simpleRoot->firstChild : nullptr; s; s = s->next) {
-        for (CCLItem* item = s->firstChild; item; item = item->next) {
-            if (item->GetId() == contact) {
-                statusGroup = static_cast<CCLStatusGroupItem*>(s);
-                contactItem = static_cast<CCLContactItem*>(item);
-                return true;
-            }
+        if (CCLItem* item = s->ChildById(contact)) {
+            statusGroup = static_cast<CCLStatusGroupItem*>(s);
+            contactItem = static_cast<CCLContactItem*>(item);
+            return true;
         }
     }
     return false;
@@ -408,12 +402,39 @@ bool CContactListCtrl::StatusOnly()
     return ReadByte(u"Status only", value) && value != 0;
 }
 
-bool CContactListCtrl::FetchContactStatus(int account, int contact, ContactStatus& status)
+void CContactListCtrl::RequestContactStatus(int account, int contact)
 {
-    if (!m_deps.protocols)
-        return false;
-    m_deps.protocols->GetContactStatusInfo(account, contact, &status);
-    return true;
+    if (!m_deps.protocols || !m_statusAnswers)
+        return;
+    std::shared_ptr<ContactStatusInbox> inbox = m_statusAnswers;
+    m_deps.protocols->RequestContactStatusInfo(
+        account, contact, [inbox, contact](const ContactStatus& status) { inbox->Put(contact, status); });
+}
+
+void CContactListCtrl::OnStatusAnswers()
+{
+    if (!m_statusAnswers)
+        return;
+    bool changed = false;
+    for (const auto& [contact, status] : m_statusAnswers->Take()) {
+        CJuxLock lock(m_lock);
+        CCLAccountItem* a = nullptr;
+        CCLGroupItem* g = nullptr;
+        CCLStatusGroupItem* s = nullptr;
+        CCLContactItem* items[2] = {};
+        FindContactItem(contact, a, g, items[0]);
+        FindSimpleContactItem(contact, s, items[1]);
+        for (CCLContactItem* item : items) {
+            // A status event since the request is newer than the answer.
+            if (item && item->statusPending == 2) {
+                item->status = status;
+                item->statusPending = 0;
+                changed = true;
+            }
+        }
+    }
+    if (changed && m_hwnd)
+        InvalidateRect(m_hwnd, nullptr, FALSE);
 }
 
 int CContactListCtrl::GetContactGroup(int contact) { return m_deps.list ? m_deps.list->GetContactGroup(contact) : 0; }

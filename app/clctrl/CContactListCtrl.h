@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include <windows.h>
@@ -18,6 +19,7 @@
 #include "CEventsClient.h"
 #include "CJuxCriticalSection.h"
 #include "CMenuInfo.h"
+#include "ContactStatusInbox.h"
 #include "IClItemHost.h"
 #include "PendingEntry.h"
 
@@ -38,6 +40,8 @@ class CServicesManager;
 // Posted by the "CLCtrl" thread: re-lay out (wParam 1) and repaint on the GUI thread;
 // wParam 2 repaints only the row of the contact lParam.
 #define WM_CL_REFRESH (WM_USER + 30)
+// Posted when accounts answered status requests of the control.
+#define WM_CL_STATUS_ANSWERS (WM_USER + 31)
 
 // Whatever the control uses of the program; null members are services that
 // are not there.
@@ -146,7 +150,9 @@ public:
     void StoreAccountOpen(int account, bool open) override;
     bool BlinkVisible() override;
     bool StatusOnly() override;
-    bool FetchContactStatus(int account, int contact, ContactStatus& status) override;
+    void RequestContactStatus(int account, int contact) override;
+    // Puts the statuses the accounts answered into the items still waiting.
+    void OnStatusAnswers();
     int GetContactGroup(int contact) override;
     COLORREF GetColor(int entry) override;
     void DrawImage(int index, HDC dc, int left, int top, int right, int bottom) override;
@@ -205,6 +211,7 @@ private:
     ContactListCtrlServices m_deps;
     HWND m_hwnd = nullptr;
     DWORD m_guiThread = 0;
+    std::shared_ptr<ContactStatusInbox> m_statusAnswers;
     int m_clientId = 0;
     int m_eventId = 0;
     int m_queueId = 0;

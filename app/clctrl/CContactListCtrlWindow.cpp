@@ -37,6 +37,7 @@ bool CContactListCtrl::Create(DWORD style, const RECT& rect, HWND parent)
     if (!m_hwnd)
         return false;
     m_guiThread = GetCurrentThreadId();
+    m_statusAnswers = std::make_shared<ContactStatusInbox>(m_hwnd, WM_CL_STATUS_ANSWERS);
     m_timerId = SetTimer(m_hwnd, 1, 500, nullptr);
     return true;
 }
@@ -106,6 +107,9 @@ LRESULT CContactListCtrl::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
         return 0;
     case WM_CL_CHAT_ITEM:
         self->OnChatItem(static_cast<int>(wParam), reinterpret_cast<ChatMessageItem*>(lParam));
+        return 0;
+    case WM_CL_STATUS_ANSWERS:
+        self->OnStatusAnswers();
         return 0;
     case WM_CL_REFRESH:
         if (wParam == 2)

@@ -8,7 +8,6 @@
 
 class CMenuInfo;
 class CCLItem;
-struct ContactStatus;
 
 class IClItemHost {
 public:
@@ -21,7 +20,9 @@ public:
     virtual bool HasUnreadForAccount(int account) = 0;
     virtual bool BlinkVisible() = 0;  // whether blinking pictures are shown now
     virtual bool StatusOnly() = 0;
-    virtual bool FetchContactStatus(int account, int contact, ContactStatus& status) = 0;
+    // Asks the account for the contact's status without waiting; the answer
+    // reaches the contact's items later.
+    virtual void RequestContactStatus(int account, int contact) = 0;
     virtual int GetContactGroup(int contact) = 0;
 
     virtual COLORREF GetColor(int entry) = 0;

@@ -124,6 +124,15 @@ int CContactList::AddContact(unsigned account, int group)
     return contact;
 }
 
+int CContactList::AddStrangerContact(unsigned account)
+{
+    CJuxLock lock(m_lock);
+    int contact = m_model->AddContact(account, 0);
+    if (ContactEntry* entry = contact ? m_model->FindContact(contact) : nullptr)
+        entry->stranger = true;
+    return contact;
+}
+
 void CContactList::NotifyContactAdded(int contact)
 {
     CJuxLock lock(m_lock);
@@ -242,8 +251,9 @@ void CContactList::SetOnBag(int id, F&& f)
     if (!element)
         return;
     f(element->entry->properties);
-    // Not-in-list contacts are not saved.
-    if (!m_model->IsNotInList(id))
+    // Not-in-list contacts and strangers are not saved.
+    const ListEntry* entry = element->entry.get();
+    if (!m_model->IsNotInList(id) && !(entry->IsContact() && static_cast<const ContactEntry*>(entry)->stranger))
         ListChanged();
 }
 
@@ -279,7 +289,10 @@ void CContactList::SetBinary(int id, const CJuxString& key, const void* data, co
 
 void CContactList::SetString(int id, const CJuxString& key, const CJuxString& value)
 {
+    CJuxLock lock(m_lock);
     SetOnBag(id, [&](CPropertyBag& bag) { CPropertyAccess::SetString(bag, key, value); });
+    if (key == CJuxString(ContactList::Keys::AccountName))
+        m_model->NoteName(id);
 }
 
 void CContactList::SetDword(int id, const CJuxString& key, const int& value)

@@ -279,6 +279,7 @@ bool CContactList::MoveContactNow(int contact, int target)
         return false;
     destination->members[Key(contact)] = entry;
     entry->group = target;
+    entry->stranger = false;  // the user took the stranger into the list
     ListChanged();
     Raise(m_evContactAdded, IntArg(contact), IntArg(target), false);
     return true;

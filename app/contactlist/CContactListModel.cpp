@@ -106,8 +106,10 @@ int CContactListModel::AddNotInList(unsigned account)
     it->second.entry = std::move(contact);
     // A flood of strangers must not grow the index without end: the oldest
     // (lowest id) goes, never the one just made.
-    while (m_notInList.size() > m_maxNotInList && m_notInList.begin()->first != Key(id))
+    while (m_notInList.size() > m_maxNotInList && m_notInList.begin()->first != Key(id)) {
+        ForgetName(m_notInList.begin()->second.account, *m_notInList.begin()->second.entry);
         m_notInList.erase(m_notInList.begin());
+    }
     return id;
 }
 
@@ -152,47 +154,94 @@ bool CContactListModel::HasName(ListEntry& entry, const CJuxString& name) const
            value == name;
 }
 
+void CContactListModel::NoteName(int id)
+{
+    Element* element = Find(id);
+    CJuxString name;
+    if (element && element->entry->IsContact() &&
+        CPropertyAccess::GetString(element->entry->properties, CJuxString(ContactList::Keys::AccountName), name))
+        m_byName[{element->account, name}].insert(Key(id));
+}
+
+void CContactListModel::ForgetName(unsigned account, ListEntry& entry)
+{
+    CJuxString name;
+    if (!entry.IsContact() ||
+        !CPropertyAccess::GetString(entry.properties, CJuxString(ContactList::Keys::AccountName), name))
+        return;
+    auto it = m_byName.find({account, name});
+    if (it == m_byName.end())
+        return;
+    it->second.erase(Key(entry.id));
+    if (it->second.empty())
+        m_byName.erase(it);
+}
+
 ContactEntry* CContactListModel::FindContactByName(unsigned account, const CJuxString& name, bool includeNotInList)
 {
-    if (TopLevelSet* set = FindAccount(account)) {
-        for (auto& [id, entry] : *set) {
-            if (entry->IsContact()) {
-                if (HasName(*entry, name))
-                    return static_cast<ContactEntry*>(entry);
-                continue;
-            }
-            for (auto& [memberId, member] : static_cast<GroupEntry*>(entry)->members) {
-                if (HasName(*member, name))
-                    return member;
+    auto it = m_byName.find({account, name});
+    if (it == m_byName.end())
+        return nullptr;
+    // The first a walk of the account's set would meet (groups by id, each
+    // group's members by id, then the contacts in no group), else the
+    // not-in-list contact of the lowest id.
+    ContactEntry* best = nullptr;
+    std::pair<unsigned, unsigned> bestPlace{};
+    ContactEntry* stranger = nullptr;
+    for (auto id = it->second.begin(); id != it->second.end();) {
+        Element* element = Find(static_cast<int>(*id));
+        if (!element || element->account != account || !element->entry->IsContact() ||
+            !HasName(*element->entry, name)) {
+            id = it->second.erase(id);  // gone or renamed
+            continue;
+        }
+        auto* contact = static_cast<ContactEntry*>(element->entry.get());
+        if (IsNotInList(contact->id)) {
+            if (!stranger)
+                stranger = contact;
+        } else {
+            const std::pair<unsigned, unsigned> place{Key(contact->group ? contact->group : contact->id),
+                                                      Key(contact->id)};
+            if (!best || place < bestPlace) {
+                best = contact;
+                bestPlace = place;
             }
         }
+        ++id;
     }
-    if (includeNotInList) {
-        for (auto& [id, element] : m_notInList) {
-            if (element.account == account && HasName(*element.entry, name))
-                return static_cast<ContactEntry*>(element.entry.get());
-        }
-    }
-    return nullptr;
+    if (it->second.empty())
+        m_byName.erase(it);
+    return best ? best : includeNotInList ? stranger : nullptr;
 }
 
 void CContactListModel::FreeInList(int id)
 {
-    m_inList.erase(Key(id));
+    auto it = m_inList.find(Key(id));
+    if (it == m_inList.end())
+        return;
+    ForgetName(it->second.account, *it->second.entry);
+    m_inList.erase(it);
 }
 
 bool CContactListModel::DeleteNotInList(int id)
 {
-    return m_notInList.erase(Key(id)) != 0;
+    auto it = m_notInList.find(Key(id));
+    if (it == m_notInList.end())
+        return false;
+    ForgetName(it->second.account, *it->second.entry);
+    m_notInList.erase(it);
+    return true;
 }
 
 void CContactListModel::DeleteAccountNotInList(unsigned account)
 {
     for (auto it = m_notInList.begin(); it != m_notInList.end();) {
-        if (it->second.account == account)
+        if (it->second.account == account) {
+            ForgetName(account, *it->second.entry);
             it = m_notInList.erase(it);
-        else
+        } else {
             ++it;
+        }
     }
 }
 
@@ -223,4 +272,5 @@ void CContactListModel::Clear()
     m_accounts.clear();
     m_inList.clear();
     m_notInList.clear();
+    m_byName.clear();
 }

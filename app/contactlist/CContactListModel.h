@@ -6,6 +6,8 @@
 
 #include <map>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "CJuxArray.h"
@@ -46,6 +48,8 @@ public:
     GroupEntry* FindGroup(int id, unsigned* account = nullptr);
     ContactEntry* FindContact(int id, unsigned* account = nullptr);
     ContactEntry* FindContactByName(unsigned account, const CJuxString& name, bool includeNotInList);
+    // The contact's "Account name" was set: it is found by it from now on.
+    void NoteName(int id);
 
     // Frees a group or contact of the list; it must be out of every set.
     void FreeInList(int id);
@@ -61,6 +65,8 @@ public:
 
 private:
     bool HasName(ListEntry& entry, const CJuxString& name) const;
+    // Takes the contact out of the name index.
+    void ForgetName(unsigned account, ListEntry& entry);
     int InsertInList(unsigned account, std::unique_ptr<ListEntry> entry);
 
     size_t m_maxNotInList;
@@ -69,4 +75,13 @@ private:
     std::map<unsigned, TopLevelSet> m_accounts;
     std::map<unsigned, Element> m_inList;
     std::map<unsigned, Element> m_notInList;
+    // Contacts by account and "Account name". A contact renamed since keeps
+    // its old place until a search finds it no longer matches.
+    struct NameKeyLess {
+        bool operator()(const std::pair<unsigned, CJuxString>& a, const std::pair<unsigned, CJuxString>& b) const
+        {
+            return a.first != b.first ? a.first < b.first : a.second < b.second;
+        }
+    };
+    std::map<std::pair<unsigned, CJuxString>, std::set<unsigned>, NameKeyLess> m_byName;
 };

@@ -45,7 +45,8 @@ void BuildAccountBag(const CContactListModel::TopLevelSet& set, CPropertyBag& ac
     unsigned position = 0;
     for (const auto& [id, entry] : set) {
         if (entry->IsContact()) {
-            InsertBag(account, Decimal(position++), entry->properties);
+            if (!static_cast<const ContactEntry*>(entry)->stranger)
+                InsertBag(account, Decimal(position++), entry->properties);
             continue;
         }
         CPropertyBag group;
@@ -62,7 +63,15 @@ void BuildAccountBag(const CContactListModel::TopLevelSet& set, CPropertyBag& ac
 CJuxString CContactList::AccountKey(unsigned account)
 {
     auto* protocols = static_cast<CProtocolsManager*>(m_services->GetClient(ProtocolsGuid));
-    return protocols ? protocols->GetAccountName(static_cast<int>(account), true) : CJuxString();
+    CJuxString key = protocols ? protocols->GetAccountName(static_cast<int>(account), true) : CJuxString();
+    CJuxLock lock(m_lock);
+    if (key.GetLength() > kProtocolPrefix) {
+        m_accountKeys[account] = key;
+        return key;
+    }
+    // No name: the account did not answer in time, or has none.
+    auto known = m_accountKeys.find(account);
+    return known != m_accountKeys.end() && key.GetLength() > 0 ? known->second : key;
 }
 
 void CContactList::NoteReportedKey(const CJuxString& key)
@@ -234,6 +243,7 @@ void CContactList::LoadAccountItems(unsigned account, const CPropertyBag& accoun
             if (contact == 0)
                 continue;
             m_model->FindInList(contact)->entry->properties = std::move(entry);
+            m_model->NoteName(contact);
             NotifyContactAdded(contact);
             continue;
         }
@@ -247,6 +257,7 @@ void CContactList::LoadAccountItems(unsigned account, const CPropertyBag& accoun
             if (contact == 0)
                 continue;
             ParseValue(m_model->FindInList(contact)->entry->properties, *member);
+            m_model->NoteName(contact);
             NotifyContactAdded(contact);
         }
     }

@@ -26,6 +26,8 @@ struct ContactEntry : ListEntry {
 
     // The group that holds the contact; 0 at the top level and when not in the list.
     int group = 0;
+    // A stranger let through: not saved while at the top level.
+    bool stranger = false;
 };
 
 struct GroupEntry : ListEntry {

@@ -6,15 +6,21 @@
 // Two JIDs name the same record when their parts before the first "/" are
 // equal ignoring letter case (at most 255 units count).
 //
+// Records are indexed by their compared form and resources by name, so a
+// lookup does not grow with the size of the roster or of a contact's
+// resources.
+//
 // Threads: every operation takes the store's re-entrant lock. Records are
 // created and deleted only on the account's queue thread, which may keep
 // using a record after Find returns; other threads hold Lock() while they
 // read or change a record.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct ResourceRecord {
@@ -31,12 +37,21 @@ struct ContactRecord {
     bool authorizationRequest = false;
     bool hasAlias = false;
     std::u16string alias;
-    std::vector<ResourceRecord> resources;  // in order of arrival
+    std::vector<ResourceRecord> resources;  // in order of arrival; changed only through the store
     ResourceRecord bare;                    // the displayed status
     int lastMessageResource = -1;
     int subscription = 0;  // 0 none, 1 to, 2 from, 3 both
     bool hasGroup = false;
     std::u16string group;
+
+    // How many resources have the status (codes 0 .. 14; others count as 15).
+    int ResourcesWithStatus(int status) const;
+
+private:
+    friend class ContactStore;
+    static size_t StatusSlot(int status);
+    std::unordered_map<std::u16string, size_t> m_resourceIndex;  // name -> position
+    std::array<int, 16> m_statusCounts{};
 };
 
 class ContactStore {
@@ -60,6 +75,11 @@ public:
     // The resource a message to the bare JID goes to; empty when none.
     std::u16string CurrentResource(const std::u16string& jid);
     ResourceRecord* FindResource(const std::u16string& jid);
+    // Sets the status of the resource the full or bare JID names.
+    void SetResourceStatus(const std::u16string& jid, int status);
+    // The resource named by the full JID becomes the last-message resource.
+    void MarkMessageResource(const std::u16string& jid);
+    void ClearResources(ContactRecord* record);
     int GetContactId(const char16_t* jid);
     // Binds the record to its contact-list contact, under the lock.
     void SetContactId(ContactRecord* record, int contactId);
@@ -69,7 +89,12 @@ public:
     static bool SameContact(std::u16string_view a, std::u16string_view b);
 
 private:
+    static std::u16string Key(std::u16string_view jid);
+    static void SetStatus(ContactRecord& record, ResourceRecord& resource, int status);
+    static ResourceRecord* NamedResource(ContactRecord& record, std::u16string_view name);
+
     std::recursive_mutex m_lock;
     std::vector<std::unique_ptr<ContactRecord>> m_records;
+    std::unordered_map<std::u16string, ContactRecord*> m_index;  // Key -> record
     bool m_ready = false;
 };

@@ -91,7 +91,8 @@ public:
     void GetContactStatusInfo(int contactId, ContactStatus& out);
     // Roster edits.
     int CreateGroup(const CJuxString& name);
-    int FindGroupByName(const std::u16string& name);
+    // The account's groups by name, the first of a name winning.
+    std::map<std::u16string, int> GroupsByName();
     int AddRosterContact(const std::u16string& jid, const std::u16string& alias, int group, int subscription);
     void SetRosterItem(const std::u16string& jid, const std::u16string* alias, const std::u16string* group,
                        int subscription);

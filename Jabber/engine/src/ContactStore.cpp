@@ -40,6 +40,39 @@ bool ContactStore::SameContact(std::u16string_view a, std::u16string_view b)
     return EqualIgnoringCase(BarePart(a), BarePart(b));
 }
 
+std::u16string ContactStore::Key(std::u16string_view jid)
+{
+    std::u16string key(BarePart(jid));
+    for (char16_t& c : key)
+        c = Lower(c);
+    return key;
+}
+
+size_t ContactRecord::StatusSlot(int status)
+{
+    return status >= 0 && status <= 14 ? static_cast<size_t>(status) : 15;
+}
+
+int ContactRecord::ResourcesWithStatus(int status) const
+{
+    return m_statusCounts[StatusSlot(status)];
+}
+
+void ContactStore::SetStatus(ContactRecord& record, ResourceRecord& resource, int status)
+{
+    if (&resource != &record.bare) {
+        --record.m_statusCounts[ContactRecord::StatusSlot(resource.status)];
+        ++record.m_statusCounts[ContactRecord::StatusSlot(status)];
+    }
+    resource.status = status;
+}
+
+ResourceRecord* ContactStore::NamedResource(ContactRecord& record, std::u16string_view name)
+{
+    auto found = record.m_resourceIndex.find(std::u16string(name));
+    return found == record.m_resourceIndex.end() ? nullptr : &record.resources[found->second];
+}
+
 void ContactStore::Init()
 {
     Guard lock(m_lock);
@@ -56,14 +89,18 @@ void ContactStore::Destroy()
 void ContactStore::Clear()
 {
     Guard lock(m_lock);
+    m_index.clear();
     m_records.clear();
 }
 
 int ContactStore::IndexOf(const std::u16string& jid)
 {
     Guard lock(m_lock);
+    ContactRecord* record = Find(jid);
+    if (!record)
+        return 0;
     for (size_t i = 0; i < m_records.size(); ++i) {
-        if (SameContact(m_records[i]->jid, jid))
+        if (m_records[i].get() == record)
             return static_cast<int>(i) + 1;
     }
     return 0;
@@ -72,8 +109,8 @@ int ContactStore::IndexOf(const std::u16string& jid)
 ContactRecord* ContactStore::Find(const std::u16string& jid)
 {
     Guard lock(m_lock);
-    int index = IndexOf(jid);
-    return index ? m_records[static_cast<size_t>(index - 1)].get() : nullptr;
+    auto found = m_index.find(Key(jid));
+    return found == m_index.end() ? nullptr : found->second;
 }
 
 ContactRecord* ContactStore::At(int index)
@@ -102,6 +139,7 @@ ContactRecord* ContactStore::Add(const std::u16string& jid)
         if (slash != std::u16string::npos)
             record->jid.resize(slash);
     }
+    m_index.emplace(Key(jid), record.get());
     m_records.push_back(std::move(record));
     return m_records.back().get();
 }
@@ -110,8 +148,10 @@ void ContactStore::Remove(const std::u16string& jid)
 {
     Guard lock(m_lock);
     int index = IndexOf(jid);
-    if (index)
-        m_records.erase(m_records.begin() + (index - 1));
+    if (!index)
+        return;
+    m_index.erase(Key(jid));
+    m_records.erase(m_records.begin() + (index - 1));
 }
 
 bool ContactStore::UpdateResource(const std::u16string& jid, int status, const char16_t* statusText, int priority)
@@ -122,7 +162,7 @@ bool ContactStore::UpdateResource(const std::u16string& jid, int status, const c
         return false;
     size_t slash = ResourceSlash(jid);
     auto apply = [&](ResourceRecord& resource) {
-        resource.status = status;
+        SetStatus(*record, resource, status);
         resource.hasStatusText = statusText != nullptr;
         resource.statusText = statusText ? statusText : u"";
     };
@@ -133,17 +173,19 @@ bool ContactStore::UpdateResource(const std::u16string& jid, int status, const c
     if (slash + 1 == jid.size())
         return false;
     std::u16string name = jid.substr(slash + 1);
-    for (ResourceRecord& resource : record->resources) {
-        if (resource.resource == name) {
-            apply(resource);
-            resource.priority = priority;
-            return false;
-        }
+    if (ResourceRecord* resource = NamedResource(*record, name)) {
+        apply(*resource);
+        resource->priority = priority;
+        return false;
     }
     ResourceRecord added;
     added.resource = name;
     added.priority = priority;
-    apply(added);
+    added.status = status;
+    added.hasStatusText = statusText != nullptr;
+    added.statusText = statusText ? statusText : u"";
+    ++record->m_statusCounts[ContactRecord::StatusSlot(status)];
+    record->m_resourceIndex.emplace(std::move(name), record->resources.size());
     record->resources.push_back(std::move(added));
     return true;
 }
@@ -155,19 +197,34 @@ void ContactStore::RemoveResource(const std::u16string& jid)
     size_t slash = ResourceSlash(jid);
     if (!record || slash == std::u16string::npos || slash + 1 == jid.size())
         return;
-    std::u16string_view name = std::u16string_view(jid).substr(slash + 1);
-    for (size_t i = 0; i < record->resources.size(); ++i) {
-        // Compared exactly, as updates compare.
-        if (record->resources[i].resource != name)
-            continue;
-        int index = static_cast<int>(i);
-        if (record->lastMessageResource == index)
-            record->lastMessageResource = -1;
-        else if (index < record->lastMessageResource)
-            --record->lastMessageResource;
-        record->resources.erase(record->resources.begin() + static_cast<long>(i));
+    // Compared exactly, as updates compare.
+    auto found = record->m_resourceIndex.find(jid.substr(slash + 1));
+    if (found == record->m_resourceIndex.end())
         return;
+    size_t position = found->second;
+    record->m_resourceIndex.erase(found);
+    for (auto& [name, at] : record->m_resourceIndex) {
+        if (at > position)
+            --at;
     }
+    int index = static_cast<int>(position);
+    if (record->lastMessageResource == index)
+        record->lastMessageResource = -1;
+    else if (index < record->lastMessageResource)
+        --record->lastMessageResource;
+    --record->m_statusCounts[ContactRecord::StatusSlot(record->resources[position].status)];
+    record->resources.erase(record->resources.begin() + static_cast<long>(position));
+}
+
+void ContactStore::ClearResources(ContactRecord* record)
+{
+    Guard lock(m_lock);
+    if (!record)
+        return;
+    record->resources.clear();
+    record->m_resourceIndex.clear();
+    record->m_statusCounts.fill(0);
+    record->lastMessageResource = -1;
 }
 
 std::u16string ContactStore::CurrentResource(const std::u16string& jid)
@@ -201,13 +258,27 @@ ResourceRecord* ContactStore::FindResource(const std::u16string& jid)
     if (slash == std::u16string::npos)
         return &record->bare;
     std::u16string_view name = std::u16string_view(jid).substr(slash + 1);
-    if (name.empty())
-        return nullptr;
-    for (ResourceRecord& resource : record->resources) {
-        if (resource.resource == name)
-            return &resource;
-    }
-    return nullptr;
+    return name.empty() ? nullptr : NamedResource(*record, name);
+}
+
+void ContactStore::SetResourceStatus(const std::u16string& jid, int status)
+{
+    Guard lock(m_lock);
+    ContactRecord* record = Find(jid);
+    if (ResourceRecord* resource = FindResource(jid))
+        SetStatus(*record, *resource, status);
+}
+
+void ContactStore::MarkMessageResource(const std::u16string& jid)
+{
+    Guard lock(m_lock);
+    ContactRecord* record = Find(jid);
+    size_t slash = jid.find(u'/');
+    if (!record || slash == std::u16string::npos || slash + 1 >= jid.size())
+        return;
+    auto found = record->m_resourceIndex.find(jid.substr(slash + 1));
+    if (found != record->m_resourceIndex.end())
+        record->lastMessageResource = static_cast<int>(found->second);
 }
 
 int ContactStore::GetContactId(const char16_t* jid)

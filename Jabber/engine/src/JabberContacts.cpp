@@ -74,9 +74,16 @@ std::u16string JabberAccount::AccountNameOf(int id) const
     return Units(name);
 }
 
+namespace {
+
+// Statuses from the strongest; a status outside the list never wins.
+constexpr int kStatusRank[] = {5, 2, 6, 7, 8, 9, 14, 13, 11, 10, 12, 3};
+
+}  // namespace
+
 int JabberAccount::MergeStatus(int a, int b)
 {
-    for (int status : {5, 2, 6, 7, 8, 9, 14, 13, 11, 10, 12, 3}) {
+    for (int status : kStatusRank) {
         if (a == status || b == status)
             return status;
     }
@@ -92,8 +99,14 @@ void JabberAccount::UpdateContactStatus(const std::u16string& jid)
         if (!record)
             return;
         int value = !record->resources.empty() || jid.find(u'/') != std::u16string::npos ? 0 : record->bare.status;
-        for (const ResourceRecord& resource : record->resources)
-            value = MergeStatus(value, resource.status);
+        // Folding the resources with MergeStatus from 0 gives the strongest
+        // ranked status among them, or 0 when none is ranked.
+        for (int status : kStatusRank) {
+            if (record->ResourcesWithStatus(status)) {
+                value = status;
+                break;
+            }
+        }
         record->bare.status = value;
         contactId = record->contactId;
     }
@@ -152,8 +165,7 @@ void JabberAccount::GoneOffline()
         std::lock_guard<std::recursive_mutex> lock(m_store.Lock());
         for (int i = 0; ContactRecord* record = m_store.At(i); ++i) {
             if (record->contactId && record->bare.status > 0) {
-                record->resources.clear();
-                record->lastMessageResource = -1;
+                m_store.ClearResources(record);
                 record->bare.status = 0;
                 changed.push_back(record->jid);
             }
@@ -192,17 +204,18 @@ int JabberAccount::CreateGroup(const CJuxString& name)
     return group;
 }
 
-int JabberAccount::FindGroupByName(const std::u16string& name)
+std::map<std::u16string, int> JabberAccount::GroupsByName()
 {
+    std::map<std::u16string, int> groups;
     CContactList* list = ContactListService();
     CJuxArray<ContactListRef> items;
     if (!list || !list->GetAccountItems(static_cast<unsigned>(m_accountNumber), items))
-        return 0;
+        return groups;
     for (int i = 0; i < items.Count(); ++i) {
-        if (items[i].contact == 0 && AccountNameOf(items[i].group) == name)
-            return items[i].group;
+        if (items[i].contact == 0)
+            groups.emplace(AccountNameOf(items[i].group), items[i].group);  // the first of a name wins
     }
-    return 0;
+    return groups;
 }
 
 int JabberAccount::AddRosterContact(const std::u16string& jid, const std::u16string& alias, int group,
@@ -314,6 +327,8 @@ void JabberAccount::OnRosterPush(XmlNode* iq, IqContext& context)
     XmlNode* query = context.child;
     if (!list || !query)
         return;
+    std::map<std::u16string, int> groups;
+    bool groupsRead = false;
     for (XmlNode* item : query->Children()) {
         if (item->Name() != "item")
             continue;
@@ -335,7 +350,11 @@ void JabberAccount::OnRosterPush(XmlNode* iq, IqContext& context)
         std::u16string alias = ItemAlias(item, jid);
         ContactRecord* record = m_store.Add(jid);
         std::u16string groupName = ItemGroup(item);
-        int group = FindGroupByName(groupName);
+        if (!groupsRead) {
+            groups = GroupsByName();
+            groupsRead = true;
+        }
+        int& group = groups[groupName];
         if (!group)
             group = CreateGroup(Text(groupName));
         if (record->contactId) {

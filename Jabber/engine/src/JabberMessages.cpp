@@ -278,18 +278,7 @@ void JabberAccount::OnMessage(XmlNode* message)
             lines += c;
     }
     text = XmlText::ToCrLf(lines);
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_store.Lock());
-        ContactRecord* record = m_store.Find(from);
-        size_t slash = from.find(u'/');
-        if (record && slash != std::u16string::npos && slash + 1 < from.size()) {
-            std::u16string_view resource = std::u16string_view(from).substr(slash + 1);
-            for (size_t i = 0; i < record->resources.size(); ++i) {
-                if (record->resources[i].resource == resource)
-                    record->lastMessageResource = static_cast<int>(i);
-            }
-        }
-    }
+    m_store.MarkMessageResource(from);
     if (!DeliverMessage(from, 0, -1, text, stamp))
         return;
     // Answers go out only for a message that was let through.
@@ -330,9 +319,10 @@ bool JabberAccount::DeliverMessage(const std::u16string& from, int kind, int ima
     record.text = CJuxString(text.c_str());
     unsigned account = static_cast<unsigned>(m_accountNumber);
     auto admit = [&](ContactRecord* contact) {
-        // A stranger who passed becomes a contact outside every group.
+        // A stranger who passed becomes a contact outside every group, kept
+        // unsaved until the user takes it into the list.
         list->DeleteNotInList(contact->contactId);
-        int id = list->AddContact(account, 0);
+        int id = list->AddStrangerContact(account);
         m_store.SetContactId(contact, id);
         list->SetString(id, CJuxString(ContactList::Keys::AccountName), CJuxString(contact->jid.c_str()));
         list->SetString(id, CJuxString(ContactList::Keys::Alias), CJuxString(contact->alias.c_str()));

@@ -170,9 +170,7 @@ void JabberAccount::OnPresence(XmlNode* presence)
                 status = StatusFromExtended(value);
         }
         if (status) {
-            std::lock_guard<std::recursive_mutex> lock(m_store.Lock());
-            if (ResourceRecord* resource = m_store.FindResource(from))
-                resource->status = status;
+            m_store.SetResourceStatus(from, status);
         }
         UpdateContactStatus(from);
     } else if (type == u"unavailable") {

@@ -55,6 +55,46 @@ TEST(ContactStore, ResourcesAndTheOneAMessageGoesTo)
     EXPECT_EQ(bob->bare.status, 11);
 }
 
+// Removing a resource moves the ones behind it; lookups, the message
+// resource and the per-status counts follow.
+TEST(ContactStore, ResourceLookupsFollowRemovals)
+{
+    ContactStore store;
+    store.Init();
+    for (const char16_t* jid : {u"carl@x", u"Dora@X", u"eve@x"})
+        store.Add(jid);
+    EXPECT_EQ(store.IndexOf(u"dora@x/any"), 2);
+    ContactRecord* carl = store.Find(u"CARL@x");
+    ASSERT_NE(carl, nullptr);
+    store.UpdateResource(u"carl@x/A", 11, nullptr, 0);
+    store.UpdateResource(u"carl@x/B", 14, nullptr, 0);
+    store.UpdateResource(u"carl@x/C", 14, nullptr, 0);
+    EXPECT_EQ(carl->ResourcesWithStatus(14), 2);
+    store.SetResourceStatus(u"carl@x/B", 2);
+    EXPECT_EQ(carl->ResourcesWithStatus(14), 1);
+    EXPECT_EQ(carl->ResourcesWithStatus(2), 1);
+    store.MarkMessageResource(u"carl@x/C");
+    EXPECT_EQ(carl->lastMessageResource, 2);
+    store.RemoveResource(u"carl@x/A");
+    EXPECT_EQ(carl->lastMessageResource, 1);
+    EXPECT_EQ(store.CurrentResource(u"carl@x"), u"C");
+    EXPECT_EQ(carl->ResourcesWithStatus(11), 0);
+    store.UpdateResource(u"carl@x/C", 5, nullptr, 0);
+    EXPECT_EQ(carl->resources[1].status, 5);
+    EXPECT_EQ(store.FindResource(u"carl@x/B"), &carl->resources[0]);
+    store.MarkMessageResource(u"carl@x/B");
+    EXPECT_EQ(carl->lastMessageResource, 0);
+    store.ClearResources(carl);
+    EXPECT_TRUE(carl->resources.empty());
+    EXPECT_EQ(carl->lastMessageResource, -1);
+    EXPECT_EQ(carl->ResourcesWithStatus(5) + carl->ResourcesWithStatus(2), 0);
+    EXPECT_EQ(store.FindResource(u"carl@x/B"), nullptr);
+    EXPECT_TRUE(store.UpdateResource(u"carl@x/B", 2, nullptr, 0));  // new again after the clear
+    store.Remove(u"DORA@x");
+    EXPECT_EQ(store.Find(u"dora@x"), nullptr);
+    EXPECT_EQ(store.IndexOf(u"eve@x"), 2);
+}
+
 TEST(ContactStore, StatusesMergeByRank)
 {
     struct Case {

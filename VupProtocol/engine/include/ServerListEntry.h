@@ -10,6 +10,7 @@ struct ServerListEntry {
     int status = 0;        // the contact's status code
     CTLVCol userInfo;      // TLVs of the contact's last online notification
     BYTE authRequested = 0;
+    bool stranger = false;  // a sender outside the list: not cached until it is added to a group
 };
 
 // A list edit sent and not yet answered.

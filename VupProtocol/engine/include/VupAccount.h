@@ -179,6 +179,10 @@ private:
     int CreateGroupForItem(CContactList& list, const ServerListItem& item);
     ServerListEntry* FindEntryByContactId(int contact);
     ServerListEntry* FindContactEntry(const CJuxString& name);
+    // Indexes the entries from that position on (0: the index is made anew).
+    void IndexItemList(size_t from = 0);
+    template <typename Key, typename Matches>
+    ServerListEntry* FindIndexed(std::map<Key, size_t>& index, const Key& key, Matches matches);
     ServerListEntry* FindPrivacyEntry();
     // An entry the account made for a top-level contact the server does not
     // list (type 0, group 0, item 0), not a stranger's.
@@ -272,6 +276,12 @@ private:
     BYTE m_keepServer = 0;
     CJuxArray<CJuxString> m_servers{10};
     std::vector<ServerListEntry> m_itemList;
+    // Positions in m_itemList by contact name and by contact-list id. A hit
+    // is checked against the list; a miss searches the list and rebuilds the
+    // index when the search finds what the index lacked.
+    std::map<CJuxString, size_t> m_nameIndex;
+    std::map<int, size_t> m_idIndex;
+    size_t m_indexedSize = 0;
     // The list a re-request replaced: what the server said of each contact
     // (status, user information, an authorization request) carries over to
     // the arriving list.

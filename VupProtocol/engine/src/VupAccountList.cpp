@@ -34,24 +34,57 @@ struct UnitsLess {
 
 }  // namespace
 
-ServerListEntry* VupAccount::FindEntryByContactId(int contact)
+void VupAccount::IndexItemList(size_t from)
 {
-    if (contact == 0)
-        return nullptr;  // 0 is "no contact yet": the master group, the privacy item, ...
+    if (from == 0) {
+        m_nameIndex.clear();
+        m_idIndex.clear();
+    }
+    for (size_t i = from; i < m_itemList.size(); ++i) {
+        const ServerListEntry& entry = m_itemList[i];
+        if (entry.contactId)
+            m_idIndex.emplace(entry.contactId, i);
+        if (entry.item.type == ServerListItem::Contact)
+            m_nameIndex.emplace(entry.item.name, i);
+    }
+    m_indexedSize = m_itemList.size();
+}
+
+template <typename Key, typename Matches>
+ServerListEntry* VupAccount::FindIndexed(std::map<Key, size_t>& index, const Key& key, Matches matches)
+{
+    // Entries added at the end join the index; after removals positions
+    // moved, and wrong hits below send the search to the list itself.
+    if (m_indexedSize < m_itemList.size())
+        IndexItemList(m_indexedSize);
+    else if (m_indexedSize > m_itemList.size())
+        IndexItemList(0);
+    auto indexed = index.find(key);
+    if (indexed != index.end() && indexed->second < m_itemList.size() && matches(m_itemList[indexed->second]))
+        return &m_itemList[indexed->second];
     for (ServerListEntry& entry : m_itemList) {
-        if (entry.contactId == contact)
+        if (matches(entry)) {
+            IndexItemList();  // changed in place since the index was made
             return &entry;
+        }
     }
     return nullptr;
 }
 
+ServerListEntry* VupAccount::FindEntryByContactId(int contact)
+{
+    if (contact == 0)
+        return nullptr;  // 0 is "no contact yet": the master group, the privacy item, ...
+    return FindIndexed(m_idIndex, contact, [contact](const ServerListEntry& entry) {
+        return entry.contactId == contact;
+    });
+}
+
 ServerListEntry* VupAccount::FindContactEntry(const CJuxString& name)
 {
-    for (ServerListEntry& entry : m_itemList) {
-        if (entry.item.type == ServerListItem::Contact && entry.item.name == name)
-            return &entry;
-    }
-    return nullptr;
+    return FindIndexed(m_nameIndex, name, [&name](const ServerListEntry& entry) {
+        return entry.item.type == ServerListItem::Contact && entry.item.name == name;
+    });
 }
 
 ServerListEntry* VupAccount::FindPrivacyEntry()
@@ -112,17 +145,20 @@ void VupAccount::HandleListSnac(const CSnacPacket& header, const BYTE* frame, in
     CSnacListReply reply;
     if (!reply.Unpack(frame, length))
         return;  // a list that does not parse never reconciles anything
+    // What the replaced list knew of each contact, by name (the first wins).
+    std::map<CJuxString, const ServerListEntry*, UnitsLess> replaced;
+    for (const ServerListEntry& old : m_replacedList) {
+        if (old.item.type == ServerListItem::Contact)
+            replaced.emplace(old.item.name, &old);
+    }
     for (const ServerListItem& item : reply.GetItems()) {
         ServerListEntry entry;
         entry.item = item;
-        for (const ServerListEntry& old : m_replacedList) {
-            if (item.type == ServerListItem::Contact && old.item.type == ServerListItem::Contact &&
-                old.item.name == item.name) {
-                entry.status = old.status;
-                entry.userInfo = old.userInfo;
-                entry.authRequested = old.authRequested;
-                break;
-            }
+        auto old = item.type == ServerListItem::Contact ? replaced.find(item.name) : replaced.end();
+        if (old != replaced.end()) {
+            entry.status = old->second->status;
+            entry.userInfo = old->second->userInfo;
+            entry.authRequested = old->second->authRequested;
         }
         m_itemList.push_back(entry);
     }
@@ -150,7 +186,9 @@ int VupAccount::CreateGroupForItem(CContactList& list, const ServerListItem& ite
 int VupAccount::CreateContactForItem(CContactList& list, int group, const ServerListItem& item,
                                      const CJuxString& alias)
 {
-    const int contact = list.AddContact(static_cast<unsigned>(m_accountNo), group);
+    // A contact of no group is a stranger let through: listed, not saved.
+    const int contact = group ? list.AddContact(static_cast<unsigned>(m_accountNo), group)
+                              : list.AddStrangerContact(static_cast<unsigned>(m_accountNo));
     if (!contact)
         return 0;
     list.SetString(contact, kAccountNameKey, item.name);
@@ -178,6 +216,17 @@ void VupAccount::BuildContactList()
             contacts[name].push_back(id);
         else
             groups.emplace(name, id);
+    }
+
+    // Names on the privacy lists, one set per list.
+    const char16_t* keys[3] = {u"In visible list", u"In invisible list", u"In ignore list"};
+    const WORD types[3] = {ServerListItem::Visible, ServerListItem::Invisible, ServerListItem::Ignore};
+    std::set<CJuxString, UnitsLess> privacy[3];
+    for (const ServerListEntry& other : m_itemList) {
+        for (int k = 0; k < 3; ++k) {
+            if (other.item.type == types[k])
+                privacy[k].insert(other.item.name);
+        }
     }
 
     list->BeginTransaction();
@@ -232,13 +281,10 @@ void VupAccount::BuildContactList()
         if (!entry.contactId)
             continue;
         // Privacy-list membership as contact properties.
-        const char16_t* keys[3] = {u"In visible list", u"In invisible list", u"In ignore list"};
-        const WORD types[3] = {ServerListItem::Visible, ServerListItem::Invisible, ServerListItem::Ignore};
         bool changed = false;
         BYTE flags[3] = {};
         for (int k = 0; k < 3; ++k) {
-            for (const ServerListEntry& other : m_itemList)
-                flags[k] = flags[k] || (other.item.type == types[k] && other.item.name == entry.item.name);
+            flags[k] = privacy[k].count(entry.item.name) ? 1 : 0;
             unsigned char stored = 0;
             list->GetByte(entry.contactId, CJuxString(keys[k]), stored);
             changed = changed || (stored != 0) != (flags[k] != 0);
@@ -312,7 +358,8 @@ void VupAccount::SaveListCache()
     w.U16(0);
     WORD count = 0;
     for (const ServerListEntry& entry : m_itemList) {
-        if (list && entry.contactId && list->IsNotInList(entry.contactId))
+        if ((list && entry.contactId && list->IsNotInList(entry.contactId)) ||
+            (entry.stranger && entry.item.groupId == 0))
             continue;
         const std::string name = VupText::Encode(entry.item.name, VupText::CodePageUtf8);
         if (name.size() > 0xFFFF || entry.item.data.GetDataLength() > 0xFFFF || count == 0xFFFF)

@@ -100,6 +100,13 @@ public:
             *static_cast<ContactStatus*>(info) = it->second;
         return true;
     }
+    bool RequestContactStatusInfo(int account, int contact, std::function<void(const ContactStatus&)> answer) override
+    {
+        ContactStatus status;
+        GetContactStatusInfo(account, contact, &status);
+        answer(status);
+        return true;
+    }
     bool GetAccountByte(int account, const CJuxString& key, char* value) override
     {
         std::lock_guard<std::mutex> lock(m_lock);

@@ -115,6 +115,40 @@ TEST_F(ItemsTest, EqualContactsKeepInsertionOrderAndStatusOneIsNeither)
     EXPECT_EQ(Ids(group), (std::vector<int>{1, 3, 2}));
 }
 
+// A large group filled in mixed order, with items taken out, changed and put
+// back the way the control re-sorts them: the links, the order and the
+// look-up by id stay right.
+TEST_F(ItemsTest, ManyContactsStaySortedThroughRemovalsAndReinserts)
+{
+    CCLGroupItem group(5, CJuxString(u"Friends"), &itemStyle);
+    std::vector<CCLContactItem*> items;
+    for (int i = 0; i < 600; ++i) {
+        std::u16string alias(1, static_cast<char16_t>(u'a' + (i * 7919) % 26));
+        items.push_back(Contact(i + 1, alias.c_str(), i % 3 == 0 ? 2 : 0, i % 50 == 0));
+        group.InsertChild(items.back());
+    }
+    for (int i = 0; i < 600; i += 4) {
+        ASSERT_TRUE(group.RemoveChild(items[i]));
+        EXPECT_EQ(group.ChildById(i + 1), nullptr);
+        items[i]->status.status = items[i]->status.status ? 0 : 2;
+        group.InsertChild(items[i]);
+    }
+    ASSERT_TRUE(group.RemoveChild(items[1]));
+    CCLItem* previous = nullptr;
+    int count = 0;
+    for (CCLItem* c = group.firstChild; c; c = c->next, ++count) {
+        EXPECT_EQ(c->prev, previous);
+        EXPECT_EQ(c->parent, &group);
+        if (previous)
+            EXPECT_LE(previous->Compare(c), 0) << count;
+        EXPECT_EQ(group.ChildById(c->GetId()), c);
+        previous = c;
+    }
+    EXPECT_EQ(count, 599);
+    EXPECT_EQ(group.ChildById(2), nullptr);
+    delete items[1];
+}
+
 TEST_F(ItemsTest, GroupsKeepAddOrderWithNotInListLast)
 {
     CCLAccountItem account(1, CJuxString(u"acc"), style);

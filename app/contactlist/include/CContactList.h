@@ -94,6 +94,10 @@ public:
     virtual void SetByte(int id, const CJuxString& key, const unsigned char& value);
     virtual bool GetAccountItems(unsigned account, CJuxArray<ContactListRef>& items);
     virtual bool GetAcceptOnlyFromList();
+    // A contact at the account's top level for a stranger whose message was
+    // let through: listed like any other, but not saved in "CL data" until
+    // it is moved into a group.
+    virtual int AddStrangerContact(unsigned account);
 
     // Not part of the plug-ins' interface.
 
@@ -155,7 +159,8 @@ private:
     void DropTopLevel(unsigned account, int id);
 
     // The account's key in "CL data", asked of the protocols manager outside
-    // the lock; empty when the account is unknown there.
+    // the lock; empty when the account is unknown there. An account too busy
+    // to tell its name in time keeps the key it last told.
     CJuxString AccountKey(unsigned account);
     void NoteReportedKey(const CJuxString& key);
     void LoadAccountItems(unsigned account, const CPropertyBag& accountBag);
@@ -193,6 +198,8 @@ private:
     std::unique_ptr<CContactListModel> m_model;
     // Protocols (key prefixes) whose accounts reported this run.
     std::set<CJuxString> m_reportedProtocols;
+    // Each account's key as it last told it.
+    std::map<unsigned, CJuxString> m_accountKeys;
     // Accounts reported whose saved list is still being read: their saved
     // list stays as it is until then.
     std::set<unsigned> m_loading;

@@ -158,6 +158,19 @@ TEST_F(ModelTest, NotInListContactsAreFoundByNameAndKeptApart)
     EXPECT_FALSE(list->IsNotInList(other));
     EXPECT_EQ(list->GetContactAccount(member), 1u);
     EXPECT_TRUE(list->IsNotInList(s2)) << "other accounts keep theirs";
+
+    // Found by the name it has now: a renamed contact, the one of the two
+    // of a name that comes first in the list, a gone stranger no more.
+    list->SetString(member, CJuxString(u"Account name"), CJuxString(u"renamed"));
+    EXPECT_EQ(list->FindOrAddNotInList(1, CJuxString(u"renamed")), member);
+    const int early = Contact(1, 0, "twin");
+    const int grouped = Contact(1, g, "twin");
+    EXPECT_EQ(list->FindOrAddNotInList(1, CJuxString(u"twin")), grouped) << "groups come before the top level";
+    EXPECT_NE(early, grouped);
+    int again = list->FindOrAddNotInList(1, CJuxString(u"stranger"));
+    EXPECT_NE(again, s1);
+    EXPECT_TRUE(list->IsNotInList(again));
+    EXPECT_NE(list->FindOrAddNotInList(1, CJuxString(u"friend")), member);
 }
 
 TEST_F(ModelTest, AFloodOfStrangersKeepsOnlyTheNewestNotInListContacts)

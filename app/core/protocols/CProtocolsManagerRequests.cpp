@@ -102,6 +102,43 @@ bool CProtocolsManager::GetContactStatusInfo(int accountNo, int contact, void* i
            result == 0;
 }
 
+namespace {
+
+// The record of a request nobody waits for: handed to its answer when the
+// last holder lets go of it.
+class CStatusAnswerArg final : public CRecordEventArg<ContactStatus> {
+public:
+    explicit CStatusAnswerArg(std::function<void(const ContactStatus&)> answer)
+        : CRecordEventArg<ContactStatus>(ContactStatus()), m_answer(std::move(answer))
+    {
+    }
+
+protected:
+    ~CStatusAnswerArg() override
+    {
+        if (m_answer)
+            m_answer(Record());
+    }
+
+private:
+    std::function<void(const ContactStatus&)> m_answer;
+};
+
+}  // namespace
+
+bool CProtocolsManager::RequestContactStatusInfo(int accountNo, int contact,
+                                                 std::function<void(const ContactStatus&)> answer)
+{
+    unsigned handle = 0;
+    if (!FindHandle(accountNo, &handle))
+        return false;
+    auto* record = new (std::nothrow) CStatusAnswerArg(std::move(answer));
+    if (!record)
+        return false;
+    Post(handle, Events::GetContactStatusInfo, NewIntArg(contact), record, false);
+    return true;
+}
+
 bool CProtocolsManager::InitRootMenu(int accountNo, MenuItems* items)
 {
     int result = 0;

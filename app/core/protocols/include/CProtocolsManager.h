@@ -34,6 +34,7 @@
 #include "ProtocolInfo.h"
 #include "ProtocolRecord.h"
 
+struct ContactStatus;
 struct SavedAccount;
 struct StoredAccount;
 class CSettingsManager;
@@ -125,6 +126,12 @@ public:
     virtual void GetConnectTime(int accountNo, CTime& time);
     virtual int GetStatusMenuInfo(int accountNo, CJuxArray<CMenuItemInfo>* menu);
     virtual int GetOptionsDlgInfo(int accountNo, CJuxArray<DlgPageInfo>* pages);
+    // "Get contact status info" without waiting: answer runs once with what
+    // the account filled in, on the thread that lets go of the request last
+    // (normally the account's, once it has answered). False, and no answer,
+    // when there is no such account.
+    virtual bool RequestContactStatusInfo(int accountNo, int contact,
+                                          std::function<void(const ContactStatus&)> answer);
 
     int GetQueueId() const { return m_queueId; }
 

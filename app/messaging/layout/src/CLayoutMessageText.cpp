@@ -111,13 +111,20 @@ void CLayoutMessageText::FindLinks()
     const int n = static_cast<int>(m_text.size());
     for (const char16_t* prefix : {u"http://", u"https://", u"www."}) {
         const int p = static_cast<int>(std::char_traits<char16_t>::length(prefix));
+        // The tokens so far do not overlap, so in order of their starts they
+        // are in order of their ends too; the links this pass adds all end
+        // before the next search starts.
+        std::vector<LayoutToken> before = m_tokens;
+        std::sort(before.begin(), before.end(),
+                  [](const LayoutToken& a, const LayoutToken& b) { return a.first < b.first; });
         size_t pos = 0;
         for (size_t s; (s = m_text.find(prefix, pos)) != std::u16string::npos;) {
             const int start = static_cast<int>(s);
-            int room = n;
-            for (const LayoutToken& t : m_tokens)
-                if (t.first + t.length > start)
-                    room = std::min(room, t.first - start - p);
+            // The first token that ends after the start limits the link.
+            auto next = std::partition_point(before.begin(), before.end(), [start](const LayoutToken& t) {
+                return t.first + t.length <= start;
+            });
+            const int room = next == before.end() ? n : std::min(n, next->first - start - p);
             if (room < 1) {
                 pos = s + p;
                 continue;

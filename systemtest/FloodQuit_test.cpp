@@ -1,0 +1,114 @@
+// The real program quits when asked while a Vup server floods it with
+// messages and subscription requests from strangers and with online notices
+// of its list, and the next start, with the server gone, finds the account
+// and exactly the list it had: whole, without a single stranger.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <sstream>
+#include <thread>
+
+#include "CScriptedOscarServer.h"
+#include "ProgramCopy.h"
+
+namespace {
+
+constexpr char kOwner[] = "10001";
+constexpr char kPassword[] = "secret";
+constexpr int kContacts = 2000;
+
+std::string ContactName(int c) { return std::to_string(30000000 + c); }
+
+CScriptedOscarServer::Account OwnerAccount()
+{
+    CScriptedOscarServer::Account account;
+    account.password = kPassword;
+    for (int g = 0; g < kContacts / 100; ++g)
+        account.list.push_back({"Group " + std::to_string(g), static_cast<uint16_t>(g + 1), 0, 1, {}});
+    for (int c = 0; c < kContacts; ++c)
+        account.list.push_back({ContactName(c), static_cast<uint16_t>(c / 100 + 1), static_cast<uint16_t>(c + 1), 0,
+                                {{0x0131, OscarServerFrames::Text("Contact " + ContactName(c))}}});
+    account.listPackets = kContacts / 250;
+    return account;
+}
+
+std::vector<std::string> Environment()
+{
+    return {"JUX_HEADLESS=1", "JUX_SCREEN=240x320@96", "SDL_AUDIODRIVER=dummy", "SDL_DISKAUDIOFILE=",
+            "LSAN_OPTIONS=suppressions=" JUX_LSAN_SUPP};
+}
+
+// The names of the "contact" lines of the driver's "contacts".
+std::vector<std::string> ContactNames(const std::string& contacts)
+{
+    std::vector<std::string> names;
+    std::istringstream in(contacts);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string kind, account, name;
+        if (words >> kind >> account >> name && kind == "contact")
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(FloodQuit, QuitDuringAStrangerFloodKeepsTheListWhole)
+{
+    auto server = std::make_unique<CScriptedOscarServer>();
+    ASSERT_TRUE(server->IsListening());
+    server->SetAccount(kOwner, OwnerAccount());
+    ProgramCopy copy;
+    ASSERT_TRUE(copy.Launch(Environment()));
+    ASSERT_TRUE(copy.StartProgram());
+    ASSERT_EQ(copy.Ask(std::string("add vup ") + kOwner + " " + kPassword + " 127.0.0.1 " +
+                       std::to_string(server->Port())).rfind("err", 0), std::string::npos);
+    copy.Ask("status all 2");
+    std::vector<std::string> listed;
+    ASSERT_TRUE(copy.Until("contacts", [&](const std::string& text) {
+        listed = ContactNames(text);
+        return listed.size() == static_cast<size_t>(kContacts);
+    }, 120000)) << listed.size();
+
+    // The list is saved soon after it arrived.
+    for (int i = 0; i < 600 && ReadWholeFile(copy.Folder() + "settings.jux").find(ContactName(kContacts - 1)) ==
+                                   std::string::npos;
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> sent{0};
+    std::thread flood([&] {
+        for (int n = 0; !stop; ++n) {
+            const std::string stranger = std::to_string(50000000 + n);
+            server->PushTo(kOwner, 2, OscarServerFrames::IncomingPlainMessage(stranger, "buy now " + stranger,
+                                                                                static_cast<uint32_t>(n)));
+            server->PushTo(kOwner, 2, OscarServerFrames::UserOnline(ContactName(n % kContacts), 0, {}));
+            ++sent;
+            if (n % 64 == 0)
+                std::this_thread::yield();
+        }
+    });
+    while (sent < 5000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool quit = copy.Quit();
+    stop = true;
+    flood.join();
+    EXPECT_TRUE(quit);
+
+    // The next start cannot reach the server: what it shows is what was saved.
+    server.reset();
+    ASSERT_TRUE(copy.Launch(Environment()));
+    ASSERT_TRUE(copy.StartProgram());
+    EXPECT_NE(copy.Ask("accounts").find(kOwner), std::string::npos);
+    std::vector<std::string> kept;
+    copy.Until("contacts", [&](const std::string& text) {
+        kept = ContactNames(text);
+        return kept.size() >= listed.size();
+    }, 60000);
+    EXPECT_EQ(kept, listed);
+    EXPECT_TRUE(copy.Quit());
+}
+
+}  // namespace
