@@ -1,6 +1,7 @@
 // Hands warnings of other threads (connection workers, plug-in accounts) to
 // the notifications manager, until the manager goes. Held by every sender,
-// so a worker that outlives the program's services still finds it.
+// so a worker that outlives the program's services still finds it. Made
+// before the manager: what comes before Attach waits for it.
 //
 // Threads: Warn from any thread; Detach on the GUI thread before the manager
 // is destroyed. The lock is held while a warning is queued, which never waits.
@@ -8,6 +9,7 @@
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "CJuxString.h"
 
@@ -15,13 +17,17 @@ class CNotificationsManager;
 
 class CWarningRelay {
 public:
-    explicit CWarningRelay(CNotificationsManager* target) : m_target(target) {}
+    explicit CWarningRelay(CNotificationsManager* target = nullptr) : m_target(target) {}
 
     void Warn(const CJuxString& text);
+    // Warnings kept so far go to target now.
+    void Attach(CNotificationsManager* target);
     // Later warnings are dropped.
     void Detach();
 
 private:
     std::mutex m_lock;
     CNotificationsManager* m_target;
+    bool m_detached = false;
+    std::vector<CJuxString> m_waiting;
 };
