@@ -290,9 +290,9 @@ int CHistoryFile::Append(const CJuxString& path, const CJuxString& accountName, 
                 std::vector<unsigned char> encoded = EncodeRecord(record);
                 bytes.insert(bytes.end(), encoded.begin(), encoded.end());
             }
+            // Record numbers may wrap; the count and the total may not.
             constexpr uint32_t most = std::numeric_limits<uint32_t>::max();
-            damaged = header.count > most - pieces.size() || header.lastNumber > most - pieces.size() ||
-                      header.totalBytes > most - bytes.size();
+            damaged = header.count > most - pieces.size() || header.totalBytes > most - bytes.size();
             if (!damaged)
                 break;
             cache.Close();
