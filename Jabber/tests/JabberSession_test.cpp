@@ -286,3 +286,30 @@ TEST_F(SessionTest, ConnectionWarningsNameTheHostAndPort)
     EXPECT_TRUE(harness.WaitForWarning("lost (127.0.0.1:" + std::to_string(server.Port()) + ")"))
         << ::testing::PrintToString(harness.Warnings());
 }
+
+// A stanza over the parser's limit (a vCard with a large photo) is skipped
+// with a warning that names it; the session stays up and reads on.
+TEST_F(SessionTest, OversizedStanzaIsSkippedAndTheSessionGoesOn)
+{
+    int account = Connect();
+    ASSERT_NO_FATAL_FAILURE(LogIn(account));
+    std::string roster = ReadIq("<iq type='get' id='(ID)'><query xmlns='jabber:iq:roster'/></iq>");
+    server.Send("<iq type='result' id='" + roster + "'><query xmlns='jabber:iq:roster'>"
+                "<item jid='bo@b' name='Bo' subscription='both'/></query></iq>");
+    server.ReadUntil("</presence>");
+
+    const std::string photo((2 << 20) + 1000, 'Q');  // past the receive buffer too
+    for (size_t at = 0; at < photo.size(); at += 1 << 18) {
+        std::string part = photo.substr(at, 1 << 18);
+        if (at == 0)
+            part = "<iq from='bo@b' id='big1' type='result'><vCard xmlns='vcard-temp'><PHOTO><BINVAL>" + part;
+        server.Send(part);
+    }
+    server.Send("</BINVAL></PHOTO></vCard></iq><message from='bo@b/phone'><body>still here</body></message>");
+    EXPECT_TRUE(harness.WaitForWarning("too large to read")) << ::testing::PrintToString(harness.Warnings());
+    EXPECT_TRUE(harness.WaitForWarning("iq from=bo@b id=big1")) << ::testing::PrintToString(harness.Warnings());
+    EXPECT_TRUE(harness.WaitForListEvent("message Bo: still here")) << ::testing::PrintToString(harness.ListEvents());
+    EXPECT_TRUE(harness.WaitForStatus(account, 2));
+    for (const std::string& warning : harness.Warnings())
+        EXPECT_EQ(warning.find("invalid data"), std::string::npos) << warning;
+}

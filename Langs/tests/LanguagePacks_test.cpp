@@ -20,7 +20,7 @@ struct Component {
 
 const Component kMain{"/Langs", u"Jux_", 238};
 const Component kVup{"/Protos/Vup/Langs", u"Vup_", 153};
-const Component kJabber{"/Protos/Jabber/Langs", u"Jabber_", 81};
+const Component kJabber{"/Protos/Jabber/Langs", u"Jabber_", 82};
 const Component* const kComponents[] = {&kMain, &kVup, &kJabber};
 const char16_t* const kLanguages[] = {u"English", u"Russian", u"Czech"};
 

@@ -30,6 +30,7 @@ enum : int {
     WarningConflict = 77,
     WarningServerUnverified = 78,
     WarningInvisibleRefused = 79,
+    WarningStanzaSkipped = 81,
 };
 
 }  // namespace JabberTexts

@@ -306,6 +306,9 @@ void JabberAccount::ProcessReceived()
 {
     m_receive[static_cast<size_t>(m_receiveLength)] = 0;
     int used = m_parser.Feed(m_receive.data(), static_cast<size_t>(m_receiveLength));
+    for (const std::string& skipped : m_parser.TakeSkipped())
+        Warn(JabberTexts::WarningStanzaSkipped, u"The server sent a stanza too large to read; it was skipped",
+             XmlText::Utf8ToUtf16(skipped));
     if (m_parser.GetError() != XmlParser::ErrorNone) {
         Fail(JabberTexts::WarningStreamError, u"The server sent invalid data", u"XML");
         return;

@@ -7,11 +7,15 @@
 // elements and their completion; a completed depth-1 or depth-2 element with a
 // close callback is deleted right after its callback.
 //
-// Limits, each a stream error that stops the parser until Reset: a stanza
-// (with what is still pending of it) over MaxStanzaBytes, nesting deeper than
-// MaxDepth, a NUL byte, a DOCTYPE, entity declaration or CDATA section. A tag
-// whose name is longer than MaxNameBytes or whose attribute text is longer
-// than MaxAttributeBytes is consumed and dropped.
+// A stanza (with what is still pending of it) over MaxStanzaBytes is
+// dropped: what was built of it goes, and the rest of it is read to its
+// close tag, counting depth and storing nothing; TakeSkipped names it.
+//
+// Limits, each a stream error that stops the parser until Reset: text or a
+// tag outside any stanza over MaxStanzaBytes, one tag over MaxStanzaBytes,
+// nesting deeper than MaxDepth, a NUL byte, a DOCTYPE, entity declaration or
+// CDATA section. A tag whose name is longer than MaxNameBytes or whose
+// attribute text is longer than MaxAttributeBytes is consumed and dropped.
 //
 // Not thread-safe: one thread feeds a parser. A callback may call Reset; the
 // reset then happens when the callback returns and Feed stops there.
@@ -58,6 +62,9 @@ public:
     bool OnTag(int kind, const char* name, const char* attributes);
 
     Error GetError() const { return m_error; }
+    // The stanzas dropped for their size since the last call, each as its
+    // name and, when it had them, its "from" and "id" (UTF-8).
+    std::vector<std::string> TakeSkipped();
     XmlNode& Root() { return m_root; }
 
 private:
@@ -76,6 +83,10 @@ private:
     void DoReset();
     bool PendingTooLarge(size_t pending) const;
     size_t InStanzaDepth() const;
+    // Drops the open stanza and reads on to its end (depth 2 or more).
+    void StartSkipping();
+    // Consumes one construct of a dropped stanza; 0 when it is not whole yet.
+    size_t SkipStep(const char* here, size_t left);
 
     XmlNode m_root;
     Slot m_slots[2][2];  // [depth - 1][which]
@@ -85,5 +96,7 @@ private:
     size_t m_stanzaBytes = 0;     // consumed of the current depth-2 element
     bool m_feeding = false;
     bool m_resetPending = false;
+    size_t m_skipDepth = 0;  // open elements of a dropped stanza; 0: none
+    std::vector<std::string> m_skipped;
     std::string m_scratch;
 };

@@ -17,6 +17,39 @@ bool IsSeparator(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// The end of a comment that starts at here ("<!--"), or null when it is not whole.
+const char* CommentEnd(const char* here, size_t left)
+{
+    for (size_t i = 4; i + 3 <= left; ++i) {
+        const char* dash = static_cast<const char*>(std::memchr(here + i, '-', left - i));
+        if (!dash || static_cast<size_t>(dash - here) + 3 > left)
+            break;
+        if (dash[1] == '-' && dash[2] == '>')
+            return dash + 3;
+        i = static_cast<size_t>(dash - here);
+    }
+    return nullptr;
+}
+
+// The offset of the '>' that ends the tag at here (the first outside
+// quotes), 0 when it has not arrived.
+size_t TagEnd(const char* here, size_t left)
+{
+    char quote = 0;
+    for (size_t i = 1; i < left; ++i) {
+        char c = here[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == '>') {
+            return i;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 XmlParser::XmlParser()
@@ -54,6 +87,8 @@ void XmlParser::DoReset()
     m_skipSpace = true;
     m_stanzaBytes = 0;
     m_resetPending = false;
+    m_skipDepth = 0;
+    m_skipped.clear();
 }
 
 bool XmlParser::SetCallback(int depth, int which, Callback callback, void* user)
@@ -80,6 +115,62 @@ bool XmlParser::PendingTooLarge(size_t pending) const
     return (InStanzaDepth() >= 2 ? m_stanzaBytes : 0) + pending > MaxStanzaBytes;
 }
 
+std::vector<std::string> XmlParser::TakeSkipped()
+{
+    std::vector<std::string> skipped;
+    skipped.swap(m_skipped);
+    return skipped;
+}
+
+void XmlParser::StartSkipping()
+{
+    XmlNode* stanza = m_open[2];
+    std::string what = stanza->Name();
+    for (const char* attribute : {"from", "id"}) {
+        if (const char16_t* value = stanza->FindAttribute(attribute)) {
+            std::string utf8;
+            XmlText::Utf16ToUtf8(value, utf8);
+            what += std::string(" ") + attribute + "=" + utf8;
+        }
+    }
+    m_skipped.push_back(std::move(what));
+    m_skipDepth = m_open.size() - 2;
+    m_open.resize(2);
+    m_open[1]->RemoveChild(stanza);
+    m_stanzaBytes = 0;
+}
+
+size_t XmlParser::SkipStep(const char* here, size_t left)
+{
+    if (*here != '<') {
+        const char* lt = static_cast<const char*>(std::memchr(here, '<', left));
+        return lt ? static_cast<size_t>(lt - here) : left;
+    }
+    if (left < 4 && std::memcmp(here, "<!--", left) == 0)
+        return 0;
+    if (left >= 4 && std::memcmp(here, "<!--", 4) == 0) {
+        const char* end = CommentEnd(here, left);
+        return end ? static_cast<size_t>(end - here) : 0;
+    }
+    if (left >= 2 && here[1] == '!') {
+        Fail(ErrorDeclaration);
+        return 0;
+    }
+    size_t close = TagEnd(here, left);
+    if (!close) {
+        if (left > MaxStanzaBytes)
+            Fail(ErrorTooLarge);
+        return 0;
+    }
+    if (here[1] == '/') {
+        if (--m_skipDepth == 0)
+            m_skipSpace = true;
+    } else if (here[1] != '?' && here[close - 1] != '/') {
+        ++m_skipDepth;
+    }
+    return close + 1;
+}
+
 int XmlParser::Feed(const char* buffer)
 {
     return buffer ? Feed(buffer, std::strlen(buffer)) : 0;
@@ -95,31 +186,48 @@ int XmlParser::Feed(const char* data, size_t length)
     }
     m_feeding = true;
     size_t pos = 0;
-    auto stop = [&](size_t pending) {
-        if (PendingTooLarge(pending))
+    // True when the stanza that is too large is dropped and reading goes on.
+    auto tooLarge = [&] {
+        if (InStanzaDepth() < 2) {
             Fail(ErrorTooLarge);
+            return false;
+        }
+        StartSkipping();
+        return true;
     };
+    // True when reading goes on past a construct that is not whole yet.
+    auto stop = [&](size_t pending) { return PendingTooLarge(pending) && tooLarge(); };
     auto consumed = [&](size_t bytes) {
         pos += bytes;
         if (InStanzaDepth() >= 2) {
             m_stanzaBytes += bytes;
             if (m_stanzaBytes > MaxStanzaBytes)
-                Fail(ErrorTooLarge);
+                tooLarge();
         }
     };
     while (pos < length && m_error == ErrorNone && !m_resetPending) {
+        if (m_skipDepth > 0) {
+            size_t used = SkipStep(data + pos, length - pos);
+            if (used == 0)
+                break;
+            pos += used;
+            continue;
+        }
         if (m_skipSpace) {
             while (pos < length && IsSpace(data[pos]))
                 consumed(1);
             if (pos == length)
                 break;
+            if (m_skipDepth > 0)
+                continue;
         }
         const char* here = data + pos;
         size_t left = length - pos;
         if (*here != '<') {
             const char* lt = static_cast<const char*>(std::memchr(here, '<', left));
             if (!lt) {
-                stop(left);
+                if (stop(left))
+                    continue;
                 break;
             }
             size_t run = static_cast<size_t>(lt - here);
@@ -132,19 +240,10 @@ int XmlParser::Feed(const char* data, size_t length)
             break;  // too short to tell yet
         if (left >= 2 && here[1] == '!') {
             if (left >= 4 && std::memcmp(here, "<!--", 4) == 0) {
-                const char* end = nullptr;
-                for (size_t i = 4; i + 3 <= left; ++i) {
-                    const char* dash = static_cast<const char*>(std::memchr(here + i, '-', left - i));
-                    if (!dash || static_cast<size_t>(dash - here) + 3 > left)
-                        break;
-                    if (dash[1] == '-' && dash[2] == '>') {
-                        end = dash + 3;
-                        break;
-                    }
-                    i = static_cast<size_t>(dash - here);
-                }
+                const char* end = CommentEnd(here, left);
                 if (!end) {
-                    stop(left);
+                    if (stop(left))
+                        continue;
                     break;
                 }
                 consumed(static_cast<size_t>(end - here));
@@ -153,23 +252,10 @@ int XmlParser::Feed(const char* data, size_t length)
             Fail(ErrorDeclaration);
             break;
         }
-        // The tag ends at the first '>' outside quotes.
-        size_t close = 0;
-        char quote = 0;
-        for (size_t i = 1; i < left; ++i) {
-            char c = here[i];
-            if (quote) {
-                if (c == quote)
-                    quote = 0;
-            } else if (c == '\'' || c == '"') {
-                quote = c;
-            } else if (c == '>') {
-                close = i;
-                break;
-            }
-        }
+        size_t close = TagEnd(here, left);
         if (!close) {
-            stop(left);
+            if (stop(left))
+                continue;
             break;
         }
         std::string_view inner(here + 1, close - 1);
@@ -209,7 +295,8 @@ int XmlParser::Feed(const char* data, size_t length)
         if (opensStanza || InStanzaDepth() >= 2) {
             m_stanzaBytes += tagBytes;
             if (m_stanzaBytes > MaxStanzaBytes) {
-                Fail(ErrorTooLarge);
+                if (tooLarge())
+                    continue;  // the tag is read again as part of what is skipped
                 break;
             }
         }

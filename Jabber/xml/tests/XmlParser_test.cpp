@@ -169,8 +169,7 @@ TEST(XmlParser, HostileStreamsAreStreamErrors)
     std::string deep = "<stream:stream>";
     for (int i = 0; i < 70; ++i)
         deep += "<a>";
-    std::string huge = "<stream:stream><message><body>" + std::string(XmlParser::MaxStanzaBytes, 'x') + "</body></message>";
-    std::string hugePending = "<stream:stream><message><body>" + std::string(XmlParser::MaxStanzaBytes + 10, 'x');
+    std::string hugeOutside = "<stream:stream>" + std::string(XmlParser::MaxStanzaBytes + 10, 'x');
     std::string hugeTag = "<stream:stream><message to='" + std::string(XmlParser::MaxStanzaBytes + 10, 'x');
     std::string nul = std::string("<stream:stream><a>x") + '\0' + "</a>";
     struct Case {
@@ -179,8 +178,7 @@ TEST(XmlParser, HostileStreamsAreStreamErrors)
         XmlParser::Error error;
     } cases[] = {
         {"nesting", deep, XmlParser::ErrorTooDeep},
-        {"stanza size", huge, XmlParser::ErrorTooLarge},
-        {"text that never ends", hugePending, XmlParser::ErrorTooLarge},
+        {"text outside any stanza", hugeOutside, XmlParser::ErrorTooLarge},
         {"tag that never ends", hugeTag, XmlParser::ErrorTooLarge},
         {"NUL byte", nul, XmlParser::ErrorNulByte},
         {"doctype", "<!DOCTYPE x [<!ENTITY e 'boom'>]><stream:stream>", XmlParser::ErrorDeclaration},
@@ -202,6 +200,50 @@ TEST(XmlParser, HostileStreamsAreStreamErrors)
         nested += "<a>";
     ok.Feed(nested);
     EXPECT_EQ(ok.parser.GetError(), XmlParser::ErrorNone);
+}
+
+// A stanza over the limit is dropped and read to its end, counting depth
+// (elements of its own name inside it too), however the bytes arrive; the
+// stanzas around it come out whole and the dropped one is named.
+TEST(XmlParser, OversizedStanzasAreSkippedToTheirEnd)
+{
+    const std::string photo(XmlParser::MaxStanzaBytes + 100, 'Q');
+    const std::string before = "<message id='m1'><body>before</body></message>";
+    const std::string after = "<presence from='a@b/r'/>";
+    struct Case {
+        const char* what;
+        std::string stanza;
+        std::string skipped;
+    } cases[] = {
+        {"one long text", "<iq from='ann@x' id='v1' type='result'><vCard><PHOTO><BINVAL>" + photo +
+                              "</BINVAL></PHOTO><iq>inner</iq></vCard></iq>",
+         "iq from=ann@x id=v1"},
+        {"many small elements", [] {
+             std::string many = "<message id='m2'>";
+             for (size_t i = 0; i < XmlParser::MaxStanzaBytes / 16; ++i)
+                 many += "<x a='1'>text</x><!-- c --><y/>";
+             return many + "</message>";
+         }(),
+         "message id=m2"},
+    };
+    for (const Case& c : cases) {
+        const std::string bytes = "<stream:stream>" + before + c.stanza + "  " + after + "<message><body>next</body></message>";
+        for (size_t chunk : {bytes.size(), size_t{4093}}) {
+            Stream stream;
+            for (size_t at = 0; at < bytes.size(); at += chunk)
+                stream.Feed(bytes.substr(at, chunk));
+            EXPECT_EQ(stream.parser.GetError(), XmlParser::ErrorNone) << c.what << " " << chunk;
+            ASSERT_EQ(stream.stanzas.size(), 3u) << c.what << " " << chunk;
+            EXPECT_NE(stream.stanzas[0].find("before"), std::string::npos);
+            EXPECT_EQ(stream.stanzas[1].rfind("<presence", 0), 0u) << stream.stanzas[1];
+            EXPECT_NE(stream.stanzas[2].find("next"), std::string::npos);
+            EXPECT_EQ(stream.parser.TakeSkipped(), std::vector<std::string>{c.skipped}) << c.what << " " << chunk;
+            EXPECT_TRUE(stream.parser.TakeSkipped().empty());
+            // Nothing of it stays behind: the receive buffer never holds more than the limit.
+            EXPECT_LT(stream.pending.size(), XmlParser::MaxStanzaBytes + 4096) << c.what;
+            EXPECT_EQ(stream.parser.Root().FirstChild()->FirstChild(), nullptr) << c.what;
+        }
+    }
 }
 
 TEST(XmlParser, ResetFromACallbackStopsTheFeedSafely)

@@ -60,6 +60,26 @@ bool VupAccount::MaySeeUs(const ServerListEntry* entry)
     }
 }
 
+namespace {
+
+// The text with every zero unit left out: a message is shown and stored
+// whole past a zero that a peer put inside it.
+CJuxString WithoutZeros(const CJuxString& text)
+{
+    std::u16string units = VupText::Units(text);
+    if (units.find(u'\0') == std::u16string::npos)
+        return text;
+    std::u16string kept;
+    kept.reserve(units.size());
+    for (char16_t unit : units) {
+        if (unit != 0)
+            kept += unit;
+    }
+    return CJuxString(kept.c_str());
+}
+
+}  // namespace
+
 void VupAccount::SendTextMessage(const ServerListEntry& entry, const CJuxString& text, int messageId)
 {
     const CapabilityList caps = CollectCapabilities(entry);
@@ -138,7 +158,8 @@ void VupAccount::HandleMessageSnac(const CSnacPacket& header, const BYTE* frame,
         if (!message.Unpack(frame, length))
             return;
         const CJuxString sender = message.GetSender();
-        CJuxString text = message.GetText();
+        // A zero inside a text (UTF-16 from some clients) would end it early.
+        CJuxString text = WithoutZeros(message.GetText());
         if (text.GetLength() > 0) {
             int kind = 0;
             if (message.IsOffline()) {

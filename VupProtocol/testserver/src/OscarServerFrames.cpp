@@ -203,7 +203,7 @@ Bytes UserOffline(const std::string& name)
     return Snac(0x03, 0x0C, 0, 0, data);
 }
 
-Bytes IncomingPlainMessage(const std::string& sender, const std::string& text, uint32_t cookieHigh)
+Bytes IncomingPlainMessage(const std::string& sender, const std::string& text, uint32_t cookieHigh, uint16_t charset)
 {
     Bytes data;
     Put32(data, cookieHigh);
@@ -219,7 +219,7 @@ Bytes IncomingPlainMessage(const std::string& sender, const std::string& text, u
     body.push_back(0x01);
     body.insert(body.end(), {0x01, 0x01});
     Put16(body, static_cast<uint16_t>(4 + text.size()));
-    Put16(body, 0);  // charset: code page
+    Put16(body, charset);
     Put16(body, 0);
     body.insert(body.end(), text.begin(), text.end());
     PutTlv(data, 0x0002, body);

@@ -76,6 +76,7 @@ CAppearanceManager::CAppearanceManager(Services::CServicesManager* services, con
 {
     LoadSettings();
     m_images.InitSkinImages();
+    m_images.SetFallback(CJuxString(DefaultSkin), m_hooks.notifyWarning);
     m_images.SetSkin(m_settings.skin);
 
     m_localization = std::make_unique<CLocalization>(m_programDir + CJuxString(u"Langs"), CJuxString(u"Jux_"));
@@ -304,7 +305,7 @@ void CAppearanceManager::CreateSmileySet()
     if (m_settings.textSmileys || !SmileyFolderHasDefine(m_programDir, m_settings.smileys))
         SetSmileySet(std::make_shared<CSmileySet>());
     else
-        SetSmileySet(std::make_shared<CSmileySet>(m_settings.smileys, &m_programDir));
+        SetSmileySet(std::make_shared<CSmileySet>(m_settings.smileys, &m_programDir, m_hooks.notifyWarning));
 }
 
 void CAppearanceManager::SetSmileySet(std::shared_ptr<CSmileySet> set)

@@ -51,6 +51,8 @@ struct AppearanceManagerHooks {
     std::function<bool(const JUX_GUID& protocol, CJuxString& name, CJuxString& folder)> findProtocol;
     // Stops every smiley animation before the smiley set is replaced.
     std::function<void()> stopAnimations;
+    // Tells the user of a skin or smiley picture that was skipped; any thread.
+    std::function<void(const CJuxString& text)> notifyWarning;
 };
 
 class CAppearanceManager final : public CImageService {

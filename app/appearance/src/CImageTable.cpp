@@ -1,5 +1,7 @@
 #include "CImageTable.h"
 
+#include <algorithm>
+
 #include "CPngImage.h"
 #include "SkinImages.h"
 
@@ -90,17 +92,67 @@ CJuxString CImageTable::PathOf(unsigned index) const
     return m_programDir + CJuxString(u"Skins/") + m_skin + CJuxString(u"/") + m_entries[index].name;
 }
 
+void CImageTable::SetFallback(const CJuxString& defaultSkin, std::function<void(const CJuxString&)> warn)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_defaultSkin = defaultSkin;
+    m_warn = std::move(warn);
+}
+
+uint64_t CImageTable::MaxSkinPicturePixels()
+{
+    const uint64_t screen = static_cast<uint64_t>(std::max(GetSystemMetrics(SM_CXSCREEN), 0)) *
+                            static_cast<uint64_t>(std::max(GetSystemMetrics(SM_CYSCREEN), 0));
+    return screen > 0 ? 2 * screen : UINT64_MAX;
+}
+
+CJuxString CImageTable::LoadLocked(unsigned index)
+{
+    Entry& entry = m_entries[index];
+    if (index >= SkinImage::FirstPluginImage) {
+        entry.picture = std::make_unique<CPngImage>(PathOf(index));
+        return CJuxString();
+    }
+    const CJuxString path = PathOf(index);
+    auto picture = std::make_unique<CPngImage>(path, MaxSkinPicturePixels());
+    if (!picture->IsEmpty() || m_defaultSkin.GetLength() == 0) {
+        entry.picture = std::move(picture);
+        return CJuxString();
+    }
+    // Chat text is drawn over these pictures: a hole would hide it.
+    if (!(m_skin == m_defaultSkin)) {
+        auto fallback = std::make_unique<CPngImage>(m_programDir + CJuxString(u"Skins/") + m_defaultSkin +
+                                                    CJuxString(u"/") + entry.name);
+        if (!fallback->IsEmpty())
+            picture = std::move(fallback);
+    }
+    entry.picture = std::move(picture);
+    if (!m_warned.insert(path).second)
+        return CJuxString();
+    return CJuxString(u"The skin picture ") + m_skin + CJuxString(u"/") + entry.name +
+           CJuxString(u" could not be loaded (damaged, or too large for this screen); the default skin's picture "
+                      u"is shown instead.");
+}
+
 int CImageTable::Draw(unsigned index, HDC& dc, int left, int top, int right, int bottom, bool alphaBlend,
                       BYTE alpha)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (index >= m_entries.size())
-        return 0;
-    Entry& entry = m_entries[index];
-    // A file that fails stays an empty picture until it is released.
-    if (!entry.picture)
-        entry.picture = std::make_unique<CPngImage>(PathOf(index));
-    entry.picture->Draw(dc, left, top, right, bottom, alphaBlend, alpha);
+    CJuxString notice;
+    std::function<void(const CJuxString&)> warn;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (index >= m_entries.size())
+            return 0;
+        Entry& entry = m_entries[index];
+        // A file that fails stays an empty picture until it is released.
+        if (!entry.picture) {
+            notice = LoadLocked(index);
+            warn = m_warn;
+        }
+        entry.picture->Draw(dc, left, top, right, bottom, alphaBlend, alpha);
+    }
+    if (notice.GetLength() && warn)
+        warn(notice);
     return 1;
 }
 

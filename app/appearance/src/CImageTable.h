@@ -8,8 +8,11 @@
 // thread draws or changes the skin.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include <windows.h>
@@ -33,6 +36,12 @@ public:
     // Pictures of indices 0 to 68 load from this skin's folder from now on;
     // the loaded ones are freed.
     void SetSkin(const CJuxString& skin);
+    // A skin picture that cannot be loaded, or holds more pixels than
+    // MaxSkinPicturePixels, is taken from defaultSkin's folder instead;
+    // warn (called outside the table's lock) names each file skipped, once.
+    void SetFallback(const CJuxString& defaultSkin, std::function<void(const CJuxString&)> warn);
+    // Twice the screen's pixels.
+    static uint64_t MaxSkinPicturePixels();
     void ReleaseSkinImages();
     // Frees every loaded picture.
     void ReleaseAll();
@@ -56,9 +65,14 @@ private:
     };
 
     CJuxString PathOf(unsigned index) const;
+    // Loads a missing picture; the text to warn with when a skin file was skipped.
+    CJuxString LoadLocked(unsigned index);
 
     std::mutex m_lock;
     std::vector<Entry> m_entries;
     CJuxString m_programDir;
     CJuxString m_skin;
+    CJuxString m_defaultSkin;
+    std::function<void(const CJuxString&)> m_warn;
+    std::set<CJuxString> m_warned;  // skin files already named to the user
 };

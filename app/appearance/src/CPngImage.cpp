@@ -6,13 +6,13 @@
 #include "AppearancePaths.h"
 #include "PngDecoder.h"
 
-CPngImage::CPngImage(const CJuxString& path)
+CPngImage::CPngImage(const CJuxString& path, uint64_t maxPixels)
 {
     std::FILE* file = std::fopen(AppearancePaths::ToFsPath(path).c_str(), "rb");
     if (!file)
         return;
     PngPixels pixels;
-    bool decoded = DecodePngFile(file, pixels);
+    bool decoded = DecodePngFile(file, pixels, maxPixels);
     std::fclose(file);
     if (decoded)
         CreateFrom(pixels);

@@ -3,6 +3,8 @@
 // decoded gives an empty picture, which draws nothing.
 #pragma once
 
+#include <cstdint>
+
 #include "CImage.h"
 #include "CJuxString.h"
 
@@ -10,7 +12,8 @@ struct PngPixels;
 
 class CPngImage : public CImage {
 public:
-    explicit CPngImage(const CJuxString& path);
+    // maxPixels: a larger picture is refused (an empty picture).
+    explicit CPngImage(const CJuxString& path, uint64_t maxPixels = UINT64_MAX);
     // From decoded pixels (empty pixels give an empty picture).
     explicit CPngImage(const PngPixels& pixels);
     ~CPngImage() override;

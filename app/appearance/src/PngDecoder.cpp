@@ -42,7 +42,7 @@ void Premultiply(std::vector<uint8_t>& bgra)
 
 // The pixels and row pointers live in `out` and `rows`, which the caller
 // owns, so nothing here needs unwinding when libpng jumps back.
-bool ReadImage(png_structp png, png_infop info, PngPixels& out, std::vector<png_bytep>& rows)
+bool ReadImage(png_structp png, png_infop info, PngPixels& out, std::vector<png_bytep>& rows, uint64_t maxPixels)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
@@ -54,7 +54,8 @@ bool ReadImage(png_structp png, png_infop info, PngPixels& out, std::vector<png_
     int depth = 0;
     int colorType = 0;
     png_get_IHDR(png, info, &width, &height, &depth, &colorType, nullptr, nullptr, nullptr);
-    if (width == 0 || height == 0 || width > PngPixels::MaxSide || height > PngPixels::MaxSide)
+    if (width == 0 || height == 0 || width > PngPixels::MaxSide || height > PngPixels::MaxSide ||
+        static_cast<uint64_t>(width) * height > maxPixels)
         return false;
 
     // Palette, low-depth grey and tRNS to 8-bit channels with alpha.
@@ -82,10 +83,10 @@ bool ReadImage(png_structp png, png_infop info, PngPixels& out, std::vector<png_
     return true;
 }
 
-bool Decode(png_structp png, png_infop info, PngPixels& out)
+bool Decode(png_structp png, png_infop info, PngPixels& out, uint64_t maxPixels)
 {
     std::vector<png_bytep> rows;
-    bool ok = ReadImage(png, info, out, rows);
+    bool ok = ReadImage(png, info, out, rows, maxPixels);
     if (!ok) {
         out = PngPixels();
         return false;
@@ -95,7 +96,7 @@ bool Decode(png_structp png, png_infop info, PngPixels& out)
 }
 
 template <class Attach>
-bool DecodeWith(PngPixels& out, Attach attach)
+bool DecodeWith(PngPixels& out, uint64_t maxPixels, Attach attach)
 {
     out = PngPixels();
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
@@ -107,24 +108,24 @@ bool DecodeWith(PngPixels& out, Attach attach)
         return false;
     }
     attach(png);
-    bool ok = Decode(png, info, out);
+    bool ok = Decode(png, info, out, maxPixels);
     png_destroy_read_struct(&png, &info, nullptr);
     return ok;
 }
 
 }  // namespace
 
-bool DecodePngFile(std::FILE* file, PngPixels& out)
+bool DecodePngFile(std::FILE* file, PngPixels& out, uint64_t maxPixels)
 {
     if (!file)
         return false;
-    return DecodeWith(out, [file](png_structp png) { png_init_io(png, file); });
+    return DecodeWith(out, maxPixels, [file](png_structp png) { png_init_io(png, file); });
 }
 
-bool DecodePngMemory(const uint8_t* data, size_t size, PngPixels& out)
+bool DecodePngMemory(const uint8_t* data, size_t size, PngPixels& out, uint64_t maxPixels)
 {
     if (!data)
         return false;
     MemoryStream stream{data, size, 0};
-    return DecodeWith(out, [&stream](png_structp png) { png_set_read_fn(png, &stream, ReadFromMemory); });
+    return DecodeWith(out, maxPixels, [&stream](png_structp png) { png_set_read_fn(png, &stream, ReadFromMemory); });
 }

@@ -23,5 +23,6 @@ struct PngPixels {
     std::vector<uint8_t> bgra;
 };
 
-bool DecodePngFile(std::FILE* file, PngPixels& out);
-bool DecodePngMemory(const uint8_t* data, size_t size, PngPixels& out);
+// maxPixels: pictures of more pixels are refused before their rows are read.
+bool DecodePngFile(std::FILE* file, PngPixels& out, uint64_t maxPixels = UINT64_MAX);
+bool DecodePngMemory(const uint8_t* data, size_t size, PngPixels& out, uint64_t maxPixels = UINT64_MAX);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <jux/TestScreen.h>
 
@@ -203,4 +204,35 @@ TEST_F(ImageServiceTest, BackgroundBitmapsLineUpWithTheScreen)
     EXPECT_EQ(canvas.Rgb(0, 0), 0x0000FFu);
     EXPECT_EQ(canvas.Rgb(1, 5), 0xFF0000u);
     DestroyWindow(window);
+}
+
+// A skin picture that does not load (damaged, or far larger than the
+// screen) is drawn from the default skin instead, and each such file is
+// named to the user once.
+TEST_F(ImageServiceTest, UnloadableSkinPicturesFallBackToTheDefaultSkinWithOneNotice)
+{
+    Picture("Skins/Jux PDA skin/jux_status_online.png", "-size 4x4 xc:red");
+    Picture("Skins/Jux PDA skin/jux_mw_background.png", "-size 2x1 xc:blue");
+    WriteFile(m_folder.Path() + "Skins/Night/jux_status_online.png", "\x89PNG\r\n\x1a\n damaged");
+    Picture("Skins/Night/jux_mw_background.png", "-size 1000x1000 xc:black");  // a screen is 240 x 320
+    std::vector<std::string> notices;
+    AppearanceManagerHooks hooks;
+    hooks.notifyWarning = [&](const CJuxString& text) { notices.push_back(Utf8(text)); };
+    const CJuxString dir = m_folder.Dir();
+    CAppearanceManager manager(&m_services, &dir, hooks);
+    AppearanceSettings s = manager.GetSettings();
+    s.skin = u"Night";
+    manager.ApplySettings(s);
+
+    Canvas canvas(4, 4, RGB(0, 0, 0));
+    for (int round = 0; round < 2; ++round) {
+        manager.DrawImage(SkinImage::StatusOnline, canvas.Dc(), 0, 0, 4, 4, true, 255);
+        EXPECT_EQ(canvas.Rgb(2, 2), 0xFF0000u);
+        manager.DrawImage(SkinImage::Background, canvas.Dc(), 0, 0, 4, 4, false, 255);
+        EXPECT_EQ(canvas.Rgb(1, 1), 0x0000FFu);
+        manager.ReleaseImage(SkinImage::StatusOnline);
+    }
+    ASSERT_EQ(notices.size(), 2u) << ::testing::PrintToString(notices);
+    EXPECT_NE(notices[0].find("Night/jux_status_online.png"), std::string::npos) << notices[0];
+    EXPECT_NE(notices[1].find("Night/jux_mw_background.png"), std::string::npos) << notices[1];
 }

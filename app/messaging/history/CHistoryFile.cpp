@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 
 #include <windows.h>
 
@@ -86,16 +87,38 @@ std::mutex& CHistoryFile::Lock()
     return lock;
 }
 
+namespace {
+
+// The longest start of bytes[from, from + maxBytes) that ends on a character boundary.
+size_t CutAt(const std::string& bytes, size_t from, size_t maxBytes)
+{
+    if (bytes.size() - from <= maxBytes)
+        return bytes.size();
+    size_t cut = from + maxBytes;
+    while (cut > from && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80)
+        --cut;
+    return cut > from ? cut : from + maxBytes;  // no boundary at all: cut anyway
+}
+
+}  // namespace
+
 std::string CHistoryFile::ToUtf8(const CJuxString& text, size_t maxBytes)
 {
     std::string bytes = jux::ToUtf8(text.GetUnits(), static_cast<size_t>(text.GetLength()));
-    if (bytes.size() <= maxBytes)
-        return bytes;
-    size_t cut = maxBytes;
-    while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80)
-        --cut;
-    bytes.resize(cut);
+    bytes.resize(CutAt(bytes, 0, maxBytes));
     return bytes;
+}
+
+std::vector<std::string> CHistoryFile::SplitUtf8(const std::string& bytes, size_t maxBytes)
+{
+    std::vector<std::string> pieces;
+    size_t at = 0;
+    do {
+        size_t end = CutAt(bytes, at, maxBytes);
+        pieces.push_back(bytes.substr(at, end - at));
+        at = end;
+    } while (at < bytes.size());
+    return pieces;
 }
 
 std::vector<unsigned char> CHistoryFile::EncodeHeader(const HistoryHeader& header)
@@ -115,7 +138,7 @@ std::vector<unsigned char> CHistoryFile::EncodeHeader(const HistoryHeader& heade
 std::vector<unsigned char> CHistoryFile::EncodeRecord(const HistoryRecord& record)
 {
     size_t textSize = record.text.size();
-    uint32_t length = 4 + 4 + 4 + 4 + 4 + 3 + 4 + static_cast<uint32_t>(textSize);
+    uint32_t length = 4 + 4 + 4 + 4 + 4 + 3 + 4 + static_cast<uint32_t>(textSize) + (record.continued ? 4 : 0);
     std::vector<unsigned char> out;
     out.reserve(HistoryRecordHeadSize + length);
     Put16(out, 1);
@@ -134,6 +157,10 @@ std::vector<unsigned char> CHistoryFile::EncodeRecord(const HistoryRecord& recor
     Put16(out, 4);
     Put16(out, static_cast<uint16_t>(textSize));
     out.insert(out.end(), record.text.begin(), record.text.end());
+    if (record.continued) {
+        Put16(out, 5);
+        Put16(out, 0);
+    }
     return out;
 }
 
@@ -144,6 +171,8 @@ struct CHistoryFile::WriterCache {
     CJuxString path;
     HANDLE file = INVALID_HANDLE_VALUE;
     HistoryHeader header;
+    // Files whose records were walked this run: where they ended then.
+    std::map<CJuxString, uint64_t> checked;
 
     uint64_t End() const { return static_cast<uint64_t>(header.Size()) + header.totalBytes; }
     void Close()
@@ -193,13 +222,28 @@ int CHistoryFile::OpenForAppend(const CJuxString& path, const CJuxString& accoun
             return HistoryIoFailed;
         }
     } else {
-        // Only the header is read: a small first read covers usual names.
+        // A small first read covers the header with usual names.
         CHistoryReader reader(file, size, 512);
         int result = reader.ReadHeader(header);
         if (result != HistoryOk)
             return result;
-        if (size < static_cast<uint64_t>(header.Size()) + header.totalBytes)
+        const uint64_t end = static_cast<uint64_t>(header.Size()) + header.totalBytes;
+        if (size < end)
             return HistoryShort;
+        // Once a run, the records are read to where the header says they end,
+        // as a reader would: a record appended after one that cannot be read
+        // would never be seen.
+        auto known = cache.checked.find(path);
+        if (known == cache.checked.end() || known->second != end) {
+            reader.SetChunk(64 * 1024);
+            for (uint32_t i = 0; i < header.count; ++i) {
+                HistoryRecord record;
+                if (!reader.ReadRecord(record))
+                    return HistoryShort;
+            }
+            if (reader.Position() != end)
+                return HistoryShort;
+        }
     }
     cache.path = path;
     cache.header = header;
@@ -207,29 +251,62 @@ int CHistoryFile::OpenForAppend(const CJuxString& path, const CJuxString& accoun
     return HistoryOk;
 }
 
+CJuxString CHistoryFile::MoveAside(const CJuxString& path)
+{
+    for (int n = 1; n < 1000; ++n) {
+        CJuxString aside = path + CJuxString(u".bad");
+        if (n > 1)
+            aside += CJuxString(std::to_string(n).c_str(), 65001);
+        if (MoveFileW(path, aside))
+            return aside;
+        if (GetLastError() != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    return CJuxString();
+}
+
 int CHistoryFile::Append(const CJuxString& path, const CJuxString& accountName, const CJuxString& alias,
-                         uint32_t time, int direction, const CJuxString& text)
+                         uint32_t time, int direction, const CJuxString& text, CJuxString* movedAside)
 {
     std::lock_guard<std::mutex> guard(Lock());
-    uint64_t size = 0;
-    int opened = OpenForAppend(path, accountName, alias, size);
-    if (opened != HistoryOk)
-        return opened;
+    std::vector<std::string> pieces =
+        SplitUtf8(jux::ToUtf8(text.GetUnits(), static_cast<size_t>(text.GetLength())), HistoryMaxText);
     WriterCache& cache = Cache();
+    uint64_t size = 0;
+    std::vector<unsigned char> bytes;
+    for (int attempt = 0;; ++attempt) {
+        int opened = OpenForAppend(path, accountName, alias, size);
+        bool damaged = opened == HistoryShort || opened == HistoryBadVersion;
+        if (opened == HistoryOk) {
+            const HistoryHeader& header = cache.header;
+            bytes.clear();
+            for (size_t i = 0; i < pieces.size(); ++i) {
+                HistoryRecord record;
+                record.number = header.lastNumber + 1 + static_cast<uint32_t>(i);
+                record.time = time;
+                record.direction = static_cast<uint8_t>(direction);
+                record.text = pieces[i];
+                record.continued = i > 0;
+                std::vector<unsigned char> encoded = EncodeRecord(record);
+                bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+            }
+            // Record numbers may wrap; the count and the total may not.
+            constexpr uint32_t most = std::numeric_limits<uint32_t>::max();
+            damaged = header.count > most - pieces.size() || header.totalBytes > most - bytes.size();
+            if (!damaged)
+                break;
+            cache.Close();
+        }
+        if (!damaged || attempt > 0)
+            return opened == HistoryOk ? HistoryIoFailed : opened;
+        CJuxString aside = MoveAside(path);
+        if (aside.GetLength() == 0)
+            return HistoryIoFailed;
+        if (movedAside)
+            *movedAside = aside;
+    }
     HANDLE file = cache.file;
     const HistoryHeader header = cache.header;
-
-    HistoryRecord record;
-    record.number = header.lastNumber + 1;
-    record.time = time;
-    record.direction = static_cast<uint8_t>(direction);
-    record.text = ToUtf8(text, HistoryMaxText);
-    std::vector<unsigned char> bytes = EncodeRecord(record);
-    if (header.count == std::numeric_limits<uint32_t>::max() ||
-        header.totalBytes > std::numeric_limits<uint32_t>::max() - bytes.size()) {
-        cache.Close();
-        return HistoryIoFailed;
-    }
 
     // The record goes where the counted records end, over any uncounted tail.
     uint64_t end = cache.End();
@@ -240,8 +317,8 @@ int CHistoryFile::Append(const CJuxString& path, const CJuxString& accountName, 
         return HistoryIoFailed;
     }
     HistoryHeader updated = header;
-    updated.count += 1;
-    updated.lastNumber = record.number;
+    updated.count += static_cast<uint32_t>(pieces.size());
+    updated.lastNumber += static_cast<uint32_t>(pieces.size());
     updated.totalBytes += static_cast<uint32_t>(bytes.size());
     if (!WriteAt(file, 0, EncodeHeader(updated))) {
         WriteAt(file, 0, EncodeHeader(header));
@@ -250,6 +327,7 @@ int CHistoryFile::Append(const CJuxString& path, const CJuxString& accountName, 
         return HistoryIoFailed;
     }
     cache.header = updated;
+    cache.checked[path] = cache.End();
     return HistoryOk;
 }
 
@@ -278,10 +356,18 @@ int CHistoryFile::Read(const CJuxString& path, int last, std::vector<HistoryReco
     // The count comes from the file: reserve no more than its bytes can hold.
     uint64_t fit = reader.Remaining() / (HistoryRecordHeadSize + 27);
     records.reserve(records.size() + static_cast<size_t>(std::min<uint64_t>(header.count - first, fit)));
+    const size_t before = records.size();
     for (uint32_t i = first; i < header.count; ++i) {
         HistoryRecord record;
         if (!reader.ReadRecord(record))
             return HistoryIoFailed;
+        if (record.continued && records.size() > before) {
+            records.back().text += record.text;
+            continue;
+        }
+        if (record.continued)
+            record.text.insert(0, HistoryCutMark);
+        record.continued = false;
         records.push_back(std::move(record));
     }
     // The records must end where the header's total says: the writer appends there.
@@ -294,5 +380,6 @@ bool CHistoryFile::Delete(const CJuxString& path)
 {
     std::lock_guard<std::mutex> guard(Lock());
     Cache().Close();
+    Cache().checked.erase(path);
     return DeleteFileW(path) != FALSE;
 }

@@ -9,6 +9,11 @@
 // failed write is cut back off, so the count never promises a record that is
 // not there. A process killed in between leaves an uncounted tail, which the
 // next append overwrites.
+//
+// A file that cannot be appended to (a header that does not read, another
+// version, records that do not run whole to where the header says they end,
+// a count that cannot grow) is renamed aside, never deleted, and a new file
+// is started in its place: new messages are never dropped for old damage.
 #pragma once
 
 #include <cstdint>
@@ -21,15 +26,18 @@
 
 class CHistoryFile {
 public:
-    // Appends one record to the file at path (a device path), creating the
-    // file with the two names in its header when it is missing or empty. The
-    // text is cut to 65535 UTF-8 bytes on a character boundary. A HistoryResult;
-    // a file whose header cannot be read is left untouched.
+    // Appends one message to the file at path (a device path), creating the
+    // file with the two names in its header when it is missing or empty. A
+    // text over 65535 UTF-8 bytes takes several records, split on character
+    // boundaries. A HistoryResult. When the file was damaged, movedAside
+    // (when given) gets the name it now has; otherwise it is left as it was.
     static int Append(const CJuxString& path, const CJuxString& accountName, const CJuxString& alias,
-                      uint32_t time, int direction, const CJuxString& text);
+                      uint32_t time, int direction, const CJuxString& text, CJuxString* movedAside = nullptr);
 
     // The newest `last` records (every record when last < 0 or when there are
-    // no more), oldest first. A record that cannot be read whole ends the
+    // no more), oldest first; a run of records of one long text comes back as
+    // one, and a run whose start lies before the newest `last` records begins
+    // with HistoryCutMark. A record that cannot be read whole ends the
     // list: the records before it are kept and the result is HistoryIoFailed,
     // as it is when the records do not end where the header's total says.
     static int Read(const CJuxString& path, int last, std::vector<HistoryRecord>& records,
@@ -40,6 +48,8 @@ public:
 
     // UTF-8 of a text, at most maxBytes, cut before a character that does not fit.
     static std::string ToUtf8(const CJuxString& text, size_t maxBytes);
+    // Pieces of at most maxBytes each, split before a character that does not fit.
+    static std::vector<std::string> SplitUtf8(const std::string& bytes, size_t maxBytes);
 
     static std::vector<unsigned char> EncodeHeader(const HistoryHeader& header);
     static std::vector<unsigned char> EncodeRecord(const HistoryRecord& record);
@@ -51,8 +61,10 @@ public:
 private:
     struct WriterCache;
     static WriterCache& Cache();
-    // Makes the cache hold the file at path with its header read; size: the
-    // file's size now.
+    // Makes the cache hold the file at path with its header read and its
+    // records checked; size: the file's size now.
     static int OpenForAppend(const CJuxString& path, const CJuxString& accountName, const CJuxString& alias,
                              uint64_t& size);
+    // Renames the file at path to a free name beside it; that name, or empty.
+    static CJuxString MoveAside(const CJuxString& path);
 };

@@ -164,6 +164,9 @@ bool CHistoryReader::ReadRecord(HistoryRecord& record)
             record.text.assign(reinterpret_cast<const char*>(value), size);
             haveText = true;
             break;
+        case 5:
+            record.continued = true;
+            break;
         default:
             break;
         }

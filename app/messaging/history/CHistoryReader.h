@@ -17,6 +17,7 @@ public:
 
     uint64_t Position() const { return m_position; }
     uint64_t Remaining() const { return m_size - m_position; }
+    void SetChunk(unsigned chunk) { m_chunk = chunk; }
 
     // False (nothing consumed) when fewer bytes are left.
     bool Read(void* out, unsigned count);
@@ -27,6 +28,7 @@ public:
     // The fixed part and both names; a HistoryResult.
     int ReadHeader(HistoryHeader& header);
     // One record; false when it cannot be read whole or lacks TLV 2, 3 or 4.
+    // Records of a long text come back one by one (see HistoryRecord::continued).
     bool ReadRecord(HistoryRecord& record);
     bool SkipRecord();
 

@@ -1,5 +1,6 @@
 #include "CHistoryStore.h"
 
+#include <utility>
 #include <vector>
 
 #include <windows.h>
@@ -32,8 +33,9 @@ CJuxString Property(CContactList* list, int contact, const char16_t* key)
 
 }  // namespace
 
-CHistoryStore::CHistoryStore(Services::CServicesManager* services, const CJuxString& programDir)
-    : m_services(services), m_programDir(programDir)
+CHistoryStore::CHistoryStore(Services::CServicesManager* services, const CJuxString& programDir,
+                             std::function<void(const CJuxString&)> warn)
+    : m_services(services), m_programDir(programDir), m_warn(std::move(warn))
 {
 }
 
@@ -95,8 +97,20 @@ int CHistoryStore::SaveHistoryMessage(int contact, int direction, unsigned time,
     CJuxString path = GetHistoryPath(contact);
     if (path.GetLength() == 0)
         return HistoryCannotOpen;
-    return CHistoryFile::Append(path, Property(list, contact, u"Account name"), Property(list, contact, u"CL Alias"),
-                                time, direction, text);
+    CJuxString name = Property(list, contact, u"Account name");
+    CJuxString alias = Property(list, contact, u"CL Alias");
+    CJuxString movedAside;
+    int result = CHistoryFile::Append(path, name, alias, time, direction, text, &movedAside);
+    if (movedAside.GetLength() > 0 && m_warn) {
+        int slash = movedAside.GetLength();
+        while (slash > 0 && movedAside.GetUnits()[slash - 1] != u'/')
+            --slash;
+        m_warn(CJuxString(u"The history of ") + (alias.GetLength() ? alias : name) +
+               CJuxString(u" was damaged and could not be added to. It is kept as ") +
+               movedAside.Substring(slash, movedAside.GetLength() - slash) +
+               CJuxString(u" in the History folder; a new history was started."));
+    }
+    return result;
 }
 
 int CHistoryStore::Load(int contact, int last, std::vector<HistoryItem>& items, const CJuxString& ownName)

@@ -16,6 +16,7 @@
 // (HistoryChatItems.h).
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "CJuxString.h"
@@ -38,12 +39,15 @@ class CHistoryStore {
 public:
     // programDir: the program's folder with its trailing '/', which holds
     // "History/"; empty: the folder of the program file.
-    explicit CHistoryStore(Services::CServicesManager* services, const CJuxString& programDir = CJuxString());
+    // warn: tells the user a text (the notice of a history file moved aside).
+    explicit CHistoryStore(Services::CServicesManager* services, const CJuxString& programDir = CJuxString(),
+                           std::function<void(const CJuxString&)> warn = {});
 
     // Appends one message (direction 0 received, 1 sent; time in seconds
     // since 1970 UTC) when history is on for the contact's kind (in a group
     // or not). A HistoryResult: 0 also when saving is off; 1 when the
-    // contact cannot be resolved to a file.
+    // contact cannot be resolved to a file. A damaged file is moved aside,
+    // the message starts a new one, and the user is told.
     int SaveHistoryMessage(int contact, int direction, unsigned time, const CJuxString& text);
 
     // Every record, oldest first, appended to items: received ones with
@@ -69,4 +73,5 @@ private:
 
     Services::CServicesManager* m_services;
     CJuxString m_programDir;
+    std::function<void(const CJuxString&)> m_warn;
 };

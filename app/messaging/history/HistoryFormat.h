@@ -8,7 +8,12 @@
 // then the records, oldest first: 16-bit 1, 32-bit L, L bytes of TLVs
 // (16-bit type, 16-bit length, value): 1 record number (32-bit), 2 time
 // (32-bit seconds since 1970 UTC), 3 {direction 0 received / 1 sent, 0, 1},
-// 4 the text. "total record bytes" is the sum of 6 + L over the records.
+// 4 the text, and 5 (empty) on a record that continues the one before it.
+// "total record bytes" is the sum of 6 + L over the records.
+//
+// A text longer than one TLV holds (65535 bytes) is stored as a run of
+// records, the later ones marked with TLV 5; a reader that does not know the
+// mark shows the run as several messages, one after the other.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +29,11 @@ enum HistoryResult {
 
 inline constexpr unsigned HistoryFixedHeaderSize = 44;
 inline constexpr unsigned HistoryRecordHeadSize = 6;
-inline constexpr unsigned HistoryMaxText = 0xFFFF;      // bytes in TLV 4
+inline constexpr unsigned HistoryMaxText = 0xFFFF;      // bytes in TLV 4 of one record
 inline constexpr unsigned HistoryMaxName = 0xFFFF - 1;  // bytes of a name before its 0
+
+// Put before a text whose beginning was not read.
+inline constexpr char HistoryCutMark[] = "\xE2\x80\xA6 ";  // an ellipsis and a space
 
 struct HistoryHeader {
     uint8_t version = 1;
@@ -55,4 +63,5 @@ struct HistoryRecord {
     uint32_t time = 0;
     uint8_t direction = 0;  // 0 received, 1 sent
     std::string text;       // UTF-8
+    bool continued = false;  // continues the record before it (TLV 5)
 };

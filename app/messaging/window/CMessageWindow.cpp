@@ -217,7 +217,8 @@ CJuxString CMessageWindow::GetOwnName()
 void CMessageWindow::SaveHistoryMessage(int contact, int direction, unsigned unixTime, const CJuxString& text)
 {
     if (m_services.services)
-        CHistoryStore(m_services.services, m_services.programDir).SaveHistoryMessage(contact, direction, unixTime, text);
+        CHistoryStore(m_services.services, m_services.programDir, m_services.warn)
+            .SaveHistoryMessage(contact, direction, unixTime, text);
 }
 
 void CMessageWindow::ShowHistory(HWND parent, int contact)

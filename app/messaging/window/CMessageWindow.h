@@ -51,6 +51,8 @@ struct MessageWindowServices {
     std::function<void(int contact)> markRead;
     // The message-window settings sheet, when the program has one.
     std::function<void(HWND parent, CMsgWindowSettings* settings)> showSettings;
+    // Tells the user a warning (a damaged history file moved aside); any thread.
+    std::function<void(const CJuxString& text)> warn;
 };
 
 class CMessageWindow : public CTabWindow, public IMessageWindow, public IMsgSettingsOwner {

@@ -25,8 +25,9 @@ public:
     void AddCode(const WCHAR* code);
     void AddCode(const CJuxString& code);
     // Decodes the GIF at `path` and keeps the path. A picture that does not
-    // decode leaves 0 frames.
-    void LoadGif(const CJuxString& path);
+    // decode leaves 0 frames. False when it was refused because it would
+    // cost more than maxPixels (see ::LoadGif).
+    bool LoadGif(const CJuxString& path, long long maxPixels = kGifMaxPixels);
 
     // Each renders the frames first when needed; 0 outside 0..frameCount-1.
     HBITMAP GetBitmap(int frame);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 
 #include <windows.h>
 
@@ -19,8 +20,15 @@ public:
     // An empty set, already loaded (text smileys, missing sets).
     CSmileySet();
     // Starts loading <programDir>Smilies/<folder>/ and returns at once.
-    // programDir defaults to GetAppDir() and ends with a separator.
-    explicit CSmileySet(const CJuxString& folder, const CJuxString* programDir = nullptr);
+    // programDir defaults to GetAppDir() and ends with a separator. A
+    // picture that would cost more than MaxPicturePixels is refused before
+    // it is decoded (its smiley keeps no frames); warn, on the loader
+    // thread, names the files refused, once per set.
+    explicit CSmileySet(const CJuxString& folder, const CJuxString* programDir = nullptr,
+                        std::function<void(const CJuxString&)> warn = {});
+
+    // What one smiley picture may cost, all frames, in pixels: four screens.
+    static long long MaxPicturePixels();
     ~CSmileySet() override;
     CSmileySet(const CSmileySet&) = delete;
     CSmileySet& operator=(const CSmileySet&) = delete;
@@ -47,4 +55,5 @@ private:
     HANDLE m_renderer = nullptr;
     CJuxString m_folder;
     CJuxString m_programDir;
+    std::function<void(const CJuxString&)> m_warn;
 };

@@ -59,8 +59,9 @@ void CSmiley::AddCode(const CJuxString& code)
     codes.Append(code);
 }
 
-void CSmiley::LoadGif(const CJuxString& gifPath)
+bool CSmiley::LoadGif(const CJuxString& gifPath, long long maxPixels)
 {
+    bool tooLarge = false;
     unsigned char* bytes = gifPath.GetBuffer(0);
     if (bytes) {
         // The decoder opens the file itself: give it the host's separators.
@@ -70,9 +71,10 @@ void CSmiley::LoadGif(const CJuxString& gifPath)
             if (c == '\\')
                 c = '/';
         }
-        frameCount = ::LoadGif(picture, host.c_str());
+        frameCount = ::LoadGif(picture, host.c_str(), maxPixels, &tooLarge);
     }
     path = gifPath;
+    return !tooLarge;
 }
 
 HBITMAP CSmiley::GetBitmap(int frame)

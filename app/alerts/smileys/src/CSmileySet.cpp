@@ -1,6 +1,7 @@
 #include "CSmileySet.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "AppDir.h"
@@ -50,8 +51,10 @@ std::vector<CJuxString> FindGifs(const CJuxString& folder, size_t limit)
 
 CSmileySet::CSmileySet() : CJuxArray<CSmiley*>(10) {}
 
-CSmileySet::CSmileySet(const CJuxString& folder, const CJuxString* programDir)
-    : CJuxArray<CSmiley*>(10), m_loaded(false), m_folder(folder), m_programDir(programDir ? *programDir : GetAppDir())
+CSmileySet::CSmileySet(const CJuxString& folder, const CJuxString* programDir,
+                       std::function<void(const CJuxString&)> warn)
+    : CJuxArray<CSmiley*>(10), m_loaded(false), m_folder(folder), m_programDir(programDir ? *programDir : GetAppDir()),
+      m_warn(std::move(warn))
 {
     m_loader = CreateThread(nullptr, 0, LoaderThread, this, 0, nullptr);
     if (m_loader)
@@ -73,6 +76,13 @@ CSmileySet::~CSmileySet()
         }
     }
     DeleteSmileys();
+}
+
+long long CSmileySet::MaxPicturePixels()
+{
+    const long long screen =
+        static_cast<long long>(GetSystemMetrics(SM_CXSCREEN)) * GetSystemMetrics(SM_CYSCREEN);
+    return screen > 0 ? 4 * screen : kGifMaxPixels;
 }
 
 bool CSmileySet::IsLoaded() const
@@ -154,8 +164,19 @@ void CSmileySet::Load()
         Remove(kept, Count() - kept);
     Compress();
 
-    for (int k = 0; k < kept && !Stopping(); ++k)
-        At(k)->LoadGif(paths[static_cast<size_t>(k)]);
+    const long long budget = MaxPicturePixels();
+    CJuxString refused;
+    for (int k = 0; k < kept && !Stopping(); ++k) {
+        const CJuxString& path = paths[static_cast<size_t>(k)];
+        if (!At(k)->LoadGif(path, budget)) {
+            refused += CJuxString(refused.GetLength() ? u", " : u"") +
+                       path.Substring(folder.GetLength(), path.GetLength() - folder.GetLength());
+        }
+    }
+    if (refused.GetLength() && m_warn) {
+        m_warn(CJuxString(u"Smiley pictures too large for this screen were skipped (smiley set ") + m_folder +
+               CJuxString(u"): ") + refused);
+    }
     m_loaded.store(true);
 }
 

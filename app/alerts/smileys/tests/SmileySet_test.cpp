@@ -184,3 +184,50 @@ TEST(SmileyRendering, DisposalDecidesWhatEachFrameIsDrawnOver)
     EXPECT_EQ(smiley.picture.GetFrameCount(), 0);
     EXPECT_EQ(smiley.GetFrameCount(), 4);
 }
+
+// A few bytes may declare frames of 4096 x 4096: what a picture would cost
+// (its screen times its frames) is weighed before anything is decoded, the
+// picture is refused with one notice, and the set's other smileys stay.
+TEST(SmileySet, PicturesTooCostlyForTheScreenAreRefusedBeforeDecoding)
+{
+    auto le16 = [](std::vector<uint8_t>& out, int v) {
+        out.push_back(static_cast<uint8_t>(v));
+        out.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    std::vector<uint8_t> bomb = {'G', 'I', 'F', '8', '9', 'a'};
+    le16(bomb, 4096);
+    le16(bomb, 4096);
+    bomb.insert(bomb.end(), {0x80, 0, 0, 0, 0, 0, 255, 255, 255});
+    for (int frame = 0; frame < 4; ++frame) {
+        bomb.push_back(0x2C);
+        for (int v : {0, 0, 4096, 4096})
+            le16(bomb, v);
+        bomb.insert(bomb.end(), {0x00, 0x02, 0x02, 0x4C, 0x01, 0x00});
+    }
+    bomb.push_back(0x3B);
+    ASSERT_LT(bomb.size(), 131u);
+
+    CGifImage picture;
+    bool tooLarge = false;
+    EXPECT_EQ(LoadGif(picture, bomb.data(), bomb.size(), CSmileySet::MaxPicturePixels(), &tooLarge), 0);
+    EXPECT_TRUE(tooLarge);
+    EXPECT_EQ(picture.GetFrameCount(), 0);
+
+    ProgramFolder dir;
+    dir.Write("Smilies/Set/_define.ini", std::string(":-)\n:-(\n;-)\n"));
+    dir.WriteSmiley("Set", "a.gif", kStill);
+    dir.WriteSmiley("Set", "b.gif", bomb);
+    dir.WriteSmiley("Set", "c.gif", kStill);
+    const CJuxString programDir = dir.Dir();
+    std::vector<std::string> notices;
+    CSmileySet set(u"Set", &programDir, [&](const CJuxString& text) { notices.push_back(Utf8(text)); });
+    set.WaitRendered();
+    ASSERT_EQ(set.Count(), 3);
+    EXPECT_EQ(set[0]->GetFrameCount(), 1);
+    EXPECT_EQ(set[1]->GetFrameCount(), 0);
+    EXPECT_EQ(set[2]->GetFrameCount(), 1);
+    EXPECT_EQ(CodesOf(set[2]), (std::vector<std::string>{";-)"}));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("b.gif"), std::string::npos) << notices[0];
+    EXPECT_EQ(notices[0].find("a.gif"), std::string::npos) << notices[0];
+}

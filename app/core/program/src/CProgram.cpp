@@ -187,6 +187,12 @@ void CProgram::CreateServices()
 {
     ProtocolsManagerHooks hooks;
     AppearanceManagerHooks appearanceHooks;
+    // Warnings wait in the relay until the notifications manager is made.
+    m_warnings = std::make_shared<CWarningRelay>();
+    std::shared_ptr<CWarningRelay> warnings = m_warnings;
+    if (m_settings->LoadedDamagedFile())
+        warnings->Warn(m_settings->DamageNotice());
+    appearanceHooks.notifyWarning = [warnings](const CJuxString& text) { warnings->Warn(text); };
     // No smiley window may paint from a set that is being replaced.
     appearanceHooks.stopAnimations = [] {
         if (CAnimationManager* animations = CAnimationManager::Instance())
@@ -213,7 +219,7 @@ void CProgram::CreateServices()
         if (CContactListCtrl* control = CContactListCtrl::Instance())
             control->OnNotificationAction(eventId, open != 0);
     };
-    m_warnings = std::make_shared<CWarningRelay>(m_notifications.get());
+    m_warnings->Attach(m_notifications.get());
     Log("Notifications manager created");
 
     m_clAlerts = std::make_unique<CClAlerts>(m_sounds.get(), m_notifications.get());
@@ -240,7 +246,6 @@ void CProgram::CreateServices()
     Log("GUI queue created");
 
     m_network = std::make_unique<CNetworkManager>(m_services);
-    std::shared_ptr<CWarningRelay> warnings = m_warnings;
     m_network->SetWarningHandler([warnings](const CJuxString& text) { warnings->Warn(text); });
     m_updateCheck = std::make_unique<CUpdateCheck>(m_services, [warnings](int build) { warnings->NewVersion(build); });
     Log("Network service created");
@@ -283,6 +288,11 @@ void CProgram::CreateMessageWindow()
             m_contactListCtrl->MarkRead(contact);
     };
     services.showSettings = [](HWND parent, CMsgWindowSettings* settings) { ShowMsgSettings(parent, settings); };
+    std::shared_ptr<CWarningRelay> warnings = m_warnings;
+    services.warn = [warnings](const CJuxString& text) {
+        if (warnings)
+            warnings->Warn(text);
+    };
     SetMsgPopupTracker([this](HMENU menu, UINT flags, int x, int y, HWND owner) {
         return TrackPopup(menu, flags, x, y, owner);
     });

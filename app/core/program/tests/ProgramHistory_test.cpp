@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "CHistoryStore.h"
 #include "CMessageWindow.h"
 #include "CMsgWindowSettings.h"
+#include "CNotificationsManager.h"
 #include "CProtocolsManager.h"
 #include "CSettingsManager.h"
 #include "CWnd.h"
@@ -25,6 +28,7 @@
 #include "ScriptedViewer.h"
 #include "ServiceGuids.h"
 #include "VolumeKeyHook.h"
+#include "jux/Notifications.h"
 #include "jux/TestScreen.h"
 
 namespace {
@@ -237,4 +241,64 @@ TEST_F(ProgramHistoryTest, ViewerOutlivesItsChatPageAndTheWindowsFonts)
     EXPECT_TRUE(ran);
     EXPECT_NE(input.find(u"> "), std::u16string::npos) << Utf8(CJuxString(input.c_str()));
     EXPECT_NE(input.find(u"quote me"), std::u16string::npos);
+}
+
+namespace {
+
+std::vector<unsigned char> FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+int CountWarnings(CProgram& program, const std::string& part)
+{
+    int count = 0;
+    for (const NotificationRecord& record : program.Notifications()->GetQueue())
+        count += Utf8(record.html).find(part) != std::string::npos;
+    std::u16string title, html;
+    if (jux::test::GetNotificationText(NotificationClsid, CNotificationsManager::BubbleId, title, html))
+        count += Utf8(CJuxString(html.c_str())).find(part) != std::string::npos;
+    return count;
+}
+
+}  // namespace
+
+// A history file cut inside its header: the next message received moves it
+// aside as it is, starts a new file, and the user is told once.
+TEST_F(ProgramHistoryTest, ADamagedFileIsMovedAsideAndTheUserToldOnce)
+{
+    run = std::make_unique<ProgramRun>(folder);
+    ASSERT_TRUE(run->Start());
+    CProgram& program = run->Program();
+    int now = static_cast<int>(time(nullptr));
+    program.Settings()->WriteDword(CoreGuid, CJuxString(u"VerCheckTime"), &now);
+    int account = program.Protocols()->AddAccount(TestPlugin::Guid);
+    ASSERT_NE(account, 0);
+    TestPlugin plugin(folder.Path());
+    int contact = plugin.FillAndFindContact(program, account);
+    ASSERT_NE(contact, 0);
+    program.ContactList()->SetString(contact, CJuxString(u"Account name"), CJuxString(u"dora"));
+    CHistoryStore store(&program.Services(), folder.Dir());
+    std::string path = Utf8(store.GetHistoryPath(contact));
+    const std::vector<unsigned char> damaged = {'J', 'H', 'X', 1, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(damaged.data()), static_cast<std::streamsize>(damaged.size()));
+    }
+
+    ASSERT_NE(program.MessageWindow(), nullptr);
+    program.MessageWindow()->SaveHistoryMessage(contact, 0, 1600000000, CJuxString(u"first after the damage"));
+    program.MessageWindow()->SaveHistoryMessage(contact, 1, 1600000060, CJuxString(u"and the answer"));
+    EXPECT_EQ(FileBytes(path + ".bad"), damaged);
+    std::vector<HistoryItem> items;
+    ASSERT_EQ(store.LoadHistory(contact, items, CJuxString(u"I")), HistoryOk);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(Utf8(items[0].text), "first after the damage");
+    EXPECT_EQ(Utf8(items[1].text), "and the answer");
+
+    const std::string fileName = path.substr(path.rfind('/') + 1) + ".bad";
+    ASSERT_TRUE(RunUntil([&] { return CountWarnings(program, fileName) > 0; }));
+    jux::test::RunUntilIdle();
+    EXPECT_EQ(CountWarnings(program, fileName), 1);
 }

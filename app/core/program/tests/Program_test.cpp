@@ -13,12 +13,14 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <thread>
 
 #include <commctrl.h>
 
 #include "CContactList.h"
 #include "CContactListCtrl.h"
+#include "CNotificationsManager.h"
 #include "CProtocolsManager.h"
 #include "CSettingsManager.h"
 #include "CStatusToolbar.h"
@@ -26,6 +28,7 @@
 #include "ProgramIds.h"
 #include "ProgramTestSupport.h"
 #include "ServiceGuids.h"
+#include "jux/Notifications.h"
 #include "jux/TestScreen.h"
 #include "jux/TrayIcons.h"
 
@@ -538,3 +541,62 @@ TEST(TrayIconPicture, WithoutPicturesItIsBlackAndFullyTransparent)
 }
 
 }  // namespace
+
+// settings.jux cut inside the accounts: the next start keeps the account
+// that is whole and its contact list, keeps the damaged copy, and tells the
+// user; the start after that reads a whole file and says nothing.
+TEST_F(ProgramTest, ACutSettingsFileKeepsWhatIsWholeAndSaysSo)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    int first = AddAccount();
+    ASSERT_GT(AddAccount(), 0);
+    ASSERT_NE(plugin->FillAndFindContact(Program(), first), 0);
+    run->Close();
+    run.reset();
+
+    const std::string path = folder.Path() + "settings.jux";
+    std::ifstream in(path, std::ios::binary);
+    std::string file((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    // The second account's item inside "Accounts data": cut in its name.
+    const std::string second = Utf8(TestPlugin::Guid.GetString()) + "2";
+    size_t at = file.find(second, file.find("Accounts data"));
+    ASSERT_NE(at, std::string::npos);
+    file.resize(at + 10);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
+
+    auto notice = [] {
+        std::u16string title, html;
+        if (!jux::test::GetNotificationText(NotificationClsid, CNotificationsManager::BubbleId, title, html))
+            return std::string();
+        return Utf8(CJuxString(html.c_str()));
+    };
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(RunUntil([&] { return notice().find("settings.jux.bad") != std::string::npos; })) << notice();
+    EXPECT_NE(notice().find("Accounts data"), std::string::npos) << notice();
+    std::ifstream bad(path + ".bad", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(bad)), {}), file);
+    ASSERT_TRUE(RunUntil([&] { return Program().Protocols()->GetAccountCount() == 1; }));
+    int account = Program().Protocols()->GetAccountNo(0);
+    CJuxArray<ContactListRef> items;
+    ASSERT_TRUE(RunUntil([&] {
+        items = CJuxArray<ContactListRef>();
+        Program().ContactList()->GetAccountItems(static_cast<unsigned>(account), items);
+        return items.Count() > 0;
+    }));
+    const int listed = items.Count();
+    run->Close();
+    run.reset();
+
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    EXPECT_FALSE(Program().Settings()->LoadedDamagedFile());
+    ASSERT_TRUE(RunUntil([&] { return Program().Protocols()->GetAccountCount() == 1; }));
+    account = Program().Protocols()->GetAccountNo(0);
+    ASSERT_TRUE(RunUntil([&] {
+        items = CJuxArray<ContactListRef>();
+        Program().ContactList()->GetAccountItems(static_cast<unsigned>(account), items);
+        return items.Count() == listed;
+    }));
+    jux::test::RunUntilIdle();
+    EXPECT_EQ(notice().find("settings.jux.bad"), std::string::npos);
+}

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "CJuxString.h"
 #include "CPropertyBag.h"
@@ -57,6 +58,9 @@ public:
 
     // True when the last load met a damaged file (kept as ".bad").
     bool LoadedDamagedFile() const { return m_damaged; }
+    // What the user is told of a damaged file: the copy and what could not
+    // be read; empty when the file read whole.
+    CJuxString DamageNotice() const;
 
     // From now on a change is saved delayMs later on a thread of the
     // store's own, changes in between going into the same save. onFailure
@@ -83,6 +87,7 @@ private:
     int m_clientId = 0;
     std::string m_path;
     bool m_damaged = false;
+    std::vector<CJuxString> m_lost;  // where reading stopped, by path
     std::mutex m_lock;
     std::map<CJuxString, CPropertyBag> m_sections;
 

@@ -1,5 +1,6 @@
 #include "CSettingsManager.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -12,6 +13,7 @@
 
 #include "jux/AtomicFile.h"
 
+#include "CBagSalvage.h"
 #include "CDelayedSaver.h"
 #include "CServicesManager.h"
 #include "ServiceGuids.h"
@@ -58,6 +60,24 @@ bool ReplaceFile(const std::string& path, const std::vector<unsigned char>& data
 uint32_t GetLe32(const unsigned char* in)
 {
     return in[0] | (uint32_t(in[1]) << 8) | (uint32_t(in[2]) << 16) | (uint32_t(in[3]) << 24);
+}
+
+// The owner of a known section in words, the section's name otherwise.
+CJuxString SectionLabel(const CJuxString& name)
+{
+    static const struct {
+        const JUX_GUID* owner;
+        const char16_t* label;
+    } known[] = {
+        {&CoreGuid, u"program"},           {&GuiGuid, u"windows"},     {&ProtocolsGuid, u"accounts"},
+        {&ContactListGuid, u"contact list"}, {&NetworkServiceGuid, u"network"}, {&AppearanceGuid, u"appearance"},
+        {&SoundsGuid, u"sounds"},          {&HistoryGuid, u"history"},
+    };
+    for (const auto& entry : known) {
+        if (entry.owner->GetString() == name)
+            return CJuxString(entry.label);
+    }
+    return name;
 }
 
 void PutLe32(std::vector<unsigned char>& out, uint32_t value)
@@ -263,36 +283,54 @@ void CSettingsManager::WriteByte(const JUX_GUID& owner, const CJuxString& key, c
         WriteValue(owner, key, [value](CPropertyItem& item) { item.SetByte(static_cast<BYTE>(*value)); });
 }
 
-// Sections follow one another, each framed like a property item. Loading
-// stops at the first section whose framing does not fit; a section whose bag
-// does not parse stays empty. Either way the file is kept as ".bad".
+// Sections follow one another, each framed like a property item. Every
+// section and item that can be read whole is kept (CBagSalvage); a cut
+// damages only what follows it. A damaged file is kept as ".bad".
 void CSettingsManager::Load()
 {
     std::vector<unsigned char> data;
     if (m_path.empty() || !ReadWholeFile(m_path, data))
         return;
     std::lock_guard<std::mutex> guard(m_lock);
+    CBagSalvage salvage;
     const size_t size = data.size();
     size_t pos = 0;
+    CJuxString last;
     while (pos < size) {
         size_t n = data[pos];
         if (size - pos < n + 5) {
-            m_damaged = true;
+            salvage.AddLost(last.GetLength() ? CJuxString(u"what follows ") + SectionLabel(last)
+                                             : CJuxString(u"everything"));
             break;
         }
-        uint64_t length = GetLe32(&data[pos + 1 + n]);
-        if (size - pos - n - 5 < length) {
-            m_damaged = true;
-            break;
-        }
+        const uint64_t length = GetLe32(&data[pos + 1 + n]);
+        const size_t have = static_cast<size_t>(std::min<uint64_t>(length, size - pos - n - 5));
+        const bool cut = have < length;
         CJuxString name = n ? CJuxString(&data[pos + 1], static_cast<int>(n), Utf8) : CJuxString();
+        const bool known = m_sections.count(name) != 0;
         CPropertyBag& bag = m_sections[name];
-        if (length > 0 && bag.Parse(&data[pos + 5 + n], static_cast<unsigned>(length)) == 0)
-            m_damaged = true;
-        pos += n + 5 + length;
+        if (salvage.Read(&data[pos + 5 + n], have, cut, bag, SectionLabel(name)) && cut)
+            salvage.AddLost(CBagSalvage::Following(SectionLabel(name), bag));  // cut between two items
+        if (cut && !known && bag.GetCount() == 0)
+            m_sections.erase(name);  // nothing of it was read
+        last = name;
+        pos += n + 5 + have;
     }
+    m_lost = salvage.Lost();
+    m_damaged = !m_lost.empty();
     if (m_damaged)
         ReplaceFile(m_path + DamagedSuffix, data);
+}
+
+CJuxString CSettingsManager::DamageNotice() const
+{
+    if (!m_damaged)
+        return CJuxString();
+    CJuxString text(u"The settings file was damaged; a copy is kept as settings.jux.bad. "
+                    u"These settings could not be read, each with what followed it:");
+    for (const CJuxString& lost : m_lost)
+        text += CJuxString(u"\n") + lost;
+    return text;
 }
 
 bool CSettingsManager::Save()

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -176,66 +177,138 @@ TEST_F(Settings, FileLayoutOrderAndMode)
     EXPECT_TRUE(lang == u"Русский");
 }
 
-// Cut the sample at every byte: sections wholly before the cut load, nothing
-// after it does, the damaged file is kept, and the next save holds exactly
-// the sections that survived.
+// A file cut at every offset: every item that is whole before the cut is
+// read, the damaged file is kept, the user's notice names where reading
+// stopped, and the next save holds what was read.
 TEST_F(Settings, TruncatedFileAtEveryOffset)
 {
     Bytes file = SampleFile();
-    std::vector<size_t> ends;  // end offset of each section
-    for (size_t pos = 0; pos < file.size();) {
-        size_t n = file[pos];
-        uint32_t length = file[pos + 1 + n] | file[pos + 2 + n] << 8 | file[pos + 3 + n] << 16 | file[pos + 4 + n] << 24;
-        pos += 5 + n + length;
-        ends.push_back(pos);
-    }
-    ASSERT_EQ(ends.size(), 3u);
-    struct Probe {
+    struct Item {
         JUX_GUID owner;
-        const char16_t* key;
+        std::u16string key;
+        size_t end;  // offset after the item
     };
-    const Probe probes[] = {{AppearanceGuid, u"Skin"}, {GuiGuid, u"Volume"}, {NetworkServiceGuid, u"Proxy type"}};
+    const JUX_GUID owners[] = {AppearanceGuid, GuiGuid, NetworkServiceGuid};  // file order
+    std::vector<Item> items;
+    std::vector<size_t> sectionEnds;
+    for (size_t pos = 0, s = 0; pos < file.size(); ++s) {
+        size_t n = file[pos];
+        pos += 5 + n;
+        uint32_t length = file[pos - 4] | file[pos - 3] << 8 | file[pos - 2] << 16 | file[pos - 1] << 24;
+        for (size_t at = pos; at < pos + length;) {
+            size_t k = file[at];
+            uint32_t l = file[at + 1 + k] | file[at + 2 + k] << 8 | file[at + 3 + k] << 16 | file[at + 4 + k] << 24;
+            std::u16string key(file.begin() + static_cast<long>(at) + 1, file.begin() + static_cast<long>(at + 1 + k));
+            at += 5 + k + l;
+            items.push_back({owners[s], key, at});
+        }
+        pos += length;
+        sectionEnds.push_back(pos);
+    }
+    ASSERT_EQ(items.size(), 6u);
 
     for (size_t cut = 0; cut < file.size(); ++cut) {
-        WriteFile(path, Bytes(file.begin(), file.begin() + cut));
+        WriteFile(path, Bytes(file.begin(), file.begin() + static_cast<long>(cut)));
         ::unlink((path + ".bad").c_str());
-        size_t whole = 0;
-        while (whole < ends.size() && ends[whole] <= cut)
-            ++whole;
-        bool atBoundary = cut == 0 || (whole > 0 && ends[whole - 1] == cut);
+        bool atBoundary = cut == 0 || std::count(sectionEnds.begin(), sectionEnds.end(), cut) == 1;
         {
             CSettingsManager store(services, Path());
             EXPECT_EQ(store.LoadedDamagedFile(), !atBoundary) << cut;
-            for (size_t s = 0; s < 3; ++s) {
+            EXPECT_EQ(store.DamageNotice().GetLength() > 0, !atBoundary) << cut;
+            for (const Item& item : items) {
                 int size = 0;
-                EXPECT_EQ(store.ReadSize(probes[s].owner, probes[s].key, &size), s < whole) << cut << " " << s;
+                EXPECT_EQ(store.ReadSize(item.owner, CJuxString(item.key.c_str()), &size), item.end <= cut)
+                    << cut << " " << std::string(item.key.begin(), item.key.end());
             }
         }
         EXPECT_EQ(Exists(path + ".bad"), !atBoundary) << cut;
         if (!atBoundary) {
-            EXPECT_EQ(ReadFile(path + ".bad"), Bytes(file.begin(), file.begin() + cut)) << cut;
+            EXPECT_EQ(ReadFile(path + ".bad"), Bytes(file.begin(), file.begin() + static_cast<long>(cut))) << cut;
         }
-        size_t kept = whole ? ends[whole - 1] : 0;
-        EXPECT_EQ(ReadFile(path), Bytes(file.begin(), file.begin() + kept)) << cut;
+        // What was read is what the next start reads, whole.
+        CSettingsManager again(services, Path());
+        EXPECT_FALSE(again.LoadedDamagedFile()) << cut;
+        for (const Item& item : items) {
+            int size = 0;
+            EXPECT_EQ(again.ReadSize(item.owner, CJuxString(item.key.c_str()), &size), item.end <= cut) << cut;
+        }
     }
 }
 
-TEST_F(Settings, DamagedBagLoadsAsEmptySectionAndLaterSectionsStay)
+// "Accounts data" holds a list of accounts, each a list of settings: a file
+// cut inside it keeps every account that is whole, the cut account with the
+// settings it has whole, and says where reading stopped.
+TEST_F(Settings, ACutInsideANestedListKeepsWhatIsWhole)
+{
+    auto bagBytes = [](const std::vector<std::pair<std::u16string, Bytes>>& entries) {
+        CPropertyBag bag;
+        for (const auto& [name, value] : entries)
+            bag.Insert(CPropertyItem(CJuxString(name.c_str()), value.data(), static_cast<int>(value.size())));
+        Bytes out(bag.GetSerializedSize());
+        bag.Serialize(out.data(), static_cast<unsigned>(out.size()));
+        return out;
+    };
+    const Bytes first = bagBytes({{u"Login", {'a', 'n', 'n'}}, {u"Password", {'p', '1'}}, {u"Server", {'s'}}});
+    const Bytes second = bagBytes({{u"Login", {'b', 'e', 'a'}}, {u"Password", {'p', '2'}}, {u"Server", {'t'}}});
+    const Bytes accounts = bagBytes({{u"{BB11FAAD-81A3-4CD4-913B-39DDA89CF340}1", first},
+                                     {u"{BB11FAAD-81A3-4CD4-913B-39DDA89CF340}2", second}});
+    {
+        CSettingsManager store(services, Path());
+        char type = 3;
+        store.WriteByte(NetworkServiceGuid, u"Proxy type", &type);
+        int size = static_cast<int>(accounts.size());
+        store.WriteBinary(ProtocolsGuid, u"Accounts data", accounts.data(), &size);
+    }
+    Bytes file = ReadFile(path);
+    // The second account's "Password" is cut in its length: its "Login" stays.
+    const std::string pass2 = "Password";
+    auto at = std::search(file.begin() + static_cast<long>(file.size() - second.size()), file.end(), pass2.begin(),
+                          pass2.end());
+    ASSERT_NE(at, file.end());
+    WriteFile(path, Bytes(file.begin(), at + 10));
+
+    CSettingsManager store(services, Path());
+    EXPECT_TRUE(store.LoadedDamagedFile());
+    char type = 0;
+    EXPECT_TRUE(store.ReadByte(NetworkServiceGuid, u"Proxy type", &type));
+    int size = 0;
+    ASSERT_TRUE(store.ReadSize(ProtocolsGuid, u"Accounts data", &size));
+    Bytes read(static_cast<size_t>(size));
+    unsigned length = read.size();
+    ASSERT_TRUE(store.ReadBinary(ProtocolsGuid, u"Accounts data", read.data(), &length));
+    EXPECT_EQ(read, bagBytes({{u"{BB11FAAD-81A3-4CD4-913B-39DDA89CF340}1", first},
+                              {u"{BB11FAAD-81A3-4CD4-913B-39DDA89CF340}2", bagBytes({{u"Login", {'b', 'e', 'a'}}})}}));
+    std::string notice;
+    for (char16_t unit : std::u16string(store.DamageNotice().GetUnits()))
+        notice += static_cast<char>(unit);
+    EXPECT_NE(notice.find("settings.jux.bad"), std::string::npos) << notice;
+    EXPECT_NE(notice.find("accounts > Accounts data > {BB11FAAD-81A3-4CD4-913B-39DDA89CF340}2 > Password"),
+              std::string::npos)
+        << notice;
+}
+
+// An item whose length runs past its section: the items before it stay, it
+// and the rest of its section are dropped, later sections stay.
+TEST_F(Settings, DamagedItemKeepsWhatCameBeforeItAndLaterSections)
 {
     Bytes file = SampleFile();
-    // First section's first item: its value length is made to run past the bag.
+    // First section ("Lang", then "Skin"): the second item's value length runs past the bag.
     size_t firstItem = 1 + 38 + 4;
     size_t n = file[firstItem];
-    file[firstItem + 1 + n] = 0xFF;
+    uint32_t l = file[firstItem + 1 + n] | file[firstItem + 2 + n] << 8;
+    size_t secondItem = firstItem + 5 + n + l;
+    file[secondItem + 1 + file[secondItem] + 2] = 0x7F;
     WriteFile(path, file);
     CSettingsManager store(services, Path());
     EXPECT_TRUE(store.LoadedDamagedFile());
-    CJuxString skin;
-    EXPECT_FALSE(store.ReadString(AppearanceGuid, u"Skin", skin));
+    CJuxString text;
+    EXPECT_TRUE(store.ReadString(AppearanceGuid, u"Lang", text));
+    EXPECT_FALSE(store.ReadString(AppearanceGuid, u"Skin", text));
     char type = 0;
     EXPECT_TRUE(store.ReadByte(NetworkServiceGuid, u"Proxy type", &type));
     EXPECT_EQ(type, 3);
     EXPECT_EQ(ReadFile(path + ".bad"), file);
+    EXPECT_NE(std::u16string(store.DamageNotice().GetUnits()).find(u"appearance > Skin"), std::u16string::npos);
 }
 
 TEST_F(Settings, EmptyAndOneByteFilesGiveAnEmptyStore)

@@ -28,11 +28,19 @@ private:
     std::vector<CGifFrame*> m_frames;
 };
 
+// What a picture may cost when no caller sets less, in pixels.
+inline constexpr long long kGifMaxPixels = 64LL * 1024 * 1024;
+
 // Decodes the GIF file at an 8-bit path; returns the number of frames, 0 when
 // nothing could be decoded (reasons go to the debug output).
-int LoadGif(CGifImage& image, const char* path);
+//
+// maxPixels bounds what the picture costs before anything is decoded: each
+// frame counts the logical screen it is drawn on (its own size when the
+// screen is empty). A picture over it is refused whole, with *tooLarge set.
+int LoadGif(CGifImage& image, const char* path, long long maxPixels = kGifMaxPixels, bool* tooLarge = nullptr);
 // The same from bytes in memory.
-int LoadGif(CGifImage& image, const uint8_t* data, size_t size);
+int LoadGif(CGifImage& image, const uint8_t* data, size_t size, long long maxPixels = kGifMaxPixels,
+            bool* tooLarge = nullptr);
 
 // Decodes one LZW image stream into rows of `stride` bytes. `data` has 4
 // readable spare bytes after `size`. The stream describes width x height

@@ -10,8 +10,6 @@ namespace {
 
 // Files larger than this are no pictures we draw.
 constexpr long kMaxFileSize = 64L * 1024 * 1024;
-// All frames of one image together, in pixels.
-constexpr long long kMaxImagePixels = 64LL * 1024 * 1024;
 
 void DebugLine(int line) {
     char text[64];
@@ -179,9 +177,45 @@ std::unique_ptr<CGifFrame> ReadImage(Reader& in, const CGifImage& image, int glo
     return frame;
 }
 
+// What the frames after the header will cost, read from their descriptors
+// alone: each frame's size clipped to the screen, or the whole screen when
+// it has one (every frame is drawn on a screen-sized bitmap).
+long long DeclaredCost(Reader in, const CGifImage& image) {
+    const long long screen = static_cast<long long>(image.width) * image.height;
+    long long cost = 0;
+    int block;
+    while (in.Byte(&block) && block != 0x3B) {
+        if (block == 0x21) {
+            int label;
+            if (!in.Byte(&label)) {
+                break;
+            }
+            in.SubBlocks(nullptr);
+        } else if (block == 0x2C) {
+            int left, top, width, height, packed, minCodeSize;
+            if (!in.Word(&left) || !in.Word(&top) || !in.Word(&width) || !in.Word(&height) || !in.Byte(&packed)) {
+                break;
+            }
+            if ((packed & 0x80) && !in.Take(static_cast<size_t>(3) << ((packed & 7) + 1))) {
+                break;
+            }
+            if (!in.Byte(&minCodeSize)) {
+                break;
+            }
+            in.SubBlocks(nullptr);
+            cost += screen > 0 ? screen
+                               : static_cast<long long>(Clip(left, width, image.width)) * Clip(top, height, image.height);
+        }
+    }
+    return cost;
+}
+
 }  // namespace
 
-int LoadGif(CGifImage& image, const uint8_t* data, size_t size) {
+int LoadGif(CGifImage& image, const uint8_t* data, size_t size, long long maxPixels, bool* tooLarge) {
+    if (tooLarge) {
+        *tooLarge = false;
+    }
     image.FreeFrames();
     Reader in(data, size);
     const uint8_t* signature = in.Take(6);
@@ -196,8 +230,11 @@ int LoadGif(CGifImage& image, const uint8_t* data, size_t size) {
         return 0;
     }
     // A screen too large to compose is refused before any frame is decoded.
-    if (static_cast<long long>(image.width) * image.height > kMaxImagePixels) {
+    if (static_cast<long long>(image.width) * image.height > maxPixels) {
         DebugLine(315);
+        if (tooLarge) {
+            *tooLarge = true;
+        }
         return 0;
     }
     // Without a global table the frames fall back to the whole grey ramp.
@@ -212,6 +249,14 @@ int LoadGif(CGifImage& image, const uint8_t* data, size_t size) {
         for (int i = 0; i < 256; ++i) {
             global.entries[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
         }
+    }
+
+    if (DeclaredCost(in, image) > maxPixels) {
+        DebugLine(315);
+        if (tooLarge) {
+            *tooLarge = true;
+        }
+        return 0;
     }
 
     GraphicControl control;
@@ -234,7 +279,7 @@ int LoadGif(CGifImage& image, const uint8_t* data, size_t size) {
             }
         } else if (block == 0x2C) {
             bool overBudget = false;
-            auto frame = ReadImage(in, image, globalBits, global, control, kMaxImagePixels - pixels, &overBudget);
+            auto frame = ReadImage(in, image, globalBits, global, control, maxPixels - pixels, &overBudget);
             control = GraphicControl();
             if (overBudget) {
                 DebugLine(315);
@@ -254,7 +299,10 @@ int LoadGif(CGifImage& image, const uint8_t* data, size_t size) {
     return image.GetFrameCount();
 }
 
-int LoadGif(CGifImage& image, const char* path) {
+int LoadGif(CGifImage& image, const char* path, long long maxPixels, bool* tooLarge) {
+    if (tooLarge) {
+        *tooLarge = false;
+    }
     FILE* file = path ? std::fopen(path, "rb") : nullptr;
     if (!file) {
         DebugLine(102);
@@ -270,5 +318,5 @@ int LoadGif(CGifImage& image, const char* path) {
         }
     }
     std::fclose(file);
-    return LoadGif(image, data.data(), data.size());
+    return LoadGif(image, data.data(), data.size(), maxPixels, tooLarge);
 }

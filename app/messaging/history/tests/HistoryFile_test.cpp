@@ -40,6 +40,7 @@ struct Decoded {
     struct Record {
         unsigned number, time, direction, mid, tail;
         std::string text;
+        bool continued;
     };
     std::vector<Record> records;
 };
@@ -98,10 +99,13 @@ Decoded Decode(const Bytes& b)
         if (u16() != 4)
             return d;
         unsigned k = u16();
-        if (k != length - 27 || !need(k))
+        r.continued = k + 27 < length;
+        if ((k != length - 27 && k != length - 31) || !need(r.continued ? k + 4 : k))
             return d;
         r.text.assign(b.begin() + at, b.begin() + at + k);
         at += k;
+        if (r.continued && (u16() != 5 || u16() != 0))
+            return d;
         d.records.push_back(r);
     }
     d.ok = at - recordsStart == d.total;
@@ -181,29 +185,62 @@ TEST_F(HistoryFile, FirstRecordHasTheGoldenBytes)
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
-TEST_F(HistoryFile, OtherVersionsAndShortFilesAreRefusedAndLeftUntouched)
+// A file that cannot be appended to is renamed aside, byte for byte, and the
+// message starts a new file; readers of the damaged file give their error.
+TEST_F(HistoryFile, DamagedFilesAreMovedAsideAndANewOneStarted)
 {
     ASSERT_EQ(Append("one"), HistoryOk);
+    ASSERT_EQ(Append("two"), HistoryOk);
     Bytes good = ReadBytes(path);
+    const size_t firstRecord = 44 + 6 + 6;
+    auto with = [&](size_t offset, Bytes patch) {
+        Bytes b = good;
+        std::copy(patch.begin(), patch.end(), b.begin() + static_cast<long>(offset));
+        return b;
+    };
     struct {
         const char* what;
         Bytes bytes;
-        int result;
+        int read;  // what a reader says of the damaged file
     } cases[] = {
-        {"version 2", [&] { Bytes b = good; b[3] = 2; return b; }(), HistoryBadVersion},
-        {"fixed part cut", Bytes(good.begin(), good.begin() + 30), HistoryShort},
+        {"version 2", with(3, {2}), HistoryBadVersion},
+        {"header cut at 20 bytes", Bytes(good.begin(), good.begin() + 20), HistoryShort},
         {"name cut", Bytes(good.begin(), good.begin() + 47), HistoryShort},
-        {"name longer than the file", [&] { Bytes b(good.begin(), good.begin() + 50); b[44] = 0x7F; return b; }(),
-         HistoryShort},
+        {"name length 0xFFFF", with(44, {0xFF, 0xFF}), HistoryShort},
+        {"count 0xFFFFFFFF", with(34, {0xFF, 0xFF, 0xFF, 0xFF}), HistoryIoFailed},
+        {"huge record length", with(firstRecord + 2, {0x7F, 0, 0, 0}), HistoryIoFailed},
+        {"last record cut", Bytes(good.begin(), good.end() - 3), HistoryIoFailed},
     };
     for (const auto& c : cases) {
         WriteBytes(path, c.bytes);
         std::vector<HistoryRecord> records;
-        EXPECT_EQ(CHistoryFile::Read(wpath, -1, records), c.result) << c.what;
-        EXPECT_TRUE(records.empty()) << c.what;
-        EXPECT_EQ(Append("more"), c.result) << c.what;
-        EXPECT_EQ(ReadBytes(path), c.bytes) << c.what;
+        EXPECT_EQ(CHistoryFile::Read(wpath, -1, records), c.read) << c.what;
+        CJuxString aside;
+        ASSERT_EQ(CHistoryFile::Append(wpath, CJuxString(u"bob"), CJuxString(u"Bob"), 5, 1, Text("more"), &aside),
+                  HistoryOk)
+            << c.what;
+        EXPECT_EQ(ReadBytes(path + ".bad"), c.bytes) << c.what;
+        EXPECT_EQ(aside, Text(path + ".bad")) << c.what;
+        records = Read();
+        ASSERT_EQ(records.size(), 1u) << c.what;
+        EXPECT_EQ(records[0].number, 1u);
+        EXPECT_EQ(records[0].text, "more");
+        // The next message goes on in the new file, with nothing more to tell.
+        aside = CJuxString();
+        ASSERT_EQ(CHistoryFile::Append(wpath, CJuxString(u"bob"), CJuxString(u"Bob"), 6, 0, Text("next"), &aside),
+                  HistoryOk);
+        EXPECT_EQ(aside.GetLength(), 0) << c.what;
+        EXPECT_EQ(Read().size(), 2u) << c.what;
+        ::unlink((path + ".bad").c_str());
     }
+    // An earlier damaged copy is never replaced: the next one takes a free name.
+    WriteBytes(path + ".bad", {1, 2, 3});
+    WriteBytes(path, cases[0].bytes);
+    CJuxString aside;
+    ASSERT_EQ(CHistoryFile::Append(wpath, CJuxString(u"bob"), CJuxString(u"Bob"), 5, 1, Text("x"), &aside), HistoryOk);
+    EXPECT_EQ(aside, Text(path + ".bad2"));
+    EXPECT_EQ(ReadBytes(path + ".bad"), (Bytes{1, 2, 3}));
+    EXPECT_EQ(ReadBytes(path + ".bad2"), cases[0].bytes);
     std::vector<HistoryRecord> records;
     EXPECT_EQ(CHistoryFile::Read(Text(dir + "/missing.jhx"), -1, records), HistoryCannotOpen);
 }
@@ -224,9 +261,6 @@ TEST_F(HistoryFile, ATruncatedLastRecordKeepsTheOnesBeforeIt)
         records = Read(1, &result);
         EXPECT_EQ(result, HistoryIoFailed);
         EXPECT_TRUE(records.empty());
-        // The writer adds nothing to a file shorter than its header says.
-        EXPECT_EQ(Append("d"), HistoryShort);
-        EXPECT_EQ(ReadBytes(path).size(), full.size() - cut);
     }
 }
 
@@ -292,23 +326,45 @@ TEST_F(HistoryFile, LastRecordsTakeTheNewestInOrder)
     EXPECT_EQ(Read(1)[0].number, 5u);
 }
 
-TEST_F(HistoryFile, LongTextsAreCutOnACharacterBoundary)
+// Texts over one record's 65535 bytes take a run of records split on
+// character boundaries; they read back whole, and a reader that knows no
+// continuation sees the pieces in order.
+TEST_F(HistoryFile, LongTextsAreKeptWholeInContinuationRecords)
 {
     std::string cyrillic;
     for (int i = 0; i < 40000; ++i)
         cyrillic += "\xD0\xB6";  // 2 bytes each: 65535 falls inside a character
     std::string emoji;
-    for (int i = 0; i < 17000; ++i)
-        emoji += "\xF0\x9F\x98\x80";  // a surrogate pair, 4 bytes
+    for (int i = 0; i < 40000; ++i)
+        emoji += "\xF0\x9F\x98\x80";  // a surrogate pair, 4 bytes: three records
     ASSERT_EQ(Append(cyrillic), HistoryOk);
     ASSERT_EQ(Append(emoji), HistoryOk);
+    ASSERT_EQ(Append("short"), HistoryOk);
     std::vector<HistoryRecord> records = Read();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].text, cyrillic);
+    EXPECT_EQ(records[1].text, emoji);
+    EXPECT_EQ(records[1].number, 3u);
+    EXPECT_EQ(records[2].number, 6u);
+
+    Decoded d = Decode(ReadBytes(path));
+    ASSERT_TRUE(d.ok);
+    ASSERT_EQ(d.records.size(), 6u);
+    std::vector<size_t> sizes;
+    std::vector<bool> continued;
+    for (const auto& r : d.records) {
+        sizes.push_back(r.text.size());
+        continued.push_back(r.continued);
+    }
+    EXPECT_EQ(sizes, (std::vector<size_t>{65534, 80000 - 65534, 65532, 65532, 160000 - 2 * 65532, 5}));
+    EXPECT_EQ(continued, (std::vector<bool>{false, true, false, true, true, false}));
+    EXPECT_EQ(d.records[0].text + d.records[1].text, cyrillic);
+
+    // The newest records start inside a run: the cut is marked.
+    records = Read(2);
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0].text.size(), 65534u);
-    EXPECT_EQ(records[0].text, cyrillic.substr(0, 65534));
-    EXPECT_EQ(records[1].text.size(), 65532u);
-    EXPECT_EQ(records[1].text, emoji.substr(0, 65532));
-    EXPECT_TRUE(Decode(ReadBytes(path)).ok);
+    EXPECT_EQ(records[0].text, "\xE2\x80\xA6 " + emoji.substr(2 * 65532));
+    EXPECT_EQ(records[1].text, "short");
 }
 
 // A tail that no header counts (a process that died between writing a record
@@ -419,7 +475,9 @@ TEST_F(HistoryFile, TheOpenWriterNoticesChangesBehindIt)
     ASSERT_EQ(Append("b"), HistoryOk);
     Bytes full = ReadBytes(path);
     WriteBytes(path, Bytes(full.begin(), full.end() - 3));
-    EXPECT_EQ(Append("c"), HistoryShort);
+    CJuxString aside;
+    ASSERT_EQ(CHistoryFile::Append(wpath, CJuxString(u"bob"), CJuxString(u"Bob"), 1, 0, Text("c"), &aside), HistoryOk);
+    EXPECT_EQ(aside, Text(path + ".bad"));
     WriteBytes(path, full);
     ASSERT_EQ(Append("c"), HistoryOk);
     EXPECT_TRUE(CHistoryFile::Delete(wpath));
