@@ -120,7 +120,7 @@ TEST(VupProgramQuit, TermWithADialogOfThePluginOpenEndsTheProgramNormally)
         ASSERT_TRUE(next.Start());
         char onlineOnly = -1;
         EXPECT_TRUE(next.Program().Settings()->ReadByte(GuiGuid, CJuxString(u"CL online only"), &onlineOnly));
-        EXPECT_EQ(onlineOnly, 0);
+        EXPECT_EQ(onlineOnly, 1) << "toggled from the default, offline contacts shown";
         EXPECT_EQ(next.Program().Protocols()->GetAccountCount(), 1);
     }
 }
