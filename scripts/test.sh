@@ -47,14 +47,21 @@ rm -f build/{tsan,fuzz}-{built,done}
 ) &
 later=$!
 
+# Runs a stage's tests: NAME COMMAND...
+tests() {
+  local name=$1
+  shift
+  mark "$name: tests"
+  if "$@"; then
+    mark "$name: passed"
+  else
+    mark "$name: FAILED"; failed+=("$name")
+  fi
+}
+
 mark "asan: build"
 if cmake --build --preset asan; then
-  mark "asan: tests"
-  if ctest --preset asan -j "$jobs"; then
-    mark "asan: passed"
-  else
-    mark "asan: FAILED"; failed+=(asan)
-  fi
+  tests asan ctest --preset asan -j "$jobs"
 else
   mark "asan: build FAILED"; failed+=(asan)
 fi
@@ -74,23 +81,13 @@ built() {
 }
 
 if built tsan; then
-  mark "tsan: tests"
-  if "${norandom[@]}" ctest --preset tsan -j "$cores"; then
-    mark "tsan: passed"
-  else
-    mark "tsan: FAILED"; failed+=(tsan)
-  fi
+  tests tsan "${norandom[@]}" ctest --preset tsan -j "$cores"
 else
   failed+=(tsan)
 fi
 
 if built fuzz; then
-  mark "fuzz: runs"
-  if ctest --preset fuzz -j "$cores"; then
-    mark "fuzz: passed"
-  else
-    mark "fuzz: FAILED"; failed+=(fuzz)
-  fi
+  tests fuzz ctest --preset fuzz -j "$cores"
 else
   failed+=(fuzz)
 fi
