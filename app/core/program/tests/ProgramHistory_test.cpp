@@ -47,25 +47,34 @@ protected:
             run->Close();
     }
 
+    // Starts the program with the test plug-in's account and finds one of
+    // its contacts (asked again until the contact list knows the account).
+    void StartWithContact()
+    {
+        run = std::make_unique<ProgramRun>(folder);
+        ASSERT_TRUE(run->Start());
+        CProgram& program = run->Program();
+        int now = static_cast<int>(time(nullptr));
+        program.Settings()->WriteDword(CoreGuid, CJuxString(u"VerCheckTime"), &now);
+        account = program.Protocols()->AddAccount(TestPlugin::Guid);
+        ASSERT_NE(account, 0);
+        TestPlugin plugin(folder.Path());
+        contact = plugin.FillAndFindContact(program, account);
+        ASSERT_NE(contact, 0);
+    }
+
     TempProgramFolder folder;
     std::unique_ptr<ProgramRun> run;
+    int account = 0;
+    int contact = 0;
 };
 
 }  // namespace
 
 TEST_F(ProgramHistoryTest, ContactHistoryIsSavedShownAndDeleted)
 {
-    run = std::make_unique<ProgramRun>(folder);
-    ASSERT_TRUE(run->Start());
+    ASSERT_NO_FATAL_FAILURE(StartWithContact());
     CProgram& program = run->Program();
-    int now = static_cast<int>(time(nullptr));
-    program.Settings()->WriteDword(CoreGuid, CJuxString(u"VerCheckTime"), &now);
-    int account = program.Protocols()->AddAccount(TestPlugin::Guid);
-    ASSERT_NE(account, 0);
-    TestPlugin plugin(folder.Path());
-    // The list is refused until the contact list knows the account: ask again until it is filled.
-    int contact = plugin.FillAndFindContact(program, account);
-    ASSERT_NE(contact, 0);
     jux::test::RunUntilIdle();
 
     // The test plug-in names its contacts only by alias: such a contact gets no file.
@@ -173,16 +182,8 @@ CChatLogView* ViewerLog(HWND viewer)
 // again takes the quote.
 TEST_F(ProgramHistoryTest, ViewerOutlivesItsChatPageAndTheWindowsFonts)
 {
-    run = std::make_unique<ProgramRun>(folder);
-    ASSERT_TRUE(run->Start());
+    ASSERT_NO_FATAL_FAILURE(StartWithContact());
     CProgram& program = run->Program();
-    int now = static_cast<int>(time(nullptr));
-    program.Settings()->WriteDword(CoreGuid, CJuxString(u"VerCheckTime"), &now);
-    int account = program.Protocols()->AddAccount(TestPlugin::Guid);
-    ASSERT_NE(account, 0);
-    TestPlugin plugin(folder.Path());
-    int contact = plugin.FillAndFindContact(program, account);
-    ASSERT_NE(contact, 0);
     CContactList* list = program.ContactList();
     list->SetString(contact, CJuxString(u"Account name"), CJuxString(u"bea"));
     CHistoryStore store(&program.Services(), folder.Dir());
@@ -268,16 +269,8 @@ int CountWarnings(CProgram& program, const std::string& part)
 // aside as it is, starts a new file, and the user is told once.
 TEST_F(ProgramHistoryTest, ADamagedFileIsMovedAsideAndTheUserToldOnce)
 {
-    run = std::make_unique<ProgramRun>(folder);
-    ASSERT_TRUE(run->Start());
+    ASSERT_NO_FATAL_FAILURE(StartWithContact());
     CProgram& program = run->Program();
-    int now = static_cast<int>(time(nullptr));
-    program.Settings()->WriteDword(CoreGuid, CJuxString(u"VerCheckTime"), &now);
-    int account = program.Protocols()->AddAccount(TestPlugin::Guid);
-    ASSERT_NE(account, 0);
-    TestPlugin plugin(folder.Path());
-    int contact = plugin.FillAndFindContact(program, account);
-    ASSERT_NE(contact, 0);
     program.ContactList()->SetString(contact, CJuxString(u"Account name"), CJuxString(u"dora"));
     CHistoryStore store(&program.Services(), folder.Dir());
     std::string path = Utf8(store.GetHistoryPath(contact));
