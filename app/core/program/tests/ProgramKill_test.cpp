@@ -243,6 +243,27 @@ pid_t SpawnProgram(const std::string& folder)
     return pid;
 }
 
+// Starts the real program in the folder, waits until it reports its start and
+// sends it the signal; its wait status, or -1 when it did not end within a
+// minute (it is then killed). started: whether it reported its start.
+int StartThenSignal(const std::string& folder, int signal, bool& started)
+{
+    pid_t pid = SpawnProgram(folder);
+    if (pid <= 0)
+        return -1;
+    for (int i = 0; i < 1200 && !started; ++i) {
+        usleep(50000);
+        started = access((folder + "started").c_str(), F_OK) == 0;
+    }
+    kill(pid, signal);
+    int status = WaitForExit(pid, 60000);
+    if (status == -1) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    return status;
+}
+
 }  // namespace
 
 // The child: starts the program, changes an option through its menu command
@@ -332,20 +353,9 @@ TEST(ProgramSignals, TermAndInterruptEndTheProgramThroughItsNormalExit)
             int now = static_cast<int>(time(nullptr));
             settings.WriteDword(CoreGuid, CJuxString(u"VerCheckTime"), &now);
         }
-        pid_t pid = SpawnProgram(folder.Path());
-        ASSERT_GT(pid, 0);
         bool started = false;
-        for (int i = 0; i < 1200 && !started; ++i) {
-            usleep(50000);
-            started = access((folder.Path() + "started").c_str(), F_OK) == 0;
-        }
-        kill(pid, signal);
-        int status = WaitForExit(pid, 60000);
-        if (status == -1) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            FAIL() << "the program did not end";
-        }
+        int status = StartThenSignal(folder.Path(), signal, started);
+        ASSERT_NE(status, -1) << "the program did not end";
         ASSERT_TRUE(started);
         EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
         EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -387,19 +397,8 @@ TEST(ProgramFolder, ACopyRunsOnItsOwnLibraries)
     }
     EXPECT_EQ(own, 9);
 
-    pid_t pid = SpawnProgram(folder.Path());
-    ASSERT_GT(pid, 0);
     bool started = false;
-    for (int i = 0; i < 1200 && !started; ++i) {
-        usleep(50000);
-        started = access((folder.Path() + "started").c_str(), F_OK) == 0;
-    }
-    kill(pid, SIGTERM);
-    int status = WaitForExit(pid, 60000);
-    if (status == -1) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
+    int status = StartThenSignal(folder.Path(), SIGTERM, started);
     EXPECT_TRUE(started);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
