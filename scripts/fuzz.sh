@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Long fuzzing runs: every libFuzzer target for SECONDS (default 600) each, as
 # many at once as there are cores, in build/fuzz-long. The test command runs
-# each target for 20-30 s only. A crash leaves its input in
+# each target for 20 s only. A crash leaves its input in
 # build/fuzz-long/fuzz-work/<target>/crashes.
 set -euo pipefail
 cd "$(dirname "$0")/.."

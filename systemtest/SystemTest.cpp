@@ -369,7 +369,8 @@ TEST_F(SystemTest, TwoCopiesChatOnBothNetworksAndKeepEverythingAcrossARestart)
     oscar->PushTo(kAlice.vup, 2, OscarServerFrames::UserOnline(kBob.vup, 0, {}));
     oscar->PushTo(kBob.vup, 2, OscarServerFrames::UserOnline(kAlice.vup, 0, {}));
     std::string last;
-    for (auto [copy, other] : {std::pair{&a, &kBob}, std::pair{&b, &kAlice}}) {
+    for (auto [copy, peer] : {std::pair{&a, &kBob}, std::pair{&b, &kAlice}}) {
+        const auto* other = peer;  // a lambda may not capture a structured binding
         EXPECT_TRUE(copy->Until("contacts", [&](const std::string& c) {
             return ContactOnline(c, Jid(*other)) && ContactOnline(c, other->vup);
         }, 30000, &last)) << last;

@@ -74,9 +74,10 @@ JabberHarness::JabberHarness()
 
 JabberHarness::~JabberHarness()
 {
-    m_protocols.reset();
-    // The queue goes before the list its handler reads.
+    // The queue goes before the plug-in whose event arguments it may still
+    // hold, and before the list its handler reads.
     m_services.DestroyQueue(m_queue);
+    m_protocols.reset();
     m_list.reset();
     m_network.reset();
     m_settings.reset();
