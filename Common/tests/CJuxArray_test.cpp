@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 CJuxArray<int> Make(std::initializer_list<int> values, int growBy = 10)
@@ -116,7 +118,7 @@ TEST(CJuxArray, CopiesKeepCapacityAndStep)
     assigned = a;
     EXPECT_EQ(assigned.GrowBy(), 4);
     EXPECT_EQ(assigned.Capacity(), 4);
-    assigned = assigned;
+    assigned = std::as_const(assigned);  // self-assignment
     EXPECT_EQ(assigned.Count(), 2);
 
     CJuxArray<int> empty;

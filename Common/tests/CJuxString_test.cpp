@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -143,7 +144,7 @@ TEST(CJuxString, ConcatenationAndAssignment)
     a += b;
     a += CJuxString();
     EXPECT_EQ(Units(a), u"foobar");
-    a = a;
+    a = std::as_const(a);  // self-assignment
     EXPECT_EQ(Units(a), u"foobar");
     CJuxString c;
     c = b;

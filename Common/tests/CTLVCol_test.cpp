@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -98,7 +99,7 @@ TEST(CTLV, Constructors)
     EXPECT_EQ(def.GetData(), nullptr);
 
     CTLV copy(item);
-    copy = copy;
+    copy = std::as_const(copy);  // self-assignment
     EXPECT_EQ(Value(copy), (Bytes{9, 8, 7}));
     EXPECT_NE(copy.GetData(), item.GetData());
     copy.Load(copy.GetType(), 2, copy.GetData() + 1);  // from its own block
@@ -175,7 +176,7 @@ TEST(CTLVCol, UnpackAppendsAndGetTLVFindsFirst)
     CTLVCol copy;
     copy.push_back(CTLV());
     copy = col;
-    copy = copy;
+    copy = std::as_const(copy);  // self-assignment
     EXPECT_EQ(Serialise(copy, 0), Serialise(col, 0));
     col.erase(col.begin());
     EXPECT_EQ(col.GetDataLength(), 10);

@@ -60,7 +60,7 @@ struct ContactListCtrlServices {
 class CContactListCtrl : public CEventsClient, public IClItemHost {
 public:
     explicit CContactListCtrl(const ContactListCtrlServices& deps);
-    ~CContactListCtrl();
+    virtual ~CContactListCtrl();
     CContactListCtrl(const CContactListCtrl&) = delete;
     CContactListCtrl& operator=(const CContactListCtrl&) = delete;
 

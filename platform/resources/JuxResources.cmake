@@ -24,5 +24,7 @@ function(jux_add_resources target file)
     COMMENT "Compiling resources ${file}"
     VERBATIM)
   target_sources(${target} PRIVATE ${out})
+  # Every resource file registers itself under the same names.
+  set_source_files_properties(${out} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   target_link_libraries(${target} PRIVATE jux_controls)
 endfunction()

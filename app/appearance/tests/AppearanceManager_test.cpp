@@ -27,7 +27,7 @@ using namespace AppearanceTest;
 namespace {
 
 // Records the events of its queue: name and text argument.
-class Recorder : public CEventsClient {
+class Recorder final : public CEventsClient {
 public:
     int OnEvent(const JUX_GUID&, const CJuxString& name, CEventArg* first, CEventArg*) override
     {

@@ -81,7 +81,7 @@ private:
 };
 
 // Requests the control sends to accounts, and what the accounts answer.
-class TestProtocols : public ContactListTest::FakeProtocols {
+class TestProtocols final : public ContactListTest::FakeProtocols {
 public:
     using FakeProtocols::FakeProtocols;
 

@@ -54,7 +54,7 @@ public:
     // events and subscribes to the core's "Loaded".
     explicit CContactList(Services::CServicesManager* services);
     // Saves "CL data", stops the queue and frees every entry.
-    ~CContactList();
+    virtual ~CContactList();
     CContactList(const CContactList&) = delete;
     CContactList& operator=(const CContactList&) = delete;
 

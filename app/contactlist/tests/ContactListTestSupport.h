@@ -129,7 +129,7 @@ struct Seen {
 };
 
 // A real queue subscribed through the services manager to the service's events.
-class Recorder : public CEventsClient {
+class Recorder final : public CEventsClient {
 public:
     explicit Recorder(Services::CServicesManager& services) : m_services(services)
     {

@@ -123,7 +123,7 @@ TEST_F(MenusTest, StylusChoosesOrDismisses) {
         jux::test::Tap(r.right + 20, r.bottom + 20);
     });
     EXPECT_EQ(Track(), 0u);
-    Script().push_back([this] {
+    Script().push_back([] {
         RECT r = MenuRect();
         jux::test::Tap((r.left + r.right) / 2, r.top + (r.bottom - r.top) * 5 / 10);  // the grey item: nothing
     });

@@ -31,7 +31,7 @@ public:
     // settings.
     explicit CNetworkManager(Services::CServicesManager& services);
     // Saves the proxy settings, unregisters and destroys what is left.
-    ~CNetworkManager();
+    virtual ~CNetworkManager();
     CNetworkManager(const CNetworkManager&) = delete;
     CNetworkManager& operator=(const CNetworkManager&) = delete;
 

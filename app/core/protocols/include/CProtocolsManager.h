@@ -67,7 +67,7 @@ public:
     // Program folder defaults to GetAppDir(); plug-ins are found in its "Protos/".
     explicit CProtocolsManager(Services::CServicesManager* services, ProtocolsManagerHooks hooks = {},
                                const CJuxString* programDir = nullptr);
-    ~CProtocolsManager();
+    virtual ~CProtocolsManager();
     CProtocolsManager(const CProtocolsManager&) = delete;
     CProtocolsManager& operator=(const CProtocolsManager&) = delete;
 

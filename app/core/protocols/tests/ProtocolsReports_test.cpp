@@ -230,7 +230,7 @@ TEST_F(ReportsTest, LanguageChangeRenamesStatusesAndReachesEveryAccount)
 }
 
 // Holds every "Status changed" it gets until released.
-class Holder : public CEventsClient {
+class Holder final : public CEventsClient {
 public:
     explicit Holder(Services::CServicesManager& services) : m_services(services)
     {

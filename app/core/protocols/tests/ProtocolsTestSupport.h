@@ -181,7 +181,7 @@ private:
     std::vector<std::string> m_warnings;
 };
 
-class Recorder : public CEventsClient {
+class Recorder final : public CEventsClient {
 public:
     Recorder(Services::CServicesManager& services) : m_services(services)
     {

@@ -36,7 +36,7 @@ public:
     static constexpr int ResultTimedOut = static_cast<int>(0xCCCCCCCCu);
 
     CServicesManager();
-    ~CServicesManager();
+    virtual ~CServicesManager();
     CServicesManager(const CServicesManager&) = delete;
     CServicesManager& operator=(const CServicesManager&) = delete;
 

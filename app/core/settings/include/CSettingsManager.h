@@ -37,7 +37,7 @@ public:
     CSettingsManager(Services::CServicesManager& services, const CJuxString& path);
     // The settings file beside the program.
     explicit CSettingsManager(Services::CServicesManager& services);
-    ~CSettingsManager();
+    virtual ~CSettingsManager();
     CSettingsManager(const CSettingsManager&) = delete;
     CSettingsManager& operator=(const CSettingsManager&) = delete;
 

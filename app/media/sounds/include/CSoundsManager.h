@@ -44,7 +44,7 @@ public:
     // Program folder defaults to GetAppDir(); schemes are in its "Sounds/".
     explicit CSoundsManager(Services::CServicesManager* services, const CJuxString* programDir = nullptr,
                             SoundsManagerHooks hooks = {});
-    ~CSoundsManager();
+    virtual ~CSoundsManager();
     CSoundsManager(const CSoundsManager&) = delete;
     CSoundsManager& operator=(const CSoundsManager&) = delete;
 

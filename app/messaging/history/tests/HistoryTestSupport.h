@@ -35,7 +35,7 @@ inline void WriteBytes(const std::string& path, const Bytes& bytes)
 inline std::string Utf8(const CJuxString& text) { return ProtocolsTest::Utf8(text); }
 inline CJuxString Text(const std::string& utf8) { return CJuxString(utf8.c_str(), 65001); }
 
-class TestProtocols : public ContactListTest::FakeProtocols {
+class TestProtocols final : public ContactListTest::FakeProtocols {
 public:
     using FakeProtocols::FakeProtocols;
     ::Protocols::ProtocolInfo GetAccountProtocol(int account) override

@@ -38,7 +38,7 @@ inline LRESULT ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-class Owner : public IChatLogOwner {
+class Owner final : public IChatLogOwner {
 public:
     explicit Owner(HWND window) : m_window(window) {}
     HWND GetOwnerWindow() override { return m_window; }

@@ -146,7 +146,7 @@ std::string Describe(char kind, CEventArg* arg)
     }
 }
 
-class TestAccount : public CEventsClient {
+class TestAccount final : public CEventsClient {
 public:
     TestAccount(unsigned number, unsigned managerQueue) : m_number(number), m_managerQueue(managerQueue)
     {
