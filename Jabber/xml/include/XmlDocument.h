@@ -57,9 +57,11 @@ public:
     // Back to record 0 alone, without name.
     void Reset();
 
-    // Written ahead of record 0 / record 0 as a bare open tag.
-    const char* prefix = nullptr;
-    bool openTagOnly = false;
+    // Written ahead of record 0; record 0 written as a bare open tag.
+    const char* Prefix() const { return m_prefix; }
+    void SetPrefix(const char* prefix) { m_prefix = prefix; }
+    bool OpenTagOnly() const { return m_openTagOnly; }
+    void SetOpenTagOnly(bool on) { m_openTagOnly = on; }
 
 private:
     struct BlockHeader {
@@ -81,6 +83,8 @@ private:
     // is out of references.
     uint32_t Allocate(size_t size, size_t alignment);
     char* At(uint32_t ref) const;
+    // The length, the units and a terminator, at a reference with room.
+    void WriteText(uint32_t ref, std::u16string_view text);
     void FreeRecordBlocksFrom(size_t count);
     void FreeStringBlocksFrom(size_t count);
 
@@ -88,4 +92,6 @@ private:
     uint32_t m_records = 0;
     std::vector<StringBlock> m_stringBlocks;
     uint32_t m_names[NameCacheSize] = {};
+    const char* m_prefix = nullptr;
+    bool m_openTagOnly = false;
 };

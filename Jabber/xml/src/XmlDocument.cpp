@@ -103,14 +103,18 @@ uint32_t XmlDocument::AddText(std::u16string_view text)
     if (text.empty() || text.size() > UINT32_MAX / 4)
         return NoString;
     uint32_t ref = Allocate(sizeof(uint32_t) + (text.size() + 1) * sizeof(char16_t), alignof(uint32_t));
-    if (ref == NoString)
-        return NoString;
+    if (ref != NoString)
+        WriteText(ref, text);
+    return ref;
+}
+
+void XmlDocument::WriteText(uint32_t ref, std::u16string_view text)
+{
     char* bytes = At(ref);
     auto length = static_cast<uint32_t>(text.size());
     std::memcpy(bytes, &length, sizeof length);
     std::memcpy(bytes + sizeof length, text.data(), text.size() * sizeof(char16_t));
     std::memset(bytes + sizeof length + text.size() * sizeof(char16_t), 0, sizeof(char16_t));
-    return ref;
 }
 
 std::string_view XmlDocument::NameAt(uint32_t ref) const
@@ -136,11 +140,7 @@ bool XmlDocument::ReplaceText(uint32_t ref, std::u16string_view text)
 {
     if (ref == NoString || text.empty() || text.size() > TextViewAt(ref).size())
         return false;
-    char* bytes = At(ref);
-    auto length = static_cast<uint32_t>(text.size());
-    std::memcpy(bytes, &length, sizeof length);
-    std::memcpy(bytes + sizeof length, text.data(), text.size() * sizeof(char16_t));
-    std::memset(bytes + sizeof length + text.size() * sizeof(char16_t), 0, sizeof(char16_t));
+    WriteText(ref, text);
     return true;
 }
 

@@ -94,13 +94,13 @@ void XmlNode::SetClosed(bool closed)
 void XmlNode::SetPrefixText(const char* prefix)
 {
     if (m_name & Handle)
-        Document().prefix = prefix;
+        Document().SetPrefix(prefix);
 }
 
 void XmlNode::SetOpenTagOnly(bool on)
 {
     if (m_name & Handle)
-        Document().openTagOnly = on;
+        Document().SetOpenTagOnly(on);
 }
 
 XmlNode* XmlNode::NextLeading(const XmlNode* after) const
@@ -487,8 +487,8 @@ void XmlNode::Write(std::string& out) const
 {
     XmlDocument& document = Document();
     bool heads = (m_name & Handle) != 0;
-    if (heads && document.prefix)
-        out += document.prefix;
+    if (heads && document.Prefix())
+        out += document.Prefix();
     std::string_view name = Name();
     out += '<';
     out += name;
@@ -514,7 +514,7 @@ void XmlNode::Write(std::string& out) const
         out += name;
         out += '>';
     } else {
-        out += heads && document.openTagOnly ? ">" : "/>";
+        out += heads && document.OpenTagOnly() ? ">" : "/>";
     }
 }
 
