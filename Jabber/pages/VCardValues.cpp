@@ -85,7 +85,7 @@ void ReadBirthday(VCardValues& values, const std::u16string& text)
 
 void ReadElement(VCardValues& values, const XmlNode& e)
 {
-    const std::string& name = e.Name();
+    std::string_view name = e.Name();
     const char16_t* text = OwnText(e) ? e.Text() : nullptr;
     if (name == "FN") {
         Put(values, DisplayName, text);
@@ -172,14 +172,7 @@ VCardValues VCardValues::FromVCard(const XmlNode& vcard)
 
 std::unique_ptr<XmlNode> CloneXml(const XmlNode& node)
 {
-    auto copy = std::make_unique<XmlNode>(node.Name().c_str());
-    for (int i = 0; i < node.AttributeCount(); ++i)
-        copy->AddAttribute(node.AttributeAt(i).name, node.AttributeAt(i).value);
-    if (node.HasText())
-        copy->SetText(node.TextString());
-    for (const XmlNode* child : node.Children())
-        copy->AddChild(CloneXml(*child));
-    return copy;
+    return node.Clone();
 }
 
 std::unique_ptr<XmlNode> VCardValues::ToVCard(const XmlNode* fetched) const

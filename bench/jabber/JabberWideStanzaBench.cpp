@@ -3,7 +3,7 @@
 // children, a message and a presence of 260,000 children, just under the
 // parser's limit), and the heap a stanza at that limit holds while it is
 // dispatched, beside its size. Targets: a few milliseconds per stanza; the
-// heap at most a few times the stanza's bytes.
+// heap at most 4 times the stanza's bytes.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>

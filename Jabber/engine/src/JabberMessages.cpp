@@ -37,7 +37,7 @@ MessageParts ReadParts(const XmlNode& message)
             slot = child;
     };
     for (XmlNode* child : message.Children()) {
-        const std::string& name = child->Name();
+        std::string_view name = child->Name();
         if (name == "x")
             first(parts.gotAccount, child, u"jux:x:gotaccount");
         else if (name == "body")

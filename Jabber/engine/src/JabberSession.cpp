@@ -358,7 +358,7 @@ void JabberAccount::OnStanza(XmlNode* node, void* self)
 
 void JabberAccount::DispatchStanza(XmlNode* node)
 {
-    const std::string& name = node->Name();
+    std::string_view name = node->Name();
     if (name == "compressed")
         OnCompressed(node);
     else if (name == "stream:features")
@@ -386,7 +386,7 @@ void JabberAccount::OnStreamFeatures(XmlNode* featuresNode)
     Features features;
     bool compressionWanted = m_settings.GetCompression() && !m_compression.IsOn() && !m_compressionTried;
     for (const XmlNode* child : featuresNode->Children()) {
-        const std::string& name = child->Name();
+        std::string_view name = child->Name();
         if (name == "compression") {
             for (const XmlNode* method : child->Children()) {
                 if (method->Name() == "method" && TextIs(method, u"zlib"))

@@ -59,11 +59,11 @@ std::unique_ptr<XmlNode> Parse(const char* text)
     parser.Init();
     parser.Feed(text);
     XmlNode* node = parser.Root().FirstChild();
-    auto copy = std::make_unique<XmlNode>(node->Name().c_str());
+    auto copy = std::make_unique<XmlNode>(std::string(node->Name()).c_str());
     for (int i = 0; i < node->AttributeCount(); ++i)
         copy->AddAttribute(node->AttributeAt(i).name, node->AttributeAt(i).value);
     for (int i = 0; i < node->ChildCount(); ++i) {
-        XmlNode* child = copy->NewChild(node->ChildAt(i)->Name().c_str());
+        XmlNode* child = copy->NewChild(node->ChildAt(i)->Name());
         for (int a = 0; a < node->ChildAt(i)->AttributeCount(); ++a)
             child->AddAttribute(node->ChildAt(i)->AttributeAt(a).name, node->ChildAt(i)->AttributeAt(a).value);
     }

@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "XmlDocument.h"
 #include "XmlNode.h"
 
 enum XmlEventKind { XmlOpenTag = 0, XmlCloseTag = 1, XmlEmptyTag = 2, XmlTextEvent = 3 };
@@ -76,9 +77,11 @@ private:
     bool ApplyTag(int kind, std::string_view name, std::string_view attributes);
     void ApplyText(std::string_view text);
     void ParseAttributes(XmlNode& node, std::string_view text);
-    // Runs the close callback of a completed element of depth 1 or 2 and
-    // deletes the element; false when a reset stopped the feed.
-    void Completed(XmlNode* node);
+    // Runs the close callback of a completed element of depth 1 or 2, then
+    // takes the element out and gives its storage back.
+    void Completed(XmlNode* node, size_t depth);
+    // The text decoded (entities, UTF-8), valid until the next call.
+    std::u16string_view Decoded(std::string_view text);
     void Fail(Error error);
     void DoReset();
     bool PendingTooLarge(size_t pending) const;
@@ -99,4 +102,7 @@ private:
     size_t m_skipDepth = 0;  // open elements of a dropped stanza; 0: none
     std::vector<std::string> m_skipped;
     std::string m_scratch;
+    std::u16string m_decoded;
+    // The tree's storage before the open depth-1 / depth-2 element.
+    XmlDocument::Mark m_marks[2];
 };

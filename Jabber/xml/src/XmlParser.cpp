@@ -125,7 +125,7 @@ std::vector<std::string> XmlParser::TakeSkipped()
 void XmlParser::StartSkipping()
 {
     XmlNode* stanza = m_open[2];
-    std::string what = stanza->Name();
+    std::string what(stanza->Name());
     for (const char* attribute : {"from", "id"}) {
         if (const char16_t* value = stanza->FindAttribute(attribute)) {
             std::string utf8;
@@ -137,6 +137,7 @@ void XmlParser::StartSkipping()
     m_skipDepth = m_open.size() - 2;
     m_open.resize(2);
     m_open[1]->RemoveChild(stanza);
+    m_root.Document().Rewind(m_marks[1]);
     m_stanzaBytes = 0;
 }
 
@@ -325,16 +326,7 @@ bool XmlParser::OnTag(int kind, const char* name, const char* attributes)
 
 void XmlParser::ApplyText(std::string_view text)
 {
-    XmlNode* deepest = m_open.back();
-    std::u16string decoded;
-    if (text.find('&') == std::string_view::npos) {
-        XmlText::Utf8ToUtf16(text, decoded);
-    } else {
-        m_scratch.clear();
-        XmlText::DecodeEntities(text, m_scratch);
-        XmlText::Utf8ToUtf16(m_scratch, decoded);
-    }
-    deepest->SetText(std::move(decoded));
+    m_open.back()->SetText(Decoded(text));
 }
 
 bool XmlParser::ApplyTag(int kind, std::string_view name, std::string_view attributes)
@@ -349,22 +341,22 @@ bool XmlParser::ApplyTag(int kind, std::string_view name, std::string_view attri
             return false;
         deepest->SetClosed(true);
         m_open.pop_back();
-        Completed(deepest);
+        Completed(deepest, m_open.size());
         return true;
     }
     if (m_open.size() > MaxDepth) {
         Fail(ErrorTooDeep);
         return false;
     }
-    auto node = std::make_unique<XmlNode>();
-    node->SetName(std::string(name));
+    const size_t depth = m_open.size();
+    if (depth == 1 || depth == 2)
+        m_marks[depth - 1] = m_root.Document().Take();
+    XmlNode* added = deepest->NewChild(name);
     if (!attributes.empty())
-        ParseAttributes(*node, attributes);
-    XmlNode* added = deepest->AddChild(std::move(node));
-    int depth = added->Depth();
+        ParseAttributes(*added, attributes);
     if (kind == XmlEmptyTag) {
         added->SetClosed(true);
-        Completed(added);
+        Completed(added, depth);
         return true;
     }
     m_open.push_back(added);
@@ -376,9 +368,8 @@ bool XmlParser::ApplyTag(int kind, std::string_view name, std::string_view attri
     return true;
 }
 
-void XmlParser::Completed(XmlNode* node)
+void XmlParser::Completed(XmlNode* node, size_t depth)
 {
-    int depth = node->Depth();
     if (depth != 1 && depth != 2)
         return;
     const Slot slot = m_slots[depth - 1][1];
@@ -388,8 +379,10 @@ void XmlParser::Completed(XmlNode* node)
     if (m_resetPending)
         return;  // the whole tree goes with the reset
     XmlNode* parent = depth == 1 ? &m_root : m_open.size() >= 2 ? m_open[1] : nullptr;
-    if (parent)
+    if (parent) {
         parent->RemoveChild(node);
+        m_root.Document().Rewind(m_marks[depth - 1]);
+    }
 }
 
 void XmlParser::ParseAttributes(XmlNode& node, std::string_view text)
@@ -404,11 +397,11 @@ void XmlParser::ParseAttributes(XmlNode& node, std::string_view text)
         size_t nameStart = i;
         while (i < n && !IsSeparator(text[i]) && text[i] != '=')
             ++i;
-        std::string name(text.substr(nameStart, i - nameStart));
+        std::string_view name = text.substr(nameStart, i - nameStart);
         while (i < n && IsSeparator(text[i]))
             ++i;
         if (i >= n || text[i] != '=') {
-            node.AddAttribute(std::move(name), std::u16string());
+            node.AddAttribute(name, std::u16string_view());
             continue;
         }
         ++i;
@@ -428,14 +421,25 @@ void XmlParser::ParseAttributes(XmlNode& node, std::string_view text)
                 ++i;
             value = text.substr(start, i - start);
         }
-        std::u16string decoded;
-        if (value.find('&') == std::string_view::npos) {
-            XmlText::Utf8ToUtf16(value, decoded);
-        } else {
-            m_scratch.clear();
-            XmlText::DecodeEntities(value, m_scratch);
-            XmlText::Utf8ToUtf16(m_scratch, decoded);
-        }
-        node.AddAttribute(std::move(name), std::move(decoded));
+        node.AddAttribute(name, Decoded(value));
     }
+}
+
+std::u16string_view XmlParser::Decoded(std::string_view text)
+{
+    // Room a long text took is not kept for the rest of the stream.
+    constexpr size_t KeptRoom = 64 * 1024;
+    if (m_decoded.capacity() > KeptRoom)
+        std::u16string().swap(m_decoded);
+    if (m_scratch.capacity() > KeptRoom)
+        std::string().swap(m_scratch);
+    m_decoded.clear();
+    if (text.find('&') == std::string_view::npos) {
+        XmlText::Utf8ToUtf16(text, m_decoded);
+    } else {
+        m_scratch.clear();
+        XmlText::DecodeEntities(text, m_scratch);
+        XmlText::Utf8ToUtf16(m_scratch, m_decoded);
+    }
+    return m_decoded;
 }

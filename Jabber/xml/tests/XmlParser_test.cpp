@@ -22,7 +22,7 @@ struct Stream {
     {
         parser.Init();
         parser.SetCallback(1, 0, [](XmlNode* node, void* self) {
-            static_cast<Stream*>(self)->headers.push_back(node->Name());
+            static_cast<Stream*>(self)->headers.emplace_back(node->Name());
         }, this);
         parser.SetCallback(1, 1, [](XmlNode*, void*) {}, this);
         parser.SetCallback(2, 1, [](XmlNode* node, void* self) {
@@ -244,6 +244,30 @@ TEST(XmlParser, OversizedStanzasAreSkippedToTheirEnd)
             EXPECT_EQ(stream.parser.Root().FirstChild()->FirstChild(), nullptr) << c.what;
         }
     }
+}
+
+TEST(XmlParser, EachDispatchedStanzaGivesItsStorageBack)
+{
+    Stream stream;
+    stream.Feed("<stream:stream from='s'>");
+    auto held = [&] { return stream.parser.Root().Document().Take(); };
+    const XmlDocument::Mark open = held();
+    std::string wide = "<message from='a@b/c'>";
+    for (int i = 0; i < 20000; ++i)
+        wide += "<x v='" + std::to_string(i) + "'/>";
+    wide += "<body>" + std::string(5000, 'w') + "</body></message>";
+    for (int round = 0; round < 3; ++round) {
+        stream.Feed("<presence from='p'><status>s</status></presence>");
+        stream.Feed(wide);
+        const XmlDocument::Mark after = held();
+        EXPECT_EQ(after.records, open.records) << round;
+        EXPECT_EQ(after.stringBlocks, open.stringBlocks) << round;
+        EXPECT_EQ(after.stringUsed, open.stringUsed) << round;
+    }
+    ASSERT_EQ(stream.stanzas.size(), 6u);
+    EXPECT_TRUE(stream.stanzas[1] == wide && stream.stanzas[5] == wide);
+    stream.Feed("</stream:stream>");
+    EXPECT_EQ(stream.parser.Root().FirstChild(), nullptr);
 }
 
 TEST(XmlParser, ResetFromACallbackStopsTheFeedSafely)
