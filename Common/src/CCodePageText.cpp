@@ -1,5 +1,6 @@
 #include "CCodePageText.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -14,15 +15,15 @@ WCHAR* Resize(WCHAR* units, int count)
     return static_cast<WCHAR*>(std::realloc(units, sizeof(WCHAR) * (static_cast<size_t>(count) + 1)));
 }
 
-// Units that the text gives when it is well-formed UTF-8: a unit for every
-// byte but continuation bytes, and a second one for every 4-byte lead.
-// Eight bytes at a time.
 // Set top bits of the bytes of a word, counted.
 size_t TopBits(uint64_t bits)
 {
     return static_cast<size_t>(((bits >> 7) * 0x0101010101010101ull) >> 56);
 }
 
+// Units that the text gives when it is well-formed UTF-8: a unit for every
+// byte but continuation bytes, and a second one for every 4-byte lead.
+// Eight bytes at a time.
 int WellFormedUtf8Units(const unsigned char* bytes, int length)
 {
     constexpr uint64_t kHigh = 0x8080808080808080ull;
@@ -40,7 +41,7 @@ int WellFormedUtf8Units(const unsigned char* bytes, int length)
         units -= (bytes[i] & 0xC0) == 0x80 ? 1 : 0;
         units += bytes[i] >= 0xF0 ? 1 : 0;
     }
-    return static_cast<int>(units);
+    return units > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(units);
 }
 
 }  // namespace
