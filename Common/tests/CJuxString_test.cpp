@@ -76,6 +76,37 @@ TEST(CJuxString, InvalidUtf8BecomesReplacementCharacter)
     EXPECT_EQ(Units(Utf8("abcdefghij\xD1\x8F\xE2\x82\xAC")), u"abcdefghij\u044F\u20AC");
 }
 
+// The block is sized from a count that holds for well-formed UTF-8; text
+// that gives more units than that count, fewer, or as many, long and short,
+// still converts to exactly what the decoder gives.
+TEST(CJuxString, Utf8ConvertsWhateverItsEstimate)
+{
+    const std::string cyrillic = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 ";
+    const std::string cases[] = {
+        "\x80",                                         // nothing counted, one unit
+        "\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80",  // eleven units where none are counted
+        "a\xBF\xBF\xBF\xBF\xBF\xBF\xBF\xBF\xBF\xBFz",         // more units than counted
+        "\xF5\xF6\xF7\xF8\xF9\xFA\xFB\xFC\xFD",                 // fewer: leads that are no leads
+        "abc\xF0\x9F\x98",                             // a cut 4-byte sequence
+        std::string(1000, 'x') + cyrillic + "\xF0\x9F\x98\x80" + std::string(37, 'y'),
+        [&] {
+            std::string text;
+            for (int i = 0; i < 5000; ++i)
+                text += i % 97 == 0 ? std::string("\xE2\x82") : cyrillic;
+            return text;
+        }(),
+    };
+    for (const std::string& bytes : cases) {
+        const int length = static_cast<int>(bytes.size());
+        const int expected = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), length, nullptr, 0);
+        std::u16string units(static_cast<size_t>(expected), u'\0');
+        ASSERT_EQ(MultiByteToWideChar(CP_UTF8, 0, bytes.data(), length, units.data(), expected), expected);
+        CJuxString s(bytes.data(), length, 65001);
+        EXPECT_EQ(Units(s), units) << length;
+        EXPECT_EQ(s.GetUnits()[s.GetLength()], 0) << length;
+    }
+}
+
 TEST(CJuxString, GetBufferOfEmptyStringIsTerminator)
 {
     CJuxString empty;

@@ -1,6 +1,7 @@
 // The real program, started headless in a temporary program folder as its own
 // process, the way a user starts it:
-// - time from the start to the main window painted: target 300 ms;
+// - time from the start to the first frame on the screen: target 300 ms;
+// - CPU time the program used for it: target 150 ms;
 // - private (anonymous) memory once idle: target 12 MB;
 // - the same with 5,000 contacts in 100 groups loaded from "CL data":
 //   target 20 MB;
@@ -113,6 +114,7 @@ void SaveBigList(const std::string& dir)
 
 struct Figures {
     double firstFrameMs = 0;
+    double firstFrameCpuMs = 0;
     double privateMb = 0;
     int threads = 0;
 };
@@ -163,11 +165,15 @@ bool RunProgram(const std::string& dir, Figures& out, std::string& error)
         return false;
     }
     long long painted = 0;
+    long long paintedCpu = 0;
     for (int waited = 0; waited < 20000 && !painted; waited += 2) {
         std::string text = ReadFile(stamp);
-        if (!text.empty() && text.back() == '\n')
-            painted = std::atoll(text.c_str());
-        else
+        if (!text.empty() && text.back() == '\n') {
+            // "<monotonic ns> <CPU ns>"
+            char* end = nullptr;
+            painted = std::strtoll(text.c_str(), &end, 10);
+            paintedCpu = std::strtoll(end, nullptr, 10);
+        } else
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     bool ok = painted != 0;
@@ -178,6 +184,7 @@ bool RunProgram(const std::string& dir, Figures& out, std::string& error)
         long anonymous = ProcValue(ReadFile(proc + "smaps_rollup"), "Anonymous:");
         long threads = ProcValue(ReadFile(proc + "status"), "Threads:");
         out.firstFrameMs = static_cast<double>(painted - started) / 1e6;
+        out.firstFrameCpuMs = static_cast<double>(paintedCpu) / 1e6;
         out.privateMb = static_cast<double>(anonymous) / 1024.0;
         out.threads = static_cast<int>(threads);
         ok = anonymous > 0;
@@ -197,7 +204,7 @@ void Report(benchmark::State& state, bool withList)
     Folder folder;
     if (withList)
         SaveBigList(folder.Path());
-    Figures best{1e9, 1e9, 0};
+    Figures best{1e9, 1e9, 1e9, 0};
     for (auto _ : state) {
         Figures figures;
         std::string error;
@@ -206,16 +213,20 @@ void Report(benchmark::State& state, bool withList)
             return;
         }
         best.firstFrameMs = std::min(best.firstFrameMs, figures.firstFrameMs);
+        best.firstFrameCpuMs = std::min(best.firstFrameCpuMs, figures.firstFrameCpuMs);
         best.privateMb = std::min(best.privateMb, figures.privateMb);
         best.threads = figures.threads;
     }
     const double memoryTarget = withList ? 20 : 12;
     state.counters["first_frame_ms"] = best.firstFrameMs;
     state.counters["first_frame_target_ms"] = 300;
+    state.counters["first_frame_cpu_ms"] = best.firstFrameCpuMs;
+    state.counters["first_frame_cpu_target_ms"] = 150;
     state.counters["private_mb"] = best.privateMb;
     state.counters["private_target_mb"] = memoryTarget;
     state.counters["threads"] = best.threads;
-    state.counters["meets_target"] = best.firstFrameMs <= 300 && best.privateMb <= memoryTarget ? 1 : 0;
+    state.counters["meets_target"] =
+        best.firstFrameMs <= 300 && best.firstFrameCpuMs <= 150 && best.privateMb <= memoryTarget ? 1 : 0;
 }
 
 void BM_ProgramIdle(benchmark::State& state)

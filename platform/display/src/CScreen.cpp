@@ -12,6 +12,7 @@
 #include "winbase.h"
 #include "winuser.h"
 
+#include "jux/Screen.h"
 #include "jux/TaskBar.h"
 #include "jux/TaskBarLed.h"
 
@@ -341,5 +342,7 @@ void ShowTaskBar(bool show) { display::CScreen::Get().ShowTaskBar(show); }
 bool IsTaskBarShown() { return display::CScreen::Get().TaskBarShown(); }
 
 void RefreshTaskBar() { display::CScreen::Get().MarkTaskBarDirty(); }
+
+void ShowPaintedScreen() { display::CScreen::Get().Flush(); }
 
 }  // namespace jux

@@ -92,8 +92,9 @@ std::unique_ptr<CSdlBackend> CSdlBackend::Create(int width, int height) {
     b->m_width = width;
     b->m_height = height;
     b->m_scale = ScaleFor(width, height);
+    // Hidden until the first frame is ready, so that the window maps with it.
     b->m_window = SDL_CreateWindow("Jux", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * b->m_scale,
-                                   height * b->m_scale, SDL_WINDOW_SHOWN);
+                                   height * b->m_scale, SDL_WINDOW_HIDDEN);
     if (!b->m_window || !SDL_GetWindowSurface(b->m_window)) {
         return nullptr;
     }
@@ -194,6 +195,11 @@ void CSdlBackend::Handle(const SDL_Event& event) {
 }
 
 void CSdlBackend::Present(const Surface& screen, const RECT& dirty) {
+    if (!m_shown) {
+        // Mapping waits for the server, so the frame drawn next is not lost.
+        SDL_ShowWindow(m_window);
+        m_shown = true;
+    }
     // The window surface is looked up each time: a size change replaces it.
     SDL_Surface* target = SDL_GetWindowSurface(m_window);
     if (!target) {

@@ -39,6 +39,7 @@ private:
     int m_height = 0;
     int m_scale = 1;
     bool m_stylusDown = false;
+    bool m_shown = false;
     unsigned m_wakeEvent = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "Bitmap.h"
 
 #include <bit>
+#include <cstdlib>
 
 #include "Pixel.h"
 
@@ -23,7 +24,8 @@ std::shared_ptr<Bitmap> Bitmap::Make(int width, int height, int bitsPerPixel, bo
     bitmap->m_stride = static_cast<int>((rowBits + alignBits - 1) / alignBits * strideAlign);
     size_t size = static_cast<size_t>(bitmap->m_stride) * height;
     if (size > (size_t{1} << 31)) return nullptr;
-    bitmap->m_bits.assign(size, 0);
+    bitmap->m_bits.reset(static_cast<uint8_t*>(std::calloc(size, 1)));
+    if (!bitmap->m_bits) return nullptr;
     if (bitsPerPixel <= 8) bitmap->m_palette.assign(size_t{1} << bitsPerPixel, 0);
     auto& h = bitmap->m_header;
     h.biSize = sizeof(BITMAPINFOHEADER);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "GdiObject.h"
@@ -23,11 +25,11 @@ public:
     int StrideBytes() const { return m_stride; }
     bool IsDib() const { return m_dib; }
     bool IsBottomUp() const { return m_bottomUp; }
-    uint8_t* Bits() { return m_bits.data(); }
+    uint8_t* Bits() { return m_bits.get(); }
     std::vector<uint32_t>& Palette() { return m_palette; }
     BITMAPINFOHEADER& Header() { return m_header; }
 
-    uint8_t* Row(int y) { return m_bits.data() + static_cast<size_t>(m_bottomUp ? m_height - 1 - y : y) * m_stride; }
+    uint8_t* Row(int y) { return m_bits.get() + static_cast<size_t>(m_bottomUp ? m_height - 1 - y : y) * m_stride; }
     uint32_t* Row32(int y) { return reinterpret_cast<uint32_t*>(Row(y)); }
 
     // Converts n pixels of row y from x on into `out`. Monochrome bitmaps
@@ -43,7 +45,12 @@ private:
     int m_stride = 0;
     bool m_bottomUp = false;
     bool m_dib = false;
-    std::vector<uint8_t> m_bits;
+    struct FreeBits {
+        void operator()(uint8_t* bits) const { std::free(bits); }
+    };
+    // Zeroed by calloc: a large block comes as fresh zero pages that are
+    // first touched when painted, not cleared beforehand.
+    std::unique_ptr<uint8_t[], FreeBits> m_bits;
     std::vector<uint32_t> m_palette;
     uint32_t m_masks[3] = {0x7C00, 0x03E0, 0x001F};
     BITMAPINFOHEADER m_header{};

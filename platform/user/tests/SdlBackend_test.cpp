@@ -1,5 +1,6 @@
 // The SDL back end on SDL's memory-only video driver: the screen goes to the
-// window's own surface, scaled, with no renderer, and follows a rotation.
+// window's own surface, scaled, with no renderer, and follows a rotation; the
+// window is shown with its first frame.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -41,7 +42,11 @@ TEST(SdlBackend, PresentsThroughTheWindowSurfaceScaledAndRotated)
     // Alpha is not blended: a pixel with alpha 0 still shows its colour.
     pixels[5 * 24 + 3] = 0x00FF0000u;
     jux::Surface screen{pixels.data(), 24, 32, 24};
+    // The window maps with its first frame, not before.
+    EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN, 0u);
     backend->Present(screen, RECT{0, 0, 24, 32});
+    EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN, 0u);
+    EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN, 0u);
     EXPECT_EQ(WindowPixel(window, 3 * scale, 4 * scale), 0x00FF00u);
     EXPECT_EQ(WindowPixel(window, 3 * scale + scale - 1, 4 * scale + scale - 1), 0x00FF00u);
     EXPECT_EQ(WindowPixel(window, 3 * scale, 5 * scale), 0xFF0000u);

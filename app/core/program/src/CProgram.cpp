@@ -28,6 +28,7 @@
 #include "SearchDialog.h"
 #include "ProgramIds.h"
 #include "ServiceGuids.h"
+#include "jux/Screen.h"
 #include "jux/SingleInstance.h"
 
 namespace {
@@ -175,10 +176,15 @@ bool CProgram::InitInstance(HINSTANCE instance, int show)
         SetWindowPos(bar, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
     if (m_contactListCtrl && m_contactListCtrl->GetHwnd())
         SetFocus(m_contactListCtrl->GetHwnd());
-    if (m_options.preferencesWithoutAccount && m_protocols && m_protocols->GetAccountCount() == 0)
-        PostMessageW(main, WM_SHOW_PREFERENCES, kAccountsPreferencesPage, 0);
+    // The first frame is painted and on the screen before anything else:
+    // the preferences of a first start open over it.
     InvalidateRect(main, nullptr, TRUE);
     UpdateWindow(main);
+    if (HWND bar = m_mainWindow.MenuBar())
+        UpdateWindow(bar);
+    jux::ShowPaintedScreen();
+    if (m_options.preferencesWithoutAccount && m_protocols && m_protocols->GetAccountCount() == 0)
+        PostMessageW(main, WM_SHOW_PREFERENCES, kAccountsPreferencesPage, 0);
     Log("Started");
     return true;
 }

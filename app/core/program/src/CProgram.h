@@ -43,7 +43,7 @@ struct ProgramOptions {
     // runs TrackPopupMenuEx. Tests look at the menus through it.
     std::function<UINT(HMENU menu, UINT flags, int x, int y, HWND owner)> trackPopup;
     // With no account, the preferences open at their Accounts page as soon
-    // as the message loop runs.
+    // as the message loop runs, after the first frame is on the screen.
     bool preferencesWithoutAccount = true;
 };
 

@@ -1,7 +1,7 @@
 // The preferences in the real program, headless at 192 dpi, with the Vup
 // and Jabber plug-ins beside the test plug-in: the first start without an
-// account opens them at the Accounts page, where accounts are added and
-// deleted (after a question). Screenshots go beside the test programs.
+// account opens them at the Accounts page, once the first frame is painted,
+// where accounts are added and deleted (after a question). Screenshots go beside the test programs.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
@@ -219,6 +219,31 @@ TEST_F(ProgramPrefsTest, FirstStartOpensAccountsWhereAccountsAreAddedAndDeleted)
     EXPECT_EQ(jabberName, "alice@example.org");
     EXPECT_NE(question.find(u"Jabber alice@example.org"), std::u16string::npos);
     EXPECT_TRUE(RunUntil([&] { return AccountProtocols().empty(); }, 3000));
+}
+
+// The first frame is painted, every window of it, before the preferences of
+// a first start open over it.
+TEST_F(ProgramPrefsTest, FirstStartPaintsTheFirstFrameBeforeThePreferences)
+{
+    run = std::make_unique<ProgramRun>(folder, true);
+    bool shown = false;
+    WhenReady([] { return VisibleButton(u"Add") != nullptr; }, [&] {
+        shown = true;
+        jux::test::PressKey(VK_TSOFT2);
+    });
+    ASSERT_TRUE(Program().InitInstance(reinterpret_cast<HINSTANCE>(GetModuleHandleW(nullptr)), SW_SHOW));
+    int visible = 0;
+    for (const auto& window : jux::test::ListWindows()) {
+        if (!window.visible)
+            continue;
+        ++visible;
+        EXPECT_FALSE(GetUpdateRect(window.hwnd, nullptr, FALSE))
+            << "not painted: " << Utf8(CJuxString(window.className.c_str()));
+    }
+    EXPECT_GT(visible, 1);
+    EXPECT_FALSE(shown);
+    ASSERT_TRUE(RunUntil([&] { return shown; }));
+    jux::test::RunUntilIdle();
 }
 
 class TestPrefs : public dialogtest::Scripted<CPreferencesSheet, TestPrefs> {
