@@ -37,6 +37,21 @@ public:
 
     // Appends an entry for the item and lays it out below the others.
     void AddItem(const ChatMessageItem& item);
+    // Puts entries for the items (oldest first) before the others, lays them
+    // out from the document's top and moves the others down; answers how far
+    // they moved. Older entries show smiley pictures only while the budget
+    // that newer entries leave allows.
+    int PrependItems(const std::vector<ChatMessageItem>& items);
+    // Deletes `count` entries from index `from` on and moves the entries
+    // after them up to close the gap; answers how far they moved. Search and
+    // cursor positions in the deleted entries are dropped, the others follow
+    // their entries.
+    int RemoveEntries(int from, int count);
+    // Message entries among [from, from + count).
+    int CountMessages(int from, int count) const;
+    // Like Find, but without going round to the first entry after the last:
+    // -1 when nothing is found from the search position to the end.
+    int FindToEnd(const WCHAR* needle, const FindOptions& options, HDC& dc);
     void Clear();
     // The newest message entry with the id gets the picture.
     void SetMessageAck(int messageId, int image);
@@ -52,6 +67,8 @@ public:
     int FirstEntryBelow(int y) const;
 
 private:
+    std::unique_ptr<CLayoutBlock> MakeEntry(const ChatMessageItem& item, bool noSmileys) const;
+    int Search(const WCHAR* needle, const FindOptions& options, HDC& dc, bool wrap);
     // Lays entries [from, to] out again, the first keeping its top.
     void Relayout(int from, int to);
     // Lays out again the entries of `changed` (ascending) that lie before

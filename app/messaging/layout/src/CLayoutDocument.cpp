@@ -35,30 +35,33 @@ int CLayoutDocument::Gap() const
 
 // ---- Entries -------------------------------------------------------------------
 
-void CLayoutDocument::AddItem(const ChatMessageItem& item)
+std::unique_ptr<CLayoutBlock> CLayoutDocument::MakeEntry(const ChatMessageItem& item, bool noSmileys) const
 {
-    CHostDC dc(m_host);  // one context for all the measuring below
-    std::unique_ptr<CLayoutBlock> entry;
     switch (item.kind) {
     case ChatMessageItem::Incoming:
     case ChatMessageItem::Outgoing: {
         const bool outgoing = item.kind == ChatMessageItem::Outgoing;
-        entry = std::make_unique<CLayoutMessage>(outgoing ? item.messageId : 0, item.imageId,
-                                                 static_cast<const WCHAR*>(item.sender),
-                                                 static_cast<const WCHAR*>(item.timeText),
-                                                 static_cast<const WCHAR*>(item.text), outgoing, m_host, m_noSmileys);
-        break;
+        return std::make_unique<CLayoutMessage>(outgoing ? item.messageId : 0, item.imageId,
+                                                static_cast<const WCHAR*>(item.sender),
+                                                static_cast<const WCHAR*>(item.timeText),
+                                                static_cast<const WCHAR*>(item.text), outgoing, m_host, noSmileys);
     }
     case ChatMessageItem::Service:
-        entry = std::make_unique<CLayoutInfo>(item.imageId, static_cast<const WCHAR*>(item.sender),
-                                              static_cast<const WCHAR*>(item.timeText), m_host);
-        break;
+        return std::make_unique<CLayoutInfo>(item.imageId, static_cast<const WCHAR*>(item.sender),
+                                             static_cast<const WCHAR*>(item.timeText), m_host);
     case ChatMessageItem::Separator:
-        entry = std::make_unique<CLayoutSeparator>(m_host);
-        break;
+        return std::make_unique<CLayoutSeparator>(m_host);
     default:
-        return;
+        return nullptr;
     }
+}
+
+void CLayoutDocument::AddItem(const ChatMessageItem& item)
+{
+    CHostDC dc(m_host);  // one context for all the measuring below
+    std::unique_ptr<CLayoutBlock> entry = MakeEntry(item, m_noSmileys);
+    if (!entry)
+        return;
     m_entries.push_back(std::move(entry));
     ApplySmileyBudget();
     const bool only = m_entries.size() == 1;
@@ -69,6 +72,107 @@ void CLayoutDocument::AddItem(const ChatMessageItem& item)
     m_rect.bottom = rect.bottom;
     if (CLayoutMessageText* body = BodyOf(m_entries.back().get()); body && body->GetSmileyCount() > 0)
         m_withSmileys.push_back(static_cast<int>(m_entries.size()) - 1);
+}
+
+int CLayoutDocument::PrependItems(const std::vector<ChatMessageItem>& items)
+{
+    CHostDC dc(m_host);
+    // What newer entries leave of the smiley budget, for the older ones.
+    int budget = m_host->GetOptions().maxSmileys;
+    for (int i : m_withSmileys)
+        if (CLayoutMessageText* body = BodyOf(m_entries[i].get()))
+            budget -= body->GetSmileyCount();
+    std::vector<std::unique_ptr<CLayoutBlock>> made;
+    made.reserve(items.size());
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        std::unique_ptr<CLayoutBlock> entry = MakeEntry(*it, m_noSmileys || budget <= 0);
+        if (!entry)
+            continue;
+        if (CLayoutMessageText* body = BodyOf(entry.get())) {
+            body->SetMaxSmileys(std::max(budget, 0));
+            budget -= body->GetSmileyCount();
+        }
+        made.push_back(std::move(entry));
+    }
+    if (made.empty())
+        return 0;
+    std::reverse(made.begin(), made.end());
+    const int added = static_cast<int>(made.size());
+    const bool wasEmpty = m_entries.empty();
+    int top = m_rect.top;
+    for (auto& entry : made) {
+        RECT rect{m_rect.left, top, m_rect.right, top};
+        entry->Layout(rect);
+        top = rect.bottom + Gap();
+    }
+    const int dy = wasEmpty ? top - Gap() - m_rect.top : top - m_rect.top;
+    for (auto& entry : m_entries)
+        entry->ShiftY(dy);
+    m_rect.bottom = wasEmpty ? top - Gap() : m_rect.bottom + dy;
+    m_entries.insert(m_entries.begin(), std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
+    if (m_findEntry >= 0)
+        m_findEntry += added;
+    if (m_cursorEntry >= 0 && !wasEmpty)
+        m_cursorEntry += added;
+    std::vector<int> withSmileys;
+    for (int i = 0; i < added; ++i)
+        if (CLayoutMessageText* body = BodyOf(m_entries[i].get()); body && body->GetSmileyCount() > 0)
+            withSmileys.push_back(i);
+    m_smileyFloor = withSmileys.empty() ? m_smileyFloor + added : 0;
+    for (int i : m_withSmileys)
+        withSmileys.push_back(i + added);
+    m_withSmileys = std::move(withSmileys);
+    return dy;
+}
+
+int CLayoutDocument::RemoveEntries(int from, int count)
+{
+    const int size = static_cast<int>(m_entries.size());
+    from = std::clamp(from, 0, size);
+    count = std::clamp(count, 0, size - from);
+    if (count == 0)
+        return 0;
+    const int end = from + count;
+    int dy = 0;
+    if (end < size) {
+        const int top = from == 0 ? m_rect.top : m_entries[from - 1]->GetRect().bottom + Gap();
+        dy = m_entries[end]->GetRect().top - top;
+    } else {
+        dy = m_rect.bottom - (from == 0 ? m_rect.top : m_entries[from - 1]->GetRect().bottom);
+    }
+    if (m_cursorEntry >= from && m_cursorEntry < end)
+        ResetCursor();
+    else if (m_cursorEntry >= end && m_cursorEntry < size)
+        m_cursorEntry -= count;
+    if (m_findEntry >= from && m_findEntry < end)
+        m_findEntry = -1;
+    else if (m_findEntry >= end)
+        m_findEntry -= count;
+    m_entries.erase(m_entries.begin() + from, m_entries.begin() + end);
+    for (size_t i = static_cast<size_t>(from); i < m_entries.size(); ++i)
+        m_entries[i]->ShiftY(-dy);
+    m_rect.bottom -= dy;
+    size_t kept = 0;
+    for (int i : m_withSmileys) {
+        if (i >= from && i < end)
+            continue;
+        m_withSmileys[kept++] = i >= end ? i - count : i;
+    }
+    m_withSmileys.resize(kept);
+    if (m_smileyFloor >= end)
+        m_smileyFloor -= count;
+    else if (m_smileyFloor > from)
+        m_smileyFloor = from;
+    return dy;
+}
+
+int CLayoutDocument::CountMessages(int from, int count) const
+{
+    int n = 0;
+    const int end = std::min(from + count, static_cast<int>(m_entries.size()));
+    for (int i = std::max(from, 0); i < end; ++i)
+        n += m_entries[i]->GetType() == 2 ? 1 : 0;
+    return n;
 }
 
 void CLayoutDocument::ApplySmileyBudget()
@@ -291,6 +395,16 @@ bool CLayoutDocument::OnTap(const POINT& pt)
 
 int CLayoutDocument::Find(const WCHAR* needle, const FindOptions& options, HDC& dc)
 {
+    return Search(needle, options, dc, true);
+}
+
+int CLayoutDocument::FindToEnd(const WCHAR* needle, const FindOptions& options, HDC& dc)
+{
+    return Search(needle, options, dc, false);
+}
+
+int CLayoutDocument::Search(const WCHAR* needle, const FindOptions& options, HDC& dc, bool wrap)
+{
     ClearSelection();
     m_mayHaveFind = true;
     m_mayHaveSelection = true;  // a found text is shown selected
@@ -312,7 +426,7 @@ int CLayoutDocument::Find(const WCHAR* needle, const FindOptions& options, HDC& 
     for (int i = start; i < count; ++i)
         if (const int top = tryEntry(i); top >= 0)
             return top;
-    for (int i = 0; i <= start; ++i)
+    for (int i = 0; wrap && i <= start; ++i)
         if (const int top = tryEntry(i); top >= 0)
             return top;
     m_findEntry = -1;
