@@ -376,6 +376,67 @@ int CHistoryFile::Read(const CJuxString& path, int last, std::vector<HistoryReco
     return HistoryOk;
 }
 
+int CHistoryFile::ReadRange(const CJuxString& path, int first, int count, std::vector<HistoryRecord>& records)
+{
+    std::lock_guard<std::mutex> guard(Lock());
+    Cache().Close();
+    if (first < 0 || count <= 0)
+        return HistoryOk;
+    FileHandle file(CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid())
+        return HistoryCannotOpen;
+    CHistoryReader reader(file, SizeOf(file));
+    HistoryHeader header;
+    if (const int result = reader.ReadHeader(header); result != HistoryOk)
+        return result;
+    const uint32_t begin = static_cast<uint32_t>(first);
+    if (begin >= header.count)
+        return HistoryOk;
+    for (uint32_t i = 0; i < begin; ++i) {
+        if (!reader.SkipRecord())
+            return HistoryIoFailed;
+    }
+    const uint32_t end = begin + std::min(static_cast<uint32_t>(count), header.count - begin);
+    bool started = false;
+    for (uint32_t i = begin; i < header.count; ++i) {
+        HistoryRecord record;
+        if (!reader.ReadRecord(record))
+            return HistoryIoFailed;
+        if (record.continued) {
+            if (started)
+                records.back().text += record.text;
+            continue;
+        }
+        if (i >= end)
+            break;
+        started = true;
+        records.push_back(std::move(record));
+    }
+    return HistoryOk;
+}
+
+int CHistoryFile::Count(const CJuxString& path, int& records, int& messages)
+{
+    std::lock_guard<std::mutex> guard(Lock());
+    Cache().Close();
+    records = messages = 0;
+    FileHandle file(CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid())
+        return HistoryCannotOpen;
+    CHistoryReader reader(file, SizeOf(file));
+    HistoryHeader header;
+    if (const int result = reader.ReadHeader(header); result != HistoryOk)
+        return result;
+    for (uint32_t i = 0; i < header.count; ++i) {
+        HistoryRecord record;
+        if (!reader.ReadRecord(record))
+            return HistoryIoFailed;
+        ++records;
+        messages += record.continued ? 0 : 1;
+    }
+    return HistoryOk;
+}
+
 bool CHistoryFile::Delete(const CJuxString& path)
 {
     std::lock_guard<std::mutex> guard(Lock());

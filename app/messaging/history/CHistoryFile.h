@@ -43,6 +43,16 @@ public:
     static int Read(const CJuxString& path, int last, std::vector<HistoryRecord>& records,
                     HistoryHeader* header = nullptr);
 
+    // The messages whose first record is one of the records numbered first ..
+    // first + count - 1 (0 the oldest), oldest first, each with every record
+    // of its text; records that continue a message begun before `first` are
+    // left to that message. A HistoryResult as for Read; the messages read
+    // before a damaged record are kept.
+    static int ReadRange(const CJuxString& path, int first, int count, std::vector<HistoryRecord>& records);
+    // How many records read whole from the start, and how many messages they
+    // hold (a long text's run of records is one message).
+    static int Count(const CJuxString& path, int& records, int& messages);
+
     // True when the file was there and is gone.
     static bool Delete(const CJuxString& path);
 
