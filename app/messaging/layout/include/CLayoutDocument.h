@@ -67,6 +67,14 @@ public:
     int FirstEntryBelow(int y) const;
 
 private:
+    // Message entries far from the view keep only their texts and rectangle
+    // (CLayoutMessage::Compact); these lay them out again when needed.
+    void Expand(int index);
+    void Expanded(int index);
+    // Compacts the laid-out messages outside the view and its margin, except
+    // those holding the cursor, the search position or the selection.
+    void Sweep();
+    bool Keeps(int index) const;
     std::unique_ptr<CLayoutBlock> MakeEntry(const ChatMessageItem& item, bool noSmileys) const;
     int Search(const WCHAR* needle, const FindOptions& options, HDC& dc, bool wrap);
     // Lays entries [from, to] out again, the first keeping its top.
@@ -91,4 +99,9 @@ private:
     int m_smileyFloor = 0;
     // Entries that had smiley windows when last looked at, oldest first.
     std::vector<int> m_withSmileys;
+    // Message entries laid out in full (may hold compacted ones too).
+    std::vector<int> m_expanded;
+    int m_scroll = 0;  // the view's position when last told
+    int m_selTop = 0;  // the band the selection was last set over
+    int m_selBottom = 0;
 };

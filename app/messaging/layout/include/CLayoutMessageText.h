@@ -51,6 +51,9 @@ public:
     // turned into text (the first ones of the text go first).
     bool SetMaxSmileys(int allowance);
     void ConvertExcessSmileys();
+    // Lets go of the lines and the width array (not with smiley windows: they
+    // need their runs); the next Layout makes them again.
+    void ReleaseLayout();
     void MoveImageWindows(int scroll);
     void StartAnimations();
     void StopAnimations();

@@ -14,10 +14,20 @@ namespace {
 
 CLayoutMessageText* BodyOf(CLayoutBlock* entry)
 {
-    return entry->GetType() == 2 ? static_cast<CLayoutMessage*>(entry)->GetBody() : nullptr;
+    return entry->GetType() == 2 ? static_cast<CLayoutMessage*>(entry)->GetLaidOutBody() : nullptr;
 }
 
 bool Untouched(const POINT& p) { return p.x == -1 && p.y == -1; }
+
+CLayoutMessage* MessageOf(CLayoutBlock* entry)
+{
+    return entry->GetType() == 2 ? static_cast<CLayoutMessage*>(entry) : nullptr;
+}
+
+// Entries beyond the visible ones, above and below, that stay laid out.
+constexpr int kNearEntries = 8;
+// Laid-out messages that may pile up between sweeps.
+constexpr size_t kExpandedLimit = 48;
 
 }  // namespace
 
@@ -72,6 +82,54 @@ void CLayoutDocument::AddItem(const ChatMessageItem& item)
     m_rect.bottom = rect.bottom;
     if (CLayoutMessageText* body = BodyOf(m_entries.back().get()); body && body->GetSmileyCount() > 0)
         m_withSmileys.push_back(static_cast<int>(m_entries.size()) - 1);
+    Expanded(static_cast<int>(m_entries.size()) - 1);
+    if (m_expanded.size() > kExpandedLimit)
+        Sweep();
+}
+
+// ---- Laid-out messages near the view ---------------------------------------------------
+
+void CLayoutDocument::Expanded(int index)
+{
+    if (m_entries[index]->GetType() == 2)
+        m_expanded.push_back(index);
+}
+
+void CLayoutDocument::Expand(int index)
+{
+    CLayoutMessage* message = MessageOf(m_entries[index].get());
+    if (!message || !message->IsCompact())
+        return;
+    message->Expand();
+    m_expanded.push_back(index);
+}
+
+bool CLayoutDocument::Keeps(int index) const
+{
+    if (index == m_cursorEntry || index == m_findEntry)
+        return true;
+    const RECT& r = m_entries[index]->GetRect();
+    return m_mayHaveSelection && r.bottom >= m_selTop && r.top <= m_selBottom;
+}
+
+void CLayoutDocument::Sweep()
+{
+    const int count = static_cast<int>(m_entries.size());
+    const int first = FirstEntryBelow(m_scroll) - kNearEntries;
+    const int last = FirstEntryBelow(m_scroll + m_host->GetViewHeight()) + kNearEntries;
+    std::sort(m_expanded.begin(), m_expanded.end());
+    m_expanded.erase(std::unique(m_expanded.begin(), m_expanded.end()), m_expanded.end());
+    size_t kept = 0;
+    for (int i : m_expanded) {
+        if (i < 0 || i >= count)
+            continue;
+        CLayoutMessage* message = MessageOf(m_entries[i].get());
+        if (!message || message->IsCompact())
+            continue;
+        if ((i >= first && i <= last) || Keeps(i) || !message->Compact())
+            m_expanded[kept++] = i;
+    }
+    m_expanded.resize(kept);
 }
 
 int CLayoutDocument::PrependItems(const std::vector<ChatMessageItem>& items)
@@ -122,6 +180,12 @@ int CLayoutDocument::PrependItems(const std::vector<ChatMessageItem>& items)
     for (int i : m_withSmileys)
         withSmileys.push_back(i + added);
     m_withSmileys = std::move(withSmileys);
+    for (int& i : m_expanded)
+        i += added;
+    for (int i = 0; i < added; ++i)
+        Expanded(i);
+    m_scroll += dy;
+    Sweep();
     return dy;
 }
 
@@ -159,6 +223,13 @@ int CLayoutDocument::RemoveEntries(int from, int count)
         m_withSmileys[kept++] = i >= end ? i - count : i;
     }
     m_withSmileys.resize(kept);
+    kept = 0;
+    for (int i : m_expanded) {
+        if (i >= from && i < end)
+            continue;
+        m_expanded[kept++] = i >= end ? i - count : i;
+    }
+    m_expanded.resize(kept);
     if (m_smileyFloor >= end)
         m_smileyFloor -= count;
     else if (m_smileyFloor > from)
@@ -212,6 +283,7 @@ void CLayoutDocument::RelayoutChanged(const std::vector<int>& changed, int end)
             ++next;
             RECT rect{m_rect.left, top, m_rect.right, top};
             entry->Layout(rect);
+            Expanded(i);
         } else if (const int dy = top - entry->GetRect().top; dy != 0) {
             entry->ShiftY(dy);
         } else if (next == changed.size()) {
@@ -235,9 +307,11 @@ void CLayoutDocument::Relayout(int from, int to)
     for (int i = from; i <= to; ++i) {
         RECT rect{m_rect.left, top, m_rect.right, top};
         m_entries[i]->Layout(rect);
+        Expanded(i);
         top = rect.bottom + Gap();
         m_rect.bottom = rect.bottom;
     }
+    Sweep();
 }
 
 void CLayoutDocument::Clear()
@@ -248,6 +322,7 @@ void CLayoutDocument::Clear()
         m_cursorEntry = 0;
     m_smileyFloor = 0;
     m_withSmileys.clear();
+    m_expanded.clear();
     m_rect.bottom = m_rect.top;
 }
 
@@ -256,7 +331,7 @@ void CLayoutDocument::SetMessageAck(int messageId, int image)
     for (int i = static_cast<int>(m_entries.size()) - 1; i >= 0; --i) {
         CLayoutBlock* entry = m_entries[i].get();
         if (entry->GetType() == 2 && static_cast<CLayoutMessage*>(entry)->GetMessageId() == messageId) {
-            static_cast<CLayoutMessage*>(entry)->GetHeader()->SetImage(image);
+            static_cast<CLayoutMessage*>(entry)->SetImage(image);
             return;
         }
     }
@@ -264,6 +339,7 @@ void CLayoutDocument::SetMessageAck(int messageId, int image)
 
 void CLayoutDocument::MoveImageWindows(int scroll)
 {
+    m_scroll = scroll;
     if (m_noSmileys)
         return;
     size_t kept = 0;
@@ -301,9 +377,11 @@ RECT& CLayoutDocument::Layout(RECT& rect)
     for (size_t i = 0; i < m_entries.size(); ++i) {
         RECT r{m_rect.left, top, m_rect.right, top};
         m_entries[i]->Layout(r);
+        Expanded(static_cast<int>(i));
         top = r.bottom + Gap();
         m_rect.bottom = r.bottom;
     }
+    Sweep();
     if (m_cursorEntry >= 0) {
         POINT result;
         if (m_cursorEntry < static_cast<int>(m_entries.size())) {
@@ -335,11 +413,15 @@ int CLayoutDocument::FirstEntryBelow(int y) const
 void CLayoutDocument::Draw(HDC& dc, int scroll)
 {
     const int end = scroll + m_host->GetViewHeight();
+    m_scroll = scroll;
     for (int i = FirstEntryBelow(scroll); i < static_cast<int>(m_entries.size()); ++i) {
         if (m_entries[i]->GetRect().top >= end)
             break;
+        Expand(i);
         m_entries[i]->Draw(dc, scroll);
     }
+    if (m_expanded.size() > kExpandedLimit)
+        Sweep();
 }
 
 void CLayoutDocument::SetSelection(const POINT& from, const POINT& to, HDC& dc)
@@ -349,8 +431,16 @@ void CLayoutDocument::SetSelection(const POINT& from, const POINT& to, HDC& dc)
         return;
     }
     m_mayHaveSelection = true;
-    for (auto& entry : m_entries)
-        entry->SetSelection(from, to, dc);
+    m_selTop = std::min(from.y, to.y);
+    m_selBottom = std::max(from.y, to.y);
+    for (int i = 0; i < static_cast<int>(m_entries.size()); ++i) {
+        const RECT& r = m_entries[i]->GetRect();
+        if (r.bottom >= m_selTop && r.top <= m_selBottom)
+            Expand(i);
+        if (CLayoutMessage* message = MessageOf(m_entries[i].get()); message && message->IsCompact())
+            continue;  // nothing laid out, nothing selected
+        m_entries[i]->SetSelection(from, to, dc);
+    }
 }
 
 // Every tap clears the selection: with nothing selected the entries are left
@@ -385,6 +475,7 @@ bool CLayoutDocument::OnTap(const POINT& pt)
     for (int i = FirstEntryBelow(pt.y); i < static_cast<int>(m_entries.size()); ++i) {
         if (m_entries[i]->GetRect().top > pt.y)
             break;
+        Expand(i);
         if (m_entries[i]->OnTap(pt))
             return true;
     }
@@ -410,9 +501,14 @@ int CLayoutDocument::Search(const WCHAR* needle, const FindOptions& options, HDC
     m_mayHaveSelection = true;  // a found text is shown selected
     const int count = static_cast<int>(m_entries.size());
     auto tryEntry = [&](int i) {
+        CLayoutMessage* message = MessageOf(m_entries[i].get());
+        const bool compact = message && message->IsCompact();
+        Expand(i);
         const int top = m_entries[i]->Find(needle, options, dc);
         if (top >= 0)
             m_findEntry = i;
+        else if (compact)
+            message->Compact();
         return top;
     };
     if (m_findEntry < 0 || m_findEntry >= count) {
@@ -457,9 +553,11 @@ POINT& CLayoutDocument::HitTest(POINT& result, const POINT& pt, HDC& dc)
         if (entry->GetType() == 1 || entry->GetRect().top > pt.y)
             continue;
         m_cursorEntry = i;
+        Expand(i);
         return entry->HitTest(result, pt, dc);
     }
     m_cursorEntry = 0;
+    Expand(0);
     const RECT& r = m_entries[0]->GetRect();
     return m_entries[0]->HitTest(result, POINT{r.left, r.top}, dc);
 }
@@ -527,6 +625,7 @@ POINT& CLayoutDocument::MoveCursor(POINT& result, int move, HDC& dc)
             return result;
         }
         m_cursorEntry = prev;
+        Expand(prev);
         const RECT& r = m_entries[prev]->GetRect();
         POINT at{r.right, r.bottom};
         if (move == LayoutMove::Up)
@@ -543,6 +642,7 @@ POINT& CLayoutDocument::MoveCursor(POINT& result, int move, HDC& dc)
             return result;
         }
         m_cursorEntry = next;
+        Expand(next);
         const RECT& r = m_entries[next]->GetRect();
         POINT at{r.left, r.top};
         if (move == LayoutMove::Down)

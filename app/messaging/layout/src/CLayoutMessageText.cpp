@@ -342,6 +342,16 @@ void CLayoutMessageText::CentreOnHeader(CLayoutLine* line, int t, int b)
     line->MoveY(h < b - t ? (h + t + b) / 2 : t + h);
 }
 
+void CLayoutMessageText::ReleaseLayout()
+{
+    if (!m_windows.empty())
+        return;
+    std::vector<std::unique_ptr<CLayoutLine>>().swap(m_lines);
+    std::vector<int>().swap(m_widths);
+    m_cursorLine = -1;
+    m_laidOut = 0;
+}
+
 RECT& CLayoutMessageText::Layout(RECT& rect)
 {
     BlankImages();
