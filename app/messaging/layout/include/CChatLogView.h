@@ -150,4 +150,8 @@ private:
     int m_storedTotal = 0;   // stored messages of the whole log
     bool m_olderGone = false;  // entry 0 says that older entries are gone
     bool m_paging = false;
+    // The smiley windows follow the scroll position at the next paint: a run
+    // of scrolls and new items moves them once.
+    bool m_windowsMoved = false;
+    void MoveImageWindowsLater();
 };

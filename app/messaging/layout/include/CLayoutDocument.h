@@ -56,6 +56,8 @@ public:
     // The newest message entry with the id gets the picture.
     void SetMessageAck(int messageId, int image);
     void MoveImageWindows(int scroll);
+    // Where the view is now (entries near it stay laid out).
+    void SetScrollPosition(int scroll) { m_scroll = scroll; }
     // Turns every smiley back into text (the smiley set is going away).
     void RemoveAllSmileys();
 

@@ -19,8 +19,6 @@ public:
     POINT& HitTest(POINT& result, const POINT& pt, HDC& dc) override;
     void ResetCursor() override { m_cursor = -1; }
     POINT& MoveCursor(POINT& result, int move, HDC& dc) override;
-    void MoveY(int bottom) override;
-    void MoveX(int left) override;
     bool SelectRange(int first, int last, HDC& dc) override;
 
     // Puts the window at its place in view coordinates.

@@ -234,8 +234,15 @@ void CChatLogView::OnScroll()
             LoadNewer();
         m_paging = false;
     }
-    m_document->MoveImageWindows(GetScrollPos());
+    MoveImageWindowsLater();
     UpdateCaret();
+}
+
+void CChatLogView::MoveImageWindowsLater()
+{
+    m_document->SetScrollPosition(GetScrollPos());
+    m_windowsMoved = true;
+    InvalidateRect(m_hWnd, nullptr, FALSE);
 }
 
 // ---- The window of laid-out entries ------------------------------------------------------
@@ -273,7 +280,7 @@ void CChatLogView::FollowShift(int dy)
         p->y = std::max(p->y + dy, top);
     const int height = DocumentHeight();
     SetScrollInfo(0, height + 11, GetClientHeight(), GetScrollPos() + dy);
-    InvalidateRect(m_hWnd, nullptr, FALSE);
+    MoveImageWindowsLater();
 }
 
 int CChatLogView::LoadOlder()
@@ -361,6 +368,10 @@ void CChatLogView::OnWindowPosChanged(WINDOWPOS* pos)
 
 void CChatLogView::OnPaint(CJuxDrawContext* context)
 {
+    if (m_windowsMoved) {
+        m_windowsMoved = false;
+        m_document->MoveImageWindows(GetScrollPos());
+    }
     m_document->Draw(context->hdc, GetScrollPos());
 }
 
@@ -531,7 +542,7 @@ void CChatLogView::CursorMove(int move)
         wanted = at.y + line - page;
     if (wanted != position) {
         SetScrollPos(wanted);
-        m_document->MoveImageWindows(GetScrollPos());
+        MoveImageWindowsLater();
         repaint = true;
     }
     if (m_hasCaret)
@@ -670,7 +681,7 @@ void CChatLogView::OnAutoScroll()
         SetScrollPos(GetScrollPos() + step);
         m_selEnd.y += step;
     }
-    m_document->MoveImageWindows(GetScrollPos());
+    MoveImageWindowsLater();
     ApplySelection();
     PlaceCaret(m_selEnd);
 }

@@ -17,6 +17,9 @@
 #include "CImageButton.h"
 #include "CLayoutHeader.h"
 #include "CLayoutMessage.h"
+#include "CAnimatedImageWnd.h"
+#include "CLayoutImage.h"
+#include "CLayoutLine.h"
 #include "CLayoutMessageText.h"
 #include "CMsgToolbar.h"
 #include "CSmiliesBar.h"
@@ -248,6 +251,29 @@ TEST_F(MessageWindowProgramTest, ConversationFromIncomingMessagesToHistory)
 
     jux::test::RunFor(300);
     jux::test::SaveScreenshot(Shot("conversation").c_str());
+
+    // Once painted, the smiley's window stands on its picture run.
+    {
+        CChatLogView* view = Page(ann)->GetLogView();
+        CLayoutDocument* document = view->GetDocument();
+        CLayoutImage* picture = nullptr;
+        for (int i = 0; i < document->GetCount() && !picture; ++i) {
+            auto* message = document->GetEntry(i)->GetType() == 2 ? static_cast<CLayoutMessage*>(document->GetEntry(i)) : nullptr;
+            if (!message || message->GetBody()->GetSmileyCount() == 0)
+                continue;
+            for (const auto& line : message->GetBody()->GetLines())
+                for (const auto& run : line->GetRuns())
+                    if (run->GetType() == 6)
+                        picture = static_cast<CLayoutImage*>(run.get());
+        }
+        ASSERT_NE(picture, nullptr);
+        RECT placed{};
+        GetWindowRect(*picture->GetWindow(), &placed);
+        POINT origin{0, 0};
+        ClientToScreen(*view, &origin);
+        EXPECT_EQ(placed.left - origin.x, picture->GetRect().left + 1);
+        EXPECT_EQ(placed.top - origin.y, picture->GetRect().top - view->GetPosition() + 1);
+    }
 
     // A double tap on ann's tab closes it; Bea's stays.
     tab = TabPoint(ann);
