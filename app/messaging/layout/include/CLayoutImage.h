@@ -24,6 +24,7 @@ public:
     // Puts the window at its place in view coordinates.
     void MoveWindowTo(int scroll);
     CAnimatedImageWnd* GetWindow() const { return m_window; }
+    void SetWindow(CAnimatedImageWnd* window) { m_window = window; }
     bool IsSelected() const { return m_selected != 0; }
     int GetCursor() const { return m_cursor; }
 
