@@ -17,12 +17,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "CJuxString.h"
 #include "HistoryFormat.h"
+
+class CHistoryReader;
 
 class CHistoryFile {
 public:
@@ -77,4 +80,10 @@ private:
                              uint64_t& size);
     // Renames the file at path to a free name beside it; that name, or empty.
     static CJuxString MoveAside(const CJuxString& path);
+    // Under the lock, with the writer's file closed: opens the file at path,
+    // reads its header (into headerOut when given, whatever it holds) and
+    // hands both to `read`; a HistoryResult.
+    static int WithReader(const CJuxString& path,
+                          const std::function<int(CHistoryReader& reader, const HistoryHeader& header)>& read,
+                          HistoryHeader* headerOut = nullptr);
 };
