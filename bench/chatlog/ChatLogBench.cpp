@@ -9,7 +9,13 @@
 //   under 200 ms.
 // - drawing the visible part at a scroll position in the middle. Target:
 //   under 2 ms.
+// - the heap bytes one message kept laid out in the log costs beyond its
+//   text's own two bytes a character. Target: at most 512.
+// The log keeps a window of the newest entries laid out (CChatLogView::
+// kWindowEntries), so "the whole log" above is that window.
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <chrono>
 #include <memory>
@@ -201,6 +207,31 @@ void DrawVisible(benchmark::State& state)
     ReleaseDC(nullptr, screen);
 }
 BENCHMARK(DrawVisible)->Unit(benchmark::kMicrosecond);
+
+void KeptMessageBytes(benchmark::State& state)
+{
+    Log& log = TheLog();
+    const int count = CChatLogView::kWindowEntries;
+    double perMessage = 0;
+    for (auto _ : state) {
+        log.view->Clear();
+        malloc_trim(0);
+        const size_t before = mallinfo2().uordblks;
+        size_t text = 0;
+        for (int i = 0; i < count; ++i) {
+            ChatMessageItem item = MessageItem(i);
+            text += static_cast<size_t>(item.text.GetLength()) * sizeof(WCHAR);
+            log.view->AddItem(item);
+        }
+        const size_t after = mallinfo2().uordblks;
+        perMessage = (static_cast<double>(after) - static_cast<double>(before) - static_cast<double>(text)) / count;
+    }
+    state.counters["bytes_per_message"] = perMessage;
+    state.counters["target_bytes"] = 512;
+    state.counters["met"] = perMessage <= 512 ? 1 : 0;
+    log.Fill();
+}
+BENCHMARK(KeptMessageBytes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "CAppearanceManager.h"
 #include "CChatLogView.h"
+#include "CHistoryChatSource.h"
 #include "CHistoryStore.h"
 #include "CMenuInfo.h"
 #include "CMsgWindowSettings.h"
@@ -213,13 +214,13 @@ void CHistoryDlg::Refresh()
         return;
     HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     m_view->Clear();
-    std::vector<HistoryItem> items;
     CJuxString ownName = m_context.settings ? m_context.settings->formatting.ownName : CJuxString(u"I");
-    CHistoryStore(m_context.services, m_context.programDir).LoadHistory(m_contact, items, ownName);
-    // A damaged file shows the messages read before the damage.
-    m_total = static_cast<int>(items.size());
-    for (const HistoryItem& item : items)
-        m_view->AddItem(ToChatMessageItem(item));
+    // The view holds a window of the file's messages and pages through the
+    // rest; a damaged file shows the messages read before the damage.
+    int records = 0;
+    CHistoryStore(m_context.services, m_context.programDir).CountHistory(m_contact, records, m_total);
+    m_source = std::make_unique<CHistoryChatSource>(m_context.services, m_context.programDir, m_contact, 0, ownName);
+    m_view->SetSource(m_source.get(), records);
     SetCursor(previous);
 }
 

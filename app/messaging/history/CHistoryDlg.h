@@ -23,6 +23,7 @@ namespace Services {
 class CServicesManager;
 }
 class CChatLogView;
+class CHistoryChatSource;
 class CMsgWindowSettings;
 class CMenuInfo;
 
@@ -71,6 +72,7 @@ private:
     HistoryViewerContext m_context;
     ChatLogOptions m_options;
     HFONT m_fonts[3] = {};  // name, time, text
+    std::unique_ptr<CHistoryChatSource> m_source;  // outlives the view
     std::unique_ptr<CChatLogView> m_view;
     int m_total = 0;
     bool m_findVisible = false;

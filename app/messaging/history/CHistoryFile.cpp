@@ -334,6 +334,45 @@ int CHistoryFile::Append(const CJuxString& path, const CJuxString& accountName, 
 int CHistoryFile::Read(const CJuxString& path, int last, std::vector<HistoryRecord>& records,
                        HistoryHeader* headerOut)
 {
+    return WithReader(
+        path,
+        [&](CHistoryReader& reader, const HistoryHeader& header) {
+            uint32_t first = 0;
+            if (last >= 0 && header.count > static_cast<uint32_t>(last))
+                first = header.count - static_cast<uint32_t>(last);
+            for (uint32_t i = 0; i < first; ++i) {
+                if (!reader.SkipRecord())
+                    return static_cast<int>(HistoryIoFailed);
+            }
+            // The count comes from the file: reserve no more than its bytes can hold.
+            uint64_t fit = reader.Remaining() / (HistoryRecordHeadSize + 27);
+            records.reserve(records.size() + static_cast<size_t>(std::min<uint64_t>(header.count - first, fit)));
+            const size_t before = records.size();
+            for (uint32_t i = first; i < header.count; ++i) {
+                HistoryRecord record;
+                if (!reader.ReadRecord(record))
+                    return static_cast<int>(HistoryIoFailed);
+                if (record.continued && records.size() > before) {
+                    records.back().text += record.text;
+                    continue;
+                }
+                if (record.continued)
+                    record.text.insert(0, HistoryCutMark);
+                record.continued = false;
+                records.push_back(std::move(record));
+            }
+            // The records must end where the header's total says: the writer appends there.
+            if (reader.Position() != static_cast<uint64_t>(header.Size()) + header.totalBytes)
+                return static_cast<int>(HistoryIoFailed);
+            return static_cast<int>(HistoryOk);
+        },
+        headerOut);
+}
+
+int CHistoryFile::WithReader(const CJuxString& path,
+                            const std::function<int(CHistoryReader& reader, const HistoryHeader& header)>& read,
+                            HistoryHeader* headerOut)
+{
     std::lock_guard<std::mutex> guard(Lock());
     Cache().Close();
     FileHandle file(CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -341,39 +380,59 @@ int CHistoryFile::Read(const CJuxString& path, int last, std::vector<HistoryReco
         return HistoryCannotOpen;
     CHistoryReader reader(file, SizeOf(file));
     HistoryHeader header;
-    int result = reader.ReadHeader(header);
+    const int result = reader.ReadHeader(header);
     if (headerOut)
         *headerOut = header;
     if (result != HistoryOk)
         return result;
-    uint32_t first = 0;
-    if (last >= 0 && header.count > static_cast<uint32_t>(last))
-        first = header.count - static_cast<uint32_t>(last);
-    for (uint32_t i = 0; i < first; ++i) {
-        if (!reader.SkipRecord())
-            return HistoryIoFailed;
-    }
-    // The count comes from the file: reserve no more than its bytes can hold.
-    uint64_t fit = reader.Remaining() / (HistoryRecordHeadSize + 27);
-    records.reserve(records.size() + static_cast<size_t>(std::min<uint64_t>(header.count - first, fit)));
-    const size_t before = records.size();
-    for (uint32_t i = first; i < header.count; ++i) {
-        HistoryRecord record;
-        if (!reader.ReadRecord(record))
-            return HistoryIoFailed;
-        if (record.continued && records.size() > before) {
-            records.back().text += record.text;
-            continue;
+    return read(reader, header);
+}
+
+int CHistoryFile::ReadRange(const CJuxString& path, int first, int count, std::vector<HistoryRecord>& records)
+{
+    if (first < 0 || count <= 0)
+        return HistoryOk;
+    return WithReader(path, [&](CHistoryReader& reader, const HistoryHeader& header) {
+        const uint32_t begin = static_cast<uint32_t>(first);
+        if (begin >= header.count)
+            return static_cast<int>(HistoryOk);
+        for (uint32_t i = 0; i < begin; ++i) {
+            if (!reader.SkipRecord())
+                return static_cast<int>(HistoryIoFailed);
         }
-        if (record.continued)
-            record.text.insert(0, HistoryCutMark);
-        record.continued = false;
-        records.push_back(std::move(record));
-    }
-    // The records must end where the header's total says: the writer appends there.
-    if (reader.Position() != static_cast<uint64_t>(header.Size()) + header.totalBytes)
-        return HistoryIoFailed;
-    return HistoryOk;
+        const uint32_t end = begin + std::min(static_cast<uint32_t>(count), header.count - begin);
+        bool started = false;
+        for (uint32_t i = begin; i < header.count; ++i) {
+            HistoryRecord record;
+            if (!reader.ReadRecord(record))
+                return static_cast<int>(HistoryIoFailed);
+            if (record.continued) {
+                if (started)
+                    records.back().text += record.text;
+                continue;
+            }
+            if (i >= end)
+                break;
+            started = true;
+            records.push_back(std::move(record));
+        }
+        return static_cast<int>(HistoryOk);
+    });
+}
+
+int CHistoryFile::Count(const CJuxString& path, int& records, int& messages)
+{
+    records = messages = 0;
+    return WithReader(path, [&](CHistoryReader& reader, const HistoryHeader& header) {
+        for (uint32_t i = 0; i < header.count; ++i) {
+            HistoryRecord record;
+            if (!reader.ReadRecord(record))
+                return static_cast<int>(HistoryIoFailed);
+            ++records;
+            messages += record.continued ? 0 : 1;
+        }
+        return static_cast<int>(HistoryOk);
+    });
 }
 
 bool CHistoryFile::Delete(const CJuxString& path)

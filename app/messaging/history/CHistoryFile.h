@@ -17,12 +17,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "CJuxString.h"
 #include "HistoryFormat.h"
+
+class CHistoryReader;
 
 class CHistoryFile {
 public:
@@ -42,6 +45,16 @@ public:
     // as it is when the records do not end where the header's total says.
     static int Read(const CJuxString& path, int last, std::vector<HistoryRecord>& records,
                     HistoryHeader* header = nullptr);
+
+    // The messages whose first record is one of the records numbered first ..
+    // first + count - 1 (0 the oldest), oldest first, each with every record
+    // of its text; records that continue a message begun before `first` are
+    // left to that message. A HistoryResult as for Read; the messages read
+    // before a damaged record are kept.
+    static int ReadRange(const CJuxString& path, int first, int count, std::vector<HistoryRecord>& records);
+    // How many records read whole from the start, and how many messages they
+    // hold (a long text's run of records is one message).
+    static int Count(const CJuxString& path, int& records, int& messages);
 
     // True when the file was there and is gone.
     static bool Delete(const CJuxString& path);
@@ -67,4 +80,10 @@ private:
                              uint64_t& size);
     // Renames the file at path to a free name beside it; that name, or empty.
     static CJuxString MoveAside(const CJuxString& path);
+    // Under the lock, with the writer's file closed: opens the file at path,
+    // reads its header (into headerOut when given, whatever it holds) and
+    // hands both to `read`; a HistoryResult.
+    static int WithReader(const CJuxString& path,
+                          const std::function<int(CHistoryReader& reader, const HistoryHeader& header)>& read,
+                          HistoryHeader* headerOut = nullptr);
 };

@@ -120,6 +120,13 @@ int CHistoryStore::Load(int contact, int last, std::vector<HistoryItem>& items, 
         return HistoryCannotOpen;
     std::vector<HistoryRecord> records;
     int result = CHistoryFile::Read(path, last, records);
+    ToItems(contact, records, items, ownName);
+    return result;
+}
+
+void CHistoryStore::ToItems(int contact, const std::vector<HistoryRecord>& records, std::vector<HistoryItem>& items,
+                            const CJuxString& ownName)
+{
     // The names stored in the file are not shown: the contact's current alias is.
     CJuxString alias = Property(Service<CContactList>(m_services, ContactListGuid), contact, u"CL Alias");
     for (const HistoryRecord& record : records) {
@@ -133,7 +140,33 @@ int CHistoryStore::Load(int contact, int last, std::vector<HistoryItem>& items, 
         item.text = CJuxString(record.text.data(), static_cast<int>(record.text.size()), 65001);
         items.push_back(item);
     }
+}
+
+int CHistoryStore::LoadRange(int contact, int first, int count, std::vector<HistoryItem>& items,
+                             const CJuxString& ownName)
+{
+    CJuxString path = GetHistoryPath(contact);
+    if (path.GetLength() == 0)
+        return HistoryCannotOpen;
+    std::vector<HistoryRecord> records;
+    int result = CHistoryFile::ReadRange(path, first, count, records);
+    ToItems(contact, records, items, ownName);
     return result;
+}
+
+int CHistoryStore::CountHistory(int contact, int& records, int& messages)
+{
+    records = messages = 0;
+    CJuxString path = GetHistoryPath(contact);
+    if (path.GetLength() == 0)
+        return HistoryCannotOpen;
+    return CHistoryFile::Count(path, records, messages);
+}
+
+bool CHistoryStore::IsSaved(int contact)
+{
+    auto* list = Service<CContactList>(m_services, ContactListGuid);
+    return list && IsHistoryEnabled(list->GetContactGroup(contact) == 0 ? 1 : 0);
 }
 
 int CHistoryStore::LoadHistory(int contact, std::vector<HistoryItem>& items, const CJuxString& ownName)

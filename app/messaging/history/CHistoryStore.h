@@ -58,6 +58,14 @@ public:
     // The newest n records, oldest first.
     int LoadLastHistory(int contact, int n, std::vector<HistoryItem>& items, const CJuxString& ownName);
 
+    // The messages that begin in records first .. first + count - 1 (0 the
+    // oldest), as LoadHistory gives them.
+    int LoadRange(int contact, int first, int count, std::vector<HistoryItem>& items, const CJuxString& ownName);
+    // Records that read whole from the start, and the messages they hold.
+    int CountHistory(int contact, int& records, int& messages);
+    // Whether messages with the contact are saved (SaveHistoryMessage's test).
+    bool IsSaved(int contact);
+
     bool DeleteHistory(int contact);
 
     // kind 0: contacts in a group; 1: contacts in no group or not in the list.
@@ -70,6 +78,8 @@ public:
 
 private:
     int Load(int contact, int last, std::vector<HistoryItem>& items, const CJuxString& ownName);
+    void ToItems(int contact, const std::vector<HistoryRecord>& records, std::vector<HistoryItem>& items,
+                 const CJuxString& ownName);
 
     Services::CServicesManager* m_services;
     CJuxString m_programDir;

@@ -88,6 +88,13 @@ void CChatPage::SetMessageAck(int messageId, int picture)
         m_logView->SetMessageAck(messageId, picture);
 }
 
+void CChatPage::SetHistorySource(std::unique_ptr<IChatLogSource> source)
+{
+    if (m_logView)
+        m_logView->SetSource(source.get(), 0);
+    m_historySource = std::move(source);
+}
+
 void CChatPage::ClearLog()
 {
     if (m_logView)

@@ -25,6 +25,9 @@ public:
     void AddItem(const ChatMessageItem& item);
     void SetMessageAck(int messageId, int picture);
     void ClearLog();
+    // The contact's saved messages, from which the log loads what left its
+    // window; null: none (history is off).
+    void SetHistorySource(std::unique_ptr<IChatLogSource> source);
     // 0 input font and log layout, 1 log layout, 2 input font and height.
     void ApplySettings(int kind);
     // False for an empty input; otherwise the text without a final line
@@ -73,6 +76,7 @@ private:
     void RunContextCommand(UINT command, const CMenuInfo& menu);
 
     CMessageWindow* m_window;
+    std::unique_ptr<IChatLogSource> m_historySource;  // outlives the log view
     std::unique_ptr<CChatLogView> m_logView;
     HWND m_input = nullptr;
     int m_inputHeight = 1;

@@ -9,6 +9,7 @@
 #include "CChatPageLink.h"
 #include "CContactList.h"
 #include "CHistoryDlg.h"
+#include "CHistoryChatSource.h"
 #include "CHistoryStore.h"
 #include "DetailsDialogs.h"
 #include "CMsgToolbar.h"
@@ -298,10 +299,23 @@ void CMessageWindow::OpenChatInBackground(int contact, int pendingCount)
 void CMessageWindow::LoadRecentHistory(int contact, int pendingCount)
 {
     const int wanted = pendingCount + (m_settings->history.showHistory ? m_settings->history.count : 0);
-    if (wanted <= 0 || !m_services.services)
+    if (!m_services.services)
+        return;
+    CHistoryStore store(m_services.services, m_services.programDir);
+    if (CChatPage* page = GetChatPage(contact); page && store.IsSaved(contact)) {
+        // The log's messages are the file's from the first one shown on:
+        // what leaves the log's window is loaded from there again.
+        int records = 0;
+        int messages = 0;
+        store.CountHistory(contact, records, messages);
+        const int base = std::max(0, records - std::max(wanted, 0));
+        page->SetHistorySource(
+            std::make_unique<CHistoryChatSource>(m_services.services, m_services.programDir, contact, base, GetOwnName()));
+    }
+    if (wanted <= 0)
         return;
     std::vector<HistoryItem> items;
-    CHistoryStore(m_services.services, m_services.programDir).LoadLastHistory(contact, wanted, items, GetOwnName());
+    store.LoadLastHistory(contact, wanted, items, GetOwnName());
     const int shown = static_cast<int>(items.size()) - pendingCount;
     for (int i = 0; i < shown; ++i) {
         const HistoryItem& record = items[static_cast<size_t>(i)];

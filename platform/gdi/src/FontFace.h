@@ -53,7 +53,19 @@ public:
 
     // The glyph of a code point, rendered and cached on first use.
     const Glyph& GetGlyph(uint32_t codePoint);
-    int Advance(uint32_t codePoint) { return GetGlyph(codePoint).advance; }
+    // The advance alone, kept apart from the glyph cache for the common
+    // scripts: measuring a text asks it for every character.
+    int Advance(uint32_t codePoint)
+    {
+        if (codePoint >= kAdvanceCached)
+            return GetGlyph(codePoint).advance;
+        if (m_advances.empty())
+            m_advances.assign(kAdvanceCached, -1);
+        int& advance = m_advances[codePoint];
+        if (advance < 0)
+            advance = GetGlyph(codePoint).advance;
+        return advance;
+    }
 
 private:
     bool Load(FT_Face face, uint32_t codePoint, bool embolden, bool italic, Glyph& out);
@@ -75,6 +87,8 @@ private:
     std::list<CachedGlyph> m_glyphs;  // most recently used first
     std::unordered_map<uint32_t, std::list<CachedGlyph>::iterator> m_index;
     size_t m_glyphBytes = 0;
+    static constexpr uint32_t kAdvanceCached = 0x530;  // Latin, Greek, Cyrillic
+    std::vector<int> m_advances;                        // -1: not known yet
 };
 
 }  // namespace jux::gdi

@@ -367,6 +367,39 @@ TEST_F(HistoryFile, LongTextsAreKeptWholeInContinuationRecords)
     EXPECT_EQ(records[1].text, "short");
 }
 
+// Ranges of records give the messages that begin in them, each whole: a run
+// of a long text belongs to the range of its first record.
+TEST_F(HistoryFile, RangesGiveTheMessagesThatBeginInThem)
+{
+    std::string longText(70000, 'x');  // two records
+    ASSERT_EQ(Append("m0"), HistoryOk);
+    ASSERT_EQ(Append(longText), HistoryOk);  // records 1 and 2
+    ASSERT_EQ(Append("m3"), HistoryOk);
+    ASSERT_EQ(Append("m4"), HistoryOk);
+    struct {
+        int first, count;
+        std::vector<std::string> texts;
+    } cases[] = {{0, 1, {"m0"}},         {0, 2, {"m0", longText}}, {1, 1, {longText}},  {2, 1, {}},
+                 {2, 2, {"m3"}},         {3, 9, {"m3", "m4"}},     {5, 3, {}},         {0, 0, {}},
+                 {-1, 3, {}},            {0, 5, {"m0", longText, "m3", "m4"}}};
+    for (const auto& c : cases) {
+        std::vector<HistoryRecord> records;
+        EXPECT_EQ(CHistoryFile::ReadRange(Text(path), c.first, c.count, records), HistoryOk);
+        std::vector<std::string> texts;
+        for (const HistoryRecord& r : records)
+            texts.push_back(r.text);
+        EXPECT_EQ(texts, c.texts) << c.first << "+" << c.count;
+    }
+    int records = 0, messages = 0;
+    EXPECT_EQ(CHistoryFile::Count(Text(path), records, messages), HistoryOk);
+    EXPECT_EQ(records, 5);
+    EXPECT_EQ(messages, 4);
+    std::vector<HistoryRecord> none;
+    EXPECT_EQ(CHistoryFile::ReadRange(Text(path + "-missing"), 0, 3, none), HistoryCannotOpen);
+    EXPECT_EQ(CHistoryFile::Count(Text(path + "-missing"), records, messages), HistoryCannotOpen);
+    EXPECT_EQ(records + messages, 0);
+}
+
 // A tail that no header counts (a process that died between writing a record
 // and its header) is overwritten by the next record.
 TEST_F(HistoryFile, AnUncountedTailIsReplacedByTheNextRecord)

@@ -117,6 +117,46 @@ TEST_F(HistoryViewer, SaveAsWritesTheShownLogAsUtf8WithAByteOrderMark)
     EXPECT_NE(utf8.find("Привет"), std::string::npos);
 }
 
+// A long history is held a window at a time: the newest messages laid out,
+// the rest read again when scrolled to or found; the total, copy all and
+// "Save as..." still cover every message.
+TEST_F(HistoryViewer, LongHistoryIsPagedAndStillWhole)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < 1200; ++i)
+        texts.push_back("m" + std::to_string(i) + (i == 3 ? " needle" : ""));
+    Save(texts);
+    Run([&](ScriptedViewer& v) {
+        EXPECT_EQ(v.GetTotal(), 1200);
+        CChatLogView* view = v.GetView();
+        CLayoutDocument* document = view->GetDocument();
+        EXPECT_EQ(document->GetCount(), CChatLogView::kWindowEntries);
+        EXPECT_EQ(view->GetStoredFirst(), 1200 - CChatLogView::kWindowEntries);
+
+        const std::u16string all = view->GetText();
+        size_t at = 0;
+        for (int i = 0; i < 1200; ++i) {
+            const std::string piece = ": m" + std::to_string(i) + (i == 3 ? " needle" : "");
+            at = all.find(std::u16string(piece.begin(), piece.end()), at);
+            ASSERT_NE(at, std::u16string::npos) << i;
+        }
+        std::string text = Path(bob).substr(0, Path(bob).size() - 4) + ".txt";
+        v.RunCommand(IDM_HISTORY_SAVE_AS);
+        Bytes saved = ReadBytes(text);
+        ASSERT_GE(saved.size(), 3u);
+        EXPECT_EQ(std::string(saved.begin() + 3, saved.end()), Utf8(CJuxString(all.c_str())));
+
+        v.Click(IDM_HISTORY_FIND);
+        v.SetFindText(u"needle");
+        v.Click(IDC_HISTORY_FIND_GO);
+        ASSERT_GE(document->GetFindEntry(), 0);
+        std::u16string entry;
+        document->GetEntry(document->GetFindEntry())->AppendText(entry);
+        EXPECT_NE(entry.find(u"m3 needle"), std::u16string::npos);
+        EXPECT_LE(document->GetCount(), CChatLogView::kWindowEntries + CChatLogView::kReloadStep);
+    });
+}
+
 TEST_F(HistoryViewer, FindPanelMovesTheLogAndFindsOneOccurrenceAfterAnother)
 {
     Save({"apple pie", "plain", "apple juice", "one apple"});

@@ -21,11 +21,21 @@
 #include "FindOptions.h"
 #include "ILayoutHost.h"
 #include "IChatLogOwner.h"
+#include "IChatLogSource.h"
 
 class CChatLogView : public CScrollWnd, public ILayoutHost {
 public:
     enum Command : int { CmdCopy = 1000, CmdCopyAll = 1001, CmdQuote = 1002 };
     static constexpr UINT kAutoScrollTimer = 2000;
+    // The document keeps at most the newest kWindowEntries entries laid out,
+    // plus one step of kReloadStep while entries come and go: the oldest
+    // leave it as new ones arrive. With a source, scrolling to the top, the
+    // cursor moving past the first entry and a search going round load the
+    // stored messages before the window again, a step at a time, and the
+    // newest leave it in turn until the view comes back down. Without a
+    // source what leaves is gone, and an info line at the top says so.
+    static constexpr int kWindowEntries = 400;
+    static constexpr int kReloadStep = 100;
 
     // options: the message window's settings and fonts, read at the moment
     // of use; null uses defaults of the view's own.
@@ -48,6 +58,14 @@ public:
     void ShowContextMenu(int x, int y);
     void FillContextMenu(CMenuInfo& menu);
     void SetOptions(const ChatLogOptions* options);
+    // The messages the log can load again (the view does not own it; null:
+    // none). The log then holds `stored` messages kept there, of which the
+    // view shows the newest; messages added later are stored after them.
+    void SetSource(IChatLogSource* source, int stored);
+
+    // Stored messages before the window, and in the whole log.
+    int GetStoredFirst() const { return m_storedFirst; }
+    int GetStoredTotal() const { return m_storedTotal; }
 
     CLayoutDocument* GetDocument() const { return m_document.get(); }
     POINT GetSelStart() const { return m_selStart; }
@@ -99,6 +117,22 @@ private:
     void OnAutoScroll();
     void PutOnClipboard(const std::u16string& text);
 
+    // Paging of the window over the stored messages (see kWindowEntries).
+    bool Detached() const;
+    int StoredEnd() const { return m_storedFirst + m_windowStored; }
+    void ShowStored(int first);
+    // Each answers how far the entries in view moved down (up when negative)
+    // and keeps the scroll position and selection on them.
+    int LoadOlder();
+    int LoadNewer();
+    int TrimOlder();
+    void TrimNewer();
+    void FollowShift(int dy);
+    void RetryMove(POINT& at, const POINT& caret, int dy, int move);
+    int FindInLog(const WCHAR* text, const FindOptions& options, bool fromStart);
+    int FindStored(int from, int count, const WCHAR* text, const FindOptions& options);
+    void AppendStored(int from, int to, std::u16string& text);
+
     IChatLogOwner* m_owner;
     std::unique_ptr<CChatLogDefaults> m_defaults;
     const ChatLogOptions* m_options;
@@ -110,4 +144,14 @@ private:
     int m_autoScroll = 0;
     bool m_hasCaret = false;
     CSharedDC m_dc;
+    IChatLogSource* m_source = nullptr;
+    int m_storedFirst = 0;   // number of the first stored message in the window
+    int m_windowStored = 0;  // stored messages the window covers
+    int m_storedTotal = 0;   // stored messages of the whole log
+    bool m_olderGone = false;  // entry 0 says that older entries are gone
+    bool m_paging = false;
+    // The smiley windows follow the scroll position at the next paint: a run
+    // of scrolls and new items moves them once.
+    bool m_windowsMoved = false;
+    void MoveImageWindowsLater();
 };

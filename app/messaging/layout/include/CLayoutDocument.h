@@ -37,10 +37,27 @@ public:
 
     // Appends an entry for the item and lays it out below the others.
     void AddItem(const ChatMessageItem& item);
+    // Puts entries for the items (oldest first) before the others, lays them
+    // out from the document's top and moves the others down; answers how far
+    // they moved. Older entries show smiley pictures only while the budget
+    // that newer entries leave allows.
+    int PrependItems(const std::vector<ChatMessageItem>& items);
+    // Deletes `count` entries from index `from` on and moves the entries
+    // after them up to close the gap; answers how far they moved. Search and
+    // cursor positions in the deleted entries are dropped, the others follow
+    // their entries.
+    int RemoveEntries(int from, int count);
+    // Message entries among [from, from + count).
+    int CountMessages(int from, int count) const;
+    // Like Find, but without going round to the first entry after the last:
+    // -1 when nothing is found from the search position to the end.
+    int FindToEnd(const WCHAR* needle, const FindOptions& options, HDC& dc);
     void Clear();
     // The newest message entry with the id gets the picture.
     void SetMessageAck(int messageId, int image);
     void MoveImageWindows(int scroll);
+    // Where the view is now (entries near it stay laid out).
+    void SetScrollPosition(int scroll) { m_scroll = scroll; }
     // Turns every smiley back into text (the smiley set is going away).
     void RemoveAllSmileys();
 
@@ -52,6 +69,16 @@ public:
     int FirstEntryBelow(int y) const;
 
 private:
+    // Message entries far from the view keep only their texts and rectangle
+    // (CLayoutMessage::Compact); these lay them out again when needed.
+    void Expand(int index);
+    void Expanded(int index);
+    // Compacts the laid-out messages outside the view and its margin, except
+    // those holding the cursor, the search position or the selection.
+    void Sweep();
+    bool Keeps(int index) const;
+    std::unique_ptr<CLayoutBlock> MakeEntry(const ChatMessageItem& item, bool noSmileys) const;
+    int Search(const WCHAR* needle, const FindOptions& options, HDC& dc, bool wrap);
     // Lays entries [from, to] out again, the first keeping its top.
     void Relayout(int from, int to);
     // Lays out again the entries of `changed` (ascending) that lie before
@@ -74,4 +101,9 @@ private:
     int m_smileyFloor = 0;
     // Entries that had smiley windows when last looked at, oldest first.
     std::vector<int> m_withSmileys;
+    // Message entries laid out in full (may hold compacted ones too).
+    std::vector<int> m_expanded;
+    int m_scroll = 0;  // the view's position when last told
+    int m_selTop = 0;  // the band the selection was last set over
+    int m_selBottom = 0;
 };

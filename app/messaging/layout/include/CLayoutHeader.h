@@ -14,6 +14,9 @@ public:
 
     int GetType() const override { return 3; }
     void AppendText(std::u16string& buffer) override;
+    // The copy-all form of a header with these texts.
+    static void AppendTextOf(const ChatLogOptions& o, const std::u16string& name, const std::u16string& time,
+                             std::u16string& buffer);
     void ClearSelection() override;
     void ShiftY(int dy) override;
 

@@ -19,13 +19,12 @@ public:
     POINT& HitTest(POINT& result, const POINT& pt, HDC& dc) override;
     void ResetCursor() override { m_cursor = -1; }
     POINT& MoveCursor(POINT& result, int move, HDC& dc) override;
-    void MoveY(int bottom) override;
-    void MoveX(int left) override;
     bool SelectRange(int first, int last, HDC& dc) override;
 
     // Puts the window at its place in view coordinates.
     void MoveWindowTo(int scroll);
     CAnimatedImageWnd* GetWindow() const { return m_window; }
+    void SetWindow(CAnimatedImageWnd* window) { m_window = window; }
     bool IsSelected() const { return m_selected != 0; }
     int GetCursor() const { return m_cursor; }
 

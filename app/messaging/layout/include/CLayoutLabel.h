@@ -29,8 +29,12 @@ public:
     void ShiftY(int dy) override;
 
     void DeleteRuns();
+    // Lets go of the runs and width arrays; the next Layout makes them again.
+    void ReleaseLayout();
     void SetImage(int image) { m_image = image; }
     int GetImage() const { return m_image; }
+    const std::u16string& GetFirst() const { return m_first; }
+    const std::u16string& GetSecond() const { return m_second; }
     bool IsPictureSelected() const { return m_pictureSelected != 0; }
     const std::vector<std::unique_ptr<CLayoutTextRun>>& GetRuns() const { return m_runs; }
     int GetFirstRunCount() const { return m_firstRuns; }

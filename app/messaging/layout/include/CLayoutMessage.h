@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "CLayoutBlock.h"
 
@@ -31,18 +32,38 @@ public:
     void AppendText(std::u16string& buffer) override;
     void ShiftY(int dy) override;
 
+    // Keeps only the texts, the picture and the rectangle: header and body
+    // with their lines, runs and width arrays go until Expand makes them
+    // again and lays them out in the same place. False (and nothing changes)
+    // while the body shows smiley pictures.
+    bool Compact();
+    void Expand();
+    bool IsCompact() const { return m_compact; }
+
     int GetMessageId() const { return m_messageId; }
-    CLayoutHeader* GetHeader() const { return m_header.get(); }
-    CLayoutMessageText* GetBody() const { return m_body.get(); }
+    void SetImage(int image);
+    // Header and body, made again first when compacted.
+    CLayoutHeader* GetHeader();
+    CLayoutMessageText* GetBody();
+    // The body as it stands: null while compacted (it then shows no smileys).
+    CLayoutMessageText* GetLaidOutBody() const { return m_body.get(); }
 
 private:
     bool HeaderShown() const;
+    void Restore();
     // Carries a cursor that left the header forwards into the body.
     POINT& EnterBody(POINT& result, int move, const POINT& caret, HDC& dc);
     // Carries a cursor that left the body backwards into the header.
     POINT& EnterHeader(POINT& result, int move, const POINT& caret, HDC& dc);
 
     int m_messageId;
+    bool m_outgoing;
+    bool m_compact = false;
+    // While compacted: what the header and body are made from again.
+    int m_image = 0;
+    std::u16string m_name;
+    std::u16string m_time;
+    std::u16string m_text;
     std::unique_ptr<CLayoutHeader> m_header;
     std::unique_ptr<CLayoutMessageText> m_body;
 };

@@ -51,6 +51,9 @@ public:
     // turned into text (the first ones of the text go first).
     bool SetMaxSmileys(int allowance);
     void ConvertExcessSmileys();
+    // Lets go of the lines and the width array (not with smiley windows: they
+    // need their runs); the next Layout makes them again.
+    void ReleaseLayout();
     void MoveImageWindows(int scroll);
     void StartAnimations();
     void StopAnimations();
@@ -83,12 +86,18 @@ private:
     // Centres the first line on the header's last line.
     void CentreOnHeader(CLayoutLine* line, int t, int b);
     void GiveUpCursor();
+    // Makes the missing smiley windows and hands them to their picture runs.
+    void MakeWindows();
     HFONT TextFont();
 
     std::u16string m_text;
     CLayoutHeader* m_header;
     std::vector<LayoutToken> m_tokens;
+    // One slot per smiley shown as a picture, in text order; its window is
+    // made when the body is first moved into place (a flood of messages
+    // converted before they are ever painted makes none).
     std::vector<std::unique_ptr<CAnimatedImageWnd>> m_windows;
+    std::vector<int> m_smileyIndex;  // the slot's smiley in the set
     std::vector<std::unique_ptr<CLayoutLine>> m_lines;
     std::vector<int> m_widths;
     int m_lineHeight = 0;

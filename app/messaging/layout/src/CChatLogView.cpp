@@ -1,6 +1,8 @@
 #include "CChatLogView.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "CAnimationManager.h"
 #include "CAppearanceManager.h"
@@ -8,6 +10,7 @@
 #include "ClPopupMenus.h"
 #include "ColorScheme.h"
 #include "HIDPI.h"
+#include "TextSearch.h"
 #include "aygshell.h"
 #include "shellapi.h"
 
@@ -29,6 +32,16 @@ CJuxString MenuText(int id, const WCHAR* fallback)
     if (appearance && appearance->GetString(id, text))
         return text;
     return CJuxString(fallback);
+}
+
+bool IsMessage(const ChatMessageItem& item)
+{
+    return item.kind == ChatMessageItem::Incoming || item.kind == ChatMessageItem::Outgoing;
+}
+
+bool Contains(const CJuxString& text, const WCHAR* needle, int length, const FindOptions& options)
+{
+    return Layout::FindText(static_cast<const WCHAR*>(text), text.GetLength(), 0, needle, length, options) >= 0;
 }
 
 }  // namespace
@@ -154,9 +167,29 @@ void CChatLogView::OnCreate()
     m_document->Layout(rect);
 }
 
+void CChatLogView::SetSource(IChatLogSource* source, int stored)
+{
+    m_source = source;
+    m_document->Clear();
+    m_selStart = m_selEnd = POINT{0, 0};
+    m_olderGone = false;
+    m_storedTotal = source ? std::max(stored, 0) : 0;
+    ShowStored(std::max(0, m_storedTotal - kWindowEntries));
+    const int height = DocumentHeight();
+    SetScrollInfo(0, height + 11, GetClientHeight(), height + 1);
+    OnScroll();
+}
+
 void CChatLogView::AddItem(const ChatMessageItem& item)
 {
+    if (Detached())
+        ShowStored(std::max(0, m_storedTotal - kWindowEntries));
     m_document->AddItem(item);
+    if (IsMessage(item)) {
+        ++m_storedTotal;
+        ++m_windowStored;
+    }
+    FollowShift(-TrimOlder());
     const int height = DocumentHeight();
     SetScrollInfo(0, height + 11, GetClientHeight(), height + 1);
     OnScroll();
@@ -177,6 +210,10 @@ void CChatLogView::Clear()
 {
     m_document->Clear();
     m_selStart = m_selEnd = POINT{0, 0};
+    // What was cleared is not loaded again.
+    m_storedFirst = m_storedTotal;
+    m_windowStored = 0;
+    m_olderGone = false;
     Relayout();
 }
 
@@ -188,8 +225,128 @@ void CChatLogView::SetMessageAck(int messageId, int picture)
 
 void CChatLogView::OnScroll()
 {
-    m_document->MoveImageWindows(GetScrollPos());
+    if (m_source && !m_paging) {
+        m_paging = true;
+        const int position = GetScrollPos();
+        if (position <= 0 && m_storedFirst > 0)
+            LoadOlder();
+        else if (Detached() && position + GetScrollPage() >= DocumentHeight() + 11)
+            LoadNewer();
+        m_paging = false;
+    }
+    MoveImageWindowsLater();
     UpdateCaret();
+}
+
+void CChatLogView::MoveImageWindowsLater()
+{
+    m_document->SetScrollPosition(GetScrollPos());
+    m_windowsMoved = true;
+    InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
+// ---- The window of laid-out entries ------------------------------------------------------
+
+bool CChatLogView::Detached() const
+{
+    return m_source && StoredEnd() < m_storedTotal;
+}
+
+// The window from stored message `first` on, laid out again from scratch.
+void CChatLogView::ShowStored(int first)
+{
+    m_document->Clear();
+    m_selStart = m_selEnd = POINT{0, 0};
+    m_olderGone = false;
+    m_storedFirst = std::clamp(first, 0, m_storedTotal);
+    m_windowStored = 0;
+    if (!m_source)
+        return;
+    std::vector<ChatMessageItem> items;
+    const int count = std::min(kWindowEntries, m_storedTotal - m_storedFirst);
+    m_source->Load(m_storedFirst, count, items);
+    for (const ChatMessageItem& item : items)
+        m_document->AddItem(item);
+    m_windowStored = count;
+}
+
+// Keeps the scroll position and the selection on the entries that moved by dy.
+void CChatLogView::FollowShift(int dy)
+{
+    if (dy == 0)
+        return;
+    const int top = m_document->GetRect().top;
+    for (POINT* p : {&m_selStart, &m_selEnd})
+        p->y = std::max(p->y + dy, top);
+    const int height = DocumentHeight();
+    SetScrollInfo(0, height + 11, GetClientHeight(), GetScrollPos() + dy);
+    MoveImageWindowsLater();
+}
+
+int CChatLogView::LoadOlder()
+{
+    if (!m_source || m_storedFirst <= 0)
+        return 0;
+    const int first = std::max(0, m_storedFirst - kReloadStep);
+    std::vector<ChatMessageItem> items;
+    m_source->Load(first, m_storedFirst - first, items);
+    m_windowStored += m_storedFirst - first;
+    m_storedFirst = first;
+    const int dy = m_document->PrependItems(items);
+    FollowShift(dy);
+    TrimNewer();
+    return dy;
+}
+
+int CChatLogView::LoadNewer()
+{
+    if (!Detached())
+        return 0;
+    const int first = StoredEnd();
+    const int count = std::min(kReloadStep, m_storedTotal - first);
+    std::vector<ChatMessageItem> items;
+    m_source->Load(first, count, items);
+    for (const ChatMessageItem& item : items)
+        m_document->AddItem(item);
+    m_windowStored += count;
+    const int dy = -TrimOlder();
+    FollowShift(dy);
+    if (dy == 0)
+        SetScrollInfo(0, DocumentHeight() + 11, GetClientHeight(), GetScrollPos());
+    return dy;
+}
+
+// Drops the oldest entries over the window; answers how far the rest moved up.
+int CChatLogView::TrimOlder()
+{
+    const int count = m_document->GetCount();
+    if (count <= kWindowEntries + kReloadStep)
+        return 0;
+    const int from = m_olderGone ? 1 : 0;
+    const int n = count - kWindowEntries;
+    const int gone = m_document->CountMessages(from, n);
+    int dy = m_document->RemoveEntries(from, n);
+    m_storedFirst += gone;
+    m_windowStored -= gone;
+    if (!m_source && !m_olderGone) {
+        ChatMessageItem notice{ChatMessageItem::Service, 0, -1, CJuxString(u"Older messages are no longer shown"),
+                               CJuxString(u""), CJuxString(u"")};
+        dy -= m_document->PrependItems({notice});
+        m_olderGone = true;
+    }
+    return dy;
+}
+
+// Drops the newest entries over the window (they are stored: they come back).
+void CChatLogView::TrimNewer()
+{
+    const int count = m_document->GetCount();
+    if (!m_source || count <= kWindowEntries + kReloadStep)
+        return;
+    const int n = count - kWindowEntries;
+    m_windowStored -= m_document->CountMessages(count - n, n);
+    m_document->RemoveEntries(count - n, n);
+    SetScrollInfo(0, DocumentHeight() + 11, GetClientHeight(), GetScrollPos());
 }
 
 void CChatLogView::OnWindowPosChanged(WINDOWPOS* pos)
@@ -211,6 +368,10 @@ void CChatLogView::OnWindowPosChanged(WINDOWPOS* pos)
 
 void CChatLogView::OnPaint(CJuxDrawContext* context)
 {
+    if (m_windowsMoved) {
+        m_windowsMoved = false;
+        m_document->MoveImageWindows(GetScrollPos());
+    }
     m_document->Draw(context->hdc, GetScrollPos());
 }
 
@@ -219,13 +380,75 @@ void CChatLogView::OnPaint(CJuxDrawContext* context)
 void CChatLogView::Find(const WCHAR* text, const FindOptions& options)
 {
     m_document->ResetFind();
-    FindNext(text, options);
+    if (!m_source) {
+        FindNext(text, options);
+        return;
+    }
+    const int y = FindInLog(text, options, true);
+    if (y >= 0) {
+        SetScrollPos(y);
+        OnScroll();
+    }
+    InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
+// Stored messages [from, from + count), counted round the log's end, that
+// hold the text: the window moves to the first of them and the search goes
+// on there.
+int CChatLogView::FindStored(int from, int count, const WCHAR* text, const FindOptions& options)
+{
+    const int length = static_cast<int>(std::char_traits<char16_t>::length(text));
+    for (int done = 0; done < count && m_storedTotal > 0;) {
+        const int at = (from + done) % m_storedTotal;
+        const int n = std::min({kReloadStep, count - done, m_storedTotal - at});
+        std::vector<ChatMessageItem> items;
+        m_source->Load(at, n, items);
+        for (size_t i = 0; i < items.size(); ++i) {
+            const ChatMessageItem& item = items[i];
+            if (!Contains(item.sender, text, length, options) && !Contains(item.timeText, text, length, options) &&
+                !Contains(item.text, text, length, options))
+                continue;
+            ShowStored(at + static_cast<int>(i));
+            SetScrollInfo(0, DocumentHeight() + 11, GetClientHeight(), 0);
+            CHostDC dc(this);
+            if (const int y = m_document->FindToEnd(text, options, dc.Get()); y >= 0)
+                return y;
+            break;
+        }
+        done += n;
+    }
+    return -1;
+}
+
+// A search over the whole stored log: from its start, or on from the last
+// occurrence, going round once.
+int CChatLogView::FindInLog(const WCHAR* text, const FindOptions& options, bool fromStart)
+{
+    if (fromStart && m_storedFirst > 0) {
+        if (const int y = FindStored(0, m_storedFirst, text, options); y >= 0)
+            return y;
+    }
+    {
+        CHostDC dc(this);
+        if (const int y = m_document->FindToEnd(text, options, dc.Get()); y >= 0)
+            return y;
+    }
+    const int end = StoredEnd();
+    const int outside = fromStart ? m_storedTotal - end : m_storedTotal - m_windowStored;
+    if (const int y = FindStored(end, outside, text, options); y >= 0)
+        return y;
+    if (fromStart)
+        return -1;
+    CHostDC dc(this);
+    return m_document->Find(text, options, dc.Get());
 }
 
 void CChatLogView::FindNext(const WCHAR* text, const FindOptions& options)
 {
     int y;
-    {
+    if (m_source) {
+        y = FindInLog(text, options, false);
+    } else {
         CHostDC dc(this);
         y = m_document->Find(text, options, dc.Get());
     }
@@ -284,10 +507,17 @@ void CChatLogView::CursorMove(int move)
     m_document->ResetFind();
     const bool shift = ShiftDown();
     POINT at;
+    POINT caret;
     {
         CHostDC dc(this);
+        m_document->MoveCursor(caret, LayoutMove::Current, dc.Get());
         m_document->MoveCursor(at, move, dc.Get());
     }
+    // Past the window's first or last entry: the stored messages there come back.
+    if (at.x == -1 && m_source && m_storedFirst > 0 && caret.x != -1)
+        RetryMove(at, caret, LoadOlder(), move);
+    else if (at.y == -1 && Detached() && caret.x != -1)
+        RetryMove(at, caret, LoadNewer(), move);
     if (at.x == -1) {
         MoveFocus(true);
         return;
@@ -312,7 +542,7 @@ void CChatLogView::CursorMove(int move)
         wanted = at.y + line - page;
     if (wanted != position) {
         SetScrollPos(wanted);
-        m_document->MoveImageWindows(GetScrollPos());
+        MoveImageWindowsLater();
         repaint = true;
     }
     if (m_hasCaret)
@@ -325,6 +555,14 @@ void CChatLogView::CursorMove(int move)
     m_selStart = m_selEnd = at;
     if (repaint)
         InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
+void CChatLogView::RetryMove(POINT& at, const POINT& caret, int dy, int move)
+{
+    CHostDC dc(this);
+    POINT placed;
+    m_document->HitTest(placed, POINT{caret.x, caret.y + dy}, dc.Get());
+    m_document->MoveCursor(at, move, dc.Get());
 }
 
 void CChatLogView::OnKeyDown(UINT key)
@@ -443,7 +681,7 @@ void CChatLogView::OnAutoScroll()
         SetScrollPos(GetScrollPos() + step);
         m_selEnd.y += step;
     }
-    m_document->MoveImageWindows(GetScrollPos());
+    MoveImageWindowsLater();
     ApplySelection();
     PlaceCaret(m_selEnd);
 }
@@ -519,8 +757,41 @@ LRESULT CChatLogView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 std::u16string CChatLogView::GetText()
 {
     std::u16string text;
-    m_document->AppendText(text);
+    if (m_source)
+        AppendStored(0, m_storedFirst, text);
+    if (m_document->GetCount() > 0) {
+        if (!text.empty())
+            text += u"\r\n\r\n";
+        m_document->AppendText(text);
+    }
+    if (m_source && Detached()) {
+        std::u16string newer;
+        AppendStored(StoredEnd(), m_storedTotal, newer);
+        if (!text.empty() && !newer.empty())
+            text += u"\r\n\r\n";
+        text += newer;
+    }
     return text;
+}
+
+// The copy-all form of stored messages [from, to), a step at a time.
+void CChatLogView::AppendStored(int from, int to, std::u16string& text)
+{
+    CLayoutDocument pages(this, true);
+    RECT wide{0, 0, 0x4000, 0};
+    pages.Layout(wide);
+    for (int first = from; first < to; first += kReloadStep) {
+        std::vector<ChatMessageItem> items;
+        m_source->Load(first, std::min(kReloadStep, to - first), items);
+        for (const ChatMessageItem& item : items)
+            pages.AddItem(item);
+        if (pages.GetCount() == 0)
+            continue;
+        if (!text.empty())
+            text += u"\r\n\r\n";
+        pages.AppendText(text);
+        pages.Clear();
+    }
 }
 
 std::u16string CChatLogView::GetSelectedText()

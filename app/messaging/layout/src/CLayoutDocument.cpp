@@ -14,10 +14,20 @@ namespace {
 
 CLayoutMessageText* BodyOf(CLayoutBlock* entry)
 {
-    return entry->GetType() == 2 ? static_cast<CLayoutMessage*>(entry)->GetBody() : nullptr;
+    return entry->GetType() == 2 ? static_cast<CLayoutMessage*>(entry)->GetLaidOutBody() : nullptr;
 }
 
 bool Untouched(const POINT& p) { return p.x == -1 && p.y == -1; }
+
+CLayoutMessage* MessageOf(CLayoutBlock* entry)
+{
+    return entry->GetType() == 2 ? static_cast<CLayoutMessage*>(entry) : nullptr;
+}
+
+// Entries beyond the visible ones, above and below, that stay laid out.
+constexpr int kNearEntries = 8;
+// Laid-out messages that may pile up between sweeps.
+constexpr size_t kExpandedLimit = 48;
 
 }  // namespace
 
@@ -35,30 +45,33 @@ int CLayoutDocument::Gap() const
 
 // ---- Entries -------------------------------------------------------------------
 
-void CLayoutDocument::AddItem(const ChatMessageItem& item)
+std::unique_ptr<CLayoutBlock> CLayoutDocument::MakeEntry(const ChatMessageItem& item, bool noSmileys) const
 {
-    CHostDC dc(m_host);  // one context for all the measuring below
-    std::unique_ptr<CLayoutBlock> entry;
     switch (item.kind) {
     case ChatMessageItem::Incoming:
     case ChatMessageItem::Outgoing: {
         const bool outgoing = item.kind == ChatMessageItem::Outgoing;
-        entry = std::make_unique<CLayoutMessage>(outgoing ? item.messageId : 0, item.imageId,
-                                                 static_cast<const WCHAR*>(item.sender),
-                                                 static_cast<const WCHAR*>(item.timeText),
-                                                 static_cast<const WCHAR*>(item.text), outgoing, m_host, m_noSmileys);
-        break;
+        return std::make_unique<CLayoutMessage>(outgoing ? item.messageId : 0, item.imageId,
+                                                static_cast<const WCHAR*>(item.sender),
+                                                static_cast<const WCHAR*>(item.timeText),
+                                                static_cast<const WCHAR*>(item.text), outgoing, m_host, noSmileys);
     }
     case ChatMessageItem::Service:
-        entry = std::make_unique<CLayoutInfo>(item.imageId, static_cast<const WCHAR*>(item.sender),
-                                              static_cast<const WCHAR*>(item.timeText), m_host);
-        break;
+        return std::make_unique<CLayoutInfo>(item.imageId, static_cast<const WCHAR*>(item.sender),
+                                             static_cast<const WCHAR*>(item.timeText), m_host);
     case ChatMessageItem::Separator:
-        entry = std::make_unique<CLayoutSeparator>(m_host);
-        break;
+        return std::make_unique<CLayoutSeparator>(m_host);
     default:
-        return;
+        return nullptr;
     }
+}
+
+void CLayoutDocument::AddItem(const ChatMessageItem& item)
+{
+    CHostDC dc(m_host);  // one context for all the measuring below
+    std::unique_ptr<CLayoutBlock> entry = MakeEntry(item, m_noSmileys);
+    if (!entry)
+        return;
     m_entries.push_back(std::move(entry));
     ApplySmileyBudget();
     const bool only = m_entries.size() == 1;
@@ -69,6 +82,168 @@ void CLayoutDocument::AddItem(const ChatMessageItem& item)
     m_rect.bottom = rect.bottom;
     if (CLayoutMessageText* body = BodyOf(m_entries.back().get()); body && body->GetSmileyCount() > 0)
         m_withSmileys.push_back(static_cast<int>(m_entries.size()) - 1);
+    Expanded(static_cast<int>(m_entries.size()) - 1);
+    if (m_expanded.size() > kExpandedLimit)
+        Sweep();
+}
+
+// ---- Laid-out messages near the view ---------------------------------------------------
+
+void CLayoutDocument::Expanded(int index)
+{
+    if (m_entries[index]->GetType() == 2)
+        m_expanded.push_back(index);
+}
+
+void CLayoutDocument::Expand(int index)
+{
+    CLayoutMessage* message = MessageOf(m_entries[index].get());
+    if (!message || !message->IsCompact())
+        return;
+    message->Expand();
+    m_expanded.push_back(index);
+}
+
+bool CLayoutDocument::Keeps(int index) const
+{
+    if (index == m_cursorEntry || index == m_findEntry)
+        return true;
+    const RECT& r = m_entries[index]->GetRect();
+    return m_mayHaveSelection && r.bottom >= m_selTop && r.top <= m_selBottom;
+}
+
+void CLayoutDocument::Sweep()
+{
+    const int count = static_cast<int>(m_entries.size());
+    const int first = FirstEntryBelow(m_scroll) - kNearEntries;
+    const int last = FirstEntryBelow(m_scroll + m_host->GetViewHeight()) + kNearEntries;
+    std::sort(m_expanded.begin(), m_expanded.end());
+    m_expanded.erase(std::unique(m_expanded.begin(), m_expanded.end()), m_expanded.end());
+    size_t kept = 0;
+    for (int i : m_expanded) {
+        if (i < 0 || i >= count)
+            continue;
+        CLayoutMessage* message = MessageOf(m_entries[i].get());
+        if (!message || message->IsCompact())
+            continue;
+        if ((i >= first && i <= last) || Keeps(i) || !message->Compact())
+            m_expanded[kept++] = i;
+    }
+    m_expanded.resize(kept);
+}
+
+int CLayoutDocument::PrependItems(const std::vector<ChatMessageItem>& items)
+{
+    CHostDC dc(m_host);
+    // What newer entries leave of the smiley budget, for the older ones.
+    int budget = m_host->GetOptions().maxSmileys;
+    for (int i : m_withSmileys)
+        if (CLayoutMessageText* body = BodyOf(m_entries[i].get()))
+            budget -= body->GetSmileyCount();
+    std::vector<std::unique_ptr<CLayoutBlock>> made;
+    made.reserve(items.size());
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        std::unique_ptr<CLayoutBlock> entry = MakeEntry(*it, m_noSmileys || budget <= 0);
+        if (!entry)
+            continue;
+        if (CLayoutMessageText* body = BodyOf(entry.get())) {
+            body->SetMaxSmileys(std::max(budget, 0));
+            budget -= body->GetSmileyCount();
+        }
+        made.push_back(std::move(entry));
+    }
+    if (made.empty())
+        return 0;
+    std::reverse(made.begin(), made.end());
+    const int added = static_cast<int>(made.size());
+    const bool wasEmpty = m_entries.empty();
+    int top = m_rect.top;
+    for (auto& entry : made) {
+        RECT rect{m_rect.left, top, m_rect.right, top};
+        entry->Layout(rect);
+        top = rect.bottom + Gap();
+    }
+    const int dy = wasEmpty ? top - Gap() - m_rect.top : top - m_rect.top;
+    for (auto& entry : m_entries)
+        entry->ShiftY(dy);
+    m_rect.bottom = wasEmpty ? top - Gap() : m_rect.bottom + dy;
+    m_entries.insert(m_entries.begin(), std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
+    if (m_findEntry >= 0)
+        m_findEntry += added;
+    if (m_cursorEntry >= 0 && !wasEmpty)
+        m_cursorEntry += added;
+    std::vector<int> withSmileys;
+    for (int i = 0; i < added; ++i)
+        if (CLayoutMessageText* body = BodyOf(m_entries[i].get()); body && body->GetSmileyCount() > 0)
+            withSmileys.push_back(i);
+    m_smileyFloor = withSmileys.empty() ? m_smileyFloor + added : 0;
+    for (int i : m_withSmileys)
+        withSmileys.push_back(i + added);
+    m_withSmileys = std::move(withSmileys);
+    for (int& i : m_expanded)
+        i += added;
+    for (int i = 0; i < added; ++i)
+        Expanded(i);
+    m_scroll += dy;
+    Sweep();
+    return dy;
+}
+
+int CLayoutDocument::RemoveEntries(int from, int count)
+{
+    const int size = static_cast<int>(m_entries.size());
+    from = std::clamp(from, 0, size);
+    count = std::clamp(count, 0, size - from);
+    if (count == 0)
+        return 0;
+    const int end = from + count;
+    int dy = 0;
+    if (end < size) {
+        const int top = from == 0 ? m_rect.top : m_entries[from - 1]->GetRect().bottom + Gap();
+        dy = m_entries[end]->GetRect().top - top;
+    } else {
+        dy = m_rect.bottom - (from == 0 ? m_rect.top : m_entries[from - 1]->GetRect().bottom);
+    }
+    if (m_cursorEntry >= from && m_cursorEntry < end)
+        ResetCursor();
+    else if (m_cursorEntry >= end && m_cursorEntry < size)
+        m_cursorEntry -= count;
+    if (m_findEntry >= from && m_findEntry < end)
+        m_findEntry = -1;
+    else if (m_findEntry >= end)
+        m_findEntry -= count;
+    m_entries.erase(m_entries.begin() + from, m_entries.begin() + end);
+    for (size_t i = static_cast<size_t>(from); i < m_entries.size(); ++i)
+        m_entries[i]->ShiftY(-dy);
+    m_rect.bottom -= dy;
+    size_t kept = 0;
+    for (int i : m_withSmileys) {
+        if (i >= from && i < end)
+            continue;
+        m_withSmileys[kept++] = i >= end ? i - count : i;
+    }
+    m_withSmileys.resize(kept);
+    kept = 0;
+    for (int i : m_expanded) {
+        if (i >= from && i < end)
+            continue;
+        m_expanded[kept++] = i >= end ? i - count : i;
+    }
+    m_expanded.resize(kept);
+    if (m_smileyFloor >= end)
+        m_smileyFloor -= count;
+    else if (m_smileyFloor > from)
+        m_smileyFloor = from;
+    return dy;
+}
+
+int CLayoutDocument::CountMessages(int from, int count) const
+{
+    int n = 0;
+    const int end = std::min(from + count, static_cast<int>(m_entries.size()));
+    for (int i = std::max(from, 0); i < end; ++i)
+        n += m_entries[i]->GetType() == 2 ? 1 : 0;
+    return n;
 }
 
 void CLayoutDocument::ApplySmileyBudget()
@@ -108,6 +283,7 @@ void CLayoutDocument::RelayoutChanged(const std::vector<int>& changed, int end)
             ++next;
             RECT rect{m_rect.left, top, m_rect.right, top};
             entry->Layout(rect);
+            Expanded(i);
         } else if (const int dy = top - entry->GetRect().top; dy != 0) {
             entry->ShiftY(dy);
         } else if (next == changed.size()) {
@@ -131,9 +307,11 @@ void CLayoutDocument::Relayout(int from, int to)
     for (int i = from; i <= to; ++i) {
         RECT rect{m_rect.left, top, m_rect.right, top};
         m_entries[i]->Layout(rect);
+        Expanded(i);
         top = rect.bottom + Gap();
         m_rect.bottom = rect.bottom;
     }
+    Sweep();
 }
 
 void CLayoutDocument::Clear()
@@ -144,6 +322,7 @@ void CLayoutDocument::Clear()
         m_cursorEntry = 0;
     m_smileyFloor = 0;
     m_withSmileys.clear();
+    m_expanded.clear();
     m_rect.bottom = m_rect.top;
 }
 
@@ -152,7 +331,7 @@ void CLayoutDocument::SetMessageAck(int messageId, int image)
     for (int i = static_cast<int>(m_entries.size()) - 1; i >= 0; --i) {
         CLayoutBlock* entry = m_entries[i].get();
         if (entry->GetType() == 2 && static_cast<CLayoutMessage*>(entry)->GetMessageId() == messageId) {
-            static_cast<CLayoutMessage*>(entry)->GetHeader()->SetImage(image);
+            static_cast<CLayoutMessage*>(entry)->SetImage(image);
             return;
         }
     }
@@ -160,6 +339,7 @@ void CLayoutDocument::SetMessageAck(int messageId, int image)
 
 void CLayoutDocument::MoveImageWindows(int scroll)
 {
+    m_scroll = scroll;
     if (m_noSmileys)
         return;
     size_t kept = 0;
@@ -197,9 +377,11 @@ RECT& CLayoutDocument::Layout(RECT& rect)
     for (size_t i = 0; i < m_entries.size(); ++i) {
         RECT r{m_rect.left, top, m_rect.right, top};
         m_entries[i]->Layout(r);
+        Expanded(static_cast<int>(i));
         top = r.bottom + Gap();
         m_rect.bottom = r.bottom;
     }
+    Sweep();
     if (m_cursorEntry >= 0) {
         POINT result;
         if (m_cursorEntry < static_cast<int>(m_entries.size())) {
@@ -231,11 +413,15 @@ int CLayoutDocument::FirstEntryBelow(int y) const
 void CLayoutDocument::Draw(HDC& dc, int scroll)
 {
     const int end = scroll + m_host->GetViewHeight();
+    m_scroll = scroll;
     for (int i = FirstEntryBelow(scroll); i < static_cast<int>(m_entries.size()); ++i) {
         if (m_entries[i]->GetRect().top >= end)
             break;
+        Expand(i);
         m_entries[i]->Draw(dc, scroll);
     }
+    if (m_expanded.size() > kExpandedLimit)
+        Sweep();
 }
 
 void CLayoutDocument::SetSelection(const POINT& from, const POINT& to, HDC& dc)
@@ -245,8 +431,16 @@ void CLayoutDocument::SetSelection(const POINT& from, const POINT& to, HDC& dc)
         return;
     }
     m_mayHaveSelection = true;
-    for (auto& entry : m_entries)
-        entry->SetSelection(from, to, dc);
+    m_selTop = std::min(from.y, to.y);
+    m_selBottom = std::max(from.y, to.y);
+    for (int i = 0; i < static_cast<int>(m_entries.size()); ++i) {
+        const RECT& r = m_entries[i]->GetRect();
+        if (r.bottom >= m_selTop && r.top <= m_selBottom)
+            Expand(i);
+        if (CLayoutMessage* message = MessageOf(m_entries[i].get()); message && message->IsCompact())
+            continue;  // nothing laid out, nothing selected
+        m_entries[i]->SetSelection(from, to, dc);
+    }
 }
 
 // Every tap clears the selection: with nothing selected the entries are left
@@ -281,6 +475,7 @@ bool CLayoutDocument::OnTap(const POINT& pt)
     for (int i = FirstEntryBelow(pt.y); i < static_cast<int>(m_entries.size()); ++i) {
         if (m_entries[i]->GetRect().top > pt.y)
             break;
+        Expand(i);
         if (m_entries[i]->OnTap(pt))
             return true;
     }
@@ -291,14 +486,29 @@ bool CLayoutDocument::OnTap(const POINT& pt)
 
 int CLayoutDocument::Find(const WCHAR* needle, const FindOptions& options, HDC& dc)
 {
+    return Search(needle, options, dc, true);
+}
+
+int CLayoutDocument::FindToEnd(const WCHAR* needle, const FindOptions& options, HDC& dc)
+{
+    return Search(needle, options, dc, false);
+}
+
+int CLayoutDocument::Search(const WCHAR* needle, const FindOptions& options, HDC& dc, bool wrap)
+{
     ClearSelection();
     m_mayHaveFind = true;
     m_mayHaveSelection = true;  // a found text is shown selected
     const int count = static_cast<int>(m_entries.size());
     auto tryEntry = [&](int i) {
+        CLayoutMessage* message = MessageOf(m_entries[i].get());
+        const bool compact = message && message->IsCompact();
+        Expand(i);
         const int top = m_entries[i]->Find(needle, options, dc);
         if (top >= 0)
             m_findEntry = i;
+        else if (compact)
+            message->Compact();
         return top;
     };
     if (m_findEntry < 0 || m_findEntry >= count) {
@@ -312,7 +522,7 @@ int CLayoutDocument::Find(const WCHAR* needle, const FindOptions& options, HDC& 
     for (int i = start; i < count; ++i)
         if (const int top = tryEntry(i); top >= 0)
             return top;
-    for (int i = 0; i <= start; ++i)
+    for (int i = 0; wrap && i <= start; ++i)
         if (const int top = tryEntry(i); top >= 0)
             return top;
     m_findEntry = -1;
@@ -343,9 +553,11 @@ POINT& CLayoutDocument::HitTest(POINT& result, const POINT& pt, HDC& dc)
         if (entry->GetType() == 1 || entry->GetRect().top > pt.y)
             continue;
         m_cursorEntry = i;
+        Expand(i);
         return entry->HitTest(result, pt, dc);
     }
     m_cursorEntry = 0;
+    Expand(0);
     const RECT& r = m_entries[0]->GetRect();
     return m_entries[0]->HitTest(result, POINT{r.left, r.top}, dc);
 }
@@ -413,6 +625,7 @@ POINT& CLayoutDocument::MoveCursor(POINT& result, int move, HDC& dc)
             return result;
         }
         m_cursorEntry = prev;
+        Expand(prev);
         const RECT& r = m_entries[prev]->GetRect();
         POINT at{r.right, r.bottom};
         if (move == LayoutMove::Up)
@@ -429,6 +642,7 @@ POINT& CLayoutDocument::MoveCursor(POINT& result, int move, HDC& dc)
             return result;
         }
         m_cursorEntry = next;
+        Expand(next);
         const RECT& r = m_entries[next]->GetRect();
         POINT at{r.left, r.top};
         if (move == LayoutMove::Down)

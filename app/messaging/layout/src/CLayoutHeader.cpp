@@ -135,21 +135,26 @@ void CLayoutHeader::AppendSelectedExtra(std::u16string& buffer)
 
 bool CLayoutHeader::BodyContinuesLastLine()
 {
-    if (m_host->GetOptions().textOnNewLine || !m_owner || !m_owner->GetBody())
+    if (m_host->GetOptions().textOnNewLine || !m_owner || !m_owner->GetLaidOutBody())
         return false;
-    return m_owner->GetBody()->GetRect().top < m_rect.bottom;
+    return m_owner->GetLaidOutBody()->GetRect().top < m_rect.bottom;
 }
 
 void CLayoutHeader::AppendText(std::u16string& buffer)
 {
-    const ChatLogOptions& o = m_host->GetOptions();
+    AppendTextOf(m_host->GetOptions(), m_first, m_second, buffer);
+}
+
+void CLayoutHeader::AppendTextOf(const ChatLogOptions& o, const std::u16string& name, const std::u16string& time,
+                                 std::u16string& buffer)
+{
     buffer += u" ";
     if (o.showNames)
-        buffer += m_first;
+        buffer += name;
     if (o.showNames && o.showTime)
         buffer += u" ";
     if (o.showTime)
-        buffer += m_second;
+        buffer += time;
     if (o.textOnNewLine)
         buffer += u"\r\n";
     else if (o.showNames || o.showTime)

@@ -10,7 +10,8 @@ CLayoutImage::CLayoutImage(const RECT& rect, ILayoutHost* host, const WCHAR* tex
                            CAnimatedImageWnd* window)
     : CLayoutBox(rect, host, text, start, len, nullptr), m_window(window)
 {
-    PlaceWindow(m_rect.left + 1, m_rect.top + 1);
+    // The window follows at the next MoveWindowTo: a layout moves runs several
+    // times before they settle, and the window's place is in view coordinates.
 }
 
 void CLayoutImage::PlaceWindow(int x, int y)
@@ -19,17 +20,6 @@ void CLayoutImage::PlaceWindow(int x, int y)
         m_window->Place(x, y);
 }
 
-void CLayoutImage::MoveY(int bottom)
-{
-    CLayoutBox::MoveY(bottom);
-    PlaceWindow(m_rect.left + 1, m_rect.top + 1);
-}
-
-void CLayoutImage::MoveX(int left)
-{
-    CLayoutBox::MoveX(left);
-    PlaceWindow(m_rect.left + 1, m_rect.top + 1);
-}
 
 void CLayoutImage::MoveWindowTo(int scroll)
 {

@@ -34,6 +34,14 @@ void CLayoutLabel::DeleteRuns()
     m_cursorRun = -1;
 }
 
+void CLayoutLabel::ReleaseLayout()
+{
+    DeleteRuns();
+    std::vector<std::unique_ptr<CLayoutTextRun>>().swap(m_runs);
+    std::vector<int>().swap(m_firstWidths);
+    std::vector<int>().swap(m_secondWidths);
+}
+
 // ---- Layout ----------------------------------------------------------------------
 
 void CLayoutLabel::PlaceText(const std::u16string& text, const std::vector<int>& widths, int height, int& x,

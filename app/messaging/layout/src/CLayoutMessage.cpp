@@ -8,7 +8,7 @@
 
 CLayoutMessage::CLayoutMessage(int messageId, int image, const WCHAR* name, const WCHAR* timeText, const WCHAR* text,
                                bool outgoing, ILayoutHost* host, bool noSmileys)
-    : CLayoutBlock(host), m_messageId(messageId)
+    : CLayoutBlock(host), m_messageId(messageId), m_outgoing(outgoing)
 {
     m_header = std::make_unique<CLayoutHeader>(image, name, timeText, outgoing, host, this);
     m_body = std::make_unique<CLayoutMessageText>(text, m_header.get(), host, noSmileys);
@@ -26,8 +26,69 @@ bool CLayoutMessage::HeaderShown() const
     return o.showNames || o.showTime;
 }
 
+bool CLayoutMessage::Compact()
+{
+    if (m_compact)
+        return true;
+    if (m_body->GetSmileyCount() > 0)
+        return false;
+    m_image = m_header->GetImage();
+    m_name = m_header->GetFirst();
+    m_time = m_header->GetSecond();
+    m_text = m_body->GetText();
+    m_body.reset();
+    m_header.reset();
+    m_compact = true;
+    return true;
+}
+
+// Makes header and body again from the kept texts; the body shows no smiley
+// pictures (it had none when compacted).
+void CLayoutMessage::Restore()
+{
+    if (!m_compact)
+        return;
+    m_header = std::make_unique<CLayoutHeader>(m_image, reinterpret_cast<const WCHAR*>(m_name.c_str()),
+                                               reinterpret_cast<const WCHAR*>(m_time.c_str()), m_outgoing, m_host, this);
+    m_body = std::make_unique<CLayoutMessageText>(reinterpret_cast<const WCHAR*>(m_text.c_str()), m_header.get(),
+                                                  m_host, true);
+    std::u16string().swap(m_name);
+    std::u16string().swap(m_time);
+    std::u16string().swap(m_text);
+    m_compact = false;
+}
+
+void CLayoutMessage::Expand()
+{
+    if (!m_compact)
+        return;
+    RECT rect{m_rect.left, m_rect.top, m_rect.right, m_rect.top};
+    Layout(rect);
+}
+
+void CLayoutMessage::SetImage(int image)
+{
+    if (m_compact)
+        m_image = image;
+    else
+        m_header->SetImage(image);
+}
+
+CLayoutHeader* CLayoutMessage::GetHeader()
+{
+    Expand();
+    return m_header.get();
+}
+
+CLayoutMessageText* CLayoutMessage::GetBody()
+{
+    Expand();
+    return m_body.get();
+}
+
 RECT& CLayoutMessage::Layout(RECT& rect)
 {
+    Restore();
     m_rect = rect;
     RECT header = rect;
     m_header->Layout(header);
@@ -41,41 +102,51 @@ RECT& CLayoutMessage::Layout(RECT& rect)
 void CLayoutMessage::ShiftY(int dy)
 {
     OffsetRect(&m_rect, 0, dy);
+    if (m_compact)
+        return;
     m_header->ShiftY(dy);
     m_body->ShiftY(dy);
 }
 
 void CLayoutMessage::Draw(HDC& dc, int scroll)
 {
+    Expand();
     m_header->Draw(dc, scroll);
     m_body->Draw(dc, scroll);
 }
 
 void CLayoutMessage::SetSelection(const POINT& from, const POINT& to, HDC& dc)
 {
+    Expand();
     m_header->SetSelection(from, to, dc);
     m_body->SetSelection(from, to, dc);
 }
 
 void CLayoutMessage::ClearSelection()
 {
+    if (m_compact)
+        return;
     m_header->ClearSelection();
     m_body->ClearSelection();
 }
 
 void CLayoutMessage::AppendSelectedText(std::u16string& buffer)
 {
+    if (m_compact)
+        return;  // nothing laid out, nothing selected
     m_header->AppendSelectedText(buffer);
     m_body->AppendSelectedText(buffer);
 }
 
 bool CLayoutMessage::OnTap(const POINT& pt)
 {
+    Expand();
     return m_body->OnTap(pt);
 }
 
 int CLayoutMessage::Find(const WCHAR* needle, const FindOptions& options, HDC& dc)
 {
+    Expand();
     if (!m_body->HasFindPosition()) {
         const int top = m_header->Find(needle, options, dc);
         if (top >= 0)
@@ -86,18 +157,26 @@ int CLayoutMessage::Find(const WCHAR* needle, const FindOptions& options, HDC& d
 
 void CLayoutMessage::ResetFind()
 {
+    if (m_compact)
+        return;
     m_header->ResetFind();
     m_body->ResetFind();
 }
 
 void CLayoutMessage::AppendText(std::u16string& buffer)
 {
+    if (m_compact) {
+        CLayoutHeader::AppendTextOf(m_host->GetOptions(), m_name, m_time, buffer);
+        buffer += m_text;
+        return;
+    }
     m_header->AppendText(buffer);
     m_body->AppendText(buffer);
 }
 
 POINT& CLayoutMessage::HitTest(POINT& result, const POINT& pt, HDC& dc)
 {
+    Expand();
     ResetCursor();
     const RECT& body = m_body->GetRect();
     const RECT& header = m_header->GetRect();
@@ -120,6 +199,8 @@ POINT& CLayoutMessage::HitTest(POINT& result, const POINT& pt, HDC& dc)
 
 void CLayoutMessage::ResetCursor()
 {
+    if (m_compact)
+        return;
     m_header->ResetCursor();
     m_body->ResetCursor();
 }
@@ -181,6 +262,7 @@ POINT& CLayoutMessage::EnterHeader(POINT& result, int move, const POINT& caret, 
 
 POINT& CLayoutMessage::MoveCursor(POINT& result, int move, HDC& dc)
 {
+    Expand();
     POINT caret;
     m_body->MoveCursor(caret, LayoutMove::Current, dc);
     if (caret.x == -1 && caret.y == -1) {

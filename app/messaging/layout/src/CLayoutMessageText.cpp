@@ -158,6 +158,7 @@ void CLayoutMessageText::Tokenize()
 {
     m_tokens.clear();
     m_windows.clear();
+    m_smileyIndex.clear();
     CSmileySet* set = m_allowance > 0 ? m_host->GetSmileys() : nullptr;
     if (set && set->Count() > 0)
         FindSmileys(set);
@@ -167,7 +168,8 @@ void CLayoutMessageText::Tokenize()
     for (LayoutToken& t : m_tokens) {
         if (t.kind != LayoutToken::Smiley)
             continue;
-        m_windows.push_back(std::make_unique<CAnimatedImageWnd>(m_host->GetHostInstance(), m_host->GetHostWindow(), t.window));
+        m_windows.push_back(nullptr);
+        m_smileyIndex.push_back(t.window);
         t.window = static_cast<int>(m_windows.size()) - 1;
     }
     FillTextTokens();
@@ -219,6 +221,7 @@ void CLayoutMessageText::ConvertExcessSmileys()
         }
     }
     m_windows.erase(m_windows.begin(), m_windows.begin() + drop);
+    m_smileyIndex.erase(m_smileyIndex.begin(), m_smileyIndex.begin() + drop);
     int next = 0;
     for (LayoutToken& t : m_tokens)
         if (t.kind == LayoutToken::Smiley)
@@ -232,10 +235,32 @@ void CLayoutMessageText::ShiftY(int dy)
         line->ShiftY(dy);
 }
 
+void CLayoutMessageText::MakeWindows()
+{
+    bool made = false;
+    for (size_t i = 0; i < m_windows.size(); ++i) {
+        if (m_windows[i])
+            continue;
+        m_windows[i] = std::make_unique<CAnimatedImageWnd>(m_host->GetHostInstance(), m_host->GetHostWindow(),
+                                                           m_smileyIndex[i]);
+        made = true;
+    }
+    if (!made)
+        return;
+    // Each smiley token has one picture run; runs and slots are both in text order.
+    size_t next = 0;
+    for (auto& line : m_lines)
+        for (const auto& run : line->GetRuns())
+            if (run->GetType() == 6 && next < m_windows.size())
+                static_cast<CLayoutImage*>(run.get())->SetWindow(m_windows[next++].get());
+    StartAnimations();
+}
+
 void CLayoutMessageText::MoveImageWindows(int scroll)
 {
     if (!m_laidOut)
         return;
+    MakeWindows();
     for (auto& line : m_lines)
         line->MoveImageWindows(scroll);
 }
@@ -243,7 +268,8 @@ void CLayoutMessageText::MoveImageWindows(int scroll)
 void CLayoutMessageText::StartAnimations()
 {
     for (auto& w : m_windows)
-        w->StartAnimation();
+        if (w)
+            w->StartAnimation();
 }
 
 void CLayoutMessageText::StopAnimations()
@@ -256,7 +282,8 @@ void CLayoutMessageText::StopAnimations()
 void CLayoutMessageText::BlankImages()
 {
     for (auto& w : m_windows)
-        w->Blank();
+        if (w)
+            w->Blank();
 }
 
 // ---- Word wrap ------------------------------------------------------------------
@@ -281,7 +308,7 @@ void CLayoutMessageText::BuildItems(std::vector<Item>& items)
         const LayoutToken& t = m_tokens[k];
         if (t.kind == LayoutToken::Smiley) {
             int w = 0, h = 0;
-            const int index = m_windows[t.window]->GetSmileyIndex();
+            const int index = m_smileyIndex[t.window];
             if (set && index >= 0 && index < set->Count()) {
                 w = set->At(index)->GetWidth();
                 h = set->At(index)->GetHeight();
@@ -340,6 +367,16 @@ void CLayoutMessageText::CentreOnHeader(CLayoutLine* line, int t, int b)
 {
     const int h = line->GetRect().bottom - line->GetRect().top;
     line->MoveY(h < b - t ? (h + t + b) / 2 : t + h);
+}
+
+void CLayoutMessageText::ReleaseLayout()
+{
+    if (!m_windows.empty())
+        return;
+    std::vector<std::unique_ptr<CLayoutLine>>().swap(m_lines);
+    std::vector<int>().swap(m_widths);
+    m_cursorLine = -1;
+    m_laidOut = 0;
 }
 
 RECT& CLayoutMessageText::Layout(RECT& rect)

@@ -254,3 +254,210 @@ TEST_F(ViewFixture, NewItemJumpsToTheEnd)
     EXPECT_EQ(m_view->GetDocument()->GetCount(), 0);
     EXPECT_EQ(m_view->GetText(), u"");
 }
+
+namespace {
+
+// Stored messages "m0", "m1" ... as a history would hand them back.
+class FakeSource : public IChatLogSource {
+public:
+    explicit FakeSource(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Add();
+    }
+    ChatMessageItem Add(const std::u16string& extra = u"")
+    {
+        const std::u16string text = u"m" + Number(static_cast<int>(stored.size())) + extra;
+        stored.push_back(ViewTest::Message(0, u"Bob", text.c_str()));
+        return stored.back();
+    }
+    void Load(int first, int count, std::vector<ChatMessageItem>& items) override
+    {
+        ++loads;
+        for (int i = std::max(first, 0); i < first + count && i < static_cast<int>(stored.size()); ++i)
+            items.push_back(stored[static_cast<size_t>(i)]);
+    }
+    static std::u16string Number(int n)
+    {
+        std::string digits = std::to_string(n);
+        return std::u16string(digits.begin(), digits.end());
+    }
+
+    std::vector<ChatMessageItem> stored;
+    int loads = 0;
+};
+
+class WindowFixture : public ViewFixture {
+protected:
+    std::u16string EntryText(int i)
+    {
+        std::u16string text;
+        m_view->GetDocument()->GetEntry(i)->AppendText(text);
+        return text;
+    }
+    // Stored number of a message entry (" Bob: m12" is 12), -1 for others.
+    int Number(int i)
+    {
+        const std::u16string text = EntryText(i);
+        const size_t at = text.find(u": m");
+        return at == std::u16string::npos ? -1 : std::stoi(std::string(text.begin() + at + 3, text.end()));
+    }
+    // Every message entry follows the one before it.
+    void ExpectInOrder()
+    {
+        CLayoutDocument* doc = m_view->GetDocument();
+        ASSERT_GT(doc->GetCount(), 0);
+        EXPECT_EQ(Number(0), m_view->GetStoredFirst());
+        for (int i = 1; i < doc->GetCount(); ++i) {
+            EXPECT_EQ(Number(i), Number(i - 1) + 1) << i;
+            EXPECT_EQ(doc->GetEntry(i)->GetRect().top, doc->GetEntry(i - 1)->GetRect().bottom + 3) << i;
+        }
+    }
+    void Bounded()
+    {
+        EXPECT_LE(m_view->GetDocument()->GetCount(), CChatLogView::kWindowEntries + CChatLogView::kReloadStep);
+    }
+};
+
+}  // namespace
+
+// Scrolling to the top loads the stored messages before the window, a step at
+// a time and in order, while the newest leave; coming back down brings them
+// back, and a new item jumps to the end.
+TEST_F(WindowFixture, ScrollingBackReloadsOlderMessagesInOrder)
+{
+    FakeSource source(1000);
+    m_view->SetSource(&source, 1000);
+    EXPECT_EQ(m_view->GetDocument()->GetCount(), CChatLogView::kWindowEntries);
+    EXPECT_EQ(m_view->GetStoredFirst(), 1000 - CChatLogView::kWindowEntries);
+    EXPECT_EQ(Number(m_view->GetDocument()->GetCount() - 1), 999);
+
+    int steps = 0;
+    while (m_view->GetStoredFirst() > 0 && steps++ < 20) {
+        const int first = m_view->GetStoredFirst();
+        // The entry at the top of the view stays there as older ones arrive above it.
+        const int shown = Number(0);
+        SendMessageW(*m_view, WM_VSCROLL, SB_TOP, 0);
+        EXPECT_EQ(m_view->GetStoredFirst(), std::max(0, first - CChatLogView::kReloadStep));
+        const int now = m_view->GetDocument()->FirstEntryBelow(m_view->GetPosition());
+        EXPECT_EQ(Number(now), shown);
+        Bounded();
+        ExpectInOrder();
+    }
+    EXPECT_EQ(m_view->GetStoredFirst(), 0);
+    EXPECT_EQ(Number(0), 0);
+    EXPECT_LT(Number(m_view->GetDocument()->GetCount() - 1), 999);
+
+    // Copy all still holds the whole log, in order.
+    const std::u16string all = m_view->GetText();
+    std::u16string expected;
+    for (int i = 0; i < 1000; ++i)
+        expected += (i ? u"\r\n\r\n Bob: m" : u" Bob: m") + FakeSource::Number(i);
+    EXPECT_EQ(all.size(), expected.size());
+    const size_t diff = std::mismatch(all.begin(), all.end(), expected.begin(), expected.end()).first - all.begin();
+    EXPECT_EQ(diff, all.size()) << std::string(all.begin() + std::min(diff, all.size()), all.begin() + std::min(diff + 40, all.size()));
+
+    SendMessageW(*m_view, WM_VSCROLL, SB_BOTTOM, 0);
+    ExpectInOrder();
+    Bounded();
+    m_view->AddItem(source.Add());
+    EXPECT_EQ(m_view->GetStoredTotal(), 1001);
+    EXPECT_EQ(Number(m_view->GetDocument()->GetCount() - 1), 1000);
+    ExpectInOrder();
+    SCROLLINFO bar{sizeof bar, SIF_ALL};
+    GetScrollInfo(*m_view, SB_VERT, &bar);
+    EXPECT_EQ(bar.nPos, bar.nMax - static_cast<int>(bar.nPage) + 1);
+}
+
+// A log fed one message at a time, stored as it goes (a chat with history),
+// keeps a bounded window and reaches every message again by scrolling up.
+TEST_F(WindowFixture, FloodStaysBoundedAndReachable)
+{
+    FakeSource source(0);
+    m_view->SetSource(&source, 0);
+    m_view->AddItem(source.Add());
+    for (int i = 1; i < 1200; ++i) {
+        m_view->AddItem(source.Add());
+        Bounded();
+    }
+    EXPECT_EQ(m_view->GetStoredTotal(), 1200);
+    EXPECT_GT(m_view->GetStoredFirst(), 0);
+    ExpectInOrder();
+    EXPECT_EQ(Number(m_view->GetDocument()->GetCount() - 1), 1199);
+    for (int steps = 0; m_view->GetStoredFirst() > 0 && steps < 20; ++steps)
+        SendMessageW(*m_view, WM_VSCROLL, SB_TOP, 0);
+    EXPECT_EQ(Number(0), 0);
+    ExpectInOrder();
+    Bounded();
+}
+
+// Without stored messages what leaves the window is gone, and an info line
+// at the top says so; scrolling up loads nothing.
+TEST_F(WindowFixture, WithoutHistoryOlderEntriesAreGoneWithANotice)
+{
+    for (int i = 0; i < 1200; ++i) {
+        const std::u16string text = u"m" + FakeSource::Number(i);
+        m_view->AddItem(Message(0, u"Bob", text.c_str()));
+        Bounded();
+    }
+    CLayoutDocument* doc = m_view->GetDocument();
+    EXPECT_EQ(doc->GetEntry(0)->GetType(), 9);
+    EXPECT_NE(EntryText(0).find(u"Older messages are no longer shown"), std::u16string::npos);
+    EXPECT_EQ(doc->GetEntry(1)->GetType(), 2);
+    EXPECT_EQ(doc->GetEntry(1)->GetRect().top, doc->GetEntry(0)->GetRect().bottom + 3);
+    EXPECT_EQ(Number(doc->GetCount() - 1), 1199);
+    const int count = doc->GetCount();
+    SendMessageW(*m_view, WM_VSCROLL, SB_TOP, 0);
+    EXPECT_EQ(doc->GetCount(), count);
+    EXPECT_EQ(doc->GetEntry(0)->GetType(), 9);
+}
+
+// Find goes through the messages outside the window: from the log's start,
+// on to the next occurrence, and round to the first one again.
+TEST_F(WindowFixture, FindReachesMessagesOutsideTheWindow)
+{
+    FakeSource source(0);
+    for (int i = 0; i < 1000; ++i)
+        source.Add(i == 5 || i == 620 || i == 990 ? u" needle" : u"");
+    m_view->SetSource(&source, 1000);
+    const FindOptions options{0, 0};
+    CLayoutDocument* doc = m_view->GetDocument();
+    auto found = [&] { return doc->GetFindEntry() >= 0 ? Number(doc->GetFindEntry()) : -1; };
+
+    m_view->Find(u"needle", options);
+    EXPECT_EQ(found(), 5);
+    m_view->FindNext(u"needle", options);
+    EXPECT_EQ(found(), 620);
+    m_view->FindNext(u"needle", options);
+    EXPECT_EQ(found(), 990);
+    m_view->FindNext(u"needle", options);
+    EXPECT_EQ(found(), 5);
+    Bounded();
+    ExpectInOrder();
+    // The found entry is in view.
+    const RECT r = doc->GetEntry(doc->GetFindEntry())->GetRect();
+    EXPECT_GE(r.bottom, m_view->GetPosition());
+    EXPECT_LE(r.top, m_view->GetPosition() + 200);
+
+    m_view->Find(u"nowhere", options);
+    EXPECT_EQ(doc->GetFindEntry(), -1);
+}
+
+// Moving the cursor up past the window's first entry loads the messages
+// before it and goes on into them.
+TEST_F(WindowFixture, CursorPastTheTopLoadsOlder)
+{
+    FakeSource source(1000);
+    m_view->SetSource(&source, 1000);
+    SendMessageW(*m_view, WM_VSCROLL, SB_TOP, 0);
+    const int first = m_view->GetStoredFirst();
+    ASSERT_GT(first, 0);
+    FocusAt(POINT{Entry(0).left, Entry(0).top});
+    SendMessageW(*m_view, WM_KEYDOWN, VK_PRIOR, 0);
+    EXPECT_TRUE(Log().focusMoves.empty());
+    EXPECT_EQ(m_view->GetStoredFirst(), first - CChatLogView::kReloadStep);
+    CLayoutDocument* doc = m_view->GetDocument();
+    ASSERT_GE(doc->GetCursorEntry(), 0);
+    EXPECT_EQ(Number(doc->GetCursorEntry()), first - 1);
+    ExpectInOrder();
+}

@@ -296,3 +296,57 @@ TEST_F(DocumentFixture, TapsSelectionAndSearchAfterTheLogGrew)
     doc.ResetFind();
     EXPECT_EQ(doc.Find(W(u"twenty"), FindOptions{0, 0}, dc), first);
 }
+
+// Messages away from the view keep only their texts and rectangles; drawing,
+// a selection, a search or the cursor lays them out again where they were.
+TEST_F(DocumentFixture, FarMessagesAreCompactedAndComeBackInPlace)
+{
+    for (int i = 0; i < 200; ++i)
+        Add(i % 2, i == 20 ? u"the word needle here, long enough to wrap onto a second line of the entry" : u"plain");
+    auto message = [&](int i) { return static_cast<CLayoutMessage*>(doc.GetEntry(i)); };
+    std::vector<RECT> rects;
+    for (int i = 0; i < doc.GetCount(); ++i)
+        rects.push_back(doc.GetEntry(i)->GetRect());
+    doc.MoveImageWindows(doc.GetRect().bottom - host.viewHeight);  // the view at the end
+    RECT again{0, 0, 300, 0};
+    doc.Layout(again);
+    int compact = 0;
+    for (int i = 0; i < doc.GetCount(); ++i)
+        compact += message(i)->IsCompact() ? 1 : 0;
+    EXPECT_GT(compact, 150);
+    EXPECT_FALSE(message(199)->IsCompact());
+    ASSERT_TRUE(message(20)->IsCompact());
+    EXPECT_EQ(message(20)->GetLaidOutBody(), nullptr);
+
+    // A search lays the found one out, with the same lines as before.
+    HDC dc = host.dc;
+    const int top = doc.Find(W(u"needle"), FindOptions{0, 0}, dc);
+    EXPECT_EQ(doc.GetFindEntry(), 20);
+    EXPECT_FALSE(message(20)->IsCompact());
+    EXPECT_GE(Body(20)->GetLines().size(), 2u);
+    EXPECT_GE(top, rects[20].top);
+    EXPECT_TRUE(message(19)->IsCompact());  // searched, nothing found: compact again
+    for (int i = 0; i < doc.GetCount(); ++i) {
+        EXPECT_EQ(doc.GetEntry(i)->GetRect().top, rects[i].top) << i;
+        EXPECT_EQ(doc.GetEntry(i)->GetRect().bottom, rects[i].bottom) << i;
+    }
+    std::u16string selected;
+    doc.AppendSelectedText(selected);
+    EXPECT_EQ(selected, u"needle");
+
+    // A selection over compacted entries lays them out and selects them.
+    doc.ResetFind();
+    doc.SetSelection(POINT{0, rects[5].top}, POINT{300, rects[7].bottom}, dc);
+    selected.clear();
+    doc.AppendSelectedText(selected);
+    EXPECT_NE(selected.find(u"plain"), std::u16string::npos);
+    EXPECT_FALSE(message(6)->IsCompact());
+
+    // The cursor placed in a compacted entry lays it out.
+    doc.ClearSelection();
+    POINT at;
+    doc.HitTest(at, POINT{rects[100].left + 2, rects[100].top + 2}, dc);
+    EXPECT_EQ(doc.GetCursorEntry(), 100);
+    EXPECT_FALSE(message(100)->IsCompact());
+    EXPECT_NE(at.x, -1);
+}

@@ -17,6 +17,10 @@
 #include "CImageButton.h"
 #include "CLayoutHeader.h"
 #include "CLayoutMessage.h"
+#include "CAnimatedImageWnd.h"
+#include "CLayoutImage.h"
+#include "CLayoutLine.h"
+#include "CLayoutMessageText.h"
 #include "CMsgToolbar.h"
 #include "CSmiliesBar.h"
 #include "CContactList.h"
@@ -37,6 +41,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+std::string Ascii(const std::u16string& text) { return std::string(text.begin(), text.end()); }
 
 std::u16string Text(HWND window)
 {
@@ -246,6 +252,29 @@ TEST_F(MessageWindowProgramTest, ConversationFromIncomingMessagesToHistory)
     jux::test::RunFor(300);
     jux::test::SaveScreenshot(Shot("conversation").c_str());
 
+    // Once painted, the smiley's window stands on its picture run.
+    {
+        CChatLogView* view = Page(ann)->GetLogView();
+        CLayoutDocument* document = view->GetDocument();
+        CLayoutImage* picture = nullptr;
+        for (int i = 0; i < document->GetCount() && !picture; ++i) {
+            auto* message = document->GetEntry(i)->GetType() == 2 ? static_cast<CLayoutMessage*>(document->GetEntry(i)) : nullptr;
+            if (!message || message->GetBody()->GetSmileyCount() == 0)
+                continue;
+            for (const auto& line : message->GetBody()->GetLines())
+                for (const auto& run : line->GetRuns())
+                    if (run->GetType() == 6)
+                        picture = static_cast<CLayoutImage*>(run.get());
+        }
+        ASSERT_NE(picture, nullptr);
+        RECT placed{};
+        GetWindowRect(*picture->GetWindow(), &placed);
+        POINT origin{0, 0};
+        ClientToScreen(*view, &origin);
+        EXPECT_EQ(placed.left - origin.x, picture->GetRect().left + 1);
+        EXPECT_EQ(placed.top - origin.y, picture->GetRect().top - view->GetPosition() + 1);
+    }
+
     // A double tap on ann's tab closes it; Bea's stays.
     tab = TabPoint(ann);
     jux::test::Tap(tab.x, tab.y);
@@ -285,6 +314,52 @@ TEST_F(MessageWindowProgramTest, ConversationFromIncomingMessagesToHistory)
     run->choose.clear();
     jux::test::RunUntilIdle();
     EXPECT_TRUE(window->HasChat(ann));
+}
+
+// A long conversation keeps a bounded window of the chat laid out; what
+// left it comes back from the history file, in order, when scrolled to.
+TEST_F(MessageWindowProgramTest, LongChatKeepsABoundedWindowAndScrollsBackThroughTheHistory)
+{
+    const int ann = contacts["ann"];
+    Program().ContactListCtrl()->OpenChatWithPending(ann);
+    jux::test::RunUntilIdle();
+    ASSERT_TRUE(window->HasChat(ann));
+    const int count = 700;
+    for (int i = 0; i < count; ++i) {
+        const std::string text = "flood " + std::to_string(i);
+        Receive(ann, std::u16string(text.begin(), text.end()).c_str());
+    }
+    CChatLogView* view = Page(ann)->GetLogView();
+    CLayoutDocument* document = view->GetDocument();
+    const std::string lastText = "flood " + std::to_string(count - 1);
+    ASSERT_TRUE(RunUntil([&] { return view->GetStoredTotal() == count; }, 60000));
+    EXPECT_LE(document->GetCount(), CChatLogView::kWindowEntries + CChatLogView::kReloadStep);
+    EXPECT_GT(view->GetStoredFirst(), 0);
+    EXPECT_EQ(Ascii(LastMessage(ann)->GetBody()->GetText()), lastText);
+
+    auto number = [&](int entry) {
+        std::u16string text;
+        document->GetEntry(entry)->AppendText(text);
+        const size_t at = text.find(u"flood ");
+        return at == std::u16string::npos ? -1 : std::stoi(std::string(text.begin() + at + 6, text.end()));
+    };
+    for (int steps = 0; view->GetStoredFirst() > 0 && steps < 20; ++steps) {
+        SendMessageW(*view, WM_VSCROLL, SB_TOP, 0);
+        jux::test::RunUntilIdle();
+    }
+    EXPECT_EQ(view->GetStoredFirst(), 0);
+    ASSERT_GT(document->GetCount(), 1);
+    EXPECT_EQ(number(0), 0);
+    for (int i = 1; i < document->GetCount(); ++i)
+        ASSERT_EQ(number(i), number(i - 1) + 1) << i;
+    EXPECT_LE(document->GetCount(), CChatLogView::kWindowEntries + CChatLogView::kReloadStep);
+
+    // Back at the end, and a new message lands after the last one.
+    SendMessageW(*view, WM_VSCROLL, SB_BOTTOM, 0);
+    Receive(ann, u"after the flood");
+    ASSERT_TRUE(RunUntil([&] { return view->GetStoredTotal() == count + 1; }));
+    EXPECT_EQ(number(document->GetCount() - 2), count - 1);
+    EXPECT_EQ(Ascii(LastMessage(ann)->GetBody()->GetText()), "after the flood");
 }
 
 TEST_F(MessageWindowProgramTest, NothingIsSentOfflineOrBlank)
