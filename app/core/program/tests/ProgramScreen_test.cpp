@@ -278,6 +278,59 @@ TEST_F(ProgramScreenTest, CreateNewGroupAsksForTheNameAndSendsItToTheAccount)
     })) << log;
 }
 
+uint32_t ScreenColour(COLORREF c)
+{
+    return 0xFF000000u | (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) |
+           GetBValue(c);
+}
+
+// The test account's list has "Bea" and "ann" in one row of the two-column
+// grid and "cid" alone in the next: cid owns the whole row, for a tap in its
+// empty half and for the selection band, which reaches the right edge.
+TEST_F(ProgramScreenTest, ContactAloneInItsRowIsSelectedAcrossTheWholeRow)
+{
+    CProgram& program = run->Program();
+    int account = program.Protocols()->AddAccount(TestPlugin::Guid);
+    TestPlugin plugin(folder.Path());
+    ASSERT_NE(plugin.FillAndFindContact(program, account), 0);
+    CContactListCtrl* list = program.ContactListCtrl();
+    auto row = [&](const char16_t* alias) {
+        CJuxLock lock(list->TreeLock());
+        for (CCLItem* a = list->GetRoot(1)->firstChild; a; a = a->next) {
+            for (CCLItem* g = a->firstChild; g; g = g->next) {
+                for (CCLItem* c = g->firstChild; c; c = c->next) {
+                    if (std::u16string(static_cast<CCLContactItem*>(c)->alias.GetUnits()) != alias)
+                        continue;
+                    RECT r{};
+                    c->GetRect(r);
+                    return std::make_pair(c, r);
+                }
+            }
+        }
+        return std::make_pair(static_cast<CCLItem*>(nullptr), RECT{});
+    };
+    ASSERT_TRUE(RunUntil([&] { return row(u"cid").first && row(u"ann").first; }));
+    jux::test::RunUntilIdle();
+    RECT window{};
+    GetWindowRect(list->GetHwnd(), &window);
+    auto [cid, cidRow] = row(u"cid");
+    auto [ann, annRow] = row(u"ann");
+    ASSERT_NE(cidRow.top, annRow.top);
+    const int cidY = window.top + (cidRow.top + cidRow.bottom) / 2;
+    jux::test::Tap(window.right - 10 * SCREEN_DPI / 96, cidY);
+    jux::test::RunUntilIdle();
+    EXPECT_EQ(list->GetCurrentItem(), cid);
+    const uint32_t frame = ScreenColour(program.Appearance()->GetColorScheme()->Get(12));
+    EXPECT_EQ(jux::test::ReadPixel(window.left, cidY), frame);
+    EXPECT_EQ(jux::test::ReadPixel(window.right - 1, cidY), frame);
+    EXPECT_NE(jux::test::ReadPixel(window.right - 1, window.top + (annRow.top + annRow.bottom) / 2), frame);
+    EXPECT_TRUE(jux::test::SaveScreenshot(Shot("contact_selected").c_str()));
+    // A tap in a shared row still picks the cell under it.
+    jux::test::Tap(window.right - 10 * SCREEN_DPI / 96, window.top + (annRow.top + annRow.bottom) / 2);
+    jux::test::RunUntilIdle();
+    EXPECT_EQ(list->GetCurrentItem(), ann);
+}
+
 // Where the main window, its soft-key bar, the contact list and the status
 // toolbar must be on the screen as it is now.
 void ExpectMainLayout(CProgram& program)
