@@ -331,6 +331,56 @@ TEST_F(ProgramScreenTest, ContactAloneInItsRowIsSelectedAcrossTheWholeRow)
     EXPECT_EQ(list->GetCurrentItem(), ann);
 }
 
+// The main menu's "Add/find users" opens its sub-menu beside the item, on
+// the side where it fits, never over the arrow that leads to it.
+TEST_F(ProgramScreenTest, SubMenuOpensBesideItsParentItem)
+{
+    CProgram& program = run->Program();
+    program.Protocols()->AddAccount(TestPlugin::Guid);
+    HWND bar = program.Window().MenuBar();
+    ASSERT_TRUE(RunUntil([&] {
+        std::vector<std::string> menu = DescribeMenu(program.Window().GetLeftSoftKeyMenu(bar));
+        return !menu.empty() && menu[0] == "Add/find users>";
+    }));
+    jux::test::RunUntilIdle();
+    static std::vector<RECT> levels;
+    static std::string shot;
+    static int step;
+    levels.clear();
+    shot = Shot("submenu");
+    step = 0;
+    SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
+        if (step++ == 0) {
+            jux::test::PressKey(VK_DOWN);  // "Add/find users"
+            jux::test::PressKey(VK_RIGHT);
+            return;
+        }
+        KillTimer(nullptr, id);
+        for (const auto& w : jux::test::ListWindows()) {
+            if (w.className == u"#32768" && w.visible)
+                levels.insert(levels.begin(), w.rect);  // the newest level is listed first
+        }
+        jux::test::SaveScreenshot(shot.c_str());
+        jux::test::PressKey(VK_ESCAPE);
+        jux::test::PressKey(VK_ESCAPE);
+    });
+    RECT key{};
+    SendMessageW(bar, TB_GETITEMRECT, SendMessageW(bar, TB_COMMANDTOINDEX, ID_SOFTKEY_LEFT, 0),
+                 reinterpret_cast<LPARAM>(&key));
+    MapWindowPoints(bar, nullptr, reinterpret_cast<POINT*>(&key), 2);
+    jux::test::Tap((key.left + key.right) / 2, (key.top + key.bottom) / 2);
+    jux::test::RunUntilIdle();
+    ASSERT_EQ(levels.size(), 2u);
+    const RECT& parent = levels[0];
+    const RECT& sub = levels[1];
+    // Beside the parent, or (no room on either side) above its first item.
+    EXPECT_TRUE(sub.left >= parent.right || sub.right <= parent.left || sub.bottom <= parent.top + 1)
+        << "parent " << parent.left << "," << parent.top << ".." << parent.right << "," << parent.bottom
+        << ", sub-menu " << sub.left << "," << sub.top << ".." << sub.right << "," << sub.bottom;
+    EXPECT_GE(sub.left, 0);
+    EXPECT_LE(sub.right, GetSystemMetrics(SM_CXSCREEN));
+}
+
 // Where the main window, its soft-key bar, the contact list and the status
 // toolbar must be on the screen as it is now.
 void ExpectMainLayout(CProgram& program)
