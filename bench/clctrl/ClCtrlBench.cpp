@@ -31,7 +31,7 @@ public:
     bool HasUnreadForAccount(int) override { return false; }
     bool BlinkVisible() override { return true; }
     bool StatusOnly() override { return false; }
-    bool FetchContactStatus(int, int, ContactStatus&) override { return true; }
+    void RequestContactStatus(int, int) override {}
     int GetContactGroup(int) override { return 1; }
     COLORREF GetColor(int entry) override { return DefaultColorScheme.Get(entry); }
     void DrawImage(int index, HDC dc, int left, int top, int right, int bottom) override
