@@ -177,9 +177,6 @@ TEST_F(SmileysTest, TapsAndEnterReportTheSmileyToTheParent)
 // Answers the picker from inside its modal loop.
 struct PickerScript {
     static inline std::vector<UINT> keys;
-    static inline HWND list = nullptr;
-    static inline bool compact = false;
-    static inline int windows = 0;
     static inline std::vector<RECT> rects;
     static void Run(HWND, UINT, UINT_PTR id, DWORD)
     {
