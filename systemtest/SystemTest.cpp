@@ -254,8 +254,8 @@ protected:
         Do(copy, "button Add");
         ASSERT_TRUE(copy.Until("accounts", [](const std::string& a) { return Has(a, "Jabber"); }));
         Do(copy, "button Settings");
-        ASSERT_NO_FATAL_FAILURE(Expect(copy, "static", "Username"));
-        Do(copy, "field Username = " + std::string(user.jabber));
+        ASSERT_NO_FATAL_FAILURE(Expect(copy, "static", "Account"));
+        Do(copy, "field Account = " + std::string(user.jabber));
         Do(copy, "field Password = " + std::string(user.password));
         Do(copy, "check Save password");
         Do(copy, "field Server = localhost");
