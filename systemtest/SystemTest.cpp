@@ -133,6 +133,11 @@ struct User {
 
 const User kAlice{"alice", "10001", "al1ce", "a", false};
 const User kBob{"bob", "20002", "b0b", "b", true};
+// The README's new user and the one who answers; the one asked for
+// authorization by hank.
+const User kErin{"erin", "", "er1n", "e", false};
+const User kFred{"fred", "", "fr3d", "f", false};
+const User kGina{"gina", "", "g1na", "g", false};
 
 std::string Jid(const User& user)
 {
@@ -150,11 +155,15 @@ protected:
         }
         ejabberd = std::make_unique<EjabberdServer>();
         ASSERT_TRUE(ejabberd->Start(&error)) << error;
-        for (const User* user : {&kAlice, &kBob})
+        for (const User* user : {&kAlice, &kBob, &kErin, &kFred, &kGina})
             ASSERT_TRUE(ejabberd->Register(user->jabber, "localhost", user->password));
+        ASSERT_TRUE(ejabberd->Register("hank", "localhost", "h4nk"));
         // Each in the other's roster, both ways subscribed.
         ASSERT_TRUE(ejabberd->Control("add_rosteritem alice localhost bob localhost Bob Friends both"));
         ASSERT_TRUE(ejabberd->Control("add_rosteritem bob localhost alice localhost Alice Friends both"));
+        ASSERT_TRUE(ejabberd->Control("add_rosteritem erin localhost fred localhost Fred Friends both"));
+        ASSERT_TRUE(ejabberd->Control("add_rosteritem fred localhost erin localhost Erin Friends both"));
+        ASSERT_TRUE(ejabberd->Control("add_rosteritem gina localhost hank localhost Hank Friends none"));
 
         oscar = std::make_unique<CScriptedOscarServer>();
         ASSERT_TRUE(oscar->IsListening());
@@ -230,6 +239,15 @@ protected:
     // account and opens the settings of each, where the fields are typed in.
     void AddAccountsThroughPreferences(ProgramCopy& copy, const User& user)
     {
+        ASSERT_NO_FATAL_FAILURE(AddJabberThroughPreferences(copy, user));
+        ASSERT_NO_FATAL_FAILURE(AddVupThroughPreferences(copy, user));
+        Shot(copy, user, "accounts");
+        Do(copy, "key ok");
+        ASSERT_TRUE(copy.Until("windows", [](const std::string& w) { return !Shows(w, "button", "Add"); }));
+    }
+
+    void AddJabberThroughPreferences(ProgramCopy& copy, const User& user)
+    {
         ASSERT_NO_FATAL_FAILURE(Expect(copy, "button", "Add"));
         Shot(copy, user, "preferences");
         Do(copy, "choose Jabber");
@@ -254,6 +272,10 @@ protected:
         Do(copy, "key ok");
         ASSERT_TRUE(copy.Until("accounts", [&](const std::string& a) { return Has(a, Jid(user) + " Jabber"); }))
             << copy.Ask("accounts");
+    }
+
+    void AddVupThroughPreferences(ProgramCopy& copy, const User& user)
+    {
         Do(copy, "choose Vup");
         Do(copy, "button Add");
         ASSERT_TRUE(copy.Until("accounts", [](const std::string& a) { return Has(a, "Vup"); }));
@@ -271,9 +293,17 @@ protected:
         Do(copy, "key ok");
         ASSERT_TRUE(copy.Until("accounts", [&](const std::string& a) { return Has(a, std::string(user.vup) + " Vup"); }))
             << copy.Ask("accounts");
-        Shot(copy, user, "accounts");
-        Do(copy, "key ok");
-        ASSERT_TRUE(copy.Until("windows", [](const std::string& w) { return !Shows(w, "button", "Add"); }));
+    }
+
+    // A Jabber account written straight into the settings, online: the
+    // other side of a test about something else.
+    void StartOnline(ProgramCopy& copy, const User& user)
+    {
+        ASSERT_NO_FATAL_FAILURE(Launch(copy));
+        const std::string added = copy.Ask("add jabber " + std::string(user.jabber) + " " + user.password +
+                                           " localhost 127.0.0.1 " + std::to_string(ejabberd->Port()));
+        ASSERT_EQ(added.rfind("err", 0), std::string::npos) << added;
+        ASSERT_NO_FATAL_FAILURE(GoOnline(copy));
     }
 
     // Each copy's screen after a step, as 07_a_message.png.
@@ -283,14 +313,15 @@ protected:
         std::snprintf(name, sizeof name, "%02d_", ++shots);
         std::string path = std::string(JUX_SHOTS_DIR) + name + user.shots + "_" + step + ".png";
         EXPECT_EQ(copy.Ask("shot " + path), "") << path;
-        if (kX11)
+        if (kX11) {
             EXPECT_TRUE(display->Capture(std::string(JUX_SHOTS_DIR) + name + "x11_" + step + ".png"));
+        }
     }
 
     static bool AllOnline(const std::string& accounts)
     {
         auto lines = Lines(accounts);
-        return lines.size() == 2 && std::all_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return !lines.empty() && std::all_of(lines.begin(), lines.end(), [](const std::string& line) {
                    return std::atoi(line.substr(line.rfind(' ') + 1).c_str()) >= 2;
                });
     }
@@ -466,6 +497,63 @@ TEST_F(SystemTest, TwoCopiesChatOnBothNetworksAndKeepEverythingAcrossARestart)
     EXPECT_EQ(b.Ask("history " + std::string(kAlice.vup)), vupB);
     EXPECT_TRUE(a.Quit());
     EXPECT_TRUE(b.Quit());
+}
+
+// The README's "Try it" as written, by taps and typing: the first start's
+// preferences, Add and Jabber, Settings with the Account and Expert pages,
+// ok twice, Online from the status bar, a double tap on the contact, a
+// message typed and sent; it reaches the other side.
+TEST_F(SystemTest, TheReadmesTryItByTapsAndTyping)
+{
+    ProgramCopy other;
+    ASSERT_NO_FATAL_FAILURE(StartOnline(other, kFred));
+    ProgramCopy copy;
+    ASSERT_NO_FATAL_FAILURE(Launch(copy, true));
+    ASSERT_NO_FATAL_FAILURE(AddJabberThroughPreferences(copy, kErin));
+    Do(copy, "key ok");
+    ASSERT_TRUE(copy.Until("windows", [](const std::string& w) { return !Shows(w, "button", "Add"); }));
+    ASSERT_NO_FATAL_FAILURE(GoOnline(copy));
+    std::string last;
+    ASSERT_TRUE(copy.Until("contacts", [](const std::string& c) { return ContactOnline(c, Jid(kFred)); }, 30000,
+                           &last)) << last;
+    Shot(copy, kErin, "readme_online");
+
+    Do(copy, "doubletap " + Jid(kFred));
+    ASSERT_TRUE(copy.Until("tabs", [](const std::string& t) { return Has(t, Jid(kFred) + " 0 1") && Has(t, "shown 1"); },
+                           10000, &last)) << last;
+    const std::string text = "Hello Fred, typed as the README says";
+    Do(copy, "type " + text);
+    Do(copy, "key enter");
+    EXPECT_TRUE(copy.Until("chat " + Jid(kFred), [&](const std::string& log) { return Has(log, text); }, 10000, &last))
+        << last;
+    EXPECT_TRUE(other.Until("pending", [&](const std::string& p) { return Has(p, Jid(kErin) + " " + text); }, 20000,
+                            &last)) << last;
+    Shot(copy, kErin, "readme_chat");
+    EXPECT_TRUE(copy.Quit());
+    EXPECT_TRUE(other.Quit());
+}
+
+// hank asks gina for authorization: the request waits, blinking, in her
+// list; "Grant authorization" in his menu answers it, and the list shows
+// his status picture again without the chat being opened.
+TEST_F(SystemTest, AGrantedAuthorizationRequestStopsBlinking)
+{
+    ProgramCopy copy;
+    ASSERT_NO_FATAL_FAILURE(StartOnline(copy, kGina));
+    const std::string hank = "hank@localhost";
+    std::string last;
+    ASSERT_TRUE(copy.Until("contacts", [&](const std::string& c) { return Has(c, " " + hank + " "); }, 20000, &last))
+        << last;
+    ASSERT_TRUE(ejabberd->Control("send_stanza " + hank + " " + Jid(kGina) +
+                                  " \"<presence type='subscribe' from='" + hank + "' to='" + Jid(kGina) + "'/>\""));
+    EXPECT_TRUE(copy.Until("pending", [&](const std::string& p) { return Has(p, hank + " Authorization request: "); },
+                           20000, &last)) << last;
+    Shot(copy, kGina, "auth_requested");
+    Do(copy, "menu " + hank + " = Grant authorization");
+    EXPECT_TRUE(copy.Until("pending", [](const std::string& p) { return p.empty(); }, 10000, &last)) << last;
+    EXPECT_TRUE(copy.Until("alerts", [](const std::string& a) { return !Has(a, "bubble "); }, 10000, &last)) << last;
+    Shot(copy, kGina, "auth_granted");
+    EXPECT_TRUE(copy.Quit());
 }
 
 }  // namespace

@@ -242,6 +242,19 @@ int CCLItem::GridHeight(bool countHidden) const
     return height;
 }
 
+// The last cell of a grid row reaches the row's end: a contact alone in
+// its row owns the whole row, for the selection band and for taps.
+bool CCLItem::EndsGridRow(const CCLItem* child, int column, int columns)
+{
+    if (column == columns - 1)
+        return true;
+    for (const CCLItem* after = child->next; after; after = after->next) {
+        if (after->visible)
+            return false;
+    }
+    return true;
+}
+
 CCLItem* CCLItem::GridHitTest(int x, unsigned y, int width)
 {
     if (y < static_cast<unsigned>(GetItemHeight()))
@@ -257,7 +270,8 @@ CCLItem* CCLItem::GridHitTest(int x, unsigned y, int width)
             continue;
         unsigned height = static_cast<unsigned>(child->GetHeight());
         int column = k % columns;
-        if (y < height && x >= cell * column && x < cell * (column + 1))
+        int right = EndsGridRow(child, column, columns) ? width : cell * (column + 1);
+        if (y < height && x >= cell * column && x < right)
             return child;
         ++k;
         if (k % columns == 0)
@@ -281,7 +295,8 @@ void CCLItem::PaintGrid(HDC dc, const RECT& item, const RECT& clip, int columns)
         if (!child->visible)
             continue;
         int column = k % columns;
-        RECT rect = {item.left + column * cell, rowTop, item.left + (column + 1) * cell, rowTop + rowHeight};
+        int right = EndsGridRow(child, column, columns) ? item.right : item.left + (column + 1) * cell;
+        RECT rect = {item.left + column * cell, rowTop, right, rowTop + rowHeight};
         if (ClPaint::Intersects(rect, clip))
             child->Paint(dc, rect, clip, true);
         ++k;

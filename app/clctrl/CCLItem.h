@@ -64,6 +64,7 @@ protected:
     // Children in rows of GetColumnCount cells.
     int GridHeight(bool countHidden) const;
     CCLItem* GridHitTest(int x, unsigned y, int width);
+    static bool EndsGridRow(const CCLItem* child, int column, int columns);
     void PaintGrid(HDC dc, const RECT& item, const RECT& clip, int columns);
     int StyleColumns(int columns) const { return columns < 1 ? 1 : columns; }
     virtual int GridColumns() const { return 1; }

@@ -114,6 +114,9 @@ public:
     // In the background: a new tab that leaves the current one shown.
     void OpenChatWithPending(int contact, bool background = false);
     void OnNotificationAction(int serial, bool open);
+    // The user answered a request (an authorization request) that arrived as
+    // a message shown with image: its unread notices become read.
+    void OnRequestAnswered(int contact, int image);
     bool HasUnreadInGroup(int group) override;
     bool HasUnreadForAccount(int account) override;
     bool HasAnyUnread();

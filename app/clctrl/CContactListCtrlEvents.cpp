@@ -552,6 +552,10 @@ void CContactListCtrl::OnMessageReceived(int, CEventArg* second)
         return;
     MessageRecord message = static_cast<CMessageEventArg*>(second)->GetMessage();
     int contact = message.contact;
+    if (message.kind == MessageRecord::KindAnswered) {
+        OnRequestAnswered(contact, message.image);
+        return;
+    }
     if (message.kind == 2) {
         auto* item = new (std::nothrow) ChatMessageItem{};
         if (item) {

@@ -200,6 +200,33 @@ void CContactListCtrl::OpenChatWithPending(int contact, bool background)
     }
 }
 
+void CContactListCtrl::OnRequestAnswered(int contact, int image)
+{
+    bool changed = false;
+    {
+        CJuxLock lock(m_lock);
+        for (PendingEntry& entry : m_pending) {
+            if (entry.contact == contact && entry.image == image && !entry.read) {
+                entry.read = 1;
+                changed = true;
+            }
+        }
+    }
+    if (!changed || GetPendingImage(contact) != -1)
+        return;
+    // Nothing unread is left: the tab stops blinking, the reminder goes and
+    // the list shows the contact's status again.
+    auto* item = new (std::nothrow) ChatMessageItem{};
+    if (item) {
+        item->kind = -6;
+        PostChatItem(contact, item);
+    }
+    if (m_deps.alerts)
+        m_deps.alerts->RemoveContact(contact);
+    ApplyReadState(contact);
+    Refresh(true);
+}
+
 void CContactListCtrl::OnNotificationAction(int serial, bool open)
 {
     int contact = 0;
@@ -255,6 +282,9 @@ void CContactListCtrl::OnChatItem(int contact, ChatMessageItem* item)
         case -5:
             if (!messages->HasChat(contact))
                 OpenChatWithPending(contact, true);
+            break;
+        case -6:
+            messages->UpdateChat(contact, false, true);
             break;
         case 2:
             OpenChatWithPending(contact);

@@ -158,7 +158,8 @@ LRESULT OnPaint(HWND hwnd) {
     return 0;
 }
 
-void OpenLevel(HMENU menu, int x, int y, UINT flags);
+// beside: the screen row of the parent item a sub-menu belongs to.
+void OpenLevel(HMENU menu, int x, int y, UINT flags, const RECT* beside = nullptr);
 
 void CloseFrom(size_t depth) {
     while (t_tracking->levels.size() > depth) {
@@ -187,9 +188,16 @@ void OpenSub(size_t depth) {
     }
     const HMENU sub = it->subMenu;
     CloseFrom(depth + 1);
-    POINT p{level.rects[static_cast<size_t>(level.hot)].right, level.rects[static_cast<size_t>(level.hot)].top};
-    ClientToScreen(level.hwnd, &p);
-    OpenLevel(sub, p.x, p.y, 0);
+    // The item's row across the whole level, on the screen.
+    RECT row{};
+    GetWindowRect(level.hwnd, &row);
+    POINT top{0, level.rects[static_cast<size_t>(level.hot)].top};
+    POINT bottom{0, level.rects[static_cast<size_t>(level.hot)].bottom};
+    ClientToScreen(level.hwnd, &top);
+    ClientToScreen(level.hwnd, &bottom);
+    row.top = top.y;
+    row.bottom = bottom.y;
+    OpenLevel(sub, row.right, row.top, 0, &row);
     if (t_tracking->levels.size() > depth + 1) {
         SetHot(depth + 1, 0);
     }
@@ -317,7 +325,7 @@ struct ClassRegistration {
     }
 } g_class;
 
-void OpenLevel(HMENU menu, int x, int y, UINT flags) {
+void OpenLevel(HMENU menu, int x, int y, UINT flags, const RECT* beside) {
     Level level;
     level.menu = menu;
     SendMessageW(t_tracking->owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
@@ -334,6 +342,17 @@ void OpenLevel(HMENU menu, int x, int y, UINT flags) {
     }
     const int sw = GetSystemMetrics(SM_CXSCREEN);
     const int sh = GetSystemMetrics(SM_CYSCREEN);
+    if (beside && x + size.cx > sw) {
+        // Right of the parent, else left of it; on a narrow screen above or
+        // below the item, so that its row and arrow stay in sight.
+        if (beside->left - size.cx >= 0) {
+            x = beside->left - size.cx;
+        } else if (beside->top - size.cy >= 0) {
+            y = beside->top - size.cy;
+        } else {
+            y = beside->bottom;
+        }
+    }
     x = std::clamp(x, 0, std::max(0, sw - static_cast<int>(size.cx)));
     y = std::clamp(y, 0, std::max(0, sh - static_cast<int>(size.cy)));
     level.hwnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kPopupClass, u"", WS_POPUP, x, y, size.cx,

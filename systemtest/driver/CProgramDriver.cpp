@@ -160,6 +160,20 @@ std::string CProgramDriver::Execute(const std::string& line)
         return Screenshot(args[1]);
     if ((command == "tap" || command == "click") && args.size() == 3)
         return Tap(args);
+    if (command == "doubletap" && args.size() == 2)
+        return DoubleTap(args[1]);
+    if (command == "type" && args.size() >= 2) {
+        const CJuxString typed = Text(Tail(line, 1));
+        jux::test::TypeText(static_cast<const WCHAR*>(typed));
+        jux::test::RunUntilIdle();
+        return "ok";
+    }
+    if (command == "menu" && args.size() >= 2) {
+        // menu <contact> = <entry of its menu>
+        const std::string rest = Tail(line, 1);
+        const size_t at = rest.find(" = ");
+        return at == std::string::npos ? "err menu <contact> = <entry>" : ContactMenu(rest.substr(0, at), rest.substr(at + 3));
+    }
     if (command == "choose") {
         m_run->choose = Tail(line, 1);
         return "ok";
@@ -435,6 +449,43 @@ std::string CProgramDriver::Screenshot(const std::string& path)
 {
     jux::test::RunFor(50);
     return jux::test::SaveScreenshot(path.c_str()) ? "ok" : "err no screenshot";
+}
+
+// Two quick taps on the contact's row of the list, where it is on the screen.
+std::string CProgramDriver::DoubleTap(const std::string& name)
+{
+    int contact = FindContact(name);
+    CContactListCtrl* list = Program().ContactListCtrl();
+    POINT point{};
+    {
+        CJuxLock lock(list->TreeLock());
+        CCLItem* item = contact ? list->FindByRef(CCLItem::Kind::Contact, contact) : nullptr;
+        if (!item)
+            return "err no contact " + name + " in the list";
+        RECT row{};
+        item->GetRect(row);
+        point.y = (row.top + row.bottom) / 2 - GetScrollPos(list->GetHwnd(), SB_VERT);
+        point.x = 10;  // the row's first cell, where the name starts
+    }
+    ClientToScreen(list->GetHwnd(), &point);
+    jux::test::Tap(point.x, point.y);
+    jux::test::Tap(point.x, point.y);
+    jux::test::RunUntilIdle();
+    return "ok";
+}
+
+// The entry of the contact's menu (the right soft key's), chosen.
+std::string CProgramDriver::ContactMenu(const std::string& name, const std::string& entry)
+{
+    int contact = FindContact(name);
+    if (!contact)
+        return "err no contact " + name;
+    int command = ItemMenuCommand(Program(), CCLItem::Kind::Contact, contact, entry);
+    if (!command)
+        return "err no entry " + entry;
+    SendMessageW(Program().MainWindow(), WM_COMMAND, static_cast<WPARAM>(command), 0);
+    jux::test::RunUntilIdle();
+    return "ok";
 }
 
 std::string CProgramDriver::Tap(const Args& args)

@@ -44,6 +44,8 @@ private:
     std::string History(const std::string& name);
     std::string Screenshot(const std::string& path);
     std::string Tap(const Args& args);
+    std::string DoubleTap(const std::string& name);
+    std::string ContactMenu(const std::string& name, const std::string& entry);
     std::string State();
     // The user's controls in whatever window is in front: a button by its
     // text, the edit box right of a label, the check box left of a label, a

@@ -10,6 +10,7 @@
 #include "JabberAccounts.h"
 #include "JabberImages.h"
 #include "JabberTexts.h"
+#include "MessageRecord.h"
 #include "ServiceGuids.h"
 
 namespace {
@@ -143,9 +144,23 @@ void JabberAccount::OnAuthorization(int contact, int action)
     case Revoke: case Decline: SendSubscription(jid, "unsubscribed"); break;
     default: break;
     }
-    if (action == Accept || action == Decline || action == Ignore) {
+    // Any answer, from the contact's menu too, settles a waiting request;
+    // the contact list stops showing its notice as unread.
+    int answered = 0;
+    if (action != Request) {
         std::lock_guard<std::recursive_mutex> lock(m_store.Lock());
-        if (ContactRecord* record = jid.empty() ? nullptr : m_store.Find(jid))
+        ContactRecord* record = jid.empty() ? nullptr : m_store.Find(jid);
+        if (record && record->authorizationRequest) {
             record->authorizationRequest = false;
+            answered = record->contactId;
+        }
+    }
+    CContactList* list = ContactListService();
+    if (answered && list) {
+        MessageRecord record;
+        record.contact = answered;
+        record.kind = MessageRecord::KindAnswered;
+        record.image = JabberImages::At(JabberImages::Request);
+        list->PostMessageReceived(answered, record);
     }
 }

@@ -237,6 +237,7 @@ private:
     void HandleEditAck(const BYTE* frame, int length);
     void ApplyEdit(const PendingListEdit& edit);
     void HandleAuthRequest(const BYTE* frame, int length);
+    void ReportRequestAnswered(int contact);
     void HandleAuthReply(const BYTE* frame, int length);
     // The dialogs' requests on the queue thread (VupAccountDialogs.cpp).
     int OnDialogEvent(const CJuxString& name, CEventArg* first, CEventArg* second);

@@ -10,6 +10,7 @@
 #include "CServicesManager.h"
 #include "CSnacAuthReply.h"
 #include "CSnacRelayMessage.h"
+#include "MessageRecord.h"
 #include "CVupPlugin.h"
 #include "CAccountNameContext.h"
 #include "ProtocolStatus.h"
@@ -235,11 +236,14 @@ void VupAccount::OnMenuCommand(int command, int subject)
     if (!entry)
         return;
     if (command == MenuIgnoreAuth) {
+        if (entry->authRequested)
+            ReportRequestAnswered(entry->contactId);
         entry->authRequested = 0;
     } else if (command == MenuAcceptAuth || command == MenuDeclineAuth) {
         if (!online || !entry->authRequested)
             return;
         entry->authRequested = 0;
+        ReportRequestAnswered(entry->contactId);
         const CJuxString name = entry->item.name;
         const BYTE granted = command == MenuAcceptAuth ? 1 : 0;
         Send([&](WORD sequence, BYTE* buffer) {
@@ -259,4 +263,17 @@ void VupAccount::OnMenuCommand(int command, int subject)
             return packet.Pack(buffer);
         });
     }
+}
+
+// The contact list stops showing the answered request's notice as unread.
+void VupAccount::ReportRequestAnswered(int contact)
+{
+    CContactList* list = ContactList();
+    if (!list || !contact)
+        return;
+    MessageRecord record;
+    record.contact = contact;
+    record.kind = MessageRecord::KindAnswered;
+    record.image = CVupPlugin::Instance().Picture(33);
+    list->PostMessageReceived(contact, record);
 }

@@ -366,6 +366,13 @@ TEST_F(VupRelay, AuthorizationRoundTripClearsTheAwaitedMarkOnlyWhenGranted)
         {VupAccount::MenuDeclineAuth, "20002\nDeclined your authorization", false},
         {VupAccount::MenuAcceptAuth, "20002\nAccepted your authorization", true},
     };
+    // Every answer tells the contact list, which then reads the request's notice.
+    auto answered = [&] {
+        int count = 0;
+        for (const MessageRecord& m : messages->Messages())
+            count += m.contact == ann && m.kind == MessageRecord::KindAnswered;
+        return count;
+    };
     int asked = 0;
     for (const Row& row : rows) {
         // Ann asks, as her authorization-request dialog does.
@@ -375,7 +382,9 @@ TEST_F(VupRelay, AuthorizationRoundTripClearsTheAwaitedMarkOnlyWhenGranted)
         ASSERT_TRUE(WaitUntil([&] { return Received(ann, "Authorization request: " + reason); }));
         const size_t answers = SentBy("20002", "13/1A").size();
         const size_t updates = SentBy("10001", "13/09").size();
+        const int notices = answered();
         second->PostMenuCommand(row.answer, ann);
+        EXPECT_TRUE(WaitUntil([&] { return answered() == notices + 1; })) << row.told;
         if (*row.told) {
             ASSERT_TRUE(WaitUntil([&] { return Received(bob, row.told); })) << row.told;
         } else {

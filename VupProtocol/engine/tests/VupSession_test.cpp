@@ -21,8 +21,9 @@ TEST_F(VupSession, LogsInFrameByFrameAndComesOnline)
             EXPECT_EQ(frame.data.size(), 16u);
             EXPECT_EQ(frame.RequestId(), 2u);
         }
-        if (frame.Name() == "01/11")
+        if (frame.Name() == "01/11") {
             EXPECT_EQ(frame.data.size(), 14u);
+        }
     }
     // Offline messages asked for (0x3C), then deleted after their end (0x3E),
     // with the owner number little-endian.

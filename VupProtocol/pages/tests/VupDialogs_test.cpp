@@ -203,8 +203,9 @@ TEST(VupAccountIds, NumbersKeepTheirDigitsAddressesStayAsTyped)
     for (const auto& c : cases) {
         CJuxString out;
         EXPECT_EQ(VupOptionsPages::NormalizeAccountId(CJuxString(c.typed), out), c.result) << Narrow(c.typed);
-        if (c.result >= 0)
+        if (c.result >= 0) {
             EXPECT_EQ(Str(out), c.stored);
+        }
     }
 }
 

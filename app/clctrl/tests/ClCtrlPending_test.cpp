@@ -130,6 +130,35 @@ TEST_F(ClPendingTest, HideMarksOneEntryReadAndTheContactStaysUnreadUntilTheLast)
     EXPECT_TRUE(messages.Take().empty());
 }
 
+// An answered request's notice is read at once; an ordinary message of the
+// same contact keeps blinking until its own turn, and nothing else is touched.
+TEST_F(ClPendingTest, AnsweredRequestReadsOnlyItsOwnNotice)
+{
+    Fill();
+    Receive(ann, "Authorization request: ann", 0, 70);
+    Receive(ann, "hello");
+    Receive(bob, "Authorization request: bob", 0, 70);
+    Settle();
+    messages.Take();
+    alerts.Take();
+    Receive(ann, "", MessageRecord::KindAnswered, 70);
+    Settle();
+    EXPECT_EQ(ctrl->GetPendingImage(ann), 22);
+    EXPECT_EQ(ctrl->GetPendingImage(bob), 70);
+    EXPECT_TRUE(alerts.Take().empty());
+    EXPECT_TRUE(messages.Take().empty()) << "no history, no chat item for an answer";
+    EXPECT_EQ(ctrl->GetPending().size(), 3u);
+
+    Receive(bob, "", MessageRecord::KindAnswered, 70);
+    Settle();
+    EXPECT_EQ(ctrl->GetPendingImage(bob), -1);
+    EXPECT_EQ(alerts.Take(), (std::vector<std::string>{"remove " + N(bob)}));
+    EXPECT_EQ(messages.Take(), (std::vector<std::string>{"update " + N(bob) + " stop"}));
+    Receive(bob, "", MessageRecord::KindAnswered, 70);  // answered twice: nothing more
+    Settle();
+    EXPECT_TRUE(alerts.Take().empty());
+}
+
 TEST_F(ClPendingTest, DeletedContactDropsItsPendingMessagesAndChat)
 {
     Fill();

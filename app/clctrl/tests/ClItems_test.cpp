@@ -71,7 +71,7 @@ TEST_F(ItemsTest, StatusGroupReservesRowsForHiddenChildrenGroupDoesNot)
     EXPECT_EQ(group.GetHeight(), 18 + 1 * 20);
 }
 
-TEST_F(ItemsTest, GridHitTestFindsCellsAndMissesEmptyOnes)
+TEST_F(ItemsTest, GridHitTestFindsCellsAndTheRowsLastContactOwnsTheRest)
 {
     CCLGroupItem group(5, CJuxString(u"g"), &itemStyle);
     group.InsertChild(Contact(1, u"a"));
@@ -82,7 +82,7 @@ TEST_F(ItemsTest, GridHitTestFindsCellsAndMissesEmptyOnes)
     EXPECT_EQ(group.HitTest(width / 2 + 1, 18 + 5, width)->GetId(), 2);
     EXPECT_EQ(group.HitTest(10, 18 + 5, width)->GetId(), 1);
     EXPECT_EQ(group.HitTest(10, 18 + 25, width)->GetId(), 3);
-    EXPECT_EQ(group.HitTest(width / 2 + 1, 18 + 25, width), nullptr);  // right of the incomplete row
+    EXPECT_EQ(group.HitTest(width - 1, 18 + 25, width)->GetId(), 3);  // right of the incomplete row
     EXPECT_EQ(group.HitTest(10, 18 + 45, width), nullptr);
     group.open = 0;
     EXPECT_EQ(group.HitTest(10, 18 + 5, width), nullptr);

@@ -165,7 +165,7 @@ void CFileBrowseDialog::FillList()
         SetWindowTextW(Control(IDC_BROWSE_NAME), u"");
     ListView_DeleteAllItems(list);
     if (!listing::FolderExists(m_folder))
-        m_folder = u"/";
+        m_folder.assign(1, u'/');  // the root
 
     int folders = 0;
     std::vector<listing::Entry> entries = listing::List(m_folder, m_mask, s_showAll, folders);

@@ -208,6 +208,31 @@ TEST_F(MenusTest, AlignmentPutsTheCornerAtThePoint) {
     EXPECT_EQ(seen.top, At(30, 40).y);
 }
 
+// A sub-menu opens right of its parent, or left of it at the screen's right
+// edge; never over the parent's item.
+TEST_F(MenusTest, SubMenusOpenBesideTheParentOnTheSideWithRoom) {
+    for (bool atRightEdge : {false, true}) {
+        RECT parent{};
+        RECT sub{};
+        Keys({VK_DOWN, VK_DOWN, VK_RIGHT});  // Open, then Recent (past the separator and Grey)
+        Script().push_back([&] {
+            parent = MenuRect(0);
+            sub = MenuRect(1);
+            jux::test::PressKey(VK_ESCAPE);
+            jux::test::PressKey(VK_ESCAPE);
+        });
+        if (atRightEdge) {
+            POINT p{GetSystemMetrics(SM_CXSCREEN), 20};
+            TrackPopupMenuEx(m_menu, TPM_RETURNCMD | TPM_RIGHTALIGN, p.x, p.y, m_owner, nullptr);
+            EXPECT_EQ(sub.right, parent.left);
+        } else {
+            Track();
+            EXPECT_EQ(sub.left, parent.right);
+        }
+        EXPECT_GT(sub.right - sub.left, 0);
+    }
+}
+
 TEST_F(MenusTest, OwnerDrawnItemsAreMeasuredAndDrawnByTheOwner) {
     HMENU menu = CreatePopupMenu();
     AppendMenuW(menu, MF_OWNERDRAW, 50, reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(5000)));

@@ -137,8 +137,9 @@ TEST(TextMetrics, DialogFacesAreNarrowerThanDejaVuSans) {
             HFONT font = MakeFont(face, -11, weight);
             SelectObject(c.dc(), font);
             const LONG width = Extent(c.dc(), label).cx;
-            if (weight == FW_NORMAL)
+            if (weight == FW_NORMAL) {
                 EXPECT_LE(width * 100, wideWidth * 92) << std::string(face, face + std::char_traits<char16_t>::length(face));
+            }
             EXPECT_GT(width, wideWidth / 2);
             EXPECT_GT(Extent(c.dc(), u"\u0421\u0435\u0442\u044c").cx, 0);  // Cyrillic too
             SelectObject(c.dc(), wide);

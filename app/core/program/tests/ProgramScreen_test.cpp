@@ -278,6 +278,109 @@ TEST_F(ProgramScreenTest, CreateNewGroupAsksForTheNameAndSendsItToTheAccount)
     })) << log;
 }
 
+uint32_t ScreenColour(COLORREF c)
+{
+    return 0xFF000000u | (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) |
+           GetBValue(c);
+}
+
+// The test account's list has "Bea" and "ann" in one row of the two-column
+// grid and "cid" alone in the next: cid owns the whole row, for a tap in its
+// empty half and for the selection band, which reaches the right edge.
+TEST_F(ProgramScreenTest, ContactAloneInItsRowIsSelectedAcrossTheWholeRow)
+{
+    CProgram& program = run->Program();
+    int account = program.Protocols()->AddAccount(TestPlugin::Guid);
+    TestPlugin plugin(folder.Path());
+    ASSERT_NE(plugin.FillAndFindContact(program, account), 0);
+    CContactListCtrl* list = program.ContactListCtrl();
+    auto row = [&](const char16_t* alias) {
+        CJuxLock lock(list->TreeLock());
+        for (CCLItem* a = list->GetRoot(1)->firstChild; a; a = a->next) {
+            for (CCLItem* g = a->firstChild; g; g = g->next) {
+                for (CCLItem* c = g->firstChild; c; c = c->next) {
+                    if (std::u16string(static_cast<CCLContactItem*>(c)->alias.GetUnits()) != alias)
+                        continue;
+                    RECT r{};
+                    c->GetRect(r);
+                    return std::make_pair(c, r);
+                }
+            }
+        }
+        return std::make_pair(static_cast<CCLItem*>(nullptr), RECT{});
+    };
+    ASSERT_TRUE(RunUntil([&] { return row(u"cid").first && row(u"ann").first; }));
+    jux::test::RunUntilIdle();
+    RECT window{};
+    GetWindowRect(list->GetHwnd(), &window);
+    auto [cid, cidRow] = row(u"cid");
+    auto [ann, annRow] = row(u"ann");
+    ASSERT_NE(cidRow.top, annRow.top);
+    const int cidY = window.top + (cidRow.top + cidRow.bottom) / 2;
+    jux::test::Tap(window.right - 10 * SCREEN_DPI / 96, cidY);
+    jux::test::RunUntilIdle();
+    EXPECT_EQ(list->GetCurrentItem(), cid);
+    const uint32_t frame = ScreenColour(program.Appearance()->GetColorScheme()->Get(12));
+    EXPECT_EQ(jux::test::ReadPixel(window.left, cidY), frame);
+    EXPECT_EQ(jux::test::ReadPixel(window.right - 1, cidY), frame);
+    EXPECT_NE(jux::test::ReadPixel(window.right - 1, window.top + (annRow.top + annRow.bottom) / 2), frame);
+    EXPECT_TRUE(jux::test::SaveScreenshot(Shot("contact_selected").c_str()));
+    // A tap in a shared row still picks the cell under it.
+    jux::test::Tap(window.right - 10 * SCREEN_DPI / 96, window.top + (annRow.top + annRow.bottom) / 2);
+    jux::test::RunUntilIdle();
+    EXPECT_EQ(list->GetCurrentItem(), ann);
+}
+
+// The main menu's "Add/find users" opens its sub-menu beside the item, on
+// the side where it fits, never over the arrow that leads to it.
+TEST_F(ProgramScreenTest, SubMenuOpensBesideItsParentItem)
+{
+    CProgram& program = run->Program();
+    program.Protocols()->AddAccount(TestPlugin::Guid);
+    HWND bar = program.Window().MenuBar();
+    ASSERT_TRUE(RunUntil([&] {
+        std::vector<std::string> menu = DescribeMenu(program.Window().GetLeftSoftKeyMenu(bar));
+        return !menu.empty() && menu[0] == "Add/find users>";
+    }));
+    jux::test::RunUntilIdle();
+    static std::vector<RECT> levels;
+    static std::string shot;
+    static int step;
+    levels.clear();
+    shot = Shot("submenu");
+    step = 0;
+    SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
+        if (step++ == 0) {
+            jux::test::PressKey(VK_DOWN);  // "Add/find users"
+            jux::test::PressKey(VK_RIGHT);
+            return;
+        }
+        KillTimer(nullptr, id);
+        for (const auto& w : jux::test::ListWindows()) {
+            if (w.className == u"#32768" && w.visible)
+                levels.insert(levels.begin(), w.rect);  // the newest level is listed first
+        }
+        jux::test::SaveScreenshot(shot.c_str());
+        jux::test::PressKey(VK_ESCAPE);
+        jux::test::PressKey(VK_ESCAPE);
+    });
+    RECT key{};
+    SendMessageW(bar, TB_GETITEMRECT, SendMessageW(bar, TB_COMMANDTOINDEX, ID_SOFTKEY_LEFT, 0),
+                 reinterpret_cast<LPARAM>(&key));
+    MapWindowPoints(bar, nullptr, reinterpret_cast<POINT*>(&key), 2);
+    jux::test::Tap((key.left + key.right) / 2, (key.top + key.bottom) / 2);
+    jux::test::RunUntilIdle();
+    ASSERT_EQ(levels.size(), 2u);
+    const RECT& parent = levels[0];
+    const RECT& sub = levels[1];
+    // Beside the parent, or (no room on either side) above its first item.
+    EXPECT_TRUE(sub.left >= parent.right || sub.right <= parent.left || sub.bottom <= parent.top + 1)
+        << "parent " << parent.left << "," << parent.top << ".." << parent.right << "," << parent.bottom
+        << ", sub-menu " << sub.left << "," << sub.top << ".." << sub.right << "," << sub.bottom;
+    EXPECT_GE(sub.left, 0);
+    EXPECT_LE(sub.right, GetSystemMetrics(SM_CXSCREEN));
+}
+
 // Where the main window, its soft-key bar, the contact list and the status
 // toolbar must be on the screen as it is now.
 void ExpectMainLayout(CProgram& program)

@@ -8,7 +8,10 @@
 struct MessageRecord {
     int contact = 0;    // contact id
     int messageId = 0;  // 0 for incoming; the delivery-report number for outgoing
-    int kind = 0;       // 0 ordinary, 1 kept offline by the server, 2 service text
+    // 0 ordinary, 1 kept offline by the server, 2 service text, 3 the user
+    // answered the request shown with image: its unread notice is read
+    int kind = 0;
+    static constexpr int KindAnswered = 3;
     int image = -1;     // image index, -1 for the kind's default
     CTime time;
     CJuxString text;

@@ -206,8 +206,9 @@ TEST_F(FileBrowser, SaveAddsTheExtensionAndAsksBeforeReplacingAFile)
         }
         EXPECT_EQ(browser.DoModal(), c.result) << std::string(c.typed, c.typed + 1);
         EXPECT_EQ(asked, c.answer != nullptr);
-        if (c.path)
+        if (c.path) {
             EXPECT_EQ(std::u16string(CFileBrowseDialog::GetResultPath().GetUnits()), dir.Wide() + c.path);
+        }
     }
     // A typed folder name opens the folder; an empty name does nothing.
     Browser browser(nullptr, u"*.ini;", false);

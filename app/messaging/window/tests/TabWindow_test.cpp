@@ -125,8 +125,9 @@ TEST_F(TabWindowTest, RemovingKeepsTheCurrentTabShown)
         EXPECT_EQ(tabs->GetShownIndex(), tabs->GetCurrentIndex());
         EXPECT_TRUE(Visible(expected));
         for (int i = 0; i < tabs->GetTabCount(); ++i) {
-            if (tabs->GetPage(i) != expected)
+            if (tabs->GetPage(i) != expected) {
                 EXPECT_FALSE(Visible(tabs->GetPage(i)));
+            }
         }
         while (tabs->GetTabCount() > 0)
             tabs->RemoveTab(tabs->GetPage(0));
