@@ -21,6 +21,7 @@
 #include "CMenuInfo.h"
 #include "ContactStatusInbox.h"
 #include "IClItemHost.h"
+#include "IClOptions.h"
 #include "PendingEntry.h"
 
 class CContactList;
@@ -57,7 +58,7 @@ struct ContactListCtrlServices {
     IClDialogs* dialogs = nullptr;
 };
 
-class CContactListCtrl : public CEventsClient, public IClItemHost {
+class CContactListCtrl : public CEventsClient, public IClItemHost, public IClOptions {
 public:
     explicit CContactListCtrl(const ContactListCtrlServices& deps);
     virtual ~CContactListCtrl();
@@ -80,13 +81,10 @@ public:
 
     int OnEvent(const JUX_GUID& sender, const CJuxString& name, CEventArg* first, CEventArg* second) override;
 
-    void SetMode(int mode);
-    void SetOnlineOnly(bool onlineOnly);
-    // "CL online only" when the settings have none: offline contacts shown.
-    // The main menu and the preferences assume the same.
-    static constexpr BYTE OnlineOnlyDefault = 0;
-    void SetColumns(int count);
-    int GetMode() const { return m_mode; }
+    void SetMode(int mode) override;
+    void SetOnlineOnly(bool onlineOnly) override;
+    void SetColumns(int count) override;
+    int GetMode() const override { return m_mode; }
     void FillCurrentItemMenu(CMenuInfo& menu);
     void Refresh(bool relayout);
     // Repaints the row of a contact in the shown tree, which kept its place.

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "CJuxArray.h"
-#include "HIDPI.h"
+#include "ClScale.h"
 
 struct ItemStyle {
     int openImage = 0;
@@ -17,6 +17,3 @@ struct AccountStyle {
     CJuxArray<int> pictures{10};
     int columns = 1;
 };
-
-inline int ClScaleX(int size) { return (g_HIDPI_LogPixelsX * size + 48) / 96; }
-inline int ClScaleY(int size) { return (g_HIDPI_LogPixelsY * size + 48) / 96; }

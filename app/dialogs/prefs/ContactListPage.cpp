@@ -1,8 +1,8 @@
 // Contact list: mode, online-only, columns and rows without extra icons.
 #include <commctrl.h>
 
-#include "CContactListCtrl.h"
 #include "ControlHelpers.h"
+#include "IClOptions.h"
 #include "PageControls.h"
 #include "PreferencesPages.h"
 #include "PreferencesServices.h"
@@ -26,7 +26,7 @@ int Selected(HWND page, int control)
 DlgPageResult ContactListExchange(HWND page, int direction, int)
 {
     const PreferencesServices& services = GetPreferencesServices();
-    CContactListCtrl* control = services.contactListCtrl;
+    IClOptions* control = services.contactListCtrl;
     if (direction == kDlgPageLoad) {
         SetLabels(page, {{1067, 59, u"Mode:"},
                          {1094, 62, u"Show only online contacts"},
@@ -38,7 +38,7 @@ DlgPageResult ContactListExchange(HWND page, int direction, int)
         AddComboStringLocalized(mode, 61, u"Groups");
         SendMessageW(mode, CB_SETCURSEL, ReadGuiByte(u"CL mode", 1) ? 1 : 0, 0);
         SetFocus(mode);
-        SetChecked(page, kOnlineOnly, ReadGuiByte(u"CL online only", CContactListCtrl::OnlineOnlyDefault) != 0);
+        SetChecked(page, kOnlineOnly, ReadGuiByte(u"CL online only", IClOptions::OnlineOnlyDefault) != 0);
         HWND columns = GetDlgItem(page, kColumns);
         SendMessageW(columns, CB_RESETCONTENT, 0, 0);
         for (const char16_t* n : {u"1", u"2", u"3", u"4"})
@@ -58,7 +58,7 @@ DlgPageResult ContactListExchange(HWND page, int direction, int)
             control->SetMode(mode);
     }
     bool onlineOnly = IsChecked(page, kOnlineOnly);
-    if (onlineOnly != (ReadGuiByte(u"CL online only", CContactListCtrl::OnlineOnlyDefault) != 0)) {
+    if (onlineOnly != (ReadGuiByte(u"CL online only", IClOptions::OnlineOnlyDefault) != 0)) {
         WriteGuiByte(u"CL online only", onlineOnly ? 1 : 0);
         if (control)
             control->SetOnlineOnly(onlineOnly);

@@ -16,13 +16,13 @@ class CServicesManager;
 }
 class CAppearanceManager;
 class CContactList;
-class CContactListCtrl;
 class CMsgWindowSettings;
 class CNetworkManager;
 class CNotificationsManager;
 class CProtocolsManager;
 class CSettingsManager;
 class CSoundsManager;
+class IClOptions;
 
 struct PreferencesServices {
     Services::CServicesManager* services = nullptr;
@@ -30,7 +30,7 @@ struct PreferencesServices {
     CAppearanceManager* appearance = nullptr;
     CSoundsManager* sounds = nullptr;
     CNotificationsManager* notifications = nullptr;
-    CContactListCtrl* contactListCtrl = nullptr;
+    IClOptions* contactListCtrl = nullptr;
     CContactList* contactList = nullptr;
     CProtocolsManager* protocols = nullptr;
     CNetworkManager* network = nullptr;

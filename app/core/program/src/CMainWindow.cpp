@@ -4,6 +4,7 @@
 
 #include "CContactListCtrl.h"
 #include "CMenuBuilder.h"
+#include "ClPopupMenus.h"
 #include "CPreferencesSheet.h"
 #include "CProgram.h"
 #include "CProtocolsManager.h"
@@ -112,12 +113,12 @@ LRESULT CMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         program.Teardown();
         return DefWindowProcW(m_hwnd, message, wParam, lParam);
     case WM_MEASUREITEM:
-        if (wParam == 0 && MenuBuilder::Measure(m_hwnd, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)))
-            return TRUE;
+        if (wParam == 0 && lParam)
+            return MeasureMenuItem(m_hwnd, *reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
         break;
     case WM_DRAWITEM:
-        if (wParam == 0 && MenuBuilder::Draw(reinterpret_cast<DRAWITEMSTRUCT*>(lParam)))
-            return TRUE;
+        if (wParam == 0 && lParam)
+            return DrawMenuItem(m_hwnd, *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         break;
     case WM_NOTIFY: {
         auto* header = reinterpret_cast<NMHDR*>(lParam);

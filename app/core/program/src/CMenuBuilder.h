@@ -1,7 +1,7 @@
-// Builds menu descriptions into real menus as owner-drawn items and draws
-// them: each item shows its skin pictures (drawn over each other) and its
-// text. An item's menu data points at its CMenuItemInfo in the description,
-// so the description must live as long as the menu.
+// Builds menu descriptions into real menus as owner-drawn items, drawn by
+// MeasureMenuItem and DrawMenuItem. An item's menu data points at its
+// CMenuItemInfo in the description, so the description must live as long as
+// the menu.
 #pragma once
 
 #include <windows.h>
@@ -19,9 +19,5 @@ void Clear(HMENU menu);
 // The description item of a command in the menu or its sub-menus; null when
 // the command is not there or its entry carries no description.
 const CMenuItemInfo* FindItem(HMENU menu, UINT command);
-// WM_MEASUREITEM and WM_DRAWITEM of an owner-drawn menu item; false when the
-// item is not a menu item built here.
-bool Measure(HWND owner, MEASUREITEMSTRUCT* item);
-bool Draw(DRAWITEMSTRUCT* item);
 
 }  // namespace MenuBuilder

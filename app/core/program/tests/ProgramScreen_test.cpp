@@ -12,7 +12,7 @@
 #include "CAboutDialog.h"
 #include "CAppearanceManager.h"
 #include "CContactListCtrl.h"
-#include "CMenuBuilder.h"
+#include "ClPopupMenus.h"
 #include "CMessageWindow.h"
 #include "MsgWindowMessages.h"
 #include "CProtocolsManager.h"
@@ -108,7 +108,7 @@ TEST_F(ProgramScreenTest, MenuTitlesHaveTheFocusGradientAndFrame)
         item.rcItem = RECT{0, i * height, width, (i + 1) * height};
         item.itemState = i == 0 ? ODS_GRAYED : 0;
         item.itemData = reinterpret_cast<ULONG_PTR>(&menu[i]);
-        ASSERT_TRUE(MenuBuilder::Draw(&item));
+        ASSERT_TRUE(DrawMenuItem(nullptr, item));
     }
     EXPECT_EQ(GetPixel(dc, 0, 0), scheme->Get(12));  // the frame
     EXPECT_EQ(GetPixel(dc, width - 1, height - 1), scheme->Get(12));

@@ -249,6 +249,16 @@ int ItemMenuCommand(CProgram& program, CCLItem::Kind kind, int id, const std::st
     return command;
 }
 
+int UnreadCount(CProgram& program, int contact)
+{
+    int count = 0;
+    for (const PendingEntry& entry : program.ContactListCtrl()->GetPending())
+        count += entry.contact == contact && !entry.read;
+    return count;
+}
+
+void OpenChatFromList(CProgram& program, int contact) { program.ContactListCtrl()->OpenChatWithPending(contact); }
+
 bool RunUntil(const std::function<bool()>& done, int ms)
 {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);

@@ -95,6 +95,10 @@ void TapToolbarButton(HWND toolbar, int command);
 // of its menu (the right soft key's) with that text; 0 when there is none.
 // The group 0 ("Not in list") is the one of the account given.
 int ItemMenuCommand(CProgram& program, CCLItem::Kind kind, int id, const std::string& text, int account = 0);
+// The contact's unread messages that the contact list holds.
+int UnreadCount(CProgram& program, int contact);
+// Opens the contact's chat from the contact list, as a tap on its row does.
+void OpenChatFromList(CProgram& program, int contact);
 
 // Runs this test program again with only the case named by the gtest filter,
 // its environment with the extra entries before it; 0 when it did not start.

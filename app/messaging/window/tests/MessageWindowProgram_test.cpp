@@ -24,7 +24,6 @@
 #include "CMsgToolbar.h"
 #include "CSmiliesBar.h"
 #include "CContactList.h"
-#include "CContactListCtrl.h"
 #include "CHistoryStore.h"
 #include "CMessageWindow.h"
 #include "CMsgWindowSettings.h"
@@ -127,13 +126,7 @@ protected:
                 contacts[Utf8(alias)] = ref.contact;
         }
     }
-    int Pending(int contact)
-    {
-        int count = 0;
-        for (const PendingEntry& entry : Program().ContactListCtrl()->GetPending())
-            count += entry.contact == contact && !entry.read;
-        return count;
-    }
+    int Pending(int contact) { return UnreadCount(Program(), contact); }
     void Receive(int contact, const char16_t* text)
     {
         MessageRecord message;
@@ -203,7 +196,7 @@ TEST_F(MessageWindowProgramTest, ConversationFromIncomingMessagesToHistory)
     EXPECT_FALSE(window->HasChat(bea));
 
     // Opening Bea from the list shows her unread message and reads it.
-    Program().ContactListCtrl()->OpenChatWithPending(bea);
+    OpenChatFromList(Program(), bea);
     jux::test::RunUntilIdle();
     ASSERT_TRUE(window->HasChat(bea));
     EXPECT_TRUE(IsWindowVisible(window->GetHwnd()));
@@ -294,7 +287,7 @@ TEST_F(MessageWindowProgramTest, ConversationFromIncomingMessagesToHistory)
     EXPECT_EQ(Utf8(items[1].text), "fine ;-) thanks");
 
     // Opening ann again shows that history, then a separator.
-    Program().ContactListCtrl()->OpenChatWithPending(ann);
+    OpenChatFromList(Program(), ann);
     jux::test::RunUntilIdle();
     EXPECT_TRUE(LogHas(ann, u"fine ;-) thanks"));
     EXPECT_EQ(window->GetCurrentContact(), ann);
@@ -365,7 +358,7 @@ TEST_F(MessageWindowProgramTest, LongChatKeepsABoundedWindowAndScrollsBackThroug
 TEST_F(MessageWindowProgramTest, NothingIsSentOfflineOrBlank)
 {
     const int ann = contacts["ann"];
-    Program().ContactListCtrl()->OpenChatWithPending(ann);
+    OpenChatFromList(Program(), ann);
     jux::test::RunUntilIdle();
     ASSERT_TRUE(window->HasChat(ann));
     plugin->TakeLog();
@@ -396,7 +389,7 @@ TEST_F(MessageWindowProgramTest, NothingIsSentOfflineOrBlank)
 TEST_F(MessageWindowProgramTest, InputToolbarAndKeysFollowTheSettings)
 {
     const int ann = contacts["ann"];
-    Program().ContactListCtrl()->OpenChatWithPending(ann);
+    OpenChatFromList(Program(), ann);
     jux::test::RunUntilIdle();
     CChatPage* page = Page(ann);
     ASSERT_NE(page, nullptr);

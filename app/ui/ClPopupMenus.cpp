@@ -2,7 +2,7 @@
 
 #include "CAppearanceManager.h"
 #include "ClPaint.h"
-#include "ClStyles.h"
+#include "ClScale.h"
 
 namespace {
 

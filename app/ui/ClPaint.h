@@ -1,4 +1,5 @@
-// Small drawing helpers of the contact list: gradients, frames, lines, text.
+// Small drawing helpers of the program's own painting: gradients, frames,
+// lines, text.
 #pragma once
 
 #include <windows.h>
