@@ -359,6 +359,10 @@ int CProgram::Run()
 void CProgram::Teardown()
 {
     SetPreferencesServices(PreferencesServices{});
+    // What the servers still send is left unread, so no account is busy
+    // with a backlog when it is asked to stop.
+    if (m_network)
+        m_network->StopReading();
     if (m_guiQueue) {
         m_toolbar.SetClosing();
         m_services.DestroyQueue(m_guiQueue);
