@@ -415,7 +415,7 @@ void CContactListCtrl::OnStatusAnswers()
 {
     if (!m_statusAnswers)
         return;
-    bool changed = false;
+    std::vector<int> updated;
     for (const auto& [contact, status] : m_statusAnswers->Take()) {
         CJuxLock lock(m_lock);
         CCLAccountItem* a = nullptr;
@@ -424,6 +424,7 @@ void CContactListCtrl::OnStatusAnswers()
         CCLContactItem* items[2] = {};
         FindContactItem(contact, a, g, items[0]);
         FindSimpleContactItem(contact, s, items[1]);
+        bool changed = false;
         for (CCLContactItem* item : items) {
             // A status event since the request is newer than the answer.
             if (item && item->statusPending == 2) {
@@ -432,9 +433,42 @@ void CContactListCtrl::OnStatusAnswers()
                 changed = true;
             }
         }
+        if (changed)
+            updated.push_back(contact);
     }
-    if (changed && m_hwnd)
+    if (updated.empty())
+        return;
+    if (m_hwnd)
         InvalidateRect(m_hwnd, nullptr, FALSE);
+    if (IMessageWindow* messages = m_deps.messages) {
+        for (int contact : updated) {
+            if (messages->HasChat(contact))
+                messages->UpdateChat(contact, true, false);
+        }
+    }
+}
+
+bool CContactListCtrl::GetShownStatus(int contact, ContactStatus& status)
+{
+    int account = 0;
+    {
+        CJuxLock lock(m_lock);
+        CCLAccountItem* a = nullptr;
+        CCLGroupItem* g = nullptr;
+        CCLContactItem* c = nullptr;
+        if (!FindContactItem(contact, a, g, c))
+            return false;
+        status = c->status;
+        if (c->statusPending == 0)
+            return true;
+        if (c->statusPending == 1) {
+            c->statusPending = 2;
+            account = c->account;
+        }
+    }
+    if (account)
+        RequestContactStatus(account, contact);
+    return false;
 }
 
 int CContactListCtrl::GetContactGroup(int contact) { return m_deps.list ? m_deps.list->GetContactGroup(contact) : 0; }

@@ -108,6 +108,11 @@ public:
                          CCLContactItem*& contactItem);
     bool FindSimpleContactItem(int contact, CCLStatusGroupItem*& statusGroup, CCLContactItem*& contactItem);
 
+    // The contact's status as the control shows it, false while no status is
+    // known yet (it is then asked for, and a chat with the contact is updated
+    // when it comes). Never waits for an account; on the GUI thread.
+    bool GetShownStatus(int contact, ContactStatus& status);
+
     // Pending messages.
     int GetPendingImage(int contact) override;
     int MarkRead(int contact);

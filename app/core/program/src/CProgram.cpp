@@ -280,6 +280,9 @@ void CProgram::CreateMessageWindow()
     services.contactList = [this] { return m_contactList.get(); };
     services.protocols = [this] { return m_protocols.get(); };
     services.sounds = [this] { return m_sounds.get(); };
+    services.shownStatus = [this](int contact, ContactStatus& status) {
+        return m_contactListCtrl && m_contactListCtrl->GetShownStatus(contact, status);
+    };
     services.pendingImage = [this](int contact) {
         return m_contactListCtrl ? m_contactListCtrl->GetPendingImage(contact) : -1;
     };
