@@ -125,14 +125,14 @@ bool VupAccount::DeliverMessage(const CJuxString& sender, int kind, int image, c
             m_itemList.push_back(stranger);
             entry = &m_itemList.back();
         } else if (entry->contactId == 0) {
-            entry->contactId = list->FindOrAddNotInList(static_cast<unsigned>(m_accountNo), sender);
+            SetEntryContact(*entry, list->FindOrAddNotInList(static_cast<unsigned>(m_accountNo), sender));
         }
         record.contact = entry->contactId;
         if (!list->CheckAntiSpam(record.contact, record))
             return false;
         list->DeleteNotInList(record.contact);
         const int contact = CreateContactForItem(*list, 0, entry->item, sender);
-        entry->contactId = contact;
+        SetEntryContact(*entry, contact);
         record.contact = contact;
     }
     if (record.contact == 0)
