@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <vector>
 
@@ -113,6 +114,11 @@ public:
     // when it comes). Never waits for an account; on the GUI thread.
     bool GetShownStatus(int contact, ContactStatus& status);
 
+    // Most strangers' contacts (let through by the screening, in no group)
+    // kept in the list; beyond it the oldest go, except those with an open
+    // chat or an unread message.
+    static constexpr size_t MaxStrangers = 200;
+
     // Pending messages.
     int GetPendingImage(int contact) override;
     int MarkRead(int contact);
@@ -177,6 +183,9 @@ private:
     void OnGroupDelete(int group);
     void OnContactAdded(int contact, int group);
     void OnContactDelete(int contact);
+    // A stranger's contact was added: the oldest of them that nobody looks
+    // at go while there are more than MaxStrangers.
+    void KeepStrangersBounded(int newest);
     void OnContactStatus(int contact, const ContactStatus& status);
     void OnMessageReceived(int contact, CEventArg* second);
     void OnMessageSent(CEventArg* second);
@@ -232,6 +241,8 @@ private:
     std::vector<PendingEntry> m_pending;
     // Contacts with pending messages whose items went, and since when.
     std::map<int, DWORD> m_leaving;
+    // Strangers' contacts shown, oldest (lowest id) first.
+    std::set<int> m_strangers;
     std::atomic<BYTE> m_blink{1};
     UINT_PTR m_timerId = 0;
     AccountStyle m_accountTemplate;
