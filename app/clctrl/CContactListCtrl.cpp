@@ -154,7 +154,11 @@ void CContactListCtrl::Refresh(bool relayout)
         return;
     if (!OnGuiThread()) {
         // Never wait for the GUI thread from another one: it lays out itself.
-        PostMessageW(m_hwnd, WM_CL_REFRESH, relayout ? 1 : 0, 0);
+        m_refreshWhole = true;
+        if (relayout)
+            m_refreshRelayout = true;
+        if (!m_refreshPosted.exchange(true))
+            PostMessageW(m_hwnd, WM_CL_REFRESH, 0, 0);
         return;
     }
     if (relayout)
@@ -162,12 +166,30 @@ void CContactListCtrl::Refresh(bool relayout)
     InvalidateRect(m_hwnd, nullptr, FALSE);
 }
 
+void CContactListCtrl::OnRefreshMessage()
+{
+    // One message does what every request since the last asked for: one
+    // relayout and one paint however many changes came.
+    m_refreshPosted = false;
+    const int row = m_refreshRow.exchange(0);
+    const bool whole = m_refreshWhole.exchange(false);
+    const bool relayout = m_refreshRelayout.exchange(false);
+    if (whole || relayout)
+        Refresh(relayout);
+    else if (row)
+        RefreshRow(row);
+}
+
 void CContactListCtrl::RefreshRow(int contact)
 {
     if (!m_hwnd || !m_layout)
         return;
     if (!OnGuiThread()) {
-        PostMessageW(m_hwnd, WM_CL_REFRESH, 2, static_cast<LPARAM>(contact));
+        int row = 0;
+        if (!m_refreshRow.compare_exchange_strong(row, contact) && row != contact)
+            m_refreshWhole = true;  // rows of several contacts: the whole list
+        if (!m_refreshPosted.exchange(true))
+            PostMessageW(m_hwnd, WM_CL_REFRESH, 0, 0);
         return;
     }
     RECT client = {};

@@ -92,6 +92,8 @@ public:
     void Refresh(bool relayout);
     // Repaints the row of a contact in the shown tree, which kept its place.
     void RefreshRow(int contact);
+    // The refreshes asked for from other threads (WM_CL_REFRESH).
+    void OnRefreshMessage();
     void UpdateScrollBar();
     void SetCurrentItem(CCLItem* item);
     CCLItem* GetCurrentItem() const { return m_current; }
@@ -226,6 +228,12 @@ private:
     HWND m_hwnd = nullptr;
     DWORD m_guiThread = 0;
     std::shared_ptr<ContactStatusInbox> m_statusAnswers;
+    // Refreshes asked for from other threads: at most one message waits,
+    // and it does what they asked together (one row, or the whole list).
+    std::atomic<bool> m_refreshPosted{false};
+    std::atomic<int> m_refreshRow{0};
+    std::atomic<bool> m_refreshWhole{false};
+    std::atomic<bool> m_refreshRelayout{false};
     int m_clientId = 0;
     int m_eventId = 0;
     int m_queueId = 0;

@@ -208,7 +208,7 @@ void VupAccount::BuildContactList()
     CContactList* list = ContactList();
     if (!list)
         return;
-    CJuxArray<ContactListRef> refs(10);
+    CJuxArray<ContactListRef> refs(4096);  // a long list grows in few steps
     list->GetAccountItems(static_cast<unsigned>(m_accountNo), refs);
     // Every existing contact of a name (a buddy may stand in several groups).
     std::map<CJuxString, std::vector<int>, UnitsLess> contacts;
