@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -90,14 +91,24 @@ void ExpectTheSavedList(ProgramCopy& copy, const std::vector<std::string>& liste
     EXPECT_TRUE(copy.Quit());
 }
 
-TEST(FloodQuit, QuitDuringAStrangerFloodKeepsTheListWhole)
-{
-    auto server = std::make_unique<CScriptedOscarServer>();
-    ASSERT_TRUE(server->IsListening());
-    server->SetAccount(kOwner, OwnerAccount());
+// The owner's account online with its whole list, saved once.
+class FloodQuit : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server = std::make_unique<CScriptedOscarServer>();
+        ASSERT_TRUE(server->IsListening());
+        server->SetAccount(kOwner, OwnerAccount());
+        ASSERT_NO_FATAL_FAILURE(StartWithTheList(copy, *server, listed));
+    }
+
+    std::unique_ptr<CScriptedOscarServer> server;
     ProgramCopy copy;
     std::vector<std::string> listed;
-    ASSERT_NO_FATAL_FAILURE(StartWithTheList(copy, *server, listed));
+};
+
+TEST_F(FloodQuit, QuitDuringAStrangerFloodKeepsTheListWhole)
+{
 
     std::atomic<bool> stop{false};
     std::atomic<int> sent{0};
@@ -125,15 +136,9 @@ TEST(FloodQuit, QuitDuringAStrangerFloodKeepsTheListWhole)
 
 // Megabytes of notices and stranger messages on the way when the quit
 // comes: the quit leaves them unread instead of working through them.
-TEST(FloodQuit, QuitWithABacklogOfNoticesKeepsTheListWhole)
+TEST_F(FloodQuit, QuitWithABacklogOfNoticesKeepsTheListWhole)
 {
     constexpr int kNotices = 100000;
-    auto server = std::make_unique<CScriptedOscarServer>();
-    ASSERT_TRUE(server->IsListening());
-    server->SetAccount(kOwner, OwnerAccount());
-    ProgramCopy copy;
-    std::vector<std::string> listed;
-    ASSERT_NO_FATAL_FAILURE(StartWithTheList(copy, *server, listed));
 
     for (int n = 0; n < kNotices; ++n) {
         const std::string contact = ContactName(n % kContacts);
