@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -54,18 +55,15 @@ std::vector<std::string> ContactNames(const std::string& contacts)
     return names;
 }
 
-TEST(FloodQuit, QuitDuringAStrangerFloodKeepsTheListWhole)
+// Starts the copy with the owner's account and waits for the whole list and
+// its first save; the names it shows in *listed.
+void StartWithTheList(ProgramCopy& copy, CScriptedOscarServer& server, std::vector<std::string>& listed)
 {
-    auto server = std::make_unique<CScriptedOscarServer>();
-    ASSERT_TRUE(server->IsListening());
-    server->SetAccount(kOwner, OwnerAccount());
-    ProgramCopy copy;
     ASSERT_TRUE(copy.Launch(Environment()));
     ASSERT_TRUE(copy.StartProgram());
     ASSERT_EQ(copy.Ask(std::string("add vup ") + kOwner + " " + kPassword + " 127.0.0.1 " +
-                       std::to_string(server->Port())).rfind("err", 0), std::string::npos);
+                       std::to_string(server.Port())).rfind("err", 0), std::string::npos);
     copy.Ask("status all 2");
-    std::vector<std::string> listed;
     ASSERT_TRUE(copy.Until("contacts", [&](const std::string& text) {
         listed = ContactNames(text);
         return listed.size() == static_cast<size_t>(kContacts);
@@ -76,6 +74,41 @@ TEST(FloodQuit, QuitDuringAStrangerFloodKeepsTheListWhole)
                                    std::string::npos;
          ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+// The next start cannot reach the server: what it shows is what was saved.
+void ExpectTheSavedList(ProgramCopy& copy, const std::vector<std::string>& listed)
+{
+    ASSERT_TRUE(copy.Launch(Environment()));
+    ASSERT_TRUE(copy.StartProgram());
+    EXPECT_NE(copy.Ask("accounts").find(kOwner), std::string::npos);
+    std::vector<std::string> kept;
+    copy.Until("contacts", [&](const std::string& text) {
+        kept = ContactNames(text);
+        return kept.size() >= listed.size();
+    }, 60000);
+    EXPECT_EQ(kept, listed);
+    EXPECT_TRUE(copy.Quit());
+}
+
+// The owner's account online with its whole list, saved once.
+class FloodQuit : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server = std::make_unique<CScriptedOscarServer>();
+        ASSERT_TRUE(server->IsListening());
+        server->SetAccount(kOwner, OwnerAccount());
+        ASSERT_NO_FATAL_FAILURE(StartWithTheList(copy, *server, listed));
+    }
+
+    std::unique_ptr<CScriptedOscarServer> server;
+    ProgramCopy copy;
+    std::vector<std::string> listed;
+};
+
+TEST_F(FloodQuit, QuitDuringAStrangerFloodKeepsTheListWhole)
+{
 
     std::atomic<bool> stop{false};
     std::atomic<int> sent{0};
@@ -97,18 +130,32 @@ TEST(FloodQuit, QuitDuringAStrangerFloodKeepsTheListWhole)
     flood.join();
     EXPECT_TRUE(quit);
 
-    // The next start cannot reach the server: what it shows is what was saved.
     server.reset();
-    ASSERT_TRUE(copy.Launch(Environment()));
-    ASSERT_TRUE(copy.StartProgram());
-    EXPECT_NE(copy.Ask("accounts").find(kOwner), std::string::npos);
-    std::vector<std::string> kept;
-    copy.Until("contacts", [&](const std::string& text) {
-        kept = ContactNames(text);
-        return kept.size() >= listed.size();
-    }, 60000);
-    EXPECT_EQ(kept, listed);
+    ExpectTheSavedList(copy, listed);
+}
+
+// Megabytes of notices and stranger messages on the way when the quit
+// comes: the quit leaves them unread instead of working through them.
+TEST_F(FloodQuit, QuitWithABacklogOfNoticesKeepsTheListWhole)
+{
+    constexpr int kNotices = 100000;
+
+    for (int n = 0; n < kNotices; ++n) {
+        const std::string contact = ContactName(n % kContacts);
+        server->PushTo(kOwner, 2, n % 2 ? OscarServerFrames::UserOffline(contact)
+                                        : OscarServerFrames::UserOnline(contact, static_cast<uint16_t>(n % 3), {}));
+        if (n % 10 == 0) {
+            const std::string stranger = std::to_string(50000000 + n);
+            server->PushTo(kOwner, 2, OscarServerFrames::IncomingPlainMessage(stranger, "buy now " + stranger,
+                                                                                static_cast<uint32_t>(n)));
+        }
+    }
+    // The server writes them as fast as the program reads: the quit comes
+    // with megabytes of them on the way.
     EXPECT_TRUE(copy.Quit());
+
+    server.reset();
+    ExpectTheSavedList(copy, listed);
 }
 
 }  // namespace

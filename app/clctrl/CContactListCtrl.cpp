@@ -154,7 +154,11 @@ void CContactListCtrl::Refresh(bool relayout)
         return;
     if (!OnGuiThread()) {
         // Never wait for the GUI thread from another one: it lays out itself.
-        PostMessageW(m_hwnd, WM_CL_REFRESH, relayout ? 1 : 0, 0);
+        m_refreshWhole = true;
+        if (relayout)
+            m_refreshRelayout = true;
+        if (!m_refreshPosted.exchange(true))
+            PostMessageW(m_hwnd, WM_CL_REFRESH, 0, 0);
         return;
     }
     if (relayout)
@@ -162,12 +166,30 @@ void CContactListCtrl::Refresh(bool relayout)
     InvalidateRect(m_hwnd, nullptr, FALSE);
 }
 
+void CContactListCtrl::OnRefreshMessage()
+{
+    // One message does what every request since the last asked for: one
+    // relayout and one paint however many changes came.
+    m_refreshPosted = false;
+    const int row = m_refreshRow.exchange(0);
+    const bool whole = m_refreshWhole.exchange(false);
+    const bool relayout = m_refreshRelayout.exchange(false);
+    if (whole || relayout)
+        Refresh(relayout);
+    else if (row)
+        RefreshRow(row);
+}
+
 void CContactListCtrl::RefreshRow(int contact)
 {
     if (!m_hwnd || !m_layout)
         return;
     if (!OnGuiThread()) {
-        PostMessageW(m_hwnd, WM_CL_REFRESH, 2, static_cast<LPARAM>(contact));
+        int row = 0;
+        if (!m_refreshRow.compare_exchange_strong(row, contact) && row != contact)
+            m_refreshWhole = true;  // rows of several contacts: the whole list
+        if (!m_refreshPosted.exchange(true))
+            PostMessageW(m_hwnd, WM_CL_REFRESH, 0, 0);
         return;
     }
     RECT client = {};
@@ -415,7 +437,7 @@ void CContactListCtrl::OnStatusAnswers()
 {
     if (!m_statusAnswers)
         return;
-    bool changed = false;
+    std::vector<int> updated;
     for (const auto& [contact, status] : m_statusAnswers->Take()) {
         CJuxLock lock(m_lock);
         CCLAccountItem* a = nullptr;
@@ -424,6 +446,7 @@ void CContactListCtrl::OnStatusAnswers()
         CCLContactItem* items[2] = {};
         FindContactItem(contact, a, g, items[0]);
         FindSimpleContactItem(contact, s, items[1]);
+        bool changed = false;
         for (CCLContactItem* item : items) {
             // A status event since the request is newer than the answer.
             if (item && item->statusPending == 2) {
@@ -432,9 +455,42 @@ void CContactListCtrl::OnStatusAnswers()
                 changed = true;
             }
         }
+        if (changed)
+            updated.push_back(contact);
     }
-    if (changed && m_hwnd)
+    if (updated.empty())
+        return;
+    if (m_hwnd)
         InvalidateRect(m_hwnd, nullptr, FALSE);
+    if (IMessageWindow* messages = m_deps.messages) {
+        for (int contact : updated) {
+            if (messages->HasChat(contact))
+                messages->UpdateChat(contact, true, false);
+        }
+    }
+}
+
+bool CContactListCtrl::GetShownStatus(int contact, ContactStatus& status)
+{
+    int account = 0;
+    {
+        CJuxLock lock(m_lock);
+        CCLAccountItem* a = nullptr;
+        CCLGroupItem* g = nullptr;
+        CCLContactItem* c = nullptr;
+        if (!FindContactItem(contact, a, g, c))
+            return false;
+        status = c->status;
+        if (c->statusPending == 0)
+            return true;
+        if (c->statusPending == 1) {
+            c->statusPending = 2;
+            account = c->account;
+        }
+    }
+    if (account)
+        RequestContactStatus(account, contact);
+    return false;
 }
 
 int CContactListCtrl::GetContactGroup(int contact) { return m_deps.list ? m_deps.list->GetContactGroup(contact) : 0; }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <vector>
 
@@ -89,6 +90,8 @@ public:
     void Refresh(bool relayout);
     // Repaints the row of a contact in the shown tree, which kept its place.
     void RefreshRow(int contact);
+    // The refreshes asked for from other threads (WM_CL_REFRESH).
+    void OnRefreshMessage();
     void UpdateScrollBar();
     void SetCurrentItem(CCLItem* item);
     CCLItem* GetCurrentItem() const { return m_current; }
@@ -105,6 +108,16 @@ public:
     bool FindContactItem(int contact, CCLAccountItem*& accountItem, CCLGroupItem*& groupItem,
                          CCLContactItem*& contactItem);
     bool FindSimpleContactItem(int contact, CCLStatusGroupItem*& statusGroup, CCLContactItem*& contactItem);
+
+    // The contact's status as the control shows it, false while no status is
+    // known yet (it is then asked for, and a chat with the contact is updated
+    // when it comes). Never waits for an account; on the GUI thread.
+    bool GetShownStatus(int contact, ContactStatus& status);
+
+    // Most strangers' contacts (let through by the screening, in no group)
+    // kept in the list; beyond it the oldest go, except those with an open
+    // chat or an unread message.
+    static constexpr size_t MaxStrangers = 200;
 
     // Pending messages.
     int GetPendingImage(int contact) override;
@@ -173,6 +186,9 @@ private:
     void OnGroupDelete(int group);
     void OnContactAdded(int contact, int group);
     void OnContactDelete(int contact);
+    // A stranger's contact was added: the oldest of them that nobody looks
+    // at go while there are more than MaxStrangers.
+    void KeepStrangersBounded(int newest);
     void OnContactStatus(int contact, const ContactStatus& status);
     void OnMessageReceived(int contact, CEventArg* second);
     void OnMessageSent(CEventArg* second);
@@ -213,6 +229,12 @@ private:
     HWND m_hwnd = nullptr;
     DWORD m_guiThread = 0;
     std::shared_ptr<ContactStatusInbox> m_statusAnswers;
+    // Refreshes asked for from other threads: at most one message waits,
+    // and it does what they asked together (one row, or the whole list).
+    std::atomic<bool> m_refreshPosted{false};
+    std::atomic<int> m_refreshRow{0};
+    std::atomic<bool> m_refreshWhole{false};
+    std::atomic<bool> m_refreshRelayout{false};
     int m_clientId = 0;
     int m_eventId = 0;
     int m_queueId = 0;
@@ -228,6 +250,8 @@ private:
     std::vector<PendingEntry> m_pending;
     // Contacts with pending messages whose items went, and since when.
     std::map<int, DWORD> m_leaving;
+    // Strangers' contacts shown, oldest (lowest id) first.
+    std::set<int> m_strangers;
     std::atomic<BYTE> m_blink{1};
     UINT_PTR m_timerId = 0;
     AccountStyle m_accountTemplate;

@@ -380,6 +380,36 @@ void CContactListCtrl::OnContactAdded(int contact, int group)
         }
     }
     Refresh(true);
+    if (group == 0 && m_deps.list->IsStranger(contact))
+        KeepStrangersBounded(contact);
+}
+
+void CContactListCtrl::KeepStrangersBounded(int newest)
+{
+    std::vector<int> oldestFirst;
+    {
+        CJuxLock lock(m_lock);
+        m_strangers.insert(newest);
+        if (m_strangers.size() <= MaxStrangers)
+            return;
+        oldestFirst.assign(m_strangers.begin(), m_strangers.end());
+    }
+    size_t count = oldestFirst.size();
+    for (int contact : oldestFirst) {
+        if (count <= MaxStrangers)
+            break;
+        if (contact == newest)
+            continue;
+        // One taken into a group, or deleted, is no longer counted.
+        if (m_deps.list->IsStranger(contact)) {
+            if (GetPendingImage(contact) != -1 || (m_deps.messages && m_deps.messages->HasChat(contact)))
+                continue;
+            m_deps.list->DeleteContact(contact);
+        }
+        CJuxLock lock(m_lock);
+        m_strangers.erase(contact);
+        --count;
+    }
 }
 
 void CContactListCtrl::OnContactDelete(int contact)

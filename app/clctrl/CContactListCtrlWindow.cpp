@@ -112,10 +112,7 @@ LRESULT CContactListCtrl::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
         self->OnStatusAnswers();
         return 0;
     case WM_CL_REFRESH:
-        if (wParam == 2)
-            self->RefreshRow(static_cast<int>(lParam));
-        else
-            self->Refresh(wParam != 0);
+        self->OnRefreshMessage();
         return 0;
     default:
         break;

@@ -133,6 +133,13 @@ int CContactList::AddStrangerContact(unsigned account)
     return contact;
 }
 
+bool CContactList::IsStranger(int contact)
+{
+    CJuxLock lock(m_lock);
+    ContactEntry* entry = m_model->FindContact(contact);
+    return entry && entry->stranger;
+}
+
 void CContactList::NotifyContactAdded(int contact)
 {
     CJuxLock lock(m_lock);

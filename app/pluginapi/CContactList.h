@@ -103,6 +103,8 @@ public:
 
     // The byte "Receive messages from contacts not in cl".
     void SetAcceptOnlyFromList(bool value);
+    // A contact made by AddStrangerContact and not yet moved into a group.
+    bool IsStranger(int contact);
 
     // Handler of the queue "CL".
     int OnEvent(const JUX_GUID& sender, const CJuxString& name, CEventArg* first, CEventArg* second);

@@ -12,6 +12,7 @@
 // lock; only a connection's owner destroys it.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <set>
 
@@ -52,6 +53,11 @@ public:
     // set before connections are created.
     void SetWarningHandler(NetWarningHandler handler);
 
+    // At quit: connections give their owners no more of what they received,
+    // so an owner working through a backlog stops at its next read. Sending
+    // still works.
+    void StopReading();
+
     void LoadProxySettings();
     void SaveProxySettings();
 
@@ -61,6 +67,7 @@ private:
     NetWarningHandler m_warn;
     std::mutex m_lock;
     std::set<CNetConnection*> m_connections;
+    std::atomic<bool> m_reading{true};
     std::mutex m_settingsLock;
     ConnectionSettings m_defaults;
 };

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -202,4 +203,14 @@ private:
     // Libraries of destroyed accounts, unloaded when the manager goes.
     CJuxCriticalSection m_retiredLock;
     std::vector<HMODULE> m_retiredModules;
+    // Account names as the accounts last gave them, so a busy account does
+    // not hold up whoever needs its name (history files, the GUI). "Account
+    // changed" forgets one; an answer that was asked for before it is not kept.
+    struct KnownName {
+        CJuxString name;
+        bool known = false;
+        unsigned generation = 0;
+    };
+    std::mutex m_namesLock;
+    std::map<int, KnownName> m_accountNames;
 };

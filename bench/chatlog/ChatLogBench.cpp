@@ -13,11 +13,16 @@
 //   text's own two bytes a character. Target: at most 512.
 // The log keeps a window of the newest entries laid out (CChatLogView::
 // kWindowEntries), so "the whole log" above is that window.
+// - one long message of 256 K and of 1 M characters (words, links and
+//   smileys) into an empty log, as when its chat opens: the time must grow
+//   in step with the length (target: the 1 M message under 4.5 times the
+//   256 K one, and under 1 s).
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -232,6 +237,38 @@ void KeptMessageBytes(benchmark::State& state)
     log.Fill();
 }
 BENCHMARK(KeptMessageBytes)->Unit(benchmark::kMillisecond)->Iterations(1);
+double AddLongMessage(Log& log, size_t length)
+{
+    std::u16string text;
+    for (int i = 0; text.size() < length; ++i) {
+        text += u"word";
+        text += Number(i);
+        text += i % 50 == 7 ? u" www.example.org/p " : i % 50 == 9 ? u" :-) " : u" ";
+    }
+    text.resize(length);
+    ChatMessageItem item{0, 1, 22, CJuxString(u"Stranger"), CJuxString(u"12:34:56"), CJuxString(text.c_str())};
+    log.view->Clear();
+    const auto start = std::chrono::steady_clock::now();
+    log.view->AddItem(item);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void LongMessage(benchmark::State& state)
+{
+    Log& log = TheLog();
+    for (auto _ : state) {
+        const double quarter = AddLongMessage(log, 256 * 1024);
+        const double whole = AddLongMessage(log, 1024 * 1024);
+        state.counters["ms_256K"] = quarter;
+        state.counters["ms_1M"] = whole;
+        state.counters["ratio"] = quarter > 0 ? whole / quarter : 0;
+        std::printf("long message: 256 K characters laid out in %.0f ms, 1 M in %.0f ms, %.1f times as long "
+                    "(target: under 4.5 times, and under 1000 ms)\n",
+                    quarter, whole, quarter > 0 ? whole / quarter : 0);
+    }
+    log.view->Clear();
+}
+BENCHMARK(LongMessage)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

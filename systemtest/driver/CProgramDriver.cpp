@@ -142,6 +142,8 @@ std::string CProgramDriver::Execute(const std::string& line)
         return Accounts();
     if (command == "contacts")
         return Contacts();
+    if (command == "count")
+        return Count();
     if (command == "open" && args.size() == 2)
         return Open(args[1]);
     if (command == "say" && args.size() >= 3)
@@ -225,12 +227,13 @@ std::string CProgramDriver::Start(bool preferences)
 
 // Accounts written straight into the settings (the benchmarks' quick way;
 // the system test types them into the preferences):
-// add jabber <user> <password> <server> <host> <port>
+// add jabber <user> <password> <server> <host> <port> [plain]
 // add vup <number> <password> <host> <port>
+// ("plain": PLAIN is allowed without a secure connection, for a scripted peer)
 std::string CProgramDriver::AddAccount(const Args& args)
 {
     CProtocolsManager* protocols = Program().Protocols();
-    if (args[1] == "jabber" && args.size() == 7) {
+    if (args[1] == "jabber" && (args.size() == 7 || (args.size() == 8 && args[7] == "plain"))) {
         int account = protocols->AddAccount(JabberProtocolGuid);
         if (account <= 0)
             return "err no Jabber account";
@@ -241,6 +244,8 @@ std::string CProgramDriver::AddAccount(const Args& args)
         settings.SetManual(true);
         settings.SetManualServer(Text(args[5]));
         settings.SetManualPort(std::stoi(args[6]));
+        if (args.size() == 8)
+            settings.SetAllowPlain(true);
         return "ok " + std::to_string(account);
     }
     if (args[1] == "vup" && args.size() == 6) {
@@ -309,7 +314,7 @@ std::string CProgramDriver::Contacts()
     for (int i = 0; i < protocols->GetAccountCount(); ++i) {
         int account = protocols->GetAccountNo(i);
         std::string accountName = ::Utf8(protocols->GetAccountName(account, false));
-        CJuxArray<ContactListRef> refs;
+        CJuxArray<ContactListRef> refs(4096);
         list->GetAccountItems(static_cast<unsigned>(account), refs);
         for (const ContactListRef& ref : refs) {
             CJuxString name;
@@ -330,12 +335,27 @@ std::string CProgramDriver::Contacts()
     return "ok " + EscapeLine(out);
 }
 
+// The number of contacts in the list, without asking the accounts anything.
+std::string CProgramDriver::Count()
+{
+    CProtocolsManager* protocols = Program().Protocols();
+    CContactList* list = Program().ContactList();
+    int contacts = 0;
+    for (int i = 0; i < protocols->GetAccountCount(); ++i) {
+        CJuxArray<ContactListRef> refs(4096);
+        list->GetAccountItems(static_cast<unsigned>(protocols->GetAccountNo(i)), refs);
+        for (const ContactListRef& ref : refs)
+            contacts += ref.contact != 0;
+    }
+    return "ok " + std::to_string(contacts);
+}
+
 int CProgramDriver::FindContact(const std::string& name)
 {
     CProtocolsManager* protocols = Program().Protocols();
     CContactList* list = Program().ContactList();
     for (int i = 0; i < protocols->GetAccountCount(); ++i) {
-        CJuxArray<ContactListRef> refs;
+        CJuxArray<ContactListRef> refs(4096);
         list->GetAccountItems(static_cast<unsigned>(protocols->GetAccountNo(i)), refs);
         for (const ContactListRef& ref : refs) {
             CJuxString value;

@@ -208,7 +208,7 @@ std::map<std::u16string, int> JabberAccount::GroupsByName()
 {
     std::map<std::u16string, int> groups;
     CContactList* list = ContactListService();
-    CJuxArray<ContactListRef> items;
+    CJuxArray<ContactListRef> items(4096);  // a long list grows in few steps
     if (!list || !list->GetAccountItems(static_cast<unsigned>(m_accountNumber), items))
         return groups;
     for (int i = 0; i < items.Count(); ++i) {
@@ -248,7 +248,7 @@ void JabberAccount::OnRosterResult(XmlNode* iq)
     // What the contact list holds for the account, by name.
     std::map<std::u16string, int> groups;
     std::map<std::u16string, std::pair<int, int>> contacts;  // JID -> (contact, group)
-    CJuxArray<ContactListRef> items;
+    CJuxArray<ContactListRef> items(4096);
     list->GetAccountItems(static_cast<unsigned>(m_accountNumber), items);
     for (int i = 0; i < items.Count(); ++i) {
         if (items[i].contact == 0)

@@ -329,17 +329,22 @@ bool JabberAccount::DeliverMessage(const std::u16string& from, int kind, int ima
         list->NotifyContactAdded(id);
     };
     ContactRecord* contact = m_store.Find(from);
-    if (contact && contact->contactId && !list->IsNotInList(contact->contactId)) {
+    // A stranger's contact may have gone from the list (the list keeps only
+    // so many): the sender is then screened anew.
+    const bool listed = contact && contact->contactId && list->GetContactAccount(contact->contactId) != 0;
+    if (listed && !list->IsNotInList(contact->contactId)) {
         record.contact = contact->contactId;
     } else {
         if (list->GetAcceptOnlyFromList())
             return false;
-        if (!contact) {
+        if (!listed) {
             std::u16string bare = XmlText::BareJid(from);
             int stranger = list->FindOrAddNotInList(account, CJuxString(bare.c_str()));
-            contact = m_store.Add(from);
-            contact->hasAlias = true;
-            contact->alias = XmlText::JidUserPart(contact->jid);
+            if (!contact) {
+                contact = m_store.Add(from);
+                contact->hasAlias = true;
+                contact->alias = XmlText::JidUserPart(contact->jid);
+            }
             m_store.SetContactId(contact, stranger);
             list->SetString(stranger, CJuxString(ContactList::Keys::AccountName), CJuxString(contact->jid.c_str()));
             list->SetString(stranger, CJuxString(ContactList::Keys::Alias), CJuxString(contact->alias.c_str()));

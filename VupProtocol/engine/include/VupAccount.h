@@ -181,6 +181,11 @@ private:
     ServerListEntry* FindContactEntry(const CJuxString& name);
     // Indexes the entries from that position on (0: the index is made anew).
     void IndexItemList(size_t from = 0);
+    // After entries were removed, reordered or renamed in place: the next
+    // look-up makes the index anew.
+    void ItemListChanged() { m_indexStale = true; }
+    // Gives the entry its contact-list id, in the index too.
+    void SetEntryContact(ServerListEntry& entry, int contact);
     template <typename Key, typename Matches>
     ServerListEntry* FindIndexed(std::map<Key, size_t>& index, const Key& key, Matches matches);
     ServerListEntry* FindPrivacyEntry();
@@ -277,12 +282,14 @@ private:
     BYTE m_keepServer = 0;
     CJuxArray<CJuxString> m_servers{10};
     std::vector<ServerListEntry> m_itemList;
-    // Positions in m_itemList by contact name and by contact-list id. A hit
-    // is checked against the list; a miss searches the list and rebuilds the
-    // index when the search finds what the index lacked.
+    // Positions in m_itemList by contact name and by contact-list id, the
+    // first entry of each. Entries appended join the index at the next
+    // look-up; every other change of the list calls ItemListChanged or
+    // SetEntryContact, so a miss is a miss without searching the list.
     std::map<CJuxString, size_t> m_nameIndex;
     std::map<int, size_t> m_idIndex;
     size_t m_indexedSize = 0;
+    bool m_indexStale = false;
     // The list a re-request replaced: what the server said of each contact
     // (status, user information, an authorization request) carries over to
     // the arriving list.

@@ -127,6 +127,7 @@ void VupAccount::DeleteLocalContacts()
             list->DeleteContact(entry.contactId);
         return true;
     });
+    ItemListChanged();
 }
 
 void VupAccount::AddContactItem(int group, const CJuxString& accountName, const CJuxString& alias)
@@ -182,6 +183,7 @@ void VupAccount::DeleteContact(int contact)
         return;
     // No entry may keep the id: the sender's next message comes as a stranger's.
     std::erase_if(m_itemList, [&](const ServerListEntry& other) { return other.contactId == contact; });
+    ItemListChanged();
     list->DeleteContact(contact);
 }
 
@@ -358,6 +360,7 @@ void VupAccount::ApplyEdit(const PendingListEdit& edit)
     default:
         break;
     }
+    ItemListChanged();  // renamed or removed entries
 }
 
 void VupAccount::HandleAuthRequest(const BYTE* frame, int length)

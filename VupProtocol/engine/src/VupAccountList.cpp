@@ -48,26 +48,31 @@ void VupAccount::IndexItemList(size_t from)
             m_nameIndex.emplace(entry.item.name, i);
     }
     m_indexedSize = m_itemList.size();
+    if (from == 0)
+        m_indexStale = false;
+}
+
+void VupAccount::SetEntryContact(ServerListEntry& entry, int contact)
+{
+    entry.contactId = contact;
+    const size_t at = static_cast<size_t>(&entry - m_itemList.data());
+    if (m_indexStale || at >= m_indexedSize || !contact)
+        return;  // indexed at the next look-up
+    auto [indexed, added] = m_idIndex.emplace(contact, at);
+    if (!added && indexed->second > at)
+        indexed->second = at;
 }
 
 template <typename Key, typename Matches>
 ServerListEntry* VupAccount::FindIndexed(std::map<Key, size_t>& index, const Key& key, Matches matches)
 {
-    // Entries added at the end join the index; after removals positions
-    // moved, and wrong hits below send the search to the list itself.
-    if (m_indexedSize < m_itemList.size())
-        IndexItemList(m_indexedSize);
-    else if (m_indexedSize > m_itemList.size())
+    if (m_indexStale || m_indexedSize > m_itemList.size())
         IndexItemList(0);
+    else if (m_indexedSize < m_itemList.size())
+        IndexItemList(m_indexedSize);  // entries added at the end
     auto indexed = index.find(key);
     if (indexed != index.end() && indexed->second < m_itemList.size() && matches(m_itemList[indexed->second]))
         return &m_itemList[indexed->second];
-    for (ServerListEntry& entry : m_itemList) {
-        if (matches(entry)) {
-            IndexItemList();  // changed in place since the index was made
-            return &entry;
-        }
-    }
     return nullptr;
 }
 
@@ -121,6 +126,7 @@ void VupAccount::RequestList()
     SendBareSnac(0x13, 0x04, static_cast<DWORD>(std::rand()));
     m_replacedList.swap(m_itemList);
     m_itemList.clear();
+    ItemListChanged();
 }
 
 void VupAccount::HandleListSnac(const CSnacPacket& header, const BYTE* frame, int length)
@@ -202,7 +208,7 @@ void VupAccount::BuildContactList()
     CContactList* list = ContactList();
     if (!list)
         return;
-    CJuxArray<ContactListRef> refs(10);
+    CJuxArray<ContactListRef> refs(4096);  // a long list grows in few steps
     list->GetAccountItems(static_cast<unsigned>(m_accountNo), refs);
     // Every existing contact of a name (a buddy may stand in several groups).
     std::map<CJuxString, std::vector<int>, UnitsLess> contacts;
@@ -237,10 +243,10 @@ void VupAccount::BuildContactList()
             continue;
         auto existing = groups.find(entry.item.name);
         if (existing != groups.end()) {
-            entry.contactId = existing->second;
+            SetEntryContact(entry, existing->second);
             groups.erase(existing);
         } else {
-            entry.contactId = CreateGroupForItem(*list, entry.item);
+            SetEntryContact(entry, CreateGroupForItem(*list, entry.item));
         }
         groupIds.emplace(entry.item.groupId, entry.contactId);
     }
@@ -268,7 +274,7 @@ void VupAccount::BuildContactList()
                 contacts.erase(existing);
             if (list->GetContactGroup(contact) != group->second)
                 list->MoveContact(contact, group->second);
-            entry.contactId = contact;
+            SetEntryContact(entry, contact);
             CJuxString shown;
             list->GetString(contact, kAliasKey, shown);
             if (entry.item.data.GetTLV(0x0131) && shown != alias) {
@@ -276,7 +282,7 @@ void VupAccount::BuildContactList()
                 list->NotifyContactChanged(contact);
             }
         } else {
-            entry.contactId = CreateContactForItem(*list, group->second, entry.item, alias);
+            SetEntryContact(entry, CreateContactForItem(*list, group->second, entry.item, alias));
         }
         if (!entry.contactId)
             continue;
@@ -313,6 +319,7 @@ void VupAccount::BuildContactList()
             earlier.emplace(entry.contactId, std::move(entry));
     }
     m_itemList.swap(kept);
+    ItemListChanged();  // ids given in place above, positions moved
     for (const auto& [name, named] : contacts) {
         for (const int contact : named) {
             if (list->GetContactGroup(contact) != 0) {
@@ -343,6 +350,7 @@ void VupAccount::LoadListCache()
     if (!reader.UnpackItems(cache.data(), static_cast<int>(cache.size())))
         return;
     m_itemList.clear();
+    ItemListChanged();
     for (const ServerListItem& item : reader.GetItems()) {
         ServerListEntry entry;
         entry.item = item;

@@ -111,7 +111,10 @@ bool VupAccount::DeliverMessage(const CJuxString& sender, int kind, int image, c
     record.secondText = secondText;
 
     ServerListEntry* entry = FindContactEntry(sender);
-    if (entry && entry->contactId != 0 && !list->IsNotInList(entry->contactId)) {
+    // A stranger's contact may have gone from the list (the list keeps only
+    // so many): the sender is then screened anew.
+    const bool listed = entry && entry->contactId != 0 && list->GetContactAccount(entry->contactId) != 0;
+    if (listed && !list->IsNotInList(entry->contactId)) {
         record.contact = entry->contactId;
     } else {
         // A stranger: screened before the message reaches the list.
@@ -124,15 +127,15 @@ bool VupAccount::DeliverMessage(const CJuxString& sender, int kind, int image, c
             stranger.contactId = list->FindOrAddNotInList(static_cast<unsigned>(m_accountNo), sender);
             m_itemList.push_back(stranger);
             entry = &m_itemList.back();
-        } else if (entry->contactId == 0) {
-            entry->contactId = list->FindOrAddNotInList(static_cast<unsigned>(m_accountNo), sender);
+        } else if (!listed) {
+            SetEntryContact(*entry, list->FindOrAddNotInList(static_cast<unsigned>(m_accountNo), sender));
         }
         record.contact = entry->contactId;
         if (!list->CheckAntiSpam(record.contact, record))
             return false;
         list->DeleteNotInList(record.contact);
         const int contact = CreateContactForItem(*list, 0, entry->item, sender);
-        entry->contactId = contact;
+        SetEntryContact(*entry, contact);
         record.contact = contact;
     }
     if (record.contact == 0)

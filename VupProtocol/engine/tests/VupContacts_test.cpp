@@ -416,6 +416,24 @@ TEST_F(VupContacts, MembersOfADeletedGroupWriteAsStrangers)
     }
 }
 
+// The list drops a stranger's contact nobody looks at; his next message
+// is screened anew and comes from a new contact.
+TEST_F(VupContacts, AStrangerWhoseContactWentWritesAsANewStranger)
+{
+    UseList({Group("Friends", 1), Contact("20002", 1, 1001)});
+    GoOnline();
+    server->Push(true, 2, OscarServerFrames::IncomingPlainMessage("70007", "first", 1));
+    const int first = LastSender(*messages, 1);
+    ASSERT_TRUE(Listed(first));
+    list->DeleteContact(first);
+    ASSERT_TRUE(WaitUntil([&] { return list->GetContactAccount(first) == 0; }));
+    server->Push(true, 2, OscarServerFrames::IncomingPlainMessage("70007", "again", 2));
+    const int second = LastSender(*messages, 2);
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(Listed(second));
+    EXPECT_TRUE(list->IsStranger(second));
+}
+
 TEST_F(VupContacts, OnlyValidPrivacyModesGoToTheServer)
 {
     settings.SetByte(kAccount, Text("Auto-switch privacy status"), 0);

@@ -205,6 +205,48 @@ TEST_F(ClPendingTest, MovedContactKeepsItsUnreadMessages)
     EXPECT_EQ(alerts.Take(), (std::vector<std::string>{"remove " + N(bob)}));
 }
 
+// A flood of strangers let through: the oldest go beyond the cap, except
+// the one with an unread message and the one with an open chat; strangers
+// taken into a group no longer count.
+TEST_F(ClPendingTest, StrangersBeyondTheCapGoOldestFirstUnlessLookedAt)
+{
+    Fill();
+    auto stranger = [&](int n) {
+        int id = list->AddStrangerContact(1);
+        list->SetString(id, CJuxString(ContactList::Keys::Alias), Text("s" + N(n)));
+        list->NotifyContactAdded(id);
+        return id;
+    };
+    std::vector<int> ids;
+    for (int n = 0; n < 4; ++n)
+        ids.push_back(stranger(n));
+    Settle();
+    Receive(ids[1], "unread");
+    messages.chats.insert(ids[2]);
+    ASSERT_TRUE(list->MoveContact(ids[3], friends));
+    Settle();
+    ASSERT_FALSE(list->IsStranger(ids[3]));
+    const size_t extra = 10;
+    for (size_t n = 0; n < CContactListCtrl::MaxStrangers + extra; ++n)
+        ids.push_back(stranger(static_cast<int>(n) + 4));
+    Settle();
+
+    std::vector<int> kept;
+    for (int id : ids) {
+        if (list->IsStranger(id))
+            kept.push_back(id);
+    }
+    EXPECT_EQ(kept.size(), CContactListCtrl::MaxStrangers);
+    EXPECT_FALSE(list->IsStranger(ids[0]));
+    EXPECT_TRUE(list->IsStranger(ids[1]));
+    EXPECT_TRUE(list->IsStranger(ids[2]));
+    EXPECT_NE(list->GetContactAccount(ids[3]), 0u);  // in a group now, never dropped
+    EXPECT_TRUE(list->IsStranger(ids.back()));
+    // Exactly the oldest unread-free, chat-free strangers went.
+    for (size_t i = 4; i < ids.size(); ++i)
+        EXPECT_EQ(list->IsStranger(ids[i]), i >= 4 + extra + 2) << i;
+}
+
 TEST_F(ClPendingTest, OnlineAlertsOnlyAfterTheFirstMinuteOfTheConnection)
 {
     Fill();

@@ -91,6 +91,12 @@ void CProtocolsManager::OnReport(const JUX_GUID& sender, const CJuxString& name,
     // warning hook calls into another module.
 
     if (name == CJuxString(Events::AccountChanged)) {
+        {
+            std::lock_guard<std::mutex> lock(m_namesLock);
+            KnownName& known = m_accountNames[accountNo];
+            known.known = false;
+            ++known.generation;
+        }
         m_services->FireEvent(m_eventAccountChanged, first, second, false);
     } else if (name == CJuxString(Events::DetailsReceived)) {
         m_services->FireEvent(m_eventDetailsReceived, first, second, false);

@@ -70,8 +70,24 @@ CJuxString CProtocolsManager::GetAccountName(int accountNo, bool withProtocol)
     if (!m_accounts->GetProtocol(accountNo, &protocol) || !m_accounts->GetHandle(accountNo, &handle))
         return {};
     CJuxString result = withProtocol ? protocol.GetString() : CJuxString();
+    unsigned generation = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_namesLock);
+        KnownName& known = m_accountNames[accountNo];
+        if (known.known)
+            return result + known.name;
+        generation = known.generation;
+    }
     CJuxString name;
-    RecordRequest(handle, Events::GetAccountName, nullptr, true, &name);
+    const int answer = RecordRequest(handle, Events::GetAccountName, nullptr, true, &name);
+    if (answer != Protocols::RequestTimedOut && answer != kUnknownAccount && name.GetLength() > 0) {
+        std::lock_guard<std::mutex> lock(m_namesLock);
+        KnownName& known = m_accountNames[accountNo];
+        if (known.generation == generation) {
+            known.name = name;
+            known.known = true;
+        }
+    }
     return result + name;
 }
 

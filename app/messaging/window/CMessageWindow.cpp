@@ -240,9 +240,7 @@ int CMessageWindow::ContactAccount(int contact)
 
 bool CMessageWindow::FetchStatus(int contact, ContactStatus& status)
 {
-    CProtocolsManager* protocols = m_services.protocols ? m_services.protocols() : nullptr;
-    const int account = ContactAccount(contact);
-    return protocols && account && protocols->GetContactStatusInfo(account, contact, &status);
+    return m_services.shownStatus && m_services.shownStatus(contact, status);
 }
 
 CJuxString CMessageWindow::ContactAlias(int contact)

@@ -46,6 +46,9 @@ struct MessageWindowServices {
     std::function<CContactList*()> contactList;
     std::function<CProtocolsManager*()> protocols;
     std::function<CSoundsManager*()> sounds;
+    // The contact's status as the contact-list control shows it; false while
+    // none is known. Never waits for an account.
+    std::function<bool(int contact, ContactStatus& status)> shownStatus;
     // The contact-list control's unread messages.
     std::function<int(int contact)> pendingImage;
     std::function<void(int contact)> markRead;
@@ -128,6 +131,7 @@ protected:
 
 private:
     int ContactAccount(int contact);
+    // From the contact-list control's copy; never waits for an account.
     bool FetchStatus(int contact, ContactStatus& status);
     CJuxString ContactAlias(int contact);
     void LoadRecentHistory(int contact, int pendingCount);

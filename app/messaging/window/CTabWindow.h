@@ -36,6 +36,11 @@ public:
     int GetTabCount() const { return m_tabPages.Count(); }
     CMenuBarWindow* GetPage(int index) const { return index >= 0 && index < m_tabPages.Count() ? m_tabPages[index] : nullptr; }
     int FindTab(const CMenuBarWindow* page) const;
+    // The tab's status pictures; null when it has none.
+    const CJuxArray<int>* GetTabPictures(int index) const
+    {
+        return index >= 0 && index < m_tabPictures.Count() ? m_tabPictures[index] : nullptr;
+    }
     int GetCurrentIndex() const { return m_current; }
     int GetShownIndex() const { return m_shownIndex; }
     int GetFirstVisible() const { return m_firstVisible; }

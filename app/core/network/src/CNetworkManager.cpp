@@ -86,7 +86,9 @@ int CNetworkManager::SendData(CNetConnection* connection, const void* data, int 
 
 int CNetworkManager::ReadData(CNetConnection* connection, void* buffer, int size)
 {
-    return HasConnection(connection) ? connection->Read(buffer, size) : ResultUnknown;
+    if (!HasConnection(connection))
+        return ResultUnknown;
+    return m_reading ? connection->Read(buffer, size) : 0;
 }
 
 void CNetworkManager::CloseConnection(CNetConnection* connection)
@@ -103,8 +105,10 @@ int CNetworkManager::SetKeepAlive(CNetConnection* connection, int on)
 
 int CNetworkManager::GetBytesAvailable(CNetConnection* connection)
 {
-    return HasConnection(connection) ? connection->GetBytesAvailable() : 0;
+    return m_reading && HasConnection(connection) ? connection->GetBytesAvailable() : 0;
 }
+
+void CNetworkManager::StopReading() { m_reading = false; }
 
 int CNetworkManager::GetReceiveBufferSize(CNetConnection* connection)
 {

@@ -286,6 +286,9 @@ void CProgram::CreateMessageWindow()
     services.contactList = [this] { return m_contactList.get(); };
     services.protocols = [this] { return m_protocols.get(); };
     services.sounds = [this] { return m_sounds.get(); };
+    services.shownStatus = [this](int contact, ContactStatus& status) {
+        return m_contactListCtrl && m_contactListCtrl->GetShownStatus(contact, status);
+    };
     services.pendingImage = [this](int contact) {
         return m_contactListCtrl ? m_contactListCtrl->GetPendingImage(contact) : -1;
     };
@@ -365,6 +368,10 @@ int CProgram::Run()
 void CProgram::Teardown()
 {
     SetPreferencesServices(PreferencesServices{});
+    // What the servers still send is left unread, so no account is busy
+    // with a backlog when it is asked to stop.
+    if (m_network)
+        m_network->StopReading();
     if (m_guiQueue) {
         m_toolbar.SetClosing();
         m_services.DestroyQueue(m_guiQueue);

@@ -180,6 +180,30 @@ protected:
     std::map<std::string, int> contacts;
 };
 
+// A chat opens with the status the contact list shows and its recent
+// history while the account is too busy to answer.
+TEST_F(MessageWindowProgramTest, AChatOpensWhileTheAccountIsBusy)
+{
+    const int ann = contacts["ann"];
+    ContactStatus shown;
+    ASSERT_TRUE(RunUntil([&] { return Program().ContactListCtrl()->GetShownStatus(ann, shown); }));
+    ASSERT_GT(shown.statusImages.Count(), 0);
+    window->SaveHistoryMessage(ann, 0, static_cast<unsigned>(time(nullptr)), CJuxString(u"kept from before"));
+    auto gate = reinterpret_cast<void (*)(int)>(Export("TestPlugin_Gate"));
+    ASSERT_NE(gate, nullptr);
+    gate(1);
+    window->OpenChat(ann, 0);
+    const CJuxArray<int>* pictures = window->GetTabPictures(window->FindTab(Page(ann)));
+    std::vector<int> tab;
+    for (int i = 0; pictures && i < pictures->Count(); ++i)
+        tab.push_back((*pictures)[i]);
+    const bool history = LogHas(ann, u"kept from before");
+    gate(0);
+    ASSERT_EQ(tab.size(), 1u);
+    EXPECT_EQ(tab[0], shown.statusImages[0][0]);
+    EXPECT_TRUE(history);
+}
+
 // Chooses the first smiley in the picker once its modal loop runs.
 void PickFirstSmiley(HWND, UINT, UINT_PTR id, DWORD)
 {
