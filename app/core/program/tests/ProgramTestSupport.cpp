@@ -259,6 +259,11 @@ int UnreadCount(CProgram& program, int contact)
 
 void OpenChatFromList(CProgram& program, int contact) { program.ContactListCtrl()->OpenChatWithPending(contact); }
 
+bool ShownStatus(CProgram& program, int contact, ContactStatus& status)
+{
+    return program.ContactListCtrl()->GetShownStatus(contact, status);
+}
+
 bool RunUntil(const std::function<bool()>& done, int ms)
 {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);

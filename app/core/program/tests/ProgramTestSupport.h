@@ -16,6 +16,7 @@
 #include "CCLItem.h"
 #include "CProgram.h"
 #include "CServicesManager.h"
+#include "ContactStatus.h"
 #include "JUX_GUID.h"
 
 std::string Utf8(const CJuxString& text);
@@ -99,6 +100,8 @@ int ItemMenuCommand(CProgram& program, CCLItem::Kind kind, int id, const std::st
 int UnreadCount(CProgram& program, int contact);
 // Opens the contact's chat from the contact list, as a tap on its row does.
 void OpenChatFromList(CProgram& program, int contact);
+// The status the contact list shows for the contact; false when it has none yet.
+bool ShownStatus(CProgram& program, int contact, ContactStatus& status);
 
 // Runs this test program again with only the case named by the gtest filter,
 // its environment with the extra entries before it; 0 when it did not start.

@@ -364,7 +364,7 @@ TEST_F(WindowFixture, ScrollingBackReloadsOlderMessagesInOrder)
     EXPECT_EQ(m_view->GetStoredTotal(), 1001);
     EXPECT_EQ(Number(m_view->GetDocument()->GetCount() - 1), 1000);
     ExpectInOrder();
-    SCROLLINFO bar{sizeof bar, SIF_ALL};
+    SCROLLINFO bar{sizeof bar, SIF_ALL, 0, 0, 0, 0, 0};
     GetScrollInfo(*m_view, SB_VERT, &bar);
     EXPECT_EQ(bar.nPos, bar.nMax - static_cast<int>(bar.nPage) + 1);
 }

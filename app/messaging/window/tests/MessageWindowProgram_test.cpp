@@ -186,7 +186,7 @@ TEST_F(MessageWindowProgramTest, AChatOpensWhileTheAccountIsBusy)
 {
     const int ann = contacts["ann"];
     ContactStatus shown;
-    ASSERT_TRUE(RunUntil([&] { return Program().ContactListCtrl()->GetShownStatus(ann, shown); }));
+    ASSERT_TRUE(RunUntil([&] { return ShownStatus(Program(), ann, shown); }));
     ASSERT_GT(shown.statusImages.Count(), 0);
     window->SaveHistoryMessage(ann, 0, static_cast<unsigned>(time(nullptr)), CJuxString(u"kept from before"));
     auto gate = reinterpret_cast<void (*)(int)>(Export("TestPlugin_Gate"));
@@ -338,7 +338,7 @@ TEST_F(MessageWindowProgramTest, ConversationFromIncomingMessagesToHistory)
 TEST_F(MessageWindowProgramTest, LongChatKeepsABoundedWindowAndScrollsBackThroughTheHistory)
 {
     const int ann = contacts["ann"];
-    Program().ContactListCtrl()->OpenChatWithPending(ann);
+    OpenChatFromList(Program(), ann);
     jux::test::RunUntilIdle();
     ASSERT_TRUE(window->HasChat(ann));
     const int count = 700;
