@@ -120,6 +120,14 @@ protected:
         clock.Advance(ms);
     }
 
+    // Waits for the reconnect's own sleep (the keep-alive may still be
+    // leaving its own), then moves time on.
+    void AdvanceReconnect(int ms = VupAccount::ReconnectDelayMs)
+    {
+        ASSERT_TRUE(WaitUntil([&] { return clock.Sleepers(VupAccount::ReconnectDelayMs) >= 1; }));
+        clock.Advance(ms);
+    }
+
     static CScriptedOscarServer* server;
     FakeClock clock;
     MemorySettings settings;

@@ -66,7 +66,7 @@ TEST_F(VupSession, RateLimitGoesOfflineAndRetriesTheNextServerTenSecondsLater)
     CScriptedOscarServer::Account fine;
     fine.password = "secret";
     server->SetAccount("10001", fine);
-    Advance(VupAccount::ReconnectDelayMs - 1);
+    AdvanceReconnect(VupAccount::ReconnectDelayMs - 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(server->Accepted(), 1) << "not before ten seconds";
     clock.Advance(1);
@@ -88,7 +88,7 @@ TEST_F(VupSession, SignOffWhileOnline)
     const int accepted = server->Accepted();
     server->Push(true, 4, OscarServerFrames::SignOff(0x1D, 0));
     ASSERT_TRUE(WaitUntil([&] { return account->GetStatus() == 0; }));
-    Advance(VupAccount::ReconnectDelayMs);
+    AdvanceReconnect();
     ASSERT_TRUE(WaitUntil([&] { return server->Accepted() == accepted + 2 && account->GetStatus() == 2; }));
     EXPECT_EQ(settings.Raw(kAccount, "Last server index"), std::vector<BYTE>{});
 }
@@ -100,7 +100,7 @@ TEST_F(VupSession, ServerPauseWarnsAndReconnects)
     server->Push(true, 2, OscarServerFrames::ServerPause());
     ASSERT_TRUE(manager->WaitFor("Warning Server pause"));
     ASSERT_TRUE(manager->WaitFor("Status changed 0"));
-    Advance(VupAccount::ReconnectDelayMs);
+    AdvanceReconnect();
     EXPECT_TRUE(manager->WaitFor("Status changed 2"));
 }
 
@@ -211,7 +211,7 @@ TEST_F(VupSession, BytesThatAreNotFramesEndTheSessionAndReconnect)
     GoOnline();
     server->PushRaw(true, {'H', 'T', 'T', 'P', '/', '1', '.', '1'});
     ASSERT_TRUE(WaitUntil([&] { return account->GetStatus() == 0; }));
-    Advance(VupAccount::ReconnectDelayMs);
+    AdvanceReconnect();
     EXPECT_TRUE(WaitUntil([&] { return account->GetStatus() == 2; }));
 }
 

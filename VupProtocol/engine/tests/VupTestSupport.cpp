@@ -37,7 +37,7 @@ bool FakeClock::Sleep(CStopSignal& stop, int ms)
     {
         std::lock_guard<std::mutex> lock(m_lock);
         due = m_now + ms;
-        ++m_sleepers;
+        m_lengths.insert(ms);
     }
     bool passed = false;
     for (;;) {
@@ -53,7 +53,7 @@ bool FakeClock::Sleep(CStopSignal& stop, int ms)
         stop.WaitFor(2);
     }
     std::lock_guard<std::mutex> lock(m_lock);
-    --m_sleepers;
+    m_lengths.erase(m_lengths.find(ms));
     return passed;
 }
 
@@ -63,10 +63,10 @@ void FakeClock::Advance(int ms)
     m_now += ms;
 }
 
-int FakeClock::Sleepers()
+int FakeClock::Sleepers(int length)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    return m_sleepers;
+    return static_cast<int>(length ? m_lengths.count(length) : m_lengths.size());
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,13 +35,13 @@ public:
     bool Sleep(CStopSignal& stop, int ms) override;
     // Moves time on and waits until the sleepers that are due have woken.
     void Advance(int ms);
-    // Threads sleeping right now.
-    int Sleepers();
+    // Threads sleeping right now; with a length, those that asked for it.
+    int Sleepers(int length = 0);
 
 private:
     std::mutex m_lock;
     long long m_now = 0;
-    int m_sleepers = 0;
+    std::multiset<int> m_lengths;
 };
 
 class MemorySettings final : public IVupSettingsStore {
