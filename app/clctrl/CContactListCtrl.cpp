@@ -154,16 +154,34 @@ void CContactListCtrl::Refresh(bool relayout)
         return;
     if (!OnGuiThread()) {
         // Never wait for the GUI thread from another one: it lays out itself.
-        m_refreshWhole = true;
-        if (relayout)
-            m_refreshRelayout = true;
-        if (!m_refreshPosted.exchange(true))
-            PostMessageW(m_hwnd, WM_CL_REFRESH, 0, 0);
+        RefreshLater(relayout);
         return;
     }
     if (relayout)
         UpdateScrollBar();
     InvalidateRect(m_hwnd, nullptr, FALSE);
+}
+
+void CContactListCtrl::RefreshLater(bool relayout)
+{
+    if (!m_hwnd || !m_layout)
+        return;
+    m_refreshWhole = true;
+    if (relayout)
+        m_refreshRelayout = true;
+    if (!m_refreshPosted.exchange(true))
+        PostMessageW(m_hwnd, WM_CL_REFRESH, 0, 0);
+}
+
+void CContactListCtrl::RefreshRowLater(int contact)
+{
+    if (!m_hwnd || !m_layout)
+        return;
+    int row = 0;
+    if (!m_refreshRow.compare_exchange_strong(row, contact) && row != contact)
+        m_refreshWhole = true;  // rows of several contacts: the whole list
+    if (!m_refreshPosted.exchange(true))
+        PostMessageW(m_hwnd, WM_CL_REFRESH, 0, 0);
 }
 
 void CContactListCtrl::OnRefreshMessage()
@@ -185,11 +203,7 @@ void CContactListCtrl::RefreshRow(int contact)
     if (!m_hwnd || !m_layout)
         return;
     if (!OnGuiThread()) {
-        int row = 0;
-        if (!m_refreshRow.compare_exchange_strong(row, contact) && row != contact)
-            m_refreshWhole = true;  // rows of several contacts: the whole list
-        if (!m_refreshPosted.exchange(true))
-            PostMessageW(m_hwnd, WM_CL_REFRESH, 0, 0);
+        RefreshRowLater(contact);
         return;
     }
     RECT client = {};

@@ -90,7 +90,11 @@ public:
     void Refresh(bool relayout);
     // Repaints the row of a contact in the shown tree, which kept its place.
     void RefreshRow(int contact);
-    // The refreshes asked for from other threads (WM_CL_REFRESH).
+    // Asks for a refresh (or a row's) once the messages waiting now are done:
+    // however many come, one relayout and one paint (WM_CL_REFRESH).
+    void RefreshLater(bool relayout);
+    void RefreshRowLater(int contact);
+    // The refreshes asked for from other threads or for later.
     void OnRefreshMessage();
     void UpdateScrollBar();
     void SetCurrentItem(CCLItem* item);

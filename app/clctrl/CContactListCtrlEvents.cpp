@@ -541,10 +541,11 @@ void CContactListCtrl::OnContactStatus(int contact, const ContactStatus& status)
         if (accountStatus != 0 && m_deps.alerts)
             m_deps.alerts->NotifyContactOffline(contact);
     }
+    // A flood of status changes lays the list out once, not once each.
     if (samePlace && sameOnline)
-        RefreshRow(contact);
+        RefreshRowLater(contact);
     else
-        Refresh(true);
+        RefreshLater(true);
 }
 
 void CContactListCtrl::PostChatItem(int contact, ChatMessageItem* item)
