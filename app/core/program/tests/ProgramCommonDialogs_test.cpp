@@ -23,19 +23,20 @@
 #include "CMessageWindow.h"
 #include "CMsgSettingsSheet.h"
 #include "CMsgWindowSettings.h"
-#include "CPreferencesSheet.h"
-#include "CPaletteDialog.h"
-#include "CProtocolsManager.h"
-#include "CSettingsManager.h"
 #include "CommonDialogIds.h"
 #include "CommonDialogs.h"
+#include "CPaletteDialog.h"
+#include "CPreferencesSheet.h"
+#include "CProtocolsManager.h"
+#include "CSettingsManager.h"
 #include "DialogScript.h"
 #include "DialogTestSupport.h"
 #include "HistoryIds.h"
+#include "jux/TestScreen.h"
 #include "ProgramTestSupport.h"
+#include "ScriptedSheets.h"
 #include "ScriptedViewer.h"
 #include "ServiceGuids.h"
-#include "jux/TestScreen.h"
 
 namespace {
 
@@ -252,16 +253,6 @@ TEST_F(ProgramCommonDialogsTest, FontDialogPicksAFontWithACharacterHeight)
 }
 
 namespace {
-
-class TestPrefs : public dialogtest::Scripted<CPreferencesSheet, TestPrefs> {
-public:
-    using Scripted::Scripted;
-};
-
-class TestMsgSheet : public dialogtest::Scripted<CMsgSettingsSheet, TestMsgSheet> {
-public:
-    using Scripted::Scripted;
-};
 
 // The page of a sheet with that control.
 HWND PageWith(HWND sheet, int control)

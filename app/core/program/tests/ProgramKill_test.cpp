@@ -28,17 +28,18 @@
 #include "CMsgWindowSettings.h"
 #include "CNetworkManager.h"
 #include "CNotificationsManager.h"
+#include "CommonDialogIds.h"
+#include "ContactListEvents.h"
 #include "CPreferencesSheet.h"
 #include "CProtocolsManager.h"
 #include "CSettingsManager.h"
 #include "CSoundsManager.h"
-#include "CommonDialogIds.h"
-#include "ContactListEvents.h"
 #include "DialogTestSupport.h"
+#include "jux/TestScreen.h"
 #include "ProgramIds.h"
 #include "ProgramTestSupport.h"
+#include "ScriptedSheets.h"
 #include "ServiceGuids.h"
-#include "jux/TestScreen.h"
 
 extern char** environ;
 
@@ -108,16 +109,6 @@ std::string PagesNotStored(const std::string& folder)
         return missing;
     });
 }
-
-class TestPrefs : public dialogtest::Scripted<CPreferencesSheet, TestPrefs> {
-public:
-    using Scripted::Scripted;
-};
-
-class TestMsgSheet : public dialogtest::Scripted<CMsgSettingsSheet, TestMsgSheet> {
-public:
-    using Scripted::Scripted;
-};
 
 // The colour editor, its chooser answering with one colour.
 class TestColours : public CColorSchemeDialog {

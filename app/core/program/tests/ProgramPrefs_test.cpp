@@ -28,11 +28,12 @@
 #include "CSettingsManager.h"
 #include "CSoundsManager.h"
 #include "DialogTestSupport.h"
+#include "jux/TestScreen.h"
 #include "PreferencesServices.h"
 #include "ProgramIds.h"
 #include "ProgramTestSupport.h"
+#include "ScriptedSheets.h"
 #include "ServiceGuids.h"
-#include "jux/TestScreen.h"
 
 namespace fs = std::filesystem;
 
@@ -245,16 +246,6 @@ TEST_F(ProgramPrefsTest, FirstStartPaintsTheFirstFrameBeforeThePreferences)
     ASSERT_TRUE(RunUntil([&] { return shown; }));
     jux::test::RunUntilIdle();
 }
-
-class TestPrefs : public dialogtest::Scripted<CPreferencesSheet, TestPrefs> {
-public:
-    using Scripted::Scripted;
-};
-
-class TestMsgSheet : public dialogtest::Scripted<CMsgSettingsSheet, TestMsgSheet> {
-public:
-    using Scripted::Scripted;
-};
 
 std::u16string Text(HWND page, int id) { return dialogtest::DlgItemText(page, id); }
 bool Checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
