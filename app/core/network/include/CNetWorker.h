@@ -45,6 +45,8 @@ public:
 
     // Owner side.
     void RequestStop();
+    // True once the thread ended; false after the time-out, or at once while
+    // the owner is inside a synchronous event of this worker.
     bool WaitEnded(int timeoutMs);
     // After the thread ended: closes the descriptor. When it has not ended,
     // the worker closes it when it does.
@@ -90,10 +92,11 @@ private:
     std::string m_hostUtf8;
 
     mutable std::mutex m_lock;
-    std::condition_variable m_endedSignal;
+    mutable std::condition_variable m_endedSignal;
     SOCKET m_socket = INVALID_SOCKET;
     std::atomic<bool> m_stop{false};
     bool m_ended = false;
+    mutable bool m_delivering = false;  // inside a synchronous event
     bool m_abandoned = false;
     int m_wakeFd = -1;
     HANDLE m_dataConnection = nullptr;

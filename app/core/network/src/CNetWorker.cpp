@@ -133,7 +133,23 @@ void CNetWorker::DrainWake()
 
 int CNetWorker::Deliver(const WCHAR* name, bool hasValue, intptr_t value, bool sync) const
 {
-    return m_target.Deliver(name, m_connection, hasValue, value, sync);
+    if (!sync) {
+        return m_target.Deliver(name, m_connection, hasValue, value, false);
+    }
+    // While the owner handles a synchronous event, an owner closing the
+    // connection must not wait for this thread: it waits for the owner.
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (Stopped()) {
+            return 0;
+        }
+        m_delivering = true;
+        m_endedSignal.notify_all();
+    }
+    int result = m_target.Deliver(name, m_connection, hasValue, value, true);
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_delivering = false;
+    return result;
 }
 
 // ---- owner side ----
@@ -151,7 +167,8 @@ void CNetWorker::RequestStop()
 bool CNetWorker::WaitEnded(int timeoutMs)
 {
     std::unique_lock<std::mutex> guard(m_lock);
-    return m_endedSignal.wait_for(guard, std::chrono::milliseconds(timeoutMs), [this] { return m_ended; });
+    m_endedSignal.wait_for(guard, std::chrono::milliseconds(timeoutMs), [this] { return m_ended || m_delivering; });
+    return m_ended;
 }
 
 void CNetWorker::ReleaseSocket(bool workerEnded)

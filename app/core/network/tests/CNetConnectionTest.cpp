@@ -207,10 +207,18 @@ TEST(NetConnection, CloseFromInsideTheReceiveHandler)
     });
     NetTestOwner owner;
     CNetworkManager& net = owner.Net();
-    owner.SetReceiveHandler([&](CNetConnection* c, int) { net.DestroyConnection(c); });
+    std::atomic<long long> destroyMs{-1};
+    owner.SetReceiveHandler([&](CNetConnection* c, int) {
+        // The worker waits for this handler: the close must not wait for it.
+        auto start = Clock::now();
+        net.DestroyConnection(c);
+        destroyMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    });
     CNetConnection* c = owner.Connect(NetTestOwner::To(server.Port()));
     EXPECT_EQ("Close", owner.WaitFor("Close").name);
     EXPECT_FALSE(net.HasConnection(c));
+    EXPECT_GE(destroyMs.load(), 0);
+    EXPECT_LT(destroyMs.load(), CNetConnection::CloseWaitMs);
 }
 
 TEST(NetConnection, ConnectFailuresWarnAndReport)
