@@ -6,6 +6,7 @@
 #include "CChatPage.h"
 #include "CContactList.h"
 #include "CContactListCtrl.h"
+#include "CEventArgInt.h"
 #include "CHistoryStore.h"
 #include "CJuxModalDialog.h"
 #include "CMD5.h"
@@ -18,6 +19,7 @@
 #include "ContactListEvents.h"
 #include "JabberSettings.h"
 #include "ProgramTestSupport.h"
+#include "ProtocolEvents.h"
 #include "ServiceGuids.h"
 #include "jux/Leds.h"
 #include "jux/Notifications.h"
@@ -246,6 +248,11 @@ std::string CProgramDriver::AddAccount(const Args& args)
         settings.SetManualPort(std::stoi(args[6]));
         if (args.size() == 8)
             settings.SetAllowPlain(true);
+        // As the account's own page does after storing: the new name
+        // (user@server) replaces the one the list filed it under.
+        Program().Services().PostEvent(protocols->GetQueueId(), JabberProtocolGuid,
+                                       CJuxString(Protocols::Events::AccountChanged), new CEventArgInt(account),
+                                       nullptr, false);
         return "ok " + std::to_string(account);
     }
     if (args[1] == "vup" && args.size() == 6) {
