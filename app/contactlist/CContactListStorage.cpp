@@ -2,6 +2,8 @@
 // changes as nested property bags (account key -> position -> contact properties, or a group bag of
 // "Group settings" and its members by position), and read back account by
 // account in the bags' name order.
+#include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -40,22 +42,46 @@ void ParseValue(CPropertyBag& into, const CPropertyItem& item)
     into.Parse(item.GetData(), item.GetLength());
 }
 
+// Items by position: numbered in list order, added in the bag's name order
+// ("10" before "2"), so that each one is appended rather than inserted.
+class PositionItems {
+public:
+    void Add(const CPropertyBag& value) { m_values.push_back(&value); }
+    void InsertInto(CPropertyBag& into) const
+    {
+        std::vector<std::pair<CJuxString, unsigned>> names;
+        names.reserve(m_values.size());
+        for (unsigned i = 0; i < m_values.size(); ++i)
+            names.emplace_back(Decimal(i), i);
+        std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [name, i] : names)
+            InsertBag(into, name, *m_values[i]);
+    }
+
+private:
+    std::vector<const CPropertyBag*> m_values;
+};
+
 void BuildAccountBag(const CContactListModel::TopLevelSet& set, CPropertyBag& account)
 {
-    unsigned position = 0;
+    PositionItems positions;
+    std::vector<std::unique_ptr<CPropertyBag>> groups;
     for (const auto& [id, entry] : set) {
         if (entry->IsContact()) {
             if (!static_cast<const ContactEntry*>(entry)->stranger)
-                InsertBag(account, Decimal(position++), entry->properties);
+                positions.Add(entry->properties);
             continue;
         }
-        CPropertyBag group;
-        InsertBag(group, CJuxString(kGroupSettings), entry->properties);
-        unsigned member = 0;
+        auto group = std::make_unique<CPropertyBag>();
+        PositionItems members;
         for (const auto& [memberId, contact] : static_cast<const GroupEntry*>(entry)->members)
-            InsertBag(group, Decimal(member++), contact->properties);
-        InsertBag(account, Decimal(position++), group);
+            members.Add(contact->properties);
+        members.InsertInto(*group);
+        InsertBag(*group, CJuxString(kGroupSettings), entry->properties);
+        positions.Add(*group);
+        groups.push_back(std::move(group));
     }
+    positions.InsertInto(account);
 }
 
 }  // namespace
