@@ -5,13 +5,13 @@
 
 bool CCLAccountItem::OnTap(int, int, int)
 {
-    SetOpen(!open);
+    SetOpen(!IsOpen());
     return true;
 }
 
 void CCLAccountItem::SetOpen(bool isOpen)
 {
-    open = isOpen ? 1 : 0;
+    SetOpenFlag(isOpen);
     if (IClItemHost* host = Host())
         host->StoreAccountOpen(account, isOpen);
 }
@@ -41,9 +41,9 @@ void CCLAccountItem::Paint(HDC dc, const RECT& item, const RECT& clip, bool)
     else
         ClPaint::Gradient(dc, row, host->GetColor(2), host->GetColor(3));
     DrawEdge(dc, &row, EDGE_RAISED, BF_RECT);
-    bool show = open || !host->HasUnreadForAccount(account) || host->BlinkVisible();
+    bool show = IsOpen() || !host->HasUnreadForAccount(account) || host->BlinkVisible();
     if (show) {
-        host->DrawImage(open ? style.openImage : style.closedImage, dc, row.left + ClScaleX(3), middle - ClScaleY(7),
+        host->DrawImage(IsOpen() ? style.openImage : style.closedImage, dc, row.left + ClScaleX(3), middle - ClScaleY(7),
                         row.left + ClScaleX(17), middle + ClScaleY(7));
     }
     if (style.pictures.Count() > 1) {

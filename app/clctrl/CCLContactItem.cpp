@@ -21,9 +21,7 @@ int ClCompareNoCase(const WCHAR* a, const WCHAR* b)
 
 int CCLContactItem::GetRect(RECT& rect) const
 {
-    int k = 0;
-    for (CCLItem* sibling = prev; sibling; sibling = sibling->prev)
-        k += sibling->visible ? 1 : 0;
+    int k = parent ? ClChildTree::VisibleBefore(this) : 0;
     int top = GetItemHeight() * (k / GetColumnCount());
     if (parent) {
         RECT parentRect = rect;

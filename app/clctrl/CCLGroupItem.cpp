@@ -8,7 +8,7 @@
 
 bool CCLGroupItem::OnTap(int, int, int)
 {
-    SetOpen(!open);
+    SetOpen(!IsOpen());
     return true;
 }
 
@@ -16,7 +16,7 @@ int CCLGroupItem::Compare(const CCLItem*) const { return group != 0 ? -1 : 1; }
 
 void CCLGroupItem::SetOpen(bool isOpen)
 {
-    open = isOpen ? 1 : 0;
+    SetOpenFlag(isOpen);
     if (group == 0)
         return;
     if (IClItemHost* host = Host())
@@ -58,9 +58,9 @@ void CCLGroupItem::Paint(HDC dc, const RECT& item, const RECT& clip, bool)
     RECT row = {item.left, item.top, item.right, item.top + GetItemHeight()};
     int middle = (row.top + row.bottom) / 2;
     if (style) {
-        bool show = open || !host->HasUnreadInGroup(group) || host->BlinkVisible();
+        bool show = IsOpen() || !host->HasUnreadInGroup(group) || host->BlinkVisible();
         if (show) {
-            host->DrawImage(open ? style->openImage : style->closedImage, dc, row.left + ClScaleX(3),
+            host->DrawImage(IsOpen() ? style->openImage : style->closedImage, dc, row.left + ClScaleX(3),
                             middle - ClScaleY(8), row.left + ClScaleX(19), middle + ClScaleY(8));
         }
     }

@@ -6,7 +6,8 @@
 #include <windows.h>
 
 #include <unordered_map>
-#include <vector>
+
+#include "ClChildTree.h"
 
 class CMenuInfo;
 class IClItemHost;
@@ -44,15 +45,26 @@ public:
     virtual Kind GetKind() const = 0;
     virtual int GetId() const { return 0; }
 
+    // The links below are kept by InsertChild and RemoveChild.
     CCLItem* parent = nullptr;
     CCLItem* next = nullptr;
     CCLItem* prev = nullptr;
     CCLItem* firstChild = nullptr;
-    BYTE visible = 1;
     BYTE selected = 0;
-    BYTE open = 1;
 
-    CCLItem* LastChild() const;
+    bool IsVisible() const { return m_visible != 0; }
+    void SetVisible(bool visible);
+    bool IsOpen() const { return m_open != 0; }
+    // Opens or closes the item without storing it, unlike SetOpen.
+    void SetOpenFlag(bool open);
+    // Lays out every item under this one again, after a change of columns
+    // or of screen density.
+    void RelayoutAll();
+
+    CCLItem* LastChild() const { return m_lastChild; }
+    // The nearest visible sibling after or before this item, or null.
+    CCLItem* NextVisible() const;
+    CCLItem* PrevVisible() const;
     // The child with the id (the first inserted of that id), or null.
     CCLItem* ChildById(int id) const;
     bool IsAncestorOf(const CCLItem* item) const;  // or the item itself
@@ -64,16 +76,28 @@ protected:
     // Children in rows of GetColumnCount cells.
     int GridHeight(bool countHidden) const;
     CCLItem* GridHitTest(int x, unsigned y, int width);
-    static bool EndsGridRow(const CCLItem* child, int column, int columns);
+    bool EndsGridRow(int rank, int column, int columns) const;
     void PaintGrid(HDC dc, const RECT& item, const RECT& clip, int columns);
+    // This item's height changed: its parents' sums follow, up to the root.
+    void Relayout();
     int StyleColumns(int columns) const { return columns < 1 ? 1 : columns; }
     virtual int GridColumns() const { return 1; }
 
     friend class CCLRootItem;
 
 private:
-    // The children in list order, for searching where a new one goes, and
-    // by id.
-    std::vector<CCLItem*> m_children;
+    friend class ClChildTree;
+
+    void ForgetId(CCLItem* child);
+
+    BYTE m_visible = 1;
+    BYTE m_open = 1;
+    CCLItem* m_lastChild = nullptr;
+    // This item's node in its parent's tree of children.
+    ClChildNode m_node;
+    // The children in list order with their counts and heights, and by id;
+    // further children of an id already taken wait in m_sameIds.
+    ClChildTree m_children;
     std::unordered_map<int, CCLItem*> m_childById;
+    std::unordered_multimap<int, CCLItem*> m_sameIds;
 };

@@ -5,13 +5,13 @@
 
 bool CCLStatusGroupItem::OnTap(int, int, int)
 {
-    SetOpen(!open);
+    SetOpen(!IsOpen());
     return true;
 }
 
 void CCLStatusGroupItem::SetOpen(bool isOpen)
 {
-    open = isOpen ? 1 : 0;
+    SetOpenFlag(isOpen);
     if (IClItemHost* host = Host())
         host->StoreStatusGroupOpen(index, isOpen);
 }
@@ -25,7 +25,7 @@ void CCLStatusGroupItem::Paint(HDC dc, const RECT& item, const RECT& clip, bool)
     RECT row = {item.left, item.top, item.right, item.top + GetItemHeight()};
     int middle = (row.top + row.bottom) / 2;
     if (style) {
-        host->DrawImage(open ? style->openImage : style->closedImage, dc, row.left + ClScaleX(3),
+        host->DrawImage(IsOpen() ? style->openImage : style->closedImage, dc, row.left + ClScaleX(3),
                         middle - ClScaleY(8), row.left + ClScaleX(19), middle + ClScaleY(8));
     }
     static const WCHAR* const captions[] = {u"Online", u"Offline", u"Not in list"};

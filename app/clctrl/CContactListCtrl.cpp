@@ -103,22 +103,22 @@ void CContactListCtrl::SetOnlineOnly(bool onlineOnly)
     {
         CJuxLock lock(m_lock);
         if (CCLStatusGroupItem* offline = FindStatusGroup(CCLStatusGroupItem::Offline))
-            offline->visible = onlineOnly ? 0 : 1;
+            offline->SetVisible(!onlineOnly);
         for (CCLItem* account = m_groupRoot ? m_groupRoot->firstChild : nullptr; account; account = account->next) {
             for (CCLItem* g = account->firstChild; g; g = g->next) {
                 auto* group = static_cast<CCLGroupItem*>(g);
                 for (CCLItem* c = group->firstChild; c; c = c->next) {
                     auto* contact = static_cast<CCLContactItem*>(c);
                     if (contact->status.status == 0 && !contact->unread && group->group != 0)
-                        contact->visible = onlineOnly ? 0 : 1;
+                        contact->SetVisible(!onlineOnly);
                 }
                 if (group->group == 0) {
-                    group->visible = group->firstChild ? 1 : 0;
+                    group->SetVisible(group->firstChild != nullptr);
                 } else if (!onlineOnly) {
-                    group->visible = 1;
+                    group->SetVisible(true);
                 } else {
                     auto* first = static_cast<CCLContactItem*>(group->firstChild);
-                    group->visible = first && (first->status.status >= 2 || first->unread) ? 1 : 0;
+                    group->SetVisible(first && (first->status.status >= 2 || first->unread));
                 }
             }
         }
@@ -142,6 +142,10 @@ void CContactListCtrl::SetColumns(int count)
         m_accountTemplate.columns = count;
         for (CCLItem* a = m_groupRoot ? m_groupRoot->firstChild : nullptr; a; a = a->next)
             static_cast<CCLAccountItem*>(a)->style.columns = count;
+        for (CCLItem* root : {static_cast<CCLItem*>(m_simpleRoot), static_cast<CCLItem*>(m_groupRoot)}) {
+            if (root)
+                root->RelayoutAll();
+        }
     }
     Refresh(true);
 }

@@ -28,8 +28,8 @@ struct Place {
     BYTE parentVisible;
 
     explicit Place(const CCLItem* item)
-        : parent(item->parent), prev(item->prev), next(item->next), visible(item->visible),
-          parentVisible(item->parent ? item->parent->visible : 0)
+        : parent(item->parent), prev(item->prev), next(item->next), visible(item->IsVisible()),
+          parentVisible(item->parent ? item->parent->IsVisible() : 0)
     {
     }
     bool operator==(const Place&) const = default;
@@ -81,11 +81,11 @@ void CContactListCtrl::OnLoaded()
             auto* group = new CCLStatusGroupItem(index, &m_statusGroupStyle);
             BYTE open = 1;
             if (ReadByte(keys[index], open))
-                group->open = open ? 1 : 0;
+                group->SetOpenFlag(open != 0);
             if (index == CCLStatusGroupItem::Offline)
-                group->visible = m_onlineOnly ? 0 : 1;
+                group->SetVisible(!m_onlineOnly);
             if (index == CCLStatusGroupItem::NotInList)
-                group->visible = 0;
+                group->SetVisible(false);
             m_simpleRoot->InsertChild(group);
         }
         if (m_mode == 0)
@@ -145,11 +145,11 @@ void CContactListCtrl::OnAccountAdded(int account)
         if (!item)
             return;
         if (haveOpen)
-            item->open = open ? 1 : 0;
+            item->SetOpenFlag(open != 0);
         m_groupRoot->InsertChild(item);
         auto* notInList = new (std::nothrow) CCLGroupItem(0, CJuxString(u"Not in list"), &m_groupStyle);
         if (notInList) {
-            notInList->visible = 0;
+            notInList->SetVisible(false);
             item->InsertChild(notInList);
         }
         if (!m_current && m_mode == 1)
@@ -269,9 +269,9 @@ void CContactListCtrl::OnGroupAdded(int group)
         auto* item = new (std::nothrow) CCLGroupItem(group, name, &m_groupStyle);
         if (!item)
             return;
-        item->visible = m_onlineOnly ? 0 : 1;
+        item->SetVisible(!m_onlineOnly);
         if (haveOpen)
-            item->open = open ? 1 : 0;
+            item->SetOpenFlag(open != 0);
         accountItem->InsertChild(item);
     }
     Refresh(true);
@@ -311,7 +311,7 @@ void CContactListCtrl::OnGroupDelete(int group)
                 s->RemoveChild(c);
                 delete c;
                 if (!s->firstChild && s->index != CCLStatusGroupItem::Online)
-                    s->visible = 0;
+                    s->SetVisible(false);
             }
         }
     }
@@ -345,9 +345,9 @@ void CContactListCtrl::OnContactAdded(int contact, int group)
         if (!item)
             return;
         if (m_onlineOnly && group != 0)
-            item->visible = 0;
+            item->SetVisible(false);
         else
-            groupItem->visible = 1;
+            groupItem->SetVisible(true);
         groupItem->InsertChild(item);
         // A contact that moved keeps its unread messages, now in their new place.
         bool unread = false;
@@ -361,8 +361,8 @@ void CContactListCtrl::OnContactAdded(int contact, int group)
         }
         if (unread && groupItem->RemoveChild(item)) {
             item->unread = 1;
-            item->visible = 1;
-            groupItem->visible = 1;
+            item->SetVisible(true);
+            groupItem->SetVisible(true);
             groupItem->InsertChild(item);
         }
         auto* simple = new (std::nothrow) CCLContactItem(contact, accountItem->account, alias, &accountItem->style);
@@ -374,7 +374,7 @@ void CContactListCtrl::OnContactAdded(int contact, int group)
         if (simple && target) {
             target->InsertChild(simple);
             if (target->index == CCLStatusGroupItem::NotInList || !m_onlineOnly)
-                target->visible = 1;
+                target->SetVisible(true);
         } else {
             delete simple;
         }
@@ -426,7 +426,7 @@ void CContactListCtrl::OnContactDelete(int contact)
             delete c;
             auto* first = static_cast<CCLContactItem*>(g->firstChild);
             if (!first || (m_onlineOnly && g->group != 0 && first->status.status == 0 && !first->unread))
-                g->visible = 0;
+                g->SetVisible(false);
             relayout = relayout || m_mode == 1;
         }
         CCLStatusGroupItem* s = nullptr;
@@ -435,7 +435,7 @@ void CContactListCtrl::OnContactDelete(int contact)
             s->RemoveChild(c);
             delete c;
             if (!s->firstChild && s->index != CCLStatusGroupItem::Online)
-                s->visible = 0;
+                s->SetVisible(false);
             relayout = relayout || m_mode == 0;
         }
     }
@@ -483,13 +483,13 @@ void CContactListCtrl::OnContactStatus(int contact, const ContactStatus& status)
         if (g->RemoveChild(c)) {
             g->InsertChild(c);
             if (status.status >= 2 || c->unread) {
-                c->visible = 1;
-                g->visible = 1;
+                c->SetVisible(true);
+                g->SetVisible(true);
             } else if (m_onlineOnly && g->group != 0) {
-                c->visible = 0;
+                c->SetVisible(false);
                 auto* first = static_cast<CCLContactItem*>(g->firstChild);
                 if (first && first->status.status == 0 && !first->unread)
-                    g->visible = 0;
+                    g->SetVisible(false);
             }
         }
         if (mode == 1)
@@ -511,10 +511,10 @@ void CContactListCtrl::OnContactStatus(int contact, const ContactStatus& status)
             if (target) {
                 target->InsertChild(c);
                 if (target->index == CCLStatusGroupItem::Offline)
-                    target->visible = m_onlineOnly ? 0 : 1;
+                    target->SetVisible(!m_onlineOnly);
             }
             if (!s->firstChild && s->index == CCLStatusGroupItem::NotInList)
-                s->visible = 0;
+                s->SetVisible(false);
             if (mode == 0)
                 samePlace = Place(c) == simpleBefore;
         }
@@ -663,8 +663,8 @@ void CContactListCtrl::OnMessageReceived(int, CEventArg* second)
         if (FindContactItem(contact, a, g, c) && g->RemoveChild(c)) {
             c->unread = 1;
             g->InsertChild(c);
-            c->visible = 1;
-            g->visible = 1;
+            c->SetVisible(true);
+            g->SetVisible(true);
         }
         CCLStatusGroupItem* s = nullptr;
         if (FindSimpleContactItem(contact, s, c) && s->RemoveChild(c)) {

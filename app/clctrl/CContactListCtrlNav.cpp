@@ -13,9 +13,7 @@ void CContactListCtrl::MoveUp()
     int steps = n;
     if (r < n && c < r)
         steps = n + c - r;
-    for (CCLItem* s = current->prev; s; s = s->prev) {
-        if (!s->visible)
-            continue;
+    for (CCLItem* s = current->PrevVisible(); s; s = s->PrevVisible()) {
         if (--steps > 0)
             continue;
         CCLItem* t = s->GetLastVisible();
@@ -40,15 +38,14 @@ void CContactListCtrl::MoveDown()
     CCLItem* current = m_current;
     if (!current)
         return;
-    if (current->open && current->firstChild) {
+    if (current->IsOpen() && current->firstChild) {
         int columns = current->firstChild->GetColumnCount();
         int r = m_rememberedColumn;
         if (r >= columns)
             r = columns - 1;
         CCLItem* candidate = nullptr;
-        for (CCLItem* child = current->firstChild; child; child = child->next) {
-            if (!child->visible)
-                continue;
+        CCLItem* first = current->firstChild;
+        for (CCLItem* child = first->IsVisible() ? first : first->NextVisible(); child; child = child->NextVisible()) {
             candidate = child;
             if (r-- <= 0)
                 break;
@@ -61,9 +58,7 @@ void CContactListCtrl::MoveDown()
     int n = current->GetColumnCount();
     CCLItem* candidate = nullptr;
     int seen = 0;
-    for (CCLItem* s = current->next; s && seen < n; s = s->next) {
-        if (!s->visible)
-            continue;
+    for (CCLItem* s = current->NextVisible(); s && seen < n; s = s->NextVisible()) {
         candidate = s;
         ++seen;
     }
@@ -72,11 +67,9 @@ void CContactListCtrl::MoveDown()
         return;
     }
     for (CCLItem* ancestor = current->parent; ancestor; ancestor = ancestor->parent) {
-        for (CCLItem* s = ancestor->next; s; s = s->next) {
-            if (s->visible) {
-                SetCurrentItem(s);
-                return;
-            }
+        if (CCLItem* s = ancestor->NextVisible()) {
+            SetCurrentItem(s);
+            return;
         }
     }
 }

@@ -119,10 +119,10 @@ void CContactListCtrl::ApplyReadState(int contact)
         g->InsertChild(c);
         if (m_onlineOnly) {
             if (g->group != 0 && c->status.status == 0)
-                c->visible = 0;
+                c->SetVisible(false);
             auto* first = static_cast<CCLContactItem*>(g->firstChild);
             if (first && first->status.status == 0 && !first->unread && g->group != 0)
-                g->visible = 0;
+                g->SetVisible(false);
         }
     }
     CCLStatusGroupItem* s = nullptr;
@@ -134,7 +134,7 @@ void CContactListCtrl::ApplyReadState(int contact)
         if (CCLStatusGroupItem* target = FindStatusGroup(index)) {
             target->InsertChild(c);
             if (index == CCLStatusGroupItem::Offline)
-                target->visible = m_onlineOnly ? 0 : 1;
+                target->SetVisible(!m_onlineOnly);
         }
     }
 }

@@ -109,7 +109,7 @@ TEST_F(ClPaintTest, ClosedGroupBlinksWhileItHoldsAnUnreadMessage)
         CCLAccountItem* a = nullptr;
         CCLGroupItem* g = nullptr;
         ASSERT_TRUE(ctrl->FindGroupItemById(work, a, g));
-        g->open = 0;
+        g->SetOpenFlag(false);
     }
     bool seenOn = false, seenOff = false;
     for (int i = 0; i < 40 && !(seenOn && seenOff); ++i) {

@@ -475,12 +475,12 @@ protected:
         if (!item)
             return;
         for (const CCLItem* c = item->firstChild; c; c = c->next) {
-            if (!c->visible)
+            if (!c->IsVisible())
                 continue;
             if (!out.empty())
                 out += " ";
             out += Name(c) + (c->selected ? "*" : "");
-            if (c->open)
+            if (c->IsOpen())
                 Describe(c, out);
         }
     }

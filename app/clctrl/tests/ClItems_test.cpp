@@ -49,9 +49,9 @@ TEST_F(ItemsTest, GroupHeightFollowsColumnsOpenStateAndDensity)
     for (int i = 1; i <= 5; ++i)
         group.InsertChild(Contact(i, u"x"));
     EXPECT_EQ(group.GetHeight(), 18 + 3 * 20);
-    group.open = 0;
+    group.SetOpenFlag(false);
     EXPECT_EQ(group.GetHeight(), 18);
-    group.open = 1;
+    group.SetOpenFlag(true);
     g_HIDPI_LogPixelsX = g_HIDPI_LogPixelsY = 192;
     EXPECT_EQ(group.GetItemHeight(), 36);
     EXPECT_EQ(group.firstChild->GetItemHeight(), 40);
@@ -65,7 +65,7 @@ TEST_F(ItemsTest, StatusGroupReservesRowsForHiddenChildrenGroupDoesNot)
     for (CCLItem* parent : {static_cast<CCLItem*>(&status), static_cast<CCLItem*>(&group)}) {
         for (int i = 1; i <= 3; ++i)
             parent->InsertChild(Contact(i, i == 1 ? u"a" : i == 2 ? u"b" : u"c"));
-        parent->LastChild()->visible = 0;
+        parent->LastChild()->SetVisible(false);
     }
     EXPECT_EQ(status.GetHeight(), 18 + 2 * 20);
     EXPECT_EQ(group.GetHeight(), 18 + 1 * 20);
@@ -84,7 +84,7 @@ TEST_F(ItemsTest, GridHitTestFindsCellsAndTheRowsLastContactOwnsTheRest)
     EXPECT_EQ(group.HitTest(10, 18 + 25, width)->GetId(), 3);
     EXPECT_EQ(group.HitTest(width - 1, 18 + 25, width)->GetId(), 3);  // right of the incomplete row
     EXPECT_EQ(group.HitTest(10, 18 + 45, width), nullptr);
-    group.open = 0;
+    group.SetOpenFlag(false);
     EXPECT_EQ(group.HitTest(10, 18 + 5, width), nullptr);
 }
 
@@ -174,7 +174,7 @@ TEST_F(ItemsTest, ColumnsRectsAndLastVisible)
         contacts.push_back(new CCLContactItem(i + 1, 1, CJuxString(names[i]), &account->style));
         first->InsertChild(contacts.back());
     }
-    contacts[1]->visible = 0;
+    contacts[1]->SetVisible(false);
     EXPECT_EQ(contacts[2]->GetColumn(), 1);  // b hidden: c is the second visible
     EXPECT_EQ(contacts[3]->GetColumn(), 0);
     RECT rect = {0, 0, 100, 0};
@@ -182,12 +182,12 @@ TEST_F(ItemsTest, ColumnsRectsAndLastVisible)
     EXPECT_EQ(rect.top, 18 + 18 + 20);  // account row, group row, one grid row
     EXPECT_EQ(rect.bottom, rect.top + 20);
 
-    last->open = 0;
+    last->SetOpenFlag(false);
     EXPECT_EQ(account->GetLastVisible(), last);
-    last->open = 1;
+    last->SetOpenFlag(true);
     last->InsertChild(new CCLContactItem(9, 1, CJuxString(u"z"), &account->style));
     last->InsertChild(new CCLContactItem(10, 1, CJuxString(u"zz"), &account->style));
-    last->LastChild()->visible = 0;
+    last->LastChild()->SetVisible(false);
     EXPECT_EQ(account->GetLastVisible()->GetId(), 9);
     EXPECT_TRUE(first->RemoveChild(contacts[0]));
     EXPECT_FALSE(first->RemoveChild(contacts[0]));
