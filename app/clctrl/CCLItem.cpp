@@ -50,12 +50,17 @@ void CCLItem::Relayout()
 
 void CCLItem::RelayoutAll()
 {
+    LayOutChildren();
+    Relayout();
+}
+
+void CCLItem::LayOutChildren()
+{
     for (CCLItem* child = firstChild; child; child = child->next) {
-        child->RelayoutAll();
+        child->LayOutChildren();
         child->m_node.height = child->GetHeight();
     }
     m_children.UpdateAll();
-    Relayout();
 }
 
 CCLItem* CCLItem::NextVisible() const

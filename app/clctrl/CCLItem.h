@@ -89,6 +89,8 @@ private:
     friend class ClChildTree;
 
     void ForgetId(CCLItem* child);
+    // Sums the heights under this item again, bottom up.
+    void LayOutChildren();
 
     BYTE m_visible = 1;
     BYTE m_open = 1;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "CCLGroupItem.h"
 #include "CCLRootItem.h"
 #include "CCLStatusGroupItem.h"
+#include "IClItemHost.h"
 
 namespace {
 
@@ -192,6 +195,280 @@ TEST_F(ItemsTest, ColumnsRectsAndLastVisible)
     EXPECT_TRUE(first->RemoveChild(contacts[0]));
     EXPECT_FALSE(first->RemoveChild(contacts[0]));
     delete contacts[0];
+}
+
+// Records the contacts painted: a contact asks for its status when first
+// painted.
+class PaintLog : public IClItemHost {
+public:
+    void StoreStatusGroupOpen(int, bool) override {}
+    void StoreGroupOpen(int, bool) override {}
+    void StoreAccountOpen(int, bool) override {}
+    int GetPendingImage(int) override { return -1; }
+    bool HasUnreadInGroup(int) override { return false; }
+    bool HasUnreadForAccount(int) override { return false; }
+    bool BlinkVisible() override { return true; }
+    bool StatusOnly() override { return false; }
+    void RequestContactStatus(int, int contact) override { painted.insert(contact); }
+    int GetContactGroup(int) override { return 1; }
+    COLORREF GetColor(int) override { return 0; }
+    void DrawImage(int, HDC, int, int, int, int) override {}
+    void FillMenu(const CCLItem&, CMenuInfo&) override {}
+    void ShowMenu(const CCLItem&, HWND, int, int) override {}
+    void OpenChat(int) override {}
+
+    std::set<int> painted;
+};
+
+// Both trees of the control, changed at random the way the control changes
+// them; after every change the counts, heights, places, columns, hit tests
+// and the rows painted agree with what a walk over the plain links gives.
+class TreeBookkeepingTest : public ItemsTest, public ::testing::WithParamInterface<int> {
+protected:
+    static constexpr int Width = 300;
+
+    // Heights and places the slow way, from the links alone.
+    static int GridColumnsOf(const CCLItem* item)
+    {
+        const ItemStyle* itemStyle = item->GetKind() == CCLItem::Kind::Group
+                                         ? static_cast<const CCLGroupItem*>(item)->style
+                                         : static_cast<const CCLStatusGroupItem*>(item)->style;
+        return std::max(1, itemStyle->columns);
+    }
+    static bool IsGrid(const CCLItem* item)
+    {
+        return item->GetKind() == CCLItem::Kind::Group || item->GetKind() == CCLItem::Kind::StatusGroup;
+    }
+    static int Height(const CCLItem* item)
+    {
+        int height = item->GetItemHeight();
+        if (!item->IsOpen())
+            return height;
+        if (IsGrid(item)) {
+            int n = 0;
+            for (CCLItem* c = item->firstChild; c; c = c->next)
+                n += item->GetKind() == CCLItem::Kind::StatusGroup || c->IsVisible() ? 1 : 0;
+            int columns = GridColumnsOf(item);
+            return height + (n ? item->firstChild->GetItemHeight() * ((n + columns - 1) / columns) : 0);
+        }
+        for (CCLItem* c = item->firstChild; c; c = c->next)
+            height += c->IsVisible() ? Height(c) : 0;
+        return height;
+    }
+    static int VisibleBefore(const CCLItem* item)
+    {
+        int k = 0;
+        for (CCLItem* s = item->prev; s; s = s->prev)
+            k += s->IsVisible() ? 1 : 0;
+        return k;
+    }
+    static int Top(const CCLItem* item)
+    {
+        if (!item->parent)
+            return 0;
+        int top = Top(item->parent) + item->parent->GetItemHeight();
+        if (item->GetKind() == CCLItem::Kind::Contact)
+            return top + item->GetItemHeight() * (VisibleBefore(item) / item->GetColumnCount());
+        for (CCLItem* s = item->prev; s; s = s->prev)
+            top += s->IsVisible() ? Height(s) : 0;
+        return top;
+    }
+    static bool Shown(const CCLItem* item)
+    {
+        for (const CCLItem* above = item->parent; above; above = above->parent) {
+            if (!above->IsOpen() || !above->IsVisible())
+                return false;
+        }
+        return item->IsVisible();
+    }
+
+    void Check(CCLRootItem& root, const char* step)
+    {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(root.GetHeight(), Height(&root));
+        std::set<int> expectedPaint;
+        const RECT clip = {0, clipTop, Width, clipTop + 120};
+        std::vector<CCLItem*> items;
+        for (CCLItem* a = root.firstChild; a; a = a->next) {
+            items.push_back(a);
+            for (CCLItem* g = a->firstChild; g; g = g->next) {
+                items.push_back(g);
+                for (CCLItem* c = g->firstChild; c; c = c->next)
+                    items.push_back(c);
+            }
+        }
+        for (CCLItem* item : items) {
+            int all = 0, visible = 0;
+            for (CCLItem* c = item->firstChild; c; c = c->next, ++all)
+                visible += c->IsVisible() ? 1 : 0;
+            ASSERT_EQ(item->GetChildCount(), all);
+            ASSERT_EQ(item->GetVisibleChildCount(), visible);
+            ASSERT_EQ(item->LastChild(), item->firstChild ? [&] {
+                CCLItem* last = item->firstChild;
+                while (last->next)
+                    last = last->next;
+                return last;
+            }() : nullptr);
+            ASSERT_EQ(item->GetHeight(), Height(item)) << item->GetId();
+            RECT rect = {0, 0, Width, 0};
+            item->GetRect(rect);
+            ASSERT_EQ(rect.top, Top(item)) << item->GetId();
+            ASSERT_EQ(rect.bottom, rect.top + Height(item));
+            int columns = std::max(1, item->GetColumnCount());
+            int column = (VisibleBefore(item) + (item->IsVisible() ? 1 : 0) + columns - 1) % columns;
+            ASSERT_EQ(item->GetColumn(), column) << item->GetId();
+            CCLItem* nextVisible = item->next;
+            while (nextVisible && !nextVisible->IsVisible())
+                nextVisible = nextVisible->next;
+            ASSERT_EQ(item->NextVisible(), nextVisible);
+            CCLItem* prevVisible = item->prev;
+            while (prevVisible && !prevVisible->IsVisible())
+                prevVisible = prevVisible->prev;
+            ASSERT_EQ(item->PrevVisible(), prevVisible);
+            if (!Shown(item))
+                continue;
+            // A tap just inside the item's row, in its cell, finds it.
+            int x = 1;
+            if (item->GetKind() == CCLItem::Kind::Contact)
+                x = Width / GridColumnsOf(item->parent) * column + 1;
+            ASSERT_EQ(root.HitTest(x, static_cast<unsigned>(rect.top + 1), Width), item) << item->GetId();
+            if (item->GetKind() == CCLItem::Kind::Contact && !nextVisible)  // the last owns the rest of its row
+                ASSERT_EQ(root.HitTest(Width - 1, static_cast<unsigned>(rect.top + 1), Width), item);
+            RECT row = {x - 1, rect.top, Width, rect.top + item->GetItemHeight()};
+            if (item->GetKind() == CCLItem::Kind::Contact && row.top < clip.bottom && row.bottom > clip.top)
+                expectedPaint.insert(item->GetId());
+        }
+        ASSERT_EQ(root.HitTest(1, static_cast<unsigned>(root.GetHeight()), Width), nullptr);
+        log.painted.clear();
+        for (CCLItem* item : items) {
+            if (item->GetKind() == CCLItem::Kind::Contact)
+                static_cast<CCLContactItem*>(item)->statusPending = 1;
+        }
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, Width, 200);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        RECT whole = {0, 0, Width, root.GetHeight()};
+        root.Paint(dc, whole, clip, true);
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        ReleaseDC(nullptr, screen);
+        ASSERT_EQ(log.painted, expectedPaint);
+    }
+
+    PaintLog log;
+    int clipTop = 0;
+};
+
+TEST_P(TreeBookkeepingTest, CountsHeightsPlacesAndPaintFollowEveryChange)
+{
+    const int columns = GetParam();
+    style.columns = itemStyle.columns = columns;
+    CCLRootItem groups(&log);
+    CCLRootItem simple(&log);
+    std::vector<CCLGroupItem*> groupItems;
+    std::vector<CCLStatusGroupItem*> statusGroups;
+    for (int a = 1; a <= 2; ++a) {
+        auto* account = new CCLAccountItem(a, CJuxString(u"acc"), style);
+        account->style.columns = columns;
+        groups.InsertChild(account);
+        for (int g = 0; g < 3; ++g) {
+            groupItems.push_back(new CCLGroupItem(g == 2 ? 0 : a * 10 + g, CJuxString(u"g"), &itemStyle));
+            account->InsertChild(groupItems.back());
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        statusGroups.push_back(new CCLStatusGroupItem(i, &itemStyle));
+        simple.InsertChild(statusGroups.back());
+    }
+    std::mt19937 random(7u + static_cast<unsigned>(columns));
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    std::vector<CCLContactItem*> grouped, listed;
+    int nextId = 100;
+    for (int step = 0; step < 400; ++step) {
+        clipTop = pick(400);
+        int action = pick(8);
+        if (action <= 2 || grouped.empty()) {
+            std::u16string alias(1, static_cast<char16_t>(u'a' + pick(26)));
+            int status = pick(3);
+            for (auto* list : {&grouped, &listed}) {
+                auto* c = Contact(nextId, alias.c_str(), status, pick(10) == 0);
+                list->push_back(c);
+                if (list == &grouped)
+                    groupItems[static_cast<size_t>(pick(6))]->InsertChild(c);
+                else
+                    statusGroups[static_cast<size_t>(pick(3))]->InsertChild(c);
+            }
+            ++nextId;
+        } else {
+            size_t i = static_cast<size_t>(pick(static_cast<int>(grouped.size())));
+            for (auto* list : {&grouped, &listed}) {
+                CCLContactItem* c = (*list)[i];
+                CCLItem* parent = c->parent;
+                switch (action) {
+                case 3:  // a status change: out and back in its sorted place
+                    ASSERT_TRUE(parent->RemoveChild(c));
+                    c->status.status = pick(3);
+                    parent->InsertChild(c);
+                    break;
+                case 4:
+                    c->SetVisible(!c->IsVisible());
+                    break;
+                case 5:
+                    parent->SetVisible(!parent->IsVisible());
+                    break;
+                case 6:
+                    parent->SetOpen(!parent->IsOpen());
+                    if (pick(2) && parent->parent->parent)
+                        parent->parent->SetOpenFlag(!parent->parent->IsOpen());
+                    break;
+                default:
+                    ASSERT_TRUE(parent->RemoveChild(c));
+                    ASSERT_EQ(parent->ChildById(c->GetId()), nullptr);
+                    delete c;
+                    list->erase(list->begin() + static_cast<long>(i));
+                    break;
+                }
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(Check(groups, "group mode"));
+        ASSERT_NO_FATAL_FAILURE(Check(simple, "simple mode"));
+    }
+    // Another number of columns takes effect once the trees are laid out again.
+    itemStyle.columns = columns % 3 + 1;
+    for (CCLItem* a = groups.firstChild; a; a = a->next)
+        static_cast<CCLAccountItem*>(a)->style.columns = itemStyle.columns;
+    style.columns = itemStyle.columns;
+    groups.RelayoutAll();
+    simple.RelayoutAll();
+    ASSERT_NO_FATAL_FAILURE(Check(groups, "group mode, new columns"));
+    ASSERT_NO_FATAL_FAILURE(Check(simple, "simple mode, new columns"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, TreeBookkeepingTest, ::testing::Values(1, 2, 3));
+
+// Items of one id in one parent: the first in the list answers for the id,
+// and the next one takes over when it leaves.
+TEST_F(ItemsTest, SameIdsAnswerInListOrder)
+{
+    CCLGroupItem group(5, CJuxString(u"g"), &itemStyle);
+    auto* later = Contact(1, u"b");
+    auto* earlier = Contact(1, u"a");
+    auto* last = Contact(1, u"c");
+    group.InsertChild(later);
+    group.InsertChild(last);
+    group.InsertChild(earlier);
+    EXPECT_EQ(group.ChildById(1), later);  // the first inserted
+    ASSERT_TRUE(group.RemoveChild(later));
+    EXPECT_EQ(group.ChildById(1), earlier);
+    ASSERT_TRUE(group.RemoveChild(last));
+    EXPECT_EQ(group.ChildById(1), earlier);
+    ASSERT_TRUE(group.RemoveChild(earlier));
+    EXPECT_EQ(group.ChildById(1), nullptr);
+    delete later;
+    delete earlier;
+    delete last;
 }
 
 }  // namespace
