@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include <windows.h>
@@ -193,6 +194,8 @@ private:
     // A stranger's contact was added: the oldest of them that nobody looks
     // at go while there are more than MaxStrangers.
     void KeepStrangersBounded(int newest);
+    // The contacts GetPendingImage shows a mark for, all in one pass.
+    std::unordered_set<int> ContactsWithPendingImage();
     void OnContactStatus(int contact, const ContactStatus& status);
     void OnMessageReceived(int contact, CEventArg* second);
     void OnMessageSent(CEventArg* second);

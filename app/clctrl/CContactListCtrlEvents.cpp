@@ -394,6 +394,8 @@ void CContactListCtrl::KeepStrangersBounded(int newest)
             return;
         oldestFirst.assign(m_strangers.begin(), m_strangers.end());
     }
+    // Those with unread messages stay; found once, not once a stranger.
+    const std::unordered_set<int> marked = ContactsWithPendingImage();
     size_t count = oldestFirst.size();
     for (int contact : oldestFirst) {
         if (count <= MaxStrangers)
@@ -402,7 +404,7 @@ void CContactListCtrl::KeepStrangersBounded(int newest)
             continue;
         // One taken into a group, or deleted, is no longer counted.
         if (m_deps.list->IsStranger(contact)) {
-            if (GetPendingImage(contact) != -1 || (m_deps.messages && m_deps.messages->HasChat(contact)))
+            if (marked.count(contact) || (m_deps.messages && m_deps.messages->HasChat(contact)))
                 continue;
             m_deps.list->DeleteContact(contact);
         }

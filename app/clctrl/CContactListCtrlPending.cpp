@@ -4,17 +4,38 @@
 #include "IClAlerts.h"
 #include "IMessageWindow.h"
 
+namespace {
+
+// The mark of a contact's first unread message.
+int ImageOf(const PendingEntry& entry)
+{
+    if (entry.image != -1)
+        return entry.image;
+    return entry.kind == 0 ? 22 : (entry.kind == 1 ? 25 : -1);
+}
+
+}  // namespace
+
 int CContactListCtrl::GetPendingImage(int contact)
 {
     CJuxLock lock(m_lock);
     for (const PendingEntry& entry : m_pending) {
-        if (entry.contact != contact || entry.read)
-            continue;
-        if (entry.image != -1)
-            return entry.image;
-        return entry.kind == 0 ? 22 : (entry.kind == 1 ? 25 : -1);
+        if (entry.contact == contact && !entry.read)
+            return ImageOf(entry);
     }
     return -1;
+}
+
+std::unordered_set<int> CContactListCtrl::ContactsWithPendingImage()
+{
+    std::unordered_set<int> seen;
+    std::unordered_set<int> marked;
+    CJuxLock lock(m_lock);
+    for (const PendingEntry& entry : m_pending) {
+        if (!entry.read && seen.insert(entry.contact).second && ImageOf(entry) != -1)
+            marked.insert(entry.contact);
+    }
+    return marked;
 }
 
 bool CContactListCtrl::HasUnreadInGroup(int group)
