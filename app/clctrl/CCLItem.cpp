@@ -128,8 +128,11 @@ void CCLItem::InsertChild(CCLItem* child)
     child->m_node.height = child->GetHeight();
     m_children.InsertAt(child, position);
     const int id = child->GetId();
-    if (!m_childById.emplace(id, child).second)
-        m_sameIds.emplace(id, child);
+    if (!m_childById.emplace(id, child).second) {
+        if (!m_sameIds)
+            m_sameIds = std::make_unique<std::unordered_multimap<int, CCLItem*>>();
+        m_sameIds->emplace(id, child);
+    }
     Relayout();
 }
 
@@ -155,12 +158,17 @@ bool CCLItem::RemoveChild(CCLItem* child)
 void CCLItem::ForgetId(CCLItem* child)
 {
     const int id = child->GetId();
-    auto [first, last] = m_sameIds.equal_range(id);
     auto byId = m_childById.find(id);
+    if (!m_sameIds) {
+        if (byId != m_childById.end() && byId->second == child)
+            m_childById.erase(byId);
+        return;
+    }
+    auto [first, last] = m_sameIds->equal_range(id);
     if (byId == m_childById.end() || byId->second != child) {
         for (auto it = first; it != last; ++it) {
             if (it->second == child) {
-                m_sameIds.erase(it);
+                m_sameIds->erase(it);
                 break;
             }
         }
@@ -176,7 +184,7 @@ void CCLItem::ForgetId(CCLItem* child)
         m_childById.erase(byId);
     } else {
         byId->second = heir->second;
-        m_sameIds.erase(heir);
+        m_sameIds->erase(heir);
     }
 }
 

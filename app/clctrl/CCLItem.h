@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <unordered_map>
 
 #include "ClChildTree.h"
@@ -98,8 +99,9 @@ private:
     // This item's node in its parent's tree of children.
     ClChildNode m_node;
     // The children in list order with their counts and heights, and by id;
-    // further children of an id already taken wait in m_sameIds.
+    // further children of an id already taken wait in m_sameIds, made when
+    // the first such one comes.
     ClChildTree m_children;
     std::unordered_map<int, CCLItem*> m_childById;
-    std::unordered_multimap<int, CCLItem*> m_sameIds;
+    std::unique_ptr<std::unordered_multimap<int, CCLItem*>> m_sameIds;
 };
