@@ -214,13 +214,15 @@ void CContactListCtrl::RefreshRow(int contact)
     GetClientRect(m_hwnd, &client);
     RECT row = client;
     bool found = false;
+    const int mode = m_mode;
+    const ContactPlace place = mode == 1 ? PlaceOf(contact) : ContactPlace{};
     {
         CJuxLock lock(m_lock);
         CCLContactItem* item = nullptr;
-        if (m_mode == 1) {
+        if (mode == 1) {
             CCLAccountItem* a = nullptr;
             CCLGroupItem* g = nullptr;
-            found = FindContactItem(contact, a, g, item);
+            found = FindContactItem(place, contact, a, g, item);
         } else {
             CCLStatusGroupItem* s = nullptr;
             found = FindSimpleContactItem(contact, s, item);
@@ -374,17 +376,31 @@ bool CContactListCtrl::FindGroupItemById(int group, CCLAccountItem*& accountItem
     return FindGroupItem(group, account, accountItem, groupItem);
 }
 
+CContactListCtrl::ContactPlace CContactListCtrl::PlaceOf(int contact)
+{
+    ContactPlace place;
+    if (m_deps.list) {
+        place.account = static_cast<int>(m_deps.list->GetContactAccount(contact));
+        place.group = m_deps.list->GetContactGroup(contact);
+    }
+    return place;
+}
+
 bool CContactListCtrl::FindContactItem(int contact, CCLAccountItem*& accountItem, CCLGroupItem*& groupItem,
                                        CCLContactItem*& contactItem)
+{
+    return FindContactItem(PlaceOf(contact), contact, accountItem, groupItem, contactItem);
+}
+
+bool CContactListCtrl::FindContactItem(const ContactPlace& place, int contact, CCLAccountItem*& accountItem,
+                                       CCLGroupItem*& groupItem, CCLContactItem*& contactItem)
 {
     if (!m_deps.list)
         return false;
     CJuxLock lock(m_lock);
-    int account = static_cast<int>(m_deps.list->GetContactAccount(contact));
-    int group = m_deps.list->GetContactGroup(contact);
     CCLAccountItem* a = nullptr;
     CCLGroupItem* g = nullptr;
-    if (!FindGroupItem(group, account, a, g))
+    if (!FindGroupItem(place.group, place.account, a, g))
         return false;
     CCLItem* item = g->ChildById(contact);
     if (!item)
@@ -457,12 +473,13 @@ void CContactListCtrl::OnStatusAnswers()
         return;
     std::vector<int> updated;
     for (const auto& [contact, status] : m_statusAnswers->Take()) {
+        const ContactPlace place = PlaceOf(contact);
         CJuxLock lock(m_lock);
         CCLAccountItem* a = nullptr;
         CCLGroupItem* g = nullptr;
         CCLStatusGroupItem* s = nullptr;
         CCLContactItem* items[2] = {};
-        FindContactItem(contact, a, g, items[0]);
+        FindContactItem(place, contact, a, g, items[0]);
         FindSimpleContactItem(contact, s, items[1]);
         bool changed = false;
         for (CCLContactItem* item : items) {
@@ -491,12 +508,13 @@ void CContactListCtrl::OnStatusAnswers()
 bool CContactListCtrl::GetShownStatus(int contact, ContactStatus& status)
 {
     int account = 0;
+    const ContactPlace place = PlaceOf(contact);
     {
         CJuxLock lock(m_lock);
         CCLAccountItem* a = nullptr;
         CCLGroupItem* g = nullptr;
         CCLContactItem* c = nullptr;
-        if (!FindContactItem(contact, a, g, c))
+        if (!FindContactItem(place, contact, a, g, c))
             return false;
         status = c->status;
         if (c->statusPending == 0)

@@ -112,6 +112,15 @@ public:
     bool FindGroupItemById(int group, CCLAccountItem*& accountItem, CCLGroupItem*& groupItem);
     bool FindContactItem(int contact, CCLAccountItem*& accountItem, CCLGroupItem*& groupItem,
                          CCLContactItem*& contactItem);
+    // Where the list keeps a contact, asked before the tree lock is taken:
+    // that lock is never held while waiting for the list's.
+    struct ContactPlace {
+        int account = 0;
+        int group = 0;
+    };
+    ContactPlace PlaceOf(int contact);
+    bool FindContactItem(const ContactPlace& place, int contact, CCLAccountItem*& accountItem,
+                         CCLGroupItem*& groupItem, CCLContactItem*& contactItem);
     bool FindSimpleContactItem(int contact, CCLStatusGroupItem*& statusGroup, CCLContactItem*& contactItem);
 
     // The contact's status as the control shows it, false while no status is

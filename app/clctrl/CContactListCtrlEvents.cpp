@@ -230,12 +230,13 @@ void CContactListCtrl::OnListEvent(const CJuxString& name, int id, CEventArg* se
         OnContactAdded(id, IntArg(second));
     } else if (name == CJuxString(ContactChanged)) {
         CJuxString alias = Alias(id);
+        const ContactPlace place = PlaceOf(id);
         {
             CJuxLock lock(m_lock);
             CCLAccountItem* a = nullptr;
             CCLGroupItem* g = nullptr;
             CCLContactItem* c = nullptr;
-            if (FindContactItem(id, a, g, c))
+            if (FindContactItem(place, id, a, g, c))
                 c->alias = alias;
             CCLStatusGroupItem* s = nullptr;
             if (FindSimpleContactItem(id, s, c))
@@ -417,12 +418,13 @@ void CContactListCtrl::KeepStrangersBounded(int newest)
 void CContactListCtrl::OnContactDelete(int contact)
 {
     bool relayout = false;
+    const ContactPlace place = PlaceOf(contact);
     {
         CJuxLock lock(m_lock);
         CCLAccountItem* a = nullptr;
         CCLGroupItem* g = nullptr;
         CCLContactItem* c = nullptr;
-        if (FindContactItem(contact, a, g, c)) {
+        if (FindContactItem(place, contact, a, g, c)) {
             SelectAfterRemoval(c);
             g->RemoveChild(c);
             delete c;
@@ -469,12 +471,13 @@ void CContactListCtrl::OnContactStatus(int contact, const ContactStatus& status)
     bool samePlace = false;
     const int mode = m_mode;
     int account = 0;
+    const ContactPlace place = PlaceOf(contact);
     {
         CJuxLock lock(m_lock);
         CCLAccountItem* a = nullptr;
         CCLGroupItem* g = nullptr;
         CCLContactItem* c = nullptr;
-        if (!FindContactItem(contact, a, g, c))
+        if (!FindContactItem(place, contact, a, g, c))
             return;
         account = c->account;
         // The group's online count changes with the contact's online state.
@@ -603,11 +606,12 @@ void CContactListCtrl::OnMessageReceived(int, CEventArg* second)
     }
     int image = message.image != -1 ? message.image : (message.kind == 1 ? 25 : 22);
     {
+        const ContactPlace place = PlaceOf(contact);
         CJuxLock lock(m_lock);
         CCLAccountItem* a = nullptr;
         CCLGroupItem* g = nullptr;
         CCLContactItem* c = nullptr;
-        if (!FindContactItem(contact, a, g, c))
+        if (!FindContactItem(place, contact, a, g, c))
             return;
     }
     IMessageWindow* messages = m_deps.messages;
@@ -658,11 +662,12 @@ void CContactListCtrl::OnMessageReceived(int, CEventArg* second)
         }
     }
     if (!seen) {
+        const ContactPlace place = PlaceOf(contact);
         CJuxLock lock(m_lock);
         CCLAccountItem* a = nullptr;
         CCLGroupItem* g = nullptr;
         CCLContactItem* c = nullptr;
-        if (FindContactItem(contact, a, g, c) && g->RemoveChild(c)) {
+        if (FindContactItem(place, contact, a, g, c) && g->RemoveChild(c)) {
             c->unread = 1;
             g->InsertChild(c);
             c->SetVisible(true);

@@ -131,11 +131,12 @@ void CContactListCtrl::SweepLeaving()
 
 void CContactListCtrl::ApplyReadState(int contact)
 {
+    const ContactPlace place = PlaceOf(contact);
     CJuxLock lock(m_lock);
     CCLAccountItem* a = nullptr;
     CCLGroupItem* g = nullptr;
     CCLContactItem* c = nullptr;
-    if (FindContactItem(contact, a, g, c) && g->RemoveChild(c)) {
+    if (FindContactItem(place, contact, a, g, c) && g->RemoveChild(c)) {
         c->unread = 0;
         g->InsertChild(c);
         if (m_onlineOnly) {
