@@ -137,15 +137,30 @@ void ClChildTree::PullTree(CCLItem* item)
 
 void ClChildTree::UpdateAll() { PullTree(m_root); }
 
-int ClChildTree::IndexOf(const CCLItem* item)
+int ClChildTree::SumBefore(const CCLItem* item, int (*sumOf)(const CCLItem*), int (*weightOf)(const CCLItem*))
 {
-    int index = CountOf(Node(item).left);
+    int sum = sumOf(Node(item).left);
     for (; Node(item).up; item = Node(item).up) {
         const CCLItem* up = Node(item).up;
         if (Node(up).right == item)
-            index += CountOf(Node(up).left) + 1;
+            sum += sumOf(Node(up).left) + weightOf(up);
     }
-    return index;
+    return sum;
+}
+
+int ClChildTree::IndexOf(const CCLItem* item)
+{
+    return SumBefore(item, CountOf, [](const CCLItem*) { return 1; });
+}
+
+int ClChildTree::VisibleBefore(const CCLItem* item)
+{
+    return SumBefore(item, VisibleCountOf, [](const CCLItem* up) { return IsVisible(up) ? 1 : 0; });
+}
+
+int ClChildTree::HeightBefore(const CCLItem* item)
+{
+    return SumBefore(item, HeightSumOf, [](const CCLItem* up) { return IsVisible(up) ? Node(up).height : 0; });
 }
 
 CCLItem* ClChildTree::At(int index) const
@@ -165,28 +180,6 @@ CCLItem* ClChildTree::At(int index) const
         }
     }
     return nullptr;
-}
-
-int ClChildTree::VisibleBefore(const CCLItem* item)
-{
-    int rank = VisibleCountOf(Node(item).left);
-    for (; Node(item).up; item = Node(item).up) {
-        const CCLItem* up = Node(item).up;
-        if (Node(up).right == item)
-            rank += VisibleCountOf(Node(up).left) + (IsVisible(up) ? 1 : 0);
-    }
-    return rank;
-}
-
-int ClChildTree::HeightBefore(const CCLItem* item)
-{
-    int height = HeightSumOf(Node(item).left);
-    for (; Node(item).up; item = Node(item).up) {
-        const CCLItem* up = Node(item).up;
-        if (Node(up).right == item)
-            height += HeightSumOf(Node(up).left) + (IsVisible(up) ? Node(up).height : 0);
-    }
-    return height;
 }
 
 CCLItem* ClChildTree::VisibleAt(int rank) const

@@ -64,6 +64,9 @@ private:
     void Rotate(CCLItem* item);
     void Replace(CCLItem* old, CCLItem* with);
     static void PullTree(CCLItem* item);
+    // The sum over the items before the item: sumOf of whole subtrees,
+    // weightOf of single items.
+    static int SumBefore(const CCLItem* item, int (*sumOf)(const CCLItem*), int (*weightOf)(const CCLItem*));
 
     CCLItem* m_root = nullptr;
 };
