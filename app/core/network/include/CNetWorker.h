@@ -106,6 +106,7 @@ private:
 
     mutable std::mutex m_receiveLock;
     std::vector<char> m_receive;
-    int m_fill = 0;
+    int m_start = 0;  // unread bytes begin here
+    int m_fill = 0;   // and this many follow
     std::vector<char> m_scratch;
 };

@@ -215,8 +215,8 @@ int CNetWorker::Read(void* buffer, int size)
         std::lock_guard<std::mutex> guard(m_receiveLock);
         wasFull = m_fill == static_cast<int>(m_receive.size());
         count = std::min(size, m_fill);
-        std::memcpy(buffer, m_receive.data(), static_cast<size_t>(count));
-        std::memmove(m_receive.data(), m_receive.data() + count, static_cast<size_t>(m_fill - count));
+        std::memcpy(buffer, m_receive.data() + m_start, static_cast<size_t>(count));
+        m_start = m_fill == count ? 0 : m_start + count;
         m_fill -= count;
     }
     if (wasFull && count > 0) {
@@ -686,7 +686,13 @@ int CNetWorker::ReceiveRound()
     }
     {
         std::lock_guard<std::mutex> guard(m_receiveLock);
-        std::memcpy(m_receive.data() + m_fill, m_scratch.data(), static_cast<size_t>(got));
+        // The unread bytes move to the front only when the new ones do not
+        // fit behind them, not at every read.
+        if (m_start > 0 && m_start + m_fill + got > static_cast<int>(m_receive.size())) {
+            std::memmove(m_receive.data(), m_receive.data() + m_start, static_cast<size_t>(m_fill));
+            m_start = 0;
+        }
+        std::memcpy(m_receive.data() + m_start + m_fill, m_scratch.data(), static_cast<size_t>(got));
         m_fill += got;
     }
     Deliver(u"Receive", true, got, true);
