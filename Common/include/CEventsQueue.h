@@ -52,6 +52,8 @@ public:
                   CEventArg* second);
 
     const CJuxString& GetName() const { return m_name; }
+    // True on the thread that runs this queue's handlers.
+    bool IsWorkerThread() const;
 
 private:
     struct State;

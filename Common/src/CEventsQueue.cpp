@@ -273,6 +273,11 @@ bool CEventsQueue::PostEvent(CEventsClient* client, const JUX_GUID& sender, cons
     return false;
 }
 
+bool CEventsQueue::IsWorkerThread() const
+{
+    return m_state->workerId.load(std::memory_order_acquire) == std::this_thread::get_id();
+}
+
 int CEventsQueue::SendEvent(CEventsClient* client, const JUX_GUID& sender, const CJuxString& name,
                             CEventArg* first, CEventArg* second)
 {

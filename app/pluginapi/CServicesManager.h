@@ -49,6 +49,8 @@ public:
     virtual int PostEvent(int queueId, const JUX_GUID& sender, const CJuxString& name, CEventArg* first,
                           CEventArg* second, bool sync);
     virtual int RegisterEvent(const JUX_GUID& sender, const CJuxString& name);
+    // True on the thread that runs the queue's handlers.
+    bool IsQueueThread(int queueId);
     virtual int UnregisterEvent(int eventId);
     virtual int FireEvent(int eventId, CEventArg* first, CEventArg* second, bool sync);
     virtual int Subscribe(const JUX_GUID& sender, const CJuxString& name, int queueId);

@@ -24,4 +24,6 @@ struct NetEventTarget {
     // as the second.
     int Deliver(const WCHAR* name, const void* connection, bool hasValue, intptr_t value, bool sync) const;
     void Warn(const CJuxString& text) const;
+    // True on the owner queue's own thread.
+    bool OnOwnerThread() const;
 };

@@ -45,8 +45,9 @@ public:
 
     // Owner side.
     void RequestStop();
-    // True once the thread ended; false after the time-out, or at once while
-    // the owner is inside a synchronous event of this worker.
+    // True once the thread ended; false after the time-out, or at once when
+    // called on the owner's thread while this worker waits for it to take a
+    // synchronous event.
     bool WaitEnded(int timeoutMs);
     // After the thread ended: closes the descriptor. When it has not ended,
     // the worker closes it when it does.
@@ -106,7 +107,6 @@ private:
 
     mutable std::mutex m_receiveLock;
     std::vector<char> m_receive;
-    int m_start = 0;  // unread bytes begin here
-    int m_fill = 0;   // and this many follow
+    int m_fill = 0;
     std::vector<char> m_scratch;
 };

@@ -29,14 +29,22 @@ int CNetConnection::Open(const ConnectionSettings& settings)
     if (error != 0) {
         return error;
     }
+    // Known before the thread starts: its first "Receive" may be handled,
+    // and read from, before this call returns.
+    {
+        std::lock_guard<std::mutex> workerGuard(m_workerLock);
+        m_worker = worker;
+    }
     try {
         m_thread = std::thread(&CNetConnection::ThreadEntry, worker);
     } catch (const std::system_error&) {
+        {
+            std::lock_guard<std::mutex> workerGuard(m_workerLock);
+            m_worker.reset();
+        }
         worker->ReleaseSocket(true);
         return kEFail;
     }
-    std::lock_guard<std::mutex> workerGuard(m_workerLock);
-    m_worker = std::move(worker);
     return 0;
 }
 

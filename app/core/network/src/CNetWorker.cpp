@@ -136,8 +136,8 @@ int CNetWorker::Deliver(const WCHAR* name, bool hasValue, intptr_t value, bool s
     if (!sync) {
         return m_target.Deliver(name, m_connection, hasValue, value, false);
     }
-    // While the owner handles a synchronous event, an owner closing the
-    // connection must not wait for this thread: it waits for the owner.
+    // While the owner's thread is to take a synchronous event, that thread
+    // closing the connection must not wait for this one: it waits for it.
     {
         std::lock_guard<std::mutex> guard(m_lock);
         if (Stopped()) {
@@ -166,8 +166,12 @@ void CNetWorker::RequestStop()
 
 bool CNetWorker::WaitEnded(int timeoutMs)
 {
+    // The owner's own thread, while this worker waits for it to take a
+    // synchronous event, would wait for nothing.
+    const bool owner = m_target.OnOwnerThread();
     std::unique_lock<std::mutex> guard(m_lock);
-    m_endedSignal.wait_for(guard, std::chrono::milliseconds(timeoutMs), [this] { return m_ended || m_delivering; });
+    m_endedSignal.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                           [this, owner] { return m_ended || (owner && m_delivering); });
     return m_ended;
 }
 
@@ -215,8 +219,8 @@ int CNetWorker::Read(void* buffer, int size)
         std::lock_guard<std::mutex> guard(m_receiveLock);
         wasFull = m_fill == static_cast<int>(m_receive.size());
         count = std::min(size, m_fill);
-        std::memcpy(buffer, m_receive.data() + m_start, static_cast<size_t>(count));
-        m_start = m_fill == count ? 0 : m_start + count;
+        std::memcpy(buffer, m_receive.data(), static_cast<size_t>(count));
+        std::memmove(m_receive.data(), m_receive.data() + count, static_cast<size_t>(m_fill - count));
         m_fill -= count;
     }
     if (wasFull && count > 0) {
@@ -686,13 +690,7 @@ int CNetWorker::ReceiveRound()
     }
     {
         std::lock_guard<std::mutex> guard(m_receiveLock);
-        // The unread bytes move to the front only when the new ones do not
-        // fit behind them, not at every read.
-        if (m_start > 0 && m_start + m_fill + got > static_cast<int>(m_receive.size())) {
-            std::memmove(m_receive.data(), m_receive.data() + m_start, static_cast<size_t>(m_fill));
-            m_start = 0;
-        }
-        std::memcpy(m_receive.data() + m_start + m_fill, m_scratch.data(), static_cast<size_t>(got));
+        std::memcpy(m_receive.data() + m_fill, m_scratch.data(), static_cast<size_t>(got));
         m_fill += got;
     }
     Deliver(u"Receive", true, got, true);

@@ -14,6 +14,8 @@ int NetEventTarget::Deliver(const WCHAR* name, const void* connection, bool hasV
     return services->PostEvent(ownerQueue, NetworkServiceGuid, CJuxString(name), first, second, sync);
 }
 
+bool NetEventTarget::OnOwnerThread() const { return services != nullptr && services->IsQueueThread(ownerQueue); }
+
 void NetEventTarget::Warn(const CJuxString& text) const
 {
     if (warn) {

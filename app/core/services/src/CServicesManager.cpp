@@ -157,6 +157,18 @@ int CServicesManager::PostEvent(int queueId, const JUX_GUID& sender, const CJuxS
     return Deliver(entry, sender, name, first, second, sync);
 }
 
+bool CServicesManager::IsQueueThread(int queueId)
+{
+    std::shared_ptr<CEventsQueue> queue;
+    {
+        std::lock_guard<std::mutex> guard(m_queuesLock);
+        auto it = m_queues.find(static_cast<unsigned>(queueId));
+        if (it != m_queues.end())
+            queue = it->second.queue;
+    }
+    return queue && queue->IsWorkerThread();
+}
+
 int CServicesManager::Deliver(const QueueEntry& entry, const JUX_GUID& sender, const CJuxString& name,
                               CEventArg* first, CEventArg* second, bool sync)
 {
