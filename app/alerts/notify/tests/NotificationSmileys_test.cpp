@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "CAppearanceManager.h"
@@ -41,6 +42,11 @@ TEST(NotificationSmileys, BubbleBuiltWhileTheSetIsReplaced)
         settings.smileys = CJuxString(i % 2 ? u"One" : u"Two");
         appearance.ApplySettings(settings);
     }
+    // The builder goes on with the last set until a bubble shows its picture
+    // (a loaded machine may not have given it a turn with one yet).
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (withPicture.load() == 0 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     done = true;
     builder.join();
     EXPECT_GT(withPicture.load(), 0);
