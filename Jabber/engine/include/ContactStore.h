@@ -56,6 +56,10 @@ private:
 
 class ContactStore {
 public:
+    // Most resources a record keeps: a new one beyond them pushes out the
+    // oldest (not the one last written from).
+    static constexpr size_t MaxResources = 32;
+
     void Init();
     void Destroy();
     void Clear();
@@ -92,6 +96,7 @@ private:
     static std::u16string Key(std::u16string_view jid);
     static void SetStatus(ContactRecord& record, ResourceRecord& resource, int status);
     static ResourceRecord* NamedResource(ContactRecord& record, std::u16string_view name);
+    static void RemoveAt(ContactRecord& record, size_t position);
 
     std::recursive_mutex m_lock;
     std::vector<std::unique_ptr<ContactRecord>> m_records;

@@ -178,6 +178,8 @@ bool ContactStore::UpdateResource(const std::u16string& jid, int status, const c
         resource->priority = priority;
         return false;
     }
+    if (record->resources.size() >= MaxResources)
+        RemoveAt(*record, record->lastMessageResource == 0 ? 1 : 0);  // the oldest but the one written from
     ResourceRecord added;
     added.resource = name;
     added.priority = priority;
@@ -201,19 +203,23 @@ void ContactStore::RemoveResource(const std::u16string& jid)
     auto found = record->m_resourceIndex.find(jid.substr(slash + 1));
     if (found == record->m_resourceIndex.end())
         return;
-    size_t position = found->second;
-    record->m_resourceIndex.erase(found);
-    for (auto& [name, at] : record->m_resourceIndex) {
+    RemoveAt(*record, found->second);
+}
+
+void ContactStore::RemoveAt(ContactRecord& record, size_t position)
+{
+    record.m_resourceIndex.erase(record.resources[position].resource);
+    for (auto& [name, at] : record.m_resourceIndex) {
         if (at > position)
             --at;
     }
     int index = static_cast<int>(position);
-    if (record->lastMessageResource == index)
-        record->lastMessageResource = -1;
-    else if (index < record->lastMessageResource)
-        --record->lastMessageResource;
-    --record->m_statusCounts[ContactRecord::StatusSlot(record->resources[position].status)];
-    record->resources.erase(record->resources.begin() + static_cast<long>(position));
+    if (record.lastMessageResource == index)
+        record.lastMessageResource = -1;
+    else if (index < record.lastMessageResource)
+        --record.lastMessageResource;
+    --record.m_statusCounts[ContactRecord::StatusSlot(record.resources[position].status)];
+    record.resources.erase(record.resources.begin() + static_cast<long>(position));
 }
 
 void ContactStore::ClearResources(ContactRecord* record)

@@ -95,6 +95,32 @@ TEST(ContactStore, ResourceLookupsFollowRemovals)
     EXPECT_EQ(store.IndexOf(u"eve@x"), 2);
 }
 
+// A flood of new resources keeps the newest MaxResources; the one last
+// written from stays, and lookups and counts follow the shifts.
+TEST(ContactStore, AFloodOfResourcesKeepsTheNewest)
+{
+    ContactStore store;
+    store.Init();
+    ContactRecord* fay = store.Add(u"fay@x");
+    store.UpdateResource(u"fay@x/phone", 14, nullptr, 0);
+    store.MarkMessageResource(u"fay@x/phone");
+    constexpr int kFlood = 1000;
+    for (int n = 0; n < kFlood; ++n) {
+        const std::u16string name = u"fay@x/r" + std::u16string(1, static_cast<char16_t>(u'0' + n % 10)) +
+                                    std::u16string(1, static_cast<char16_t>(0x100 + n));
+        EXPECT_TRUE(store.UpdateResource(name, 2, nullptr, 0));
+        ASSERT_LE(fay->resources.size(), ContactStore::MaxResources);
+    }
+    EXPECT_EQ(fay->resources.size(), ContactStore::MaxResources);
+    EXPECT_EQ(store.CurrentResource(u"fay@x"), u"phone");
+    EXPECT_EQ(fay->ResourcesWithStatus(14), 1);
+    EXPECT_EQ(fay->ResourcesWithStatus(2), static_cast<int>(ContactStore::MaxResources) - 1);
+    EXPECT_EQ(fay->resources.back().resource.back(), static_cast<char16_t>(0x100 + kFlood - 1));
+    for (size_t i = 0; i < fay->resources.size(); ++i)
+        EXPECT_EQ(store.FindResource(u"fay@x/" + fay->resources[i].resource), &fay->resources[i]);
+    EXPECT_EQ(fay->lastMessageResource, 0);
+}
+
 TEST(ContactStore, StatusesMergeByRank)
 {
     struct Case {
