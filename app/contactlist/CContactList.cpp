@@ -56,6 +56,11 @@ CContactList::~CContactList()
     SaveAtExit();
     m_services->DestroyQueue(m_queueId);
     m_services->UnregisterClient(m_clientId);
+    for (auto& [contact, arg] : m_waitingStatus) {
+        if (arg)
+            arg->Release();
+    }
+    m_waitingStatus.clear();
     // Nobody fires these any more; a service made again declares its own.
     for (int event : {m_evTransactionBegin, m_evTransactionEnd, m_evGroupAdded, m_evGroupDelete, m_evGroupChanged,
                       m_evContactAdded, m_evContactDelete, m_evContactStatusChanged, m_evContactChanged,
@@ -168,8 +173,19 @@ int CContactList::GetContactGroup(int contact)
 void CContactList::NotifyContactStatusChanged(int contact, const ContactStatus& status)
 {
     CJuxLock lock(m_lock);
-    if (m_model->FindContact(contact))
-        Raise(m_evContactStatusChanged, IntArg(contact), CreateStatusEventArg(status), false);
+    if (!m_model->FindContact(contact))
+        return;
+    CStatusEventArg* arg = CreateStatusEventArg(status);
+    if (arg)
+        arg->AddRef();
+    auto [waiting, added] = m_waitingStatus.try_emplace(contact, arg);
+    if (!added) {
+        if (waiting->second)
+            waiting->second->Release();
+        waiting->second = arg;
+        return;
+    }
+    Request(Events::ContactStatusChanged, IntArg(contact), nullptr);
 }
 
 void CContactList::NotifyContactChanged(int contact)

@@ -6,6 +6,7 @@
 #include "CContactListModel.h"
 #include "CEventArgInt.h"
 #include "CServicesManager.h"
+#include "CStatusEventArg.h"
 #include "ContactListEvents.h"
 #include "ProtocolEvents.h"
 #include "ServiceGuids.h"
@@ -119,7 +120,32 @@ void CContactList::OnOwnRequest(const CJuxString& name, CEventArg* first, CEvent
         DeleteGroupNow(static_cast<int>(id));
     } else if (name == CJuxString(Events::ContactDelete)) {
         DeleteContactNow(static_cast<int>(id));
+    } else if (name == CJuxString(Events::ContactStatusChanged)) {
+        AnnounceStatus(static_cast<int>(id));
     }
+}
+
+void CContactList::AnnounceStatus(int contact)
+{
+    CStatusEventArg* arg = nullptr;
+    {
+        CJuxLock lock(m_lock);
+        auto waiting = m_waitingStatus.find(contact);
+        if (waiting == m_waitingStatus.end())
+            return;
+        arg = waiting->second;
+        m_waitingStatus.erase(waiting);
+        if (!m_model->FindContact(contact)) {
+            if (arg)
+                arg->Release();
+            return;
+        }
+    }
+    // Waiting for the subscribers keeps at most one status of each contact
+    // on its way; what arrives meanwhile waits here, the newest only.
+    Raise(m_evContactStatusChanged, IntArg(contact), arg, true);
+    if (arg)
+        arg->Release();
 }
 
 void CContactList::ClearAccount(unsigned account, bool keep)

@@ -37,6 +37,7 @@
 #include "MessageRecord.h"
 
 class CEventArg;
+class CStatusEventArg;
 class CContactListModel;
 class CContactListEventsClient;
 class CAntiSpamBot;
@@ -159,6 +160,9 @@ private:
     bool EmptyGroupLocked(int group);
     // Deletes a top-level entry that its deletion did not remove.
     void DropTopLevel(unsigned account, int id);
+    // "Contact status changed" for the contact's waiting status, to the
+    // subscribers one at a time (the own queue waits for them).
+    void AnnounceStatus(int contact);
 
     // The account's key in "CL data", asked of the protocols manager outside
     // the lock; empty when the account is unknown there. An account too busy
@@ -206,6 +210,10 @@ private:
     // list stays as it is until then.
     std::set<unsigned> m_loading;
     std::unique_ptr<CAntiSpamBot> m_antiSpam;
+    // Statuses reported and not yet announced, one per contact: a later one
+    // replaces the one waiting, so a flood of them never piles up in the
+    // subscribers' queues.
+    std::map<int, CStatusEventArg*> m_waitingStatus;
 
     std::mutex m_saverLock;
     std::unique_ptr<CDelayedSaver> m_saver;

@@ -23,7 +23,8 @@ inline constexpr const char16_t* const Announcements[] = {
 };
 
 // Requests to the service's own queue ("Group delete", "Contact delete",
-// "Message received" and "Message ack received" share their event's name).
+// "Contact status changed", "Message received" and "Message ack received"
+// share their event's name).
 inline constexpr const char16_t* ContactMove = u"Contact move";
 
 }  // namespace ContactList::Events

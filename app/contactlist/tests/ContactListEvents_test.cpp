@@ -47,6 +47,34 @@ TEST_F(EventsTest, NotifyOperationsAnnounceOnlyEntriesOfTheirKindInTheList)
                                         "Contact changed " + S(c), "Contact status changed " + S(c) + " 5"}));
 }
 
+// While a subscriber is busy, a flood of one contact's statuses waits as one
+// (the newest), not as a backlog in the subscriber's queue.
+TEST_F(EventsTest, AFloodOfStatusesWaitsAsTheNewestOfEachContact)
+{
+    int g = Group(1, "g");
+    int c = Contact(1, g, "c");
+    int d = Contact(1, g, "d");
+    std::mutex gate;
+    std::unique_lock<std::mutex> closed(gate);
+    std::atomic<int> statuses{0};
+    recorder->OnEach([&](const Seen& seen, CEventArg*, CEventArg*) {
+        if (seen.name == "Contact status changed" && statuses++ == 0)
+            std::lock_guard<std::mutex> wait(gate);
+    });
+    ContactStatus status;
+    status.status = 1;
+    list->NotifyContactStatusChanged(c, status);
+    ASSERT_TRUE(WaitUntil([&] { return statuses.load() == 1; }));
+    for (int n = 2; n <= 10000; ++n) {
+        status.status = n;
+        list->NotifyContactStatusChanged(n % 2 ? c : d, status);
+    }
+    closed.unlock();
+    EXPECT_EQ(recorder->Settle(), (std::vector<std::string>{"Contact status changed " + S(c) + " 1",
+                                                            "Contact status changed " + S(d) + " 10000",
+                                                            "Contact status changed " + S(c) + " 9999"}));
+}
+
 TEST_F(EventsTest, DeletingAGroupAnnouncesEachMemberThenTheGroupWhileTheyCanStillBeRead)
 {
     int g = Group(1, "friends");
