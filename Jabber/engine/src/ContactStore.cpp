@@ -1,5 +1,7 @@
 #include "ContactStore.h"
 
+#include <algorithm>
+
 namespace {
 
 using Guard = std::lock_guard<std::recursive_mutex>;
@@ -91,6 +93,7 @@ void ContactStore::Clear()
     Guard lock(m_lock);
     m_index.clear();
     m_records.clear();
+    m_strangerCount = 0;
 }
 
 int ContactStore::IndexOf(const std::u16string& jid)
@@ -142,6 +145,29 @@ ContactRecord* ContactStore::Add(const std::u16string& jid)
     m_index.emplace(Key(jid), record.get());
     m_records.push_back(std::move(record));
     return m_records.back().get();
+}
+
+void ContactStore::StrangerAdded(const ContactRecord* newest, const std::function<bool(const ContactRecord&)>& keep)
+{
+    Guard lock(m_lock);
+    if (++m_strangerCount <= m_strangerTrimAt)
+        return;
+    size_t count = static_cast<size_t>(std::count_if(
+        m_records.begin(), m_records.end(), [](const std::unique_ptr<ContactRecord>& r) { return r->stranger; }));
+    const size_t kept = MaxStrangers - MaxStrangers / 4;
+    size_t drop = count > kept ? count - kept : 0;
+    auto end = std::remove_if(m_records.begin(), m_records.end(), [&](const std::unique_ptr<ContactRecord>& r) {
+        if (drop == 0 || !r->stranger || r.get() == newest || keep(*r))
+            return false;
+        m_index.erase(Key(r->jid));
+        --drop;
+        --count;
+        return true;
+    });
+    m_records.erase(end, m_records.end());
+    m_strangerCount = count;
+    // Strangers held beyond the cap are counted again only after a quarter more.
+    m_strangerTrimAt = std::max(MaxStrangers, count + MaxStrangers / 4);
 }
 
 void ContactStore::Remove(const std::u16string& jid)

@@ -121,6 +121,40 @@ TEST(ContactStore, AFloodOfResourcesKeepsTheNewest)
     EXPECT_EQ(fay->lastMessageResource, 0);
 }
 
+// A flood of strangers keeps their records bounded: the roster's records,
+// the held ones and the newest stay; the oldest others go first.
+TEST(ContactStore, AFloodOfStrangersKeepsTheirRecordsBounded)
+{
+    ContactStore store;
+    store.Init();
+    for (int n = 0; n < 50; ++n)
+        store.Add(u"friend" + std::u16string(1, static_cast<char16_t>(u'a' + n % 26)) +
+                  std::u16string(1, static_cast<char16_t>(0x100 + n)) + u"@x");
+    auto keep = [](const ContactRecord& record) { return record.contactId == 7; };
+    auto stranger = [&](int n) {
+        ContactRecord* record = store.Add(u"s" + std::u16string(1, static_cast<char16_t>(0x100 + n)) + u"@spam/r");
+        record->stranger = true;
+        if (n == 1)
+            store.SetContactId(record, 7);  // shown, with a chat open
+        store.StrangerAdded(record, keep);
+        return record;
+    };
+    constexpr int kFlood = 2000;
+    for (int n = 0; n < kFlood; ++n) {
+        stranger(n);
+        ASSERT_LE(store.Count(), 50 + static_cast<int>(ContactStore::MaxStrangers) + 1);
+    }
+    int roster = 0;
+    for (int i = 0; i < store.Count(); ++i)
+        roster += store.At(i)->stranger ? 0 : 1;
+    EXPECT_EQ(roster, 50);
+    EXPECT_NE(store.Find(u"s" + std::u16string(1, static_cast<char16_t>(0x101)) + u"@spam"), nullptr);
+    EXPECT_EQ(store.Find(u"s" + std::u16string(1, static_cast<char16_t>(0x100)) + u"@spam"), nullptr);
+    EXPECT_NE(store.Find(u"s" + std::u16string(1, static_cast<char16_t>(0x100 + kFlood - 1)) + u"@spam"), nullptr);
+    // One dropped who writes again is simply new.
+    EXPECT_EQ(stranger(0)->contactId, 0);
+}
+
 TEST(ContactStore, StatusesMergeByRank)
 {
     struct Case {
