@@ -13,6 +13,7 @@
 #include "CServicesManager.h"
 #include "CSettingsManager.h"
 #include "CStatusEventArg.h"
+#include "CStatusWindow.h"
 #include "ContactListEvents.h"
 #include "ServiceGuids.h"
 
@@ -35,6 +36,7 @@ CContactList::CContactList(Services::CServicesManager* services)
     : m_services(services),
       m_client(std::make_unique<CContactListEventsClient>(*this)),
       m_model(std::make_unique<CContactListModel>(MaxNotInList)),
+      m_statusWindow(std::make_shared<CStatusWindow>()),
       m_antiSpam(std::make_unique<CAntiSpamBot>(services, [this](int contact) { return GetContactAccount(contact); }))
 {
     m_clientId = m_services->RegisterClient(ContactListGuid, this);

@@ -7,6 +7,7 @@
 #include "CEventArgInt.h"
 #include "CServicesManager.h"
 #include "CStatusEventArg.h"
+#include "CStatusWindow.h"
 #include "ContactListEvents.h"
 #include "ProtocolEvents.h"
 #include "ServiceGuids.h"
@@ -32,6 +33,10 @@ unsigned Key(int id)
 {
     return static_cast<unsigned>(id);
 }
+
+// A subscriber that takes longer than this for a window of statuses is not
+// waited for any more.
+constexpr int kStatusWaitMs = 2000;
 
 }  // namespace
 
@@ -127,6 +132,8 @@ void CContactList::OnOwnRequest(const CJuxString& name, CEventArg* first, CEvent
 
 void CContactList::AnnounceStatus(int contact)
 {
+    // What arrives meanwhile waits as the newest status of each contact.
+    m_statusWindow->WaitForRoom(kStatusWaitMs);
     CStatusEventArg* arg = nullptr;
     {
         CJuxLock lock(m_lock);
@@ -141,11 +148,10 @@ void CContactList::AnnounceStatus(int contact)
             return;
         }
     }
-    // Waiting for the subscribers keeps at most one status of each contact
-    // on its way; what arrives meanwhile waits here, the newest only.
-    Raise(m_evContactStatusChanged, IntArg(contact), arg, true);
+    CStatusEventArg* sent = arg ? m_statusWindow->Counted(arg->GetStatus()) : nullptr;
     if (arg)
         arg->Release();
+    Raise(m_evContactStatusChanged, IntArg(contact), sent, false);
 }
 
 void CContactList::ClearAccount(unsigned account, bool keep)

@@ -42,6 +42,7 @@ class CContactListModel;
 class CContactListEventsClient;
 class CAntiSpamBot;
 class CDelayedSaver;
+class CStatusWindow;
 class CPropertyBag;
 struct ListEntry;
 
@@ -160,8 +161,8 @@ private:
     bool EmptyGroupLocked(int group);
     // Deletes a top-level entry that its deletion did not remove.
     void DropTopLevel(unsigned account, int id);
-    // "Contact status changed" for the contact's waiting status, to the
-    // subscribers one at a time (the own queue waits for them).
+    // "Contact status changed" for the contact's waiting status, once fewer
+    // than a window's worth are on their way to the subscribers.
     void AnnounceStatus(int contact);
 
     // The account's key in "CL data", asked of the protocols manager outside
@@ -214,6 +215,7 @@ private:
     // replaces the one waiting, so a flood of them never piles up in the
     // subscribers' queues.
     std::map<int, CStatusEventArg*> m_waitingStatus;
+    std::shared_ptr<CStatusWindow> m_statusWindow;
 
     std::mutex m_saverLock;
     std::unique_ptr<CDelayedSaver> m_saver;

@@ -3,6 +3,9 @@
 #include "ContactListTestSupport.h"
 
 #include <atomic>
+#include <map>
+
+#include "CStatusWindow.h"
 
 using namespace ContactListTest;
 
@@ -47,8 +50,8 @@ TEST_F(EventsTest, NotifyOperationsAnnounceOnlyEntriesOfTheirKindInTheList)
                                         "Contact changed " + S(c), "Contact status changed " + S(c) + " 5"}));
 }
 
-// While a subscriber is busy, a flood of one contact's statuses waits as one
-// (the newest), not as a backlog in the subscriber's queue.
+// While a subscriber is busy, a flood of status changes fills no more than
+// a window of its queue; the rest wait as the newest of each contact.
 TEST_F(EventsTest, AFloodOfStatusesWaitsAsTheNewestOfEachContact)
 {
     int g = Group(1, "g");
@@ -62,17 +65,19 @@ TEST_F(EventsTest, AFloodOfStatusesWaitsAsTheNewestOfEachContact)
             std::lock_guard<std::mutex> wait(gate);
     });
     ContactStatus status;
-    status.status = 1;
-    list->NotifyContactStatusChanged(c, status);
-    ASSERT_TRUE(WaitUntil([&] { return statuses.load() == 1; }));
-    for (int n = 2; n <= 10000; ++n) {
+    constexpr int kFlood = 20000;
+    for (int n = 1; n <= kFlood; ++n) {
         status.status = n;
         list->NotifyContactStatusChanged(n % 2 ? c : d, status);
     }
     closed.unlock();
-    EXPECT_EQ(recorder->Settle(), (std::vector<std::string>{"Contact status changed " + S(c) + " 1",
-                                                            "Contact status changed " + S(d) + " 10000",
-                                                            "Contact status changed " + S(c) + " 9999"}));
+    const std::vector<std::string> seen = recorder->Settle();
+    EXPECT_LE(seen.size(), static_cast<size_t>(CStatusWindow::Size) + 3);
+    std::map<std::string, std::string> last;
+    for (const std::string& event : seen)
+        last[event.substr(0, event.rfind(' '))] = event.substr(event.rfind(' ') + 1);
+    EXPECT_EQ(last, (std::map<std::string, std::string>{{"Contact status changed " + S(c), S(kFlood - 1)},
+                                                        {"Contact status changed " + S(d), S(kFlood)}}));
 }
 
 TEST_F(EventsTest, DeletingAGroupAnnouncesEachMemberThenTheGroupWhileTheyCanStillBeRead)
