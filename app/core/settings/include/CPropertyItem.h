@@ -6,7 +6,6 @@
 // type, the reader decides.
 #pragma once
 
-#include <utility>
 #include <vector>
 
 #include "CJuxString.h"
@@ -19,13 +18,13 @@ public:
     CPropertyItem();
     CPropertyItem(const CJuxString& name, const void* data, int length);
 
-    const CJuxString& GetName() const { return m_name->first; }
+    const CJuxString& GetName() const { return m_name; }
     unsigned GetLength() const { return static_cast<unsigned>(m_data.size()); }
     // Null when the value is empty.
     const unsigned char* GetData() const { return m_data.empty() ? nullptr : m_data.data(); }
 
     // False when the UTF-8 name does not fit the one-byte length.
-    bool HasSerializableName() const { return m_name->second.size() <= MaxNameBytes; }
+    bool HasSerializableName() const { return NameBytes().size() <= MaxNameBytes; }
 
     unsigned GetSerializedSize() const;
     // Bytes written; 0 when buffer is null, too small, or the name too long.
@@ -50,13 +49,11 @@ public:
 private:
     void SetName(const CJuxString& name);
 
-    // A name and its UTF-8 bytes as read or made.
-    using Name = std::pair<CJuxString, std::vector<unsigned char>>;
-    // The one copy of a name that every item of that name shares: names are
-    // few and repeat in every bag. Kept for the life of the program.
-    static const Name* Intern(Name name);
-    static const Name* NoName();
+    // The name as written: its UTF-8, or the bytes it was read from when
+    // they are not that.
+    std::vector<unsigned char> NameBytes() const;
 
-    const Name* m_name;
+    CJuxString m_name;
+    std::vector<unsigned char> m_readName;  // empty unless the name was read from other bytes
     std::vector<unsigned char> m_data;
 };

@@ -1,8 +1,6 @@
 #include "CPropertyItem.h"
 
 #include <cstring>
-#include <mutex>
-#include <set>
 
 #include <windows.h>
 #include <winnls.h>
@@ -41,31 +39,7 @@ std::vector<unsigned char> CPropertyItem::ToUtf8(const CJuxString& text)
     return out;
 }
 
-const CPropertyItem::Name* CPropertyItem::Intern(Name name)
-{
-    // Never destroyed: items that outlive the statics still point here.
-    static auto* const lock = new std::mutex;
-    // By text, then bytes (not through the strings' pointer views).
-    struct Less {
-        bool operator()(const Name& a, const Name& b) const
-        {
-            if (a.first < b.first || b.first < a.first)
-                return a.first < b.first;
-            return a.second < b.second;
-        }
-    };
-    static auto* const names = new std::set<Name, Less>;
-    std::lock_guard<std::mutex> guard(*lock);
-    return &*names->insert(std::move(name)).first;
-}
-
-const CPropertyItem::Name* CPropertyItem::NoName()
-{
-    static const Name* const none = Intern(Name());
-    return none;
-}
-
-CPropertyItem::CPropertyItem() : m_name(NoName()) {}
+CPropertyItem::CPropertyItem() = default;
 
 CPropertyItem::CPropertyItem(const CJuxString& name, const void* data, int length)
 {
@@ -76,23 +50,31 @@ CPropertyItem::CPropertyItem(const CJuxString& name, const void* data, int lengt
 
 void CPropertyItem::SetName(const CJuxString& name)
 {
-    m_name = Intern(Name(name, ToUtf8(name)));
+    m_name = name;
+    m_readName.clear();
+}
+
+std::vector<unsigned char> CPropertyItem::NameBytes() const
+{
+    return m_readName.empty() ? ToUtf8(m_name) : m_readName;
 }
 
 unsigned CPropertyItem::GetSerializedSize() const
 {
-    return static_cast<unsigned>(m_name->second.size() + m_data.size() + 5);
+    return static_cast<unsigned>(NameBytes().size() + m_data.size() + 5);
 }
 
 unsigned CPropertyItem::Serialize(unsigned char* buffer, unsigned size) const
 {
-    if (!buffer || !HasSerializableName())
+    if (!buffer)
         return 0;
-    unsigned need = GetSerializedSize();
+    const std::vector<unsigned char> name = NameBytes();
+    size_t n = name.size();
+    if (n > MaxNameBytes)
+        return 0;
+    unsigned need = static_cast<unsigned>(n + m_data.size() + 5);
     if (size < need)
         return 0;
-    const std::vector<unsigned char>& name = m_name->second;
-    size_t n = name.size();
     buffer[0] = static_cast<unsigned char>(n);
     if (n)
         std::memcpy(buffer + 1, name.data(), n);
@@ -112,8 +94,10 @@ unsigned CPropertyItem::Parse(const unsigned char* data, unsigned size)
     uint64_t length = GetLe32(data + 1 + n);
     if (size < n + length + 5)
         return 0;
-    m_name = Intern(Name(n ? CJuxString(data + 1, static_cast<int>(n), Utf8) : CJuxString(),
-                         std::vector<unsigned char>(data + 1, data + 1 + n)));
+    m_name = n ? CJuxString(data + 1, static_cast<int>(n), Utf8) : CJuxString();
+    m_readName.assign(data + 1, data + 1 + n);
+    if (ToUtf8(m_name) == m_readName)
+        m_readName.clear();  // written back from the name
     m_data.assign(data + 5 + n, data + 5 + n + length);
     return static_cast<unsigned>(n + length + 5);
 }

@@ -37,23 +37,16 @@ TEST(PropertyItem, WorkedExampleIsSixteenBytes)
     EXPECT_EQ(CPropertyBag().GetSerializedSize(), 0u);
 }
 
-// Every item of a name shares one copy of it, made or read; a name read as
-// bytes that are not UTF-8 is written back as it was read.
-TEST(PropertyItem, ItemsOfANameShareIt)
+// A name read from bytes that are not UTF-8 is written back as it was read.
+TEST(PropertyItem, ANameIsWrittenAsItWasRead)
 {
-    const CPropertyItem made = ByteItem(u"Account name", 1);
-    CPropertyItem read;
-    const Bytes bytes = {0x0C, 'A', 'c', 'c', 'o', 'u', 'n', 't', ' ', 'n', 'a', 'm', 'e', 0x01, 0, 0, 0, 0x02};
-    ASSERT_EQ(read.Parse(bytes.data(), static_cast<unsigned>(bytes.size())), bytes.size());
-    EXPECT_EQ(&read.GetName(), &made.GetName());
-    EXPECT_EQ(&CPropertyItem(made).GetName(), &made.GetName());
-
-    CPropertyItem odd;
-    const Bytes oddBytes = {0x02, 0xC3, 0x28, 0x00, 0, 0, 0};
-    ASSERT_EQ(odd.Parse(oddBytes.data(), static_cast<unsigned>(oddBytes.size())), oddBytes.size());
-    Bytes out(odd.GetSerializedSize());
-    ASSERT_EQ(odd.Serialize(out.data(), static_cast<unsigned>(out.size())), oddBytes.size());
-    EXPECT_EQ(out, oddBytes);
+    for (const Bytes& bytes : {Bytes{0x02, 'i', 'd', 0x01, 0, 0, 0, 0x07}, Bytes{0x02, 0xC3, 0x28, 0x00, 0, 0, 0}}) {
+        CPropertyItem item;
+        ASSERT_EQ(item.Parse(bytes.data(), static_cast<unsigned>(bytes.size())), bytes.size());
+        Bytes out(item.GetSerializedSize());
+        ASSERT_EQ(item.Serialize(out.data(), static_cast<unsigned>(out.size())), bytes.size());
+        EXPECT_EQ(out, bytes);
+    }
 }
 
 TEST(PropertyItem, TypedValues)
