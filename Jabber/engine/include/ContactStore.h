@@ -52,8 +52,14 @@ struct ContactRecord {
 private:
     friend class ContactStore;
     static size_t StatusSlot(int status);
-    std::unordered_map<std::u16string, size_t> m_resourceIndex;  // name -> position
-    std::array<int, 16> m_statusCounts{};
+    // The resources' positions by name and their counts by status, made
+    // with the first resource: most records never have one.
+    struct ResourceBook {
+        std::unordered_map<std::u16string, size_t> index;
+        std::array<int, 16> counts{};
+    };
+    ResourceBook& Book();
+    std::unique_ptr<ResourceBook> m_book;
 };
 
 class ContactStore {

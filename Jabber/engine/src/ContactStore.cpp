@@ -57,22 +57,31 @@ size_t ContactRecord::StatusSlot(int status)
 
 int ContactRecord::ResourcesWithStatus(int status) const
 {
-    return m_statusCounts[StatusSlot(status)];
+    return m_book ? m_book->counts[StatusSlot(status)] : 0;
+}
+
+ContactRecord::ResourceBook& ContactRecord::Book()
+{
+    if (!m_book)
+        m_book = std::make_unique<ResourceBook>();
+    return *m_book;
 }
 
 void ContactStore::SetStatus(ContactRecord& record, ResourceRecord& resource, int status)
 {
     if (&resource != &record.bare) {
-        --record.m_statusCounts[ContactRecord::StatusSlot(resource.status)];
-        ++record.m_statusCounts[ContactRecord::StatusSlot(status)];
+        --record.Book().counts[ContactRecord::StatusSlot(resource.status)];
+        ++record.Book().counts[ContactRecord::StatusSlot(status)];
     }
     resource.status = status;
 }
 
 ResourceRecord* ContactStore::NamedResource(ContactRecord& record, std::u16string_view name)
 {
-    auto found = record.m_resourceIndex.find(std::u16string(name));
-    return found == record.m_resourceIndex.end() ? nullptr : &record.resources[found->second];
+    if (!record.m_book)
+        return nullptr;
+    auto found = record.m_book->index.find(std::u16string(name));
+    return found == record.m_book->index.end() ? nullptr : &record.resources[found->second];
 }
 
 void ContactStore::Init()
@@ -212,8 +221,9 @@ bool ContactStore::UpdateResource(const std::u16string& jid, int status, const c
     added.status = status;
     added.hasStatusText = statusText != nullptr;
     added.statusText = statusText ? statusText : u"";
-    ++record->m_statusCounts[ContactRecord::StatusSlot(status)];
-    record->m_resourceIndex.emplace(std::move(name), record->resources.size());
+    ContactRecord::ResourceBook& book = record->Book();
+    ++book.counts[ContactRecord::StatusSlot(status)];
+    book.index.emplace(std::move(name), record->resources.size());
     record->resources.push_back(std::move(added));
     return true;
 }
@@ -226,16 +236,19 @@ void ContactStore::RemoveResource(const std::u16string& jid)
     if (!record || slash == std::u16string::npos || slash + 1 == jid.size())
         return;
     // Compared exactly, as updates compare.
-    auto found = record->m_resourceIndex.find(jid.substr(slash + 1));
-    if (found == record->m_resourceIndex.end())
+    if (!record->m_book)
+        return;
+    auto found = record->m_book->index.find(jid.substr(slash + 1));
+    if (found == record->m_book->index.end())
         return;
     RemoveAt(*record, found->second);
 }
 
 void ContactStore::RemoveAt(ContactRecord& record, size_t position)
 {
-    record.m_resourceIndex.erase(record.resources[position].resource);
-    for (auto& [name, at] : record.m_resourceIndex) {
+    ContactRecord::ResourceBook& book = record.Book();
+    book.index.erase(record.resources[position].resource);
+    for (auto& [name, at] : book.index) {
         if (at > position)
             --at;
     }
@@ -244,7 +257,7 @@ void ContactStore::RemoveAt(ContactRecord& record, size_t position)
         record.lastMessageResource = -1;
     else if (index < record.lastMessageResource)
         --record.lastMessageResource;
-    --record.m_statusCounts[ContactRecord::StatusSlot(record.resources[position].status)];
+    --book.counts[ContactRecord::StatusSlot(record.resources[position].status)];
     record.resources.erase(record.resources.begin() + static_cast<long>(position));
 }
 
@@ -254,8 +267,7 @@ void ContactStore::ClearResources(ContactRecord* record)
     if (!record)
         return;
     record->resources.clear();
-    record->m_resourceIndex.clear();
-    record->m_statusCounts.fill(0);
+    record->m_book.reset();
     record->lastMessageResource = -1;
 }
 
@@ -308,8 +320,10 @@ void ContactStore::MarkMessageResource(const std::u16string& jid)
     size_t slash = jid.find(u'/');
     if (!record || slash == std::u16string::npos || slash + 1 >= jid.size())
         return;
-    auto found = record->m_resourceIndex.find(jid.substr(slash + 1));
-    if (found != record->m_resourceIndex.end())
+    if (!record->m_book)
+        return;
+    auto found = record->m_book->index.find(jid.substr(slash + 1));
+    if (found != record->m_book->index.end())
         record->lastMessageResource = static_cast<int>(found->second);
 }
 
