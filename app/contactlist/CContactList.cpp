@@ -13,7 +13,7 @@
 #include "CServicesManager.h"
 #include "CSettingsManager.h"
 #include "CStatusEventArg.h"
-#include "CStatusWindow.h"
+#include "CStatusAnnouncer.h"
 #include "ContactListEvents.h"
 #include "ServiceGuids.h"
 
@@ -36,7 +36,7 @@ CContactList::CContactList(Services::CServicesManager* services)
     : m_services(services),
       m_client(std::make_unique<CContactListEventsClient>(*this)),
       m_model(std::make_unique<CContactListModel>(MaxNotInList)),
-      m_statusWindow(std::make_shared<CStatusWindow>()),
+
       m_antiSpam(std::make_unique<CAntiSpamBot>(services, [this](int contact) { return GetContactAccount(contact); }))
 {
     m_clientId = m_services->RegisterClient(ContactListGuid, this);
@@ -49,20 +49,25 @@ CContactList::CContactList(Services::CServicesManager* services)
     for (size_t i = 0; i < std::size(ids); ++i)
         *ids[i] = m_services->RegisterEvent(ContactListGuid, CJuxString(Events::Announcements[i]));
     m_loadedSubscription = m_services->Subscribe(CoreGuid, CJuxString(u"Loaded"), m_queueId);
+    m_statusAnnouncer = std::make_unique<CStatusAnnouncer>([this](int contact, CStatusEventArg* status) {
+        CJuxLock lock(m_lock);
+        if (m_model->FindContact(contact)) {
+            Raise(m_evContactStatusChanged, IntArg(contact), status, false);
+        } else if (status) {
+            status->AddRef();
+            status->Release();
+        }
+    });
     g_contactList.store(this);
 }
 
 CContactList::~CContactList()
 {
     g_contactList.store(nullptr);
+    m_statusAnnouncer.reset();
     SaveAtExit();
     m_services->DestroyQueue(m_queueId);
     m_services->UnregisterClient(m_clientId);
-    for (auto& [contact, arg] : m_waitingStatus) {
-        if (arg)
-            arg->Release();
-    }
-    m_waitingStatus.clear();
     // Nobody fires these any more; a service made again declares its own.
     for (int event : {m_evTransactionBegin, m_evTransactionEnd, m_evGroupAdded, m_evGroupDelete, m_evGroupChanged,
                       m_evContactAdded, m_evContactDelete, m_evContactStatusChanged, m_evContactChanged,
@@ -175,19 +180,8 @@ int CContactList::GetContactGroup(int contact)
 void CContactList::NotifyContactStatusChanged(int contact, const ContactStatus& status)
 {
     CJuxLock lock(m_lock);
-    if (!m_model->FindContact(contact))
-        return;
-    CStatusEventArg* arg = CreateStatusEventArg(status);
-    if (arg)
-        arg->AddRef();
-    auto [waiting, added] = m_waitingStatus.try_emplace(contact, arg);
-    if (!added) {
-        if (waiting->second)
-            waiting->second->Release();
-        waiting->second = arg;
-        return;
-    }
-    Request(Events::ContactStatusChanged, IntArg(contact), nullptr);
+    if (m_model->FindContact(contact))
+        m_statusAnnouncer->Report(contact, status);
 }
 
 void CContactList::NotifyContactChanged(int contact)

@@ -6,8 +6,6 @@
 #include "CContactListModel.h"
 #include "CEventArgInt.h"
 #include "CServicesManager.h"
-#include "CStatusEventArg.h"
-#include "CStatusWindow.h"
 #include "ContactListEvents.h"
 #include "ProtocolEvents.h"
 #include "ServiceGuids.h"
@@ -33,10 +31,6 @@ unsigned Key(int id)
 {
     return static_cast<unsigned>(id);
 }
-
-// A subscriber that takes longer than this for a window of statuses is not
-// waited for any more.
-constexpr int kStatusWaitMs = 2000;
 
 }  // namespace
 
@@ -125,33 +119,7 @@ void CContactList::OnOwnRequest(const CJuxString& name, CEventArg* first, CEvent
         DeleteGroupNow(static_cast<int>(id));
     } else if (name == CJuxString(Events::ContactDelete)) {
         DeleteContactNow(static_cast<int>(id));
-    } else if (name == CJuxString(Events::ContactStatusChanged)) {
-        AnnounceStatus(static_cast<int>(id));
     }
-}
-
-void CContactList::AnnounceStatus(int contact)
-{
-    // What arrives meanwhile waits as the newest status of each contact.
-    m_statusWindow->WaitForRoom(kStatusWaitMs);
-    CStatusEventArg* arg = nullptr;
-    {
-        CJuxLock lock(m_lock);
-        auto waiting = m_waitingStatus.find(contact);
-        if (waiting == m_waitingStatus.end())
-            return;
-        arg = waiting->second;
-        m_waitingStatus.erase(waiting);
-        if (!m_model->FindContact(contact)) {
-            if (arg)
-                arg->Release();
-            return;
-        }
-    }
-    CStatusEventArg* sent = arg ? m_statusWindow->Counted(arg->GetStatus()) : nullptr;
-    if (arg)
-        arg->Release();
-    Raise(m_evContactStatusChanged, IntArg(contact), sent, false);
 }
 
 void CContactList::ClearAccount(unsigned account, bool keep)

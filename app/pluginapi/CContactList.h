@@ -37,12 +37,11 @@
 #include "MessageRecord.h"
 
 class CEventArg;
-class CStatusEventArg;
 class CContactListModel;
 class CContactListEventsClient;
 class CAntiSpamBot;
 class CDelayedSaver;
-class CStatusWindow;
+class CStatusAnnouncer;
 class CPropertyBag;
 struct ListEntry;
 
@@ -161,9 +160,6 @@ private:
     bool EmptyGroupLocked(int group);
     // Deletes a top-level entry that its deletion did not remove.
     void DropTopLevel(unsigned account, int id);
-    // "Contact status changed" for the contact's waiting status, once fewer
-    // than a window's worth are on their way to the subscribers.
-    void AnnounceStatus(int contact);
 
     // The account's key in "CL data", asked of the protocols manager outside
     // the lock; empty when the account is unknown there. An account too busy
@@ -211,11 +207,8 @@ private:
     // list stays as it is until then.
     std::set<unsigned> m_loading;
     std::unique_ptr<CAntiSpamBot> m_antiSpam;
-    // Statuses reported and not yet announced, one per contact: a later one
-    // replaces the one waiting, so a flood of them never piles up in the
-    // subscribers' queues.
-    std::map<int, CStatusEventArg*> m_waitingStatus;
-    std::shared_ptr<CStatusWindow> m_statusWindow;
+    // "Contact status changed", announced on a thread of its own.
+    std::unique_ptr<CStatusAnnouncer> m_statusAnnouncer;
 
     std::mutex m_saverLock;
     std::unique_ptr<CDelayedSaver> m_saver;

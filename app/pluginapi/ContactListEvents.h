@@ -23,8 +23,7 @@ inline constexpr const char16_t* const Announcements[] = {
 };
 
 // Requests to the service's own queue ("Group delete", "Contact delete",
-// "Contact status changed", "Message received" and "Message ack received"
-// share their event's name).
+// "Message received" and "Message ack received" share their event's name).
 inline constexpr const char16_t* ContactMove = u"Contact move";
 
 }  // namespace ContactList::Events

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <map>
 
-#include "CStatusWindow.h"
+#include "CStatusAnnouncer.h"
 
 using namespace ContactListTest;
 
@@ -72,7 +72,7 @@ TEST_F(EventsTest, AFloodOfStatusesWaitsAsTheNewestOfEachContact)
     }
     closed.unlock();
     const std::vector<std::string> seen = recorder->Settle();
-    EXPECT_LE(seen.size(), static_cast<size_t>(CStatusWindow::Size) + 3);
+    EXPECT_LE(seen.size(), static_cast<size_t>(CStatusAnnouncer::Window) + 3);
     std::map<std::string, std::string> last;
     for (const std::string& event : seen)
         last[event.substr(0, event.rfind(' '))] = event.substr(event.rfind(' ') + 1);
