@@ -49,8 +49,12 @@ CContactList::CContactList(Services::CServicesManager* services)
     for (size_t i = 0; i < std::size(ids); ++i)
         *ids[i] = m_services->RegisterEvent(ContactListGuid, CJuxString(Events::Announcements[i]));
     m_loadedSubscription = m_services->Subscribe(CoreGuid, CJuxString(u"Loaded"), m_queueId);
-    m_statusAnnouncer = std::make_unique<CStatusAnnouncer>([this](int contact, CStatusEventArg* status) {
+    m_statusAnnouncer = std::make_unique<CStatusAnnouncer>([this] {
         CJuxLock lock(m_lock);
+        int contact = 0;
+        CStatusEventArg* status = nullptr;
+        if (!m_statusAnnouncer->TakeNext(contact, status))
+            return;
         if (m_model->FindContact(contact)) {
             Raise(m_evContactStatusChanged, IntArg(contact), status, false);
         } else if (status) {
@@ -64,7 +68,7 @@ CContactList::CContactList(Services::CServicesManager* services)
 CContactList::~CContactList()
 {
     g_contactList.store(nullptr);
-    m_statusAnnouncer.reset();
+    m_statusAnnouncer->Stop();
     SaveAtExit();
     m_services->DestroyQueue(m_queueId);
     m_services->UnregisterClient(m_clientId);
@@ -180,8 +184,9 @@ int CContactList::GetContactGroup(int contact)
 void CContactList::NotifyContactStatusChanged(int contact, const ContactStatus& status)
 {
     CJuxLock lock(m_lock);
-    if (m_model->FindContact(contact))
-        m_statusAnnouncer->Report(contact, status);
+    CStatusEventArg* now = nullptr;
+    if (m_model->FindContact(contact) && m_statusAnnouncer->Report(contact, status, now))
+        Raise(m_evContactStatusChanged, IntArg(contact), now, false);
 }
 
 void CContactList::NotifyContactChanged(int contact)
