@@ -13,6 +13,7 @@
 #include "CServicesManager.h"
 #include "CSettingsManager.h"
 #include "CStatusEventArg.h"
+#include "CStatusAnnouncer.h"
 #include "ContactListEvents.h"
 #include "ServiceGuids.h"
 
@@ -35,6 +36,7 @@ CContactList::CContactList(Services::CServicesManager* services)
     : m_services(services),
       m_client(std::make_unique<CContactListEventsClient>(*this)),
       m_model(std::make_unique<CContactListModel>(MaxNotInList)),
+
       m_antiSpam(std::make_unique<CAntiSpamBot>(services, [this](int contact) { return GetContactAccount(contact); }))
 {
     m_clientId = m_services->RegisterClient(ContactListGuid, this);
@@ -47,12 +49,26 @@ CContactList::CContactList(Services::CServicesManager* services)
     for (size_t i = 0; i < std::size(ids); ++i)
         *ids[i] = m_services->RegisterEvent(ContactListGuid, CJuxString(Events::Announcements[i]));
     m_loadedSubscription = m_services->Subscribe(CoreGuid, CJuxString(u"Loaded"), m_queueId);
+    m_statusAnnouncer = std::make_unique<CStatusAnnouncer>([this] {
+        CJuxLock lock(m_lock);
+        int contact = 0;
+        CStatusEventArg* status = nullptr;
+        if (!m_statusAnnouncer->TakeNext(contact, status))
+            return;
+        if (m_model->FindContact(contact)) {
+            Raise(m_evContactStatusChanged, IntArg(contact), status, false);
+        } else if (status) {
+            status->AddRef();
+            status->Release();
+        }
+    });
     g_contactList.store(this);
 }
 
 CContactList::~CContactList()
 {
     g_contactList.store(nullptr);
+    m_statusAnnouncer->Stop();
     SaveAtExit();
     m_services->DestroyQueue(m_queueId);
     m_services->UnregisterClient(m_clientId);
@@ -168,8 +184,9 @@ int CContactList::GetContactGroup(int contact)
 void CContactList::NotifyContactStatusChanged(int contact, const ContactStatus& status)
 {
     CJuxLock lock(m_lock);
-    if (m_model->FindContact(contact))
-        Raise(m_evContactStatusChanged, IntArg(contact), CreateStatusEventArg(status), false);
+    CStatusEventArg* now = nullptr;
+    if (m_model->FindContact(contact) && m_statusAnnouncer->Report(contact, status, now))
+        Raise(m_evContactStatusChanged, IntArg(contact), now, false);
 }
 
 void CContactList::NotifyContactChanged(int contact)

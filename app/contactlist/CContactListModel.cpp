@@ -1,5 +1,6 @@
 #include "CContactListModel.h"
 
+#include <algorithm>
 #include <new>
 
 #include "CPropertyAccess.h"
@@ -158,9 +159,13 @@ void CContactListModel::NoteName(int id)
 {
     Element* element = Find(id);
     CJuxString name;
-    if (element && element->entry->IsContact() &&
-        CPropertyAccess::GetString(element->entry->properties, CJuxString(ContactList::Keys::AccountName), name))
-        m_byName[{element->account, name}].insert(Key(id));
+    if (!element || !element->entry->IsContact() ||
+        !CPropertyAccess::GetString(element->entry->properties, CJuxString(ContactList::Keys::AccountName), name))
+        return;
+    std::vector<unsigned>& ids = m_byName[{element->account, name}];
+    auto at = std::lower_bound(ids.begin(), ids.end(), Key(id));
+    if (at == ids.end() || *at != Key(id))
+        ids.insert(at, Key(id));
 }
 
 void CContactListModel::ForgetName(unsigned account, ListEntry& entry)
@@ -172,8 +177,11 @@ void CContactListModel::ForgetName(unsigned account, ListEntry& entry)
     auto it = m_byName.find({account, name});
     if (it == m_byName.end())
         return;
-    it->second.erase(Key(entry.id));
-    if (it->second.empty())
+    std::vector<unsigned>& ids = it->second;
+    auto at = std::lower_bound(ids.begin(), ids.end(), Key(entry.id));
+    if (at != ids.end() && *at == Key(entry.id))
+        ids.erase(at);
+    if (ids.empty())
         m_byName.erase(it);
 }
 

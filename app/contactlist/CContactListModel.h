@@ -6,7 +6,6 @@
 
 #include <map>
 #include <memory>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -83,5 +82,6 @@ private:
             return a.first != b.first ? a.first < b.first : a.second < b.second;
         }
     };
-    std::map<std::pair<unsigned, CJuxString>, std::set<unsigned>, NameKeyLess> m_byName;
+    // The ids of a name in ascending order: mostly one, so not a set.
+    std::map<std::pair<unsigned, CJuxString>, std::vector<unsigned>, NameKeyLess> m_byName;
 };

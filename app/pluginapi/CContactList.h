@@ -41,6 +41,7 @@ class CContactListModel;
 class CContactListEventsClient;
 class CAntiSpamBot;
 class CDelayedSaver;
+class CStatusAnnouncer;
 class CPropertyBag;
 struct ListEntry;
 
@@ -206,6 +207,8 @@ private:
     // list stays as it is until then.
     std::set<unsigned> m_loading;
     std::unique_ptr<CAntiSpamBot> m_antiSpam;
+    // "Contact status changed", announced on a thread of its own.
+    std::unique_ptr<CStatusAnnouncer> m_statusAnnouncer;
 
     std::mutex m_saverLock;
     std::unique_ptr<CDelayedSaver> m_saver;

@@ -3,6 +3,7 @@
 // this layout.
 #pragma once
 
+#include <initializer_list>
 #include <new>
 
 #include "CEventArg.h"
@@ -10,7 +11,16 @@
 
 class CStatusEventArg : public CEventArg {
 public:
-    explicit CStatusEventArg(const ContactStatus& status) : m_status(status) {}
+    // The copy keeps no spare room: a flood of status changes may leave
+    // many of them waiting in a queue.
+    explicit CStatusEventArg(const ContactStatus& status) : m_status(status)
+    {
+        for (CJuxArray<CJuxArray<int>>* places : {&m_status.statusImages, &m_status.extraImages}) {
+            places->Compress();
+            for (CJuxArray<int>& place : *places)
+                place.Compress();
+        }
+    }
 
     const ContactStatus& GetStatus() const { return m_status; }
 

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -43,6 +44,7 @@ struct ContactRecord {
     int subscription = 0;  // 0 none, 1 to, 2 from, 3 both
     bool hasGroup = false;
     std::u16string group;
+    bool stranger = false;  // made for a sender outside the roster
 
     // How many resources have the status (codes 0 .. 14; others count as 15).
     int ResourcesWithStatus(int status) const;
@@ -50,12 +52,25 @@ struct ContactRecord {
 private:
     friend class ContactStore;
     static size_t StatusSlot(int status);
-    std::unordered_map<std::u16string, size_t> m_resourceIndex;  // name -> position
-    std::array<int, 16> m_statusCounts{};
+    // The resources' positions by name and their counts by status, made
+    // with the first resource: most records never have one.
+    struct ResourceBook {
+        std::unordered_map<std::u16string, size_t> index;
+        std::array<int, 16> counts{};
+    };
+    ResourceBook& Book();
+    std::unique_ptr<ResourceBook> m_book;
 };
 
 class ContactStore {
 public:
+    // Most resources a record keeps: a new one beyond them pushes out the
+    // oldest (not the one last written from).
+    static constexpr size_t MaxResources = 32;
+    // Most strangers' records kept: over it the oldest that keep does not
+    // hold go, a quarter of the cap at a time.
+    static constexpr size_t MaxStrangers = 200;
+
     void Init();
     void Destroy();
     void Clear();
@@ -69,6 +84,9 @@ public:
     // the JID has an at sign).
     ContactRecord* Add(const std::u16string& jid);
     void Remove(const std::u16string& jid);
+    // Counts the stranger's record just made (marked stranger); when there
+    // are too many, the oldest others for which keep is false are removed.
+    void StrangerAdded(const ContactRecord* newest, const std::function<bool(const ContactRecord&)>& keep);
     // True when a new resource was added.
     bool UpdateResource(const std::u16string& jid, int status, const char16_t* statusText, int priority);
     void RemoveResource(const std::u16string& jid);
@@ -92,9 +110,12 @@ private:
     static std::u16string Key(std::u16string_view jid);
     static void SetStatus(ContactRecord& record, ResourceRecord& resource, int status);
     static ResourceRecord* NamedResource(ContactRecord& record, std::u16string_view name);
+    static void RemoveAt(ContactRecord& record, size_t position);
 
     std::recursive_mutex m_lock;
     std::vector<std::unique_ptr<ContactRecord>> m_records;
     std::unordered_map<std::u16string, ContactRecord*> m_index;  // Key -> record
     bool m_ready = false;
+    size_t m_strangerCount = 0;  // strangers' records made since the last count (an upper bound)
+    size_t m_strangerTrimAt = MaxStrangers;
 };

@@ -1,5 +1,7 @@
 #include "ContactStore.h"
 
+#include <algorithm>
+
 namespace {
 
 using Guard = std::lock_guard<std::recursive_mutex>;
@@ -55,22 +57,31 @@ size_t ContactRecord::StatusSlot(int status)
 
 int ContactRecord::ResourcesWithStatus(int status) const
 {
-    return m_statusCounts[StatusSlot(status)];
+    return m_book ? m_book->counts[StatusSlot(status)] : 0;
+}
+
+ContactRecord::ResourceBook& ContactRecord::Book()
+{
+    if (!m_book)
+        m_book = std::make_unique<ResourceBook>();
+    return *m_book;
 }
 
 void ContactStore::SetStatus(ContactRecord& record, ResourceRecord& resource, int status)
 {
     if (&resource != &record.bare) {
-        --record.m_statusCounts[ContactRecord::StatusSlot(resource.status)];
-        ++record.m_statusCounts[ContactRecord::StatusSlot(status)];
+        --record.Book().counts[ContactRecord::StatusSlot(resource.status)];
+        ++record.Book().counts[ContactRecord::StatusSlot(status)];
     }
     resource.status = status;
 }
 
 ResourceRecord* ContactStore::NamedResource(ContactRecord& record, std::u16string_view name)
 {
-    auto found = record.m_resourceIndex.find(std::u16string(name));
-    return found == record.m_resourceIndex.end() ? nullptr : &record.resources[found->second];
+    if (!record.m_book)
+        return nullptr;
+    auto found = record.m_book->index.find(std::u16string(name));
+    return found == record.m_book->index.end() ? nullptr : &record.resources[found->second];
 }
 
 void ContactStore::Init()
@@ -91,6 +102,7 @@ void ContactStore::Clear()
     Guard lock(m_lock);
     m_index.clear();
     m_records.clear();
+    m_strangerCount = 0;
 }
 
 int ContactStore::IndexOf(const std::u16string& jid)
@@ -144,6 +156,29 @@ ContactRecord* ContactStore::Add(const std::u16string& jid)
     return m_records.back().get();
 }
 
+void ContactStore::StrangerAdded(const ContactRecord* newest, const std::function<bool(const ContactRecord&)>& keep)
+{
+    Guard lock(m_lock);
+    if (++m_strangerCount <= m_strangerTrimAt)
+        return;
+    size_t count = static_cast<size_t>(std::count_if(
+        m_records.begin(), m_records.end(), [](const std::unique_ptr<ContactRecord>& r) { return r->stranger; }));
+    const size_t kept = MaxStrangers - MaxStrangers / 4;
+    size_t drop = count > kept ? count - kept : 0;
+    auto end = std::remove_if(m_records.begin(), m_records.end(), [&](const std::unique_ptr<ContactRecord>& r) {
+        if (drop == 0 || !r->stranger || r.get() == newest || keep(*r))
+            return false;
+        m_index.erase(Key(r->jid));
+        --drop;
+        --count;
+        return true;
+    });
+    m_records.erase(end, m_records.end());
+    m_strangerCount = count;
+    // Strangers held beyond the cap are counted again only after a quarter more.
+    m_strangerTrimAt = std::max(MaxStrangers, count + MaxStrangers / 4);
+}
+
 void ContactStore::Remove(const std::u16string& jid)
 {
     Guard lock(m_lock);
@@ -178,14 +213,17 @@ bool ContactStore::UpdateResource(const std::u16string& jid, int status, const c
         resource->priority = priority;
         return false;
     }
+    if (record->resources.size() >= MaxResources)
+        RemoveAt(*record, record->lastMessageResource == 0 ? 1 : 0);  // the oldest but the one written from
     ResourceRecord added;
     added.resource = name;
     added.priority = priority;
     added.status = status;
     added.hasStatusText = statusText != nullptr;
     added.statusText = statusText ? statusText : u"";
-    ++record->m_statusCounts[ContactRecord::StatusSlot(status)];
-    record->m_resourceIndex.emplace(std::move(name), record->resources.size());
+    ContactRecord::ResourceBook& book = record->Book();
+    ++book.counts[ContactRecord::StatusSlot(status)];
+    book.index.emplace(std::move(name), record->resources.size());
     record->resources.push_back(std::move(added));
     return true;
 }
@@ -198,22 +236,29 @@ void ContactStore::RemoveResource(const std::u16string& jid)
     if (!record || slash == std::u16string::npos || slash + 1 == jid.size())
         return;
     // Compared exactly, as updates compare.
-    auto found = record->m_resourceIndex.find(jid.substr(slash + 1));
-    if (found == record->m_resourceIndex.end())
+    if (!record->m_book)
         return;
-    size_t position = found->second;
-    record->m_resourceIndex.erase(found);
-    for (auto& [name, at] : record->m_resourceIndex) {
+    auto found = record->m_book->index.find(jid.substr(slash + 1));
+    if (found == record->m_book->index.end())
+        return;
+    RemoveAt(*record, found->second);
+}
+
+void ContactStore::RemoveAt(ContactRecord& record, size_t position)
+{
+    ContactRecord::ResourceBook& book = record.Book();
+    book.index.erase(record.resources[position].resource);
+    for (auto& [name, at] : book.index) {
         if (at > position)
             --at;
     }
     int index = static_cast<int>(position);
-    if (record->lastMessageResource == index)
-        record->lastMessageResource = -1;
-    else if (index < record->lastMessageResource)
-        --record->lastMessageResource;
-    --record->m_statusCounts[ContactRecord::StatusSlot(record->resources[position].status)];
-    record->resources.erase(record->resources.begin() + static_cast<long>(position));
+    if (record.lastMessageResource == index)
+        record.lastMessageResource = -1;
+    else if (index < record.lastMessageResource)
+        --record.lastMessageResource;
+    --book.counts[ContactRecord::StatusSlot(record.resources[position].status)];
+    record.resources.erase(record.resources.begin() + static_cast<long>(position));
 }
 
 void ContactStore::ClearResources(ContactRecord* record)
@@ -222,8 +267,7 @@ void ContactStore::ClearResources(ContactRecord* record)
     if (!record)
         return;
     record->resources.clear();
-    record->m_resourceIndex.clear();
-    record->m_statusCounts.fill(0);
+    record->m_book.reset();
     record->lastMessageResource = -1;
 }
 
@@ -276,8 +320,10 @@ void ContactStore::MarkMessageResource(const std::u16string& jid)
     size_t slash = jid.find(u'/');
     if (!record || slash == std::u16string::npos || slash + 1 >= jid.size())
         return;
-    auto found = record->m_resourceIndex.find(jid.substr(slash + 1));
-    if (found != record->m_resourceIndex.end())
+    if (!record->m_book)
+        return;
+    auto found = record->m_book->index.find(jid.substr(slash + 1));
+    if (found != record->m_book->index.end())
         record->lastMessageResource = static_cast<int>(found->second);
 }
 

@@ -271,6 +271,7 @@ void JabberAccount::OnRosterResult(XmlNode* iq)
         {
             std::lock_guard<std::recursive_mutex> lock(m_store.Lock());
             record->subscription = subscription;
+            record->stranger = false;
             record->hasAlias = true;
             record->alias = ItemAlias(item, jid);
             record->hasGroup = true;
@@ -349,6 +350,7 @@ void JabberAccount::OnRosterPush(XmlNode* iq, IqContext& context)
             continue;
         std::u16string alias = ItemAlias(item, jid);
         ContactRecord* record = m_store.Add(jid);
+        record->stranger = false;  // in the roster now
         std::u16string groupName = ItemGroup(item);
         if (!groupsRead) {
             groups = GroupsByName();

@@ -344,6 +344,13 @@ bool JabberAccount::DeliverMessage(const std::u16string& from, int kind, int ima
                 contact = m_store.Add(from);
                 contact->hasAlias = true;
                 contact->alias = XmlText::JidUserPart(contact->jid);
+                contact->stranger = true;
+                // A flood of strangers keeps only so many; one whose contact
+                // is shown (a chat or an unread message keeps it) stays.
+                m_store.StrangerAdded(contact, [list](const ContactRecord& other) {
+                    return other.contactId && list->GetContactAccount(other.contactId) != 0 &&
+                           !list->IsNotInList(other.contactId);
+                });
             }
             m_store.SetContactId(contact, stranger);
             list->SetString(stranger, CJuxString(ContactList::Keys::AccountName), CJuxString(contact->jid.c_str()));

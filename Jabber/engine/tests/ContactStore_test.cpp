@@ -95,6 +95,66 @@ TEST(ContactStore, ResourceLookupsFollowRemovals)
     EXPECT_EQ(store.IndexOf(u"eve@x"), 2);
 }
 
+// A flood of new resources keeps the newest MaxResources; the one last
+// written from stays, and lookups and counts follow the shifts.
+TEST(ContactStore, AFloodOfResourcesKeepsTheNewest)
+{
+    ContactStore store;
+    store.Init();
+    ContactRecord* fay = store.Add(u"fay@x");
+    store.UpdateResource(u"fay@x/phone", 14, nullptr, 0);
+    store.MarkMessageResource(u"fay@x/phone");
+    constexpr int kFlood = 1000;
+    for (int n = 0; n < kFlood; ++n) {
+        const std::u16string name = u"fay@x/r" + std::u16string(1, static_cast<char16_t>(u'0' + n % 10)) +
+                                    std::u16string(1, static_cast<char16_t>(0x100 + n));
+        EXPECT_TRUE(store.UpdateResource(name, 2, nullptr, 0));
+        ASSERT_LE(fay->resources.size(), ContactStore::MaxResources);
+    }
+    EXPECT_EQ(fay->resources.size(), ContactStore::MaxResources);
+    EXPECT_EQ(store.CurrentResource(u"fay@x"), u"phone");
+    EXPECT_EQ(fay->ResourcesWithStatus(14), 1);
+    EXPECT_EQ(fay->ResourcesWithStatus(2), static_cast<int>(ContactStore::MaxResources) - 1);
+    EXPECT_EQ(fay->resources.back().resource.back(), static_cast<char16_t>(0x100 + kFlood - 1));
+    for (size_t i = 0; i < fay->resources.size(); ++i)
+        EXPECT_EQ(store.FindResource(u"fay@x/" + fay->resources[i].resource), &fay->resources[i]);
+    EXPECT_EQ(fay->lastMessageResource, 0);
+}
+
+// A flood of strangers keeps their records bounded: the roster's records,
+// the held ones and the newest stay; the oldest others go first.
+TEST(ContactStore, AFloodOfStrangersKeepsTheirRecordsBounded)
+{
+    ContactStore store;
+    store.Init();
+    for (int n = 0; n < 50; ++n)
+        store.Add(u"friend" + std::u16string(1, static_cast<char16_t>(u'a' + n % 26)) +
+                  std::u16string(1, static_cast<char16_t>(0x100 + n)) + u"@x");
+    auto keep = [](const ContactRecord& record) { return record.contactId == 7; };
+    auto stranger = [&](int n) {
+        ContactRecord* record = store.Add(u"s" + std::u16string(1, static_cast<char16_t>(0x100 + n)) + u"@spam/r");
+        record->stranger = true;
+        if (n == 1)
+            store.SetContactId(record, 7);  // shown, with a chat open
+        store.StrangerAdded(record, keep);
+        return record;
+    };
+    constexpr int kFlood = 2000;
+    for (int n = 0; n < kFlood; ++n) {
+        stranger(n);
+        ASSERT_LE(store.Count(), 50 + static_cast<int>(ContactStore::MaxStrangers) + 1);
+    }
+    int roster = 0;
+    for (int i = 0; i < store.Count(); ++i)
+        roster += store.At(i)->stranger ? 0 : 1;
+    EXPECT_EQ(roster, 50);
+    EXPECT_NE(store.Find(u"s" + std::u16string(1, static_cast<char16_t>(0x101)) + u"@spam"), nullptr);
+    EXPECT_EQ(store.Find(u"s" + std::u16string(1, static_cast<char16_t>(0x100)) + u"@spam"), nullptr);
+    EXPECT_NE(store.Find(u"s" + std::u16string(1, static_cast<char16_t>(0x100 + kFlood - 1)) + u"@spam"), nullptr);
+    // One dropped who writes again is simply new.
+    EXPECT_EQ(stranger(0)->contactId, 0);
+}
+
 TEST(ContactStore, StatusesMergeByRank)
 {
     struct Case {

@@ -49,6 +49,11 @@ public:
     static constexpr int KeepAlivePeriodMs = 120000;
     static constexpr int ReconnectDelayMs = 10000;
     static constexpr int LoginTimeoutMs = 30000;
+    // Most entries kept for strangers (senders outside the list); over it
+    // the oldest whose contact is no longer shown go, a quarter of the cap at
+    // a time. A shown stranger's contact (kept by the contact list while it
+    // has an open chat or an unread message) keeps its entry.
+    static constexpr size_t MaxStrangers = 200;
 
     // Creates the account's queue; GetQueueId is 0 when that failed.
     VupAccount(int accountNo, int managerQueue, const VupAccountEnv& env);
@@ -61,6 +66,9 @@ public:
     int GetAccountNo() const { return m_accountNo; }
     int GetQueueId() const { return m_queueId; }
     int GetStatus() const { return m_status.load(); }
+    // Entries of the server-side list kept in memory, strangers' included;
+    // on the queue thread or by a caller that owns the account.
+    size_t ItemCount() const { return m_itemList.size(); }
     CVupAccountSettings& Settings() { return m_settings; }
 
     // Reads whole frames from the source and handles them; on the queue
@@ -186,6 +194,9 @@ private:
     void ItemListChanged() { m_indexStale = true; }
     // Gives the entry its contact-list id, in the index too.
     void SetEntryContact(ServerListEntry& entry, int contact);
+    // A stranger's entry, appended; the oldest go when there are too many.
+    ServerListEntry& AddStrangerEntry(const CJuxString& name, int contact);
+    void KeepStrangersBounded();
     template <typename Key, typename Matches>
     ServerListEntry* FindIndexed(std::map<Key, size_t>& index, const Key& key, Matches matches);
     ServerListEntry* FindPrivacyEntry();
@@ -290,6 +301,10 @@ private:
     std::map<int, size_t> m_idIndex;
     size_t m_indexedSize = 0;
     bool m_indexStale = false;
+    // Strangers' entries appended since the last count (an upper bound), and
+    // the number that makes the next count.
+    size_t m_strangerCount = 0;
+    size_t m_strangerTrimAt = MaxStrangers;
     // The list a re-request replaced: what the server said of each contact
     // (status, user information, an authorization request) carries over to
     // the arriving list.

@@ -166,7 +166,17 @@ int VupAccount::OnRequest(const CJuxString& name, CEventArg* first, CEventArg* s
         const MessageRecord& message = static_cast<CMessageEventArg*>(first)->GetMessage();
         if (message.kind != 0)
             return 0;
-        if (const ServerListEntry* entry = FindEntryByContactId(message.contact))
+        const ServerListEntry* entry = FindEntryByContactId(message.contact);
+        CContactList* list = entry ? nullptr : ContactList();
+        // A stranger's entry may have gone with the oldest (the anti-spam
+        // question to him is still on its way): his contact names him.
+        CJuxString name;
+        if (list && list->GetContactAccount(message.contact) == static_cast<unsigned>(m_accountNo) &&
+            list->GetContactGroup(message.contact) == 0 &&
+            list->GetString(message.contact, CJuxString(u"Account name"), name) && name.GetLength() > 0 &&
+            !FindContactEntry(name))
+            entry = &AddStrangerEntry(name, message.contact);
+        if (entry)
             SendTextMessage(*entry, message.text, message.messageId);
     } else if (name == CJuxString(Ev::LangChange)) {
         if (first)

@@ -63,6 +63,72 @@ void VupAccount::SetEntryContact(ServerListEntry& entry, int contact)
         indexed->second = at;
 }
 
+ServerListEntry& VupAccount::AddStrangerEntry(const CJuxString& name, int contact)
+{
+    if (++m_strangerCount > m_strangerTrimAt)
+        KeepStrangersBounded();
+    ServerListEntry stranger;
+    stranger.item.name = name;
+    stranger.stranger = true;
+    stranger.contactId = contact;
+    m_itemList.push_back(std::move(stranger));
+    return m_itemList.back();
+}
+
+void VupAccount::KeepStrangersBounded()
+{
+    CContactList* list = ContactList();
+    // A stranger taken into a group, or with a shown contact, keeps his entry.
+    auto isStranger = [](const ServerListEntry& entry) {
+        return entry.stranger && entry.item.type == ServerListItem::Contact && entry.item.groupId == 0 &&
+               entry.item.itemId == 0;
+    };
+    auto shown = [list](const ServerListEntry& entry) {
+        return list && entry.contactId && list->GetContactAccount(entry.contactId) != 0 &&
+               !list->IsNotInList(entry.contactId);
+    };
+    size_t count = 0;
+    size_t first = m_itemList.size();
+    for (size_t i = 0; i < m_itemList.size(); ++i) {
+        if (isStranger(m_itemList[i])) {
+            first = std::min(first, i);
+            ++count;
+        }
+    }
+    // Room for the one being added.
+    const size_t keep = MaxStrangers - MaxStrangers / 4 - 1;
+    size_t drop = count > keep ? count - keep : 0;
+    if (drop > 0 && first < m_itemList.size()) {
+        // The index loses what points at the moved part and takes it anew.
+        if (!m_indexStale && first < m_indexedSize) {
+            for (size_t i = first; i < m_indexedSize; ++i) {
+                const ServerListEntry& entry = m_itemList[i];
+                auto byId = m_idIndex.find(entry.contactId);
+                if (byId != m_idIndex.end() && byId->second == i)
+                    m_idIndex.erase(byId);
+                auto byName = m_nameIndex.find(entry.item.name);
+                if (byName != m_nameIndex.end() && byName->second == i)
+                    m_nameIndex.erase(byName);
+            }
+            m_indexedSize = first;
+        }
+        auto from = m_itemList.begin() + static_cast<std::ptrdiff_t>(first);
+        auto end = std::remove_if(from, m_itemList.end(), [&](const ServerListEntry& entry) {
+            if (drop == 0 || !isStranger(entry) || shown(entry))
+                return false;
+            --drop;
+            --count;
+            return true;
+        });
+        m_itemList.erase(end, m_itemList.end());
+        if (m_indexedSize > m_itemList.size())
+            m_indexStale = true;
+    }
+    m_strangerCount = count + 1;
+    // Shown strangers beyond the cap are counted again only after a quarter more.
+    m_strangerTrimAt = std::max(MaxStrangers, count + 1 + MaxStrangers / 4);
+}
+
 template <typename Key, typename Matches>
 ServerListEntry* VupAccount::FindIndexed(std::map<Key, size_t>& index, const Key& key, Matches matches)
 {

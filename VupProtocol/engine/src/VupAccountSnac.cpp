@@ -121,12 +121,7 @@ bool VupAccount::DeliverMessage(const CJuxString& sender, int kind, int image, c
         if (list->GetAcceptOnlyFromList())
             return false;
         if (!entry) {
-            ServerListEntry stranger;
-            stranger.item.name = sender;
-            stranger.stranger = true;
-            stranger.contactId = list->FindOrAddNotInList(static_cast<unsigned>(m_accountNo), sender);
-            m_itemList.push_back(stranger);
-            entry = &m_itemList.back();
+            entry = &AddStrangerEntry(sender, list->FindOrAddNotInList(static_cast<unsigned>(m_accountNo), sender));
         } else if (!listed) {
             SetEntryContact(*entry, list->FindOrAddNotInList(static_cast<unsigned>(m_accountNo), sender));
         }

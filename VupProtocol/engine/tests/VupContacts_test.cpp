@@ -1,6 +1,7 @@
 // Once online: the server-side list reconciled with the contact list,
 // contacts' statuses and pictures, the status menu, messages both ways and
 // the privacy item on the wire.
+#include "CAntiSpamBot.h"
 #include "VupListFixture.h"
 
 TEST_F(VupContacts, ServerListIsReconciledOnceAfterItsLastPacket)
@@ -432,6 +433,60 @@ TEST_F(VupContacts, AStrangerWhoseContactWentWritesAsANewStranger)
     EXPECT_NE(second, first);
     EXPECT_TRUE(Listed(second));
     EXPECT_TRUE(list->IsStranger(second));
+}
+
+// A flood of strangers keeps only so many of their entries; the list's
+// contacts and a stranger still shown (his chat open) keep theirs, and one
+// dropped who writes again is simply new again.
+TEST_F(VupContacts, AFloodOfStrangersKeepsTheirEntriesBounded)
+{
+    UseList({Group("Friends", 1), Contact("20002", 1, 1001)});
+    GoOnline();
+    server->Push(true, 2, OscarServerFrames::IncomingPlainMessage("70007", "hello", 1));
+    const int shown = LastSender(*messages, 1);
+    ASSERT_TRUE(list->IsStranger(shown));
+    // A request answered on the queue thread: what the account did before is seen.
+    auto entries = [&] {
+        Request(Protocols::Events::SendMessage);
+        return account->ItemCount();
+    };
+    const size_t before = entries();
+
+    list->AntiSpam().SetEnabled(true);  // the flood is asked its question, never delivered
+    constexpr int kStrangers = 1000;
+    for (int n = 0; n < kStrangers; ++n)
+        server->Push(true, 2, OscarServerFrames::IncomingPlainMessage(std::to_string(800000 + n), "buy now",
+                                                                      static_cast<uint32_t>(n + 2)));
+    server->Push(true, 2, OscarServerFrames::IncomingPlainMessage("20002", "still here", 9999));
+    ASSERT_EQ(LastSender(*messages, 2), ContactId("20002"));
+    EXPECT_LE(entries(), before + VupAccount::MaxStrangers);
+    EXPECT_EQ(ShownContacts(), (Names{"/70007", "Friends/20002"}));
+
+    // A reply goes out to the one shown, and a text to the oldest of the
+    // flood (the bot's question, late) though his entry went.
+    auto sentTo = [&](const std::string& name) {
+        for (const auto& frame : server->Frames()) {
+            if (frame.Name() == "04/06" && frame.data.size() > 21u + frame.data[20] &&
+                std::string(frame.data.begin() + 21, frame.data.begin() + 21 + frame.data[20]) == name)
+                return true;
+        }
+        return false;
+    };
+    auto send = [&](int contact, const std::string& text) {
+        MessageRecord message;
+        message.contact = contact;
+        message.text = Text(text);
+        Request(Protocols::Events::SendMessage, CreateMessageEventArg(message));
+    };
+    send(shown, "who are you?");
+    send(ContactId("800000"), "what is two and two?");
+    EXPECT_TRUE(WaitUntil([&] { return sentTo("70007") && sentTo("800000"); }));
+
+    list->AntiSpam().SetEnabled(false);
+    server->Push(true, 2, OscarServerFrames::IncomingPlainMessage("800000", "me again", 99999));
+    const int again = LastSender(*messages, 3);
+    EXPECT_TRUE(list->IsStranger(again));
+    EXPECT_EQ(ShownContacts(), (Names{"/70007", "/800000", "Friends/20002"}));
 }
 
 TEST_F(VupContacts, OnlyValidPrivacyModesGoToTheServer)

@@ -3,6 +3,9 @@
 #include "ContactListTestSupport.h"
 
 #include <atomic>
+#include <map>
+
+#include "CStatusAnnouncer.h"
 
 using namespace ContactListTest;
 
@@ -45,6 +48,36 @@ TEST_F(EventsTest, NotifyOperationsAnnounceOnlyEntriesOfTheirKindInTheList)
               (std::vector<std::string>{"Group added " + S(g), "Group changed " + S(g),
                                         "Contact added " + S(c) + "/" + S(g), "Contact added " + S(top) + "/0",
                                         "Contact changed " + S(c), "Contact status changed " + S(c) + " 5"}));
+}
+
+// While a subscriber is busy, a flood of status changes fills no more than
+// a window of its queue; the rest wait as the newest of each contact.
+TEST_F(EventsTest, AFloodOfStatusesWaitsAsTheNewestOfEachContact)
+{
+    int g = Group(1, "g");
+    int c = Contact(1, g, "c");
+    int d = Contact(1, g, "d");
+    std::mutex gate;
+    std::unique_lock<std::mutex> closed(gate);
+    std::atomic<int> statuses{0};
+    recorder->OnEach([&](const Seen& seen, CEventArg*, CEventArg*) {
+        if (seen.name == "Contact status changed" && statuses++ == 0)
+            std::lock_guard<std::mutex> wait(gate);
+    });
+    ContactStatus status;
+    constexpr int kFlood = 20000;
+    for (int n = 1; n <= kFlood; ++n) {
+        status.status = n;
+        list->NotifyContactStatusChanged(n % 2 ? c : d, status);
+    }
+    closed.unlock();
+    const std::vector<std::string> seen = recorder->Settle();
+    EXPECT_LE(seen.size(), static_cast<size_t>(CStatusAnnouncer::Window) + 3);
+    std::map<std::string, std::string> last;
+    for (const std::string& event : seen)
+        last[event.substr(0, event.rfind(' '))] = event.substr(event.rfind(' ') + 1);
+    EXPECT_EQ(last, (std::map<std::string, std::string>{{"Contact status changed " + S(c), S(kFlood - 1)},
+                                                        {"Contact status changed " + S(d), S(kFlood)}}));
 }
 
 TEST_F(EventsTest, DeletingAGroupAnnouncesEachMemberThenTheGroupWhileTheyCanStillBeRead)

@@ -210,6 +210,10 @@ TEST(ContactListRecords, CopiesOwnTheirData)
     EXPECT_EQ(copy.statusImages[0][0], 10);
     EXPECT_EQ(copy.extraImages.Count(), 1);
     EXPECT_EQ(copy.statusImages.GrowBy(), 10);
+    // No spare room in a copy that may wait in a queue.
+    EXPECT_EQ(copy.statusImages.Capacity(), 1);
+    EXPECT_EQ(copy.statusImages[0].Capacity(), 2);
+    EXPECT_EQ(copy.extraImages.Capacity(), 1);
     arg->Release();
 
     MessageRecord message;

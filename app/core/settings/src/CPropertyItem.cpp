@@ -51,25 +51,33 @@ CPropertyItem::CPropertyItem(const CJuxString& name, const void* data, int lengt
 void CPropertyItem::SetName(const CJuxString& name)
 {
     m_name = name;
-    m_nameUtf8 = ToUtf8(name);
+    m_readName.clear();
+}
+
+std::vector<unsigned char> CPropertyItem::NameBytes() const
+{
+    return m_readName.empty() ? ToUtf8(m_name) : m_readName;
 }
 
 unsigned CPropertyItem::GetSerializedSize() const
 {
-    return static_cast<unsigned>(m_nameUtf8.size() + m_data.size() + 5);
+    return static_cast<unsigned>(NameBytes().size() + m_data.size() + 5);
 }
 
 unsigned CPropertyItem::Serialize(unsigned char* buffer, unsigned size) const
 {
-    if (!buffer || !HasSerializableName())
+    if (!buffer)
         return 0;
-    unsigned need = GetSerializedSize();
+    const std::vector<unsigned char> name = NameBytes();
+    size_t n = name.size();
+    if (n > MaxNameBytes)
+        return 0;
+    unsigned need = static_cast<unsigned>(n + m_data.size() + 5);
     if (size < need)
         return 0;
-    size_t n = m_nameUtf8.size();
     buffer[0] = static_cast<unsigned char>(n);
     if (n)
-        std::memcpy(buffer + 1, m_nameUtf8.data(), n);
+        std::memcpy(buffer + 1, name.data(), n);
     PutLe32(buffer + 1 + n, GetLength());
     if (!m_data.empty())
         std::memcpy(buffer + 5 + n, m_data.data(), m_data.size());
@@ -87,7 +95,9 @@ unsigned CPropertyItem::Parse(const unsigned char* data, unsigned size)
     if (size < n + length + 5)
         return 0;
     m_name = n ? CJuxString(data + 1, static_cast<int>(n), Utf8) : CJuxString();
-    m_nameUtf8.assign(data + 1, data + 1 + n);
+    m_readName.assign(data + 1, data + 1 + n);
+    if (ToUtf8(m_name) == m_readName)
+        m_readName.clear();  // written back from the name
     m_data.assign(data + 5 + n, data + 5 + n + length);
     return static_cast<unsigned>(n + length + 5);
 }

@@ -37,6 +37,18 @@ TEST(PropertyItem, WorkedExampleIsSixteenBytes)
     EXPECT_EQ(CPropertyBag().GetSerializedSize(), 0u);
 }
 
+// A name read from bytes that are not UTF-8 is written back as it was read.
+TEST(PropertyItem, ANameIsWrittenAsItWasRead)
+{
+    for (const Bytes& bytes : {Bytes{0x02, 'i', 'd', 0x01, 0, 0, 0, 0x07}, Bytes{0x02, 0xC3, 0x28, 0x00, 0, 0, 0}}) {
+        CPropertyItem item;
+        ASSERT_EQ(item.Parse(bytes.data(), static_cast<unsigned>(bytes.size())), bytes.size());
+        Bytes out(item.GetSerializedSize());
+        ASSERT_EQ(item.Serialize(out.data(), static_cast<unsigned>(out.size())), bytes.size());
+        EXPECT_EQ(out, bytes);
+    }
+}
+
 TEST(PropertyItem, TypedValues)
 {
     CPropertyItem item(u"k", nullptr, 0);
