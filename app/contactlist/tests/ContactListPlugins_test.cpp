@@ -11,6 +11,7 @@
 
 #include "AntiSpam.h"
 #include "CContactList.h"
+#include "CEventsQueue.h"
 #include "ProtocolsTestSupport.h"
 
 using namespace ProtocolsTest;
@@ -84,7 +85,9 @@ TEST_F(ContactListPluginsTest, AntiSpamTextsQueueBehindABusyAccount)
     message.text = CJuxString(u"hi");
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(list->CheckAntiSpam(stranger, message));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "never waits for the account";
+    // Waiting for the gated account would take the whole send time-out.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(CEventsQueue::SendTimeoutMs / 2))
+        << "never waits for the account";
     EXPECT_EQ(alpha.TakeLog(), "");
     alpha.Gate(false);
     EXPECT_TRUE(alpha.WaitForLine(std::to_string(account) + " Send message(What is 2+2?,-)"));
