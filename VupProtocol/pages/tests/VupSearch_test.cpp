@@ -226,7 +226,9 @@ TEST_F(VupSearchTest, FoundUserListsAndSendMessageOpensAChat)
     WithSearchDialog([&](CSearchDialog& dialog) {
         SetDlgItemTextW(Page(dialog, ByNumber), 1107, u"20003");
         SendMessageW(dialog.GetHwnd(), WM_COMMAND, kSearchCommand, 0);
-        EXPECT_EQ(SoftKey(dialog), "Stop");
+        // "Stop" while searching; a fast answer may have ended it already.
+        const std::string key = SoftKey(dialog);
+        EXPECT_TRUE(key == "Stop" || !dialog.IsSearching()) << key;
         ASSERT_TRUE(RunUntil([&] { return !dialog.IsSearching(); }));
         jux::test::RunUntilIdle();
         HWND rows = dialog.ResultList();
