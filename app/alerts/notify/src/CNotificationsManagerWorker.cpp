@@ -32,6 +32,9 @@ void CNotificationsManager::WorkerLoop()
                 CJuxLock guard(m_lock);
                 record = m_queue.TakeFirst();
                 m_shown = record;
+                // Under the lock: a removal from now on cancels this one.
+                if (record)
+                    ResetEvent(m_cancel);
             }
             if (!record)
                 break;
@@ -58,7 +61,6 @@ bool CNotificationsManager::WaitCancel(int ms)
 
 CNotificationsManager::Outcome CNotificationsManager::Show(NotificationRecord& record)
 {
-    ResetEvent(m_cancel);
     bool lit = true;
     switch (record.kind) {
     case NotificationWarning:
