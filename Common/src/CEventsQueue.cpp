@@ -282,7 +282,7 @@ int CEventsQueue::SendEvent(CEventsClient* client, const JUX_GUID& sender, const
                             CEventArg* first, CEventArg* second)
 {
     State& state = *m_state;
-    if (state.workerId.load(std::memory_order_acquire) == std::this_thread::get_id()) {
+    if (IsWorkerThread()) {
         int result = CallHandler(client, sender, name, first, second);
         ReleaseArgs(first, second);
         return result;
