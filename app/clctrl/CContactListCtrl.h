@@ -21,6 +21,7 @@
 #include "CEventsClient.h"
 #include "CJuxCriticalSection.h"
 #include "CMenuInfo.h"
+#include "ClHeldEvents.h"
 #include "ContactStatusInbox.h"
 #include "IClItemHost.h"
 #include "IClOptions.h"
@@ -194,6 +195,8 @@ private:
     void OnLoaded();
     void OnAccountEvent(const CJuxString& name, int account, CEventArg* second);
     void OnListEvent(const CJuxString& name, int id, CEventArg* second);
+    void HandleListEvent(const CJuxString& name, int id, CEventArg* second);
+    void HandleHeldEvents();
     void OnAccountAdded(int account);
     void OnAccountDeleted(int account);
     void OnGroupAdded(int group);
@@ -258,6 +261,8 @@ private:
     int m_subscriptions[15] = {};
     CJuxCriticalSection m_lock;
     std::atomic<BYTE> m_layout{1};
+    // List events of a transaction, handled at its end.
+    ClHeldEvents m_held;
     std::atomic<int> m_mode{1};
     std::atomic<BYTE> m_onlineOnly{OnlineOnlyDefault};
     CCLRootItem* m_simpleRoot = nullptr;

@@ -188,13 +188,36 @@ void CContactListCtrl::OnListEvent(const CJuxString& name, int id, CEventArg* se
     using namespace ContactList::Events;
     if (name == CJuxString(TransactionBegin)) {
         m_layout = 0;
+        m_held.Start();
         return;
     }
     if (name == CJuxString(TransactionEnd)) {
+        HandleHeldEvents();
+        m_held.Stop();
         m_layout = 1;
         Refresh(true);
         return;
     }
+    if (m_held.Holding()) {
+        if (m_held.Full())
+            HandleHeldEvents();
+        m_held.Hold(name, id, second);
+        return;
+    }
+    HandleListEvent(name, id, second);
+}
+
+void CContactListCtrl::HandleHeldEvents()
+{
+    std::vector<ClHeldEvents::Event> events = m_held.Take();
+    for (const ClHeldEvents::Event& event : events)
+        HandleListEvent(event.name, event.id, event.second);
+    ClHeldEvents::Release(events);
+}
+
+void CContactListCtrl::HandleListEvent(const CJuxString& name, int id, CEventArg* second)
+{
+    using namespace ContactList::Events;
     if (name == CJuxString(MessageReceived)) {
         OnMessageReceived(id, second);
         return;

@@ -48,8 +48,13 @@ void CContactList::EndTransaction()
     // An end without a begin is the caller's mistake; the depth stays at 0.
     if (m_transactionDepth == 0)
         return;
-    if (--m_transactionDepth == 0)
+    if (--m_transactionDepth == 0) {
         Raise(m_evTransactionEnd, nullptr, nullptr, false);
+        if (m_saveAfterTransaction) {
+            m_saveAfterTransaction = false;
+            ListChanged();
+        }
+    }
 }
 
 int CContactList::OnEvent(const JUX_GUID& sender, const CJuxString& name, CEventArg* first, CEventArg* second)

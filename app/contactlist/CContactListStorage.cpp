@@ -119,6 +119,11 @@ void CContactList::SaveLists(bool atExit)
     std::vector<unsigned> accounts;
     {
         CJuxLock lock(m_lock);
+        // A list half-way through a change is written once the change ends.
+        if (!atExit && m_transactionDepth > 0) {
+            m_saveAfterTransaction = true;
+            return;
+        }
         accounts = m_model->Accounts();
     }
     // Names come from the accounts' threads: asked before the lock is taken.
@@ -128,6 +133,8 @@ void CContactList::SaveLists(bool atExit)
         if (key.GetLength() > 0)
             keys.emplace_back(account, key);
     }
+    CPropertyBag saved;
+    ReadSavedLists(*settings, saved);
 
     CPropertyBag lists;
     {
@@ -147,28 +154,30 @@ void CContactList::SaveLists(bool atExit)
             // Of two accounts with one key only the first is kept.
             InsertBag(lists, key, accountBag);
         }
-        KeepSavedLists(lists, loading, atExit);
+        KeepSavedLists(lists, saved, loading, atExit);
     }
     std::vector<unsigned char> bytes(lists.GetSerializedSize());
     int size = static_cast<int>(lists.Serialize(bytes.data(), static_cast<unsigned>(bytes.size())));
     settings->WriteBinary(ContactListGuid, CJuxString(kListKey), bytes.data(), &size);
 }
 
-// Lists of accounts whose protocol reported no account this run (its plug-in
-// did not load) stay as they were saved, and so do those of accounts still
-// loading; at exit the others are replaced whole.
-void CContactList::KeepSavedLists(CPropertyBag& lists, const std::set<CJuxString>& loading, bool atExit)
+void CContactList::ReadSavedLists(CSettingsManager& settings, CPropertyBag& saved)
 {
-    auto* settings = static_cast<CSettingsManager*>(m_services->GetClient(SettingsServiceGuid));
     int size = 0;
-    if (!settings || !settings->ReadSize(ContactListGuid, CJuxString(kListKey), &size) || size <= 0)
+    if (!settings.ReadSize(ContactListGuid, CJuxString(kListKey), &size) || size <= 0)
         return;
     std::vector<unsigned char> bytes(static_cast<size_t>(size));
     unsigned length = static_cast<unsigned>(size);
-    if (!settings->ReadBinary(ContactListGuid, CJuxString(kListKey), bytes.data(), &length))
-        return;
-    CPropertyBag saved;
-    saved.Parse(bytes.data(), length);
+    if (settings.ReadBinary(ContactListGuid, CJuxString(kListKey), bytes.data(), &length))
+        saved.Parse(bytes.data(), length);
+}
+
+// Lists of accounts whose protocol reported no account this run (its plug-in
+// did not load) stay as they were saved, and so do those of accounts still
+// loading; at exit the others are replaced whole.
+void CContactList::KeepSavedLists(CPropertyBag& lists, const CPropertyBag& saved, const std::set<CJuxString>& loading,
+                                  bool atExit)
+{
     for (unsigned i = 0; const CPropertyItem* item = saved.GetAt(i); ++i) {
         const CJuxString& key = item->GetName();
         if (key.GetLength() < kProtocolPrefix)

@@ -43,6 +43,7 @@ class CAntiSpamBot;
 class CDelayedSaver;
 class CStatusAnnouncer;
 class CPropertyBag;
+class CSettingsManager;
 struct ListEntry;
 
 namespace Services {
@@ -171,8 +172,12 @@ private:
     // replaced (a renamed or deleted account's list goes); before, every
     // saved list that is not written anew stays, as its account may not
     // have been reported yet.
+    // (A save asked for during a transaction waits for its end.)
     void SaveLists(bool atExit);
-    void KeepSavedLists(CPropertyBag& lists, const std::set<CJuxString>& loading, bool atExit);
+    // "CL data" as it is stored now, read outside the lock.
+    void ReadSavedLists(CSettingsManager& settings, CPropertyBag& saved);
+    void KeepSavedLists(CPropertyBag& lists, const CPropertyBag& saved, const std::set<CJuxString>& loading,
+                        bool atExit);
     // A change to what "CL data" holds.
     void ListChanged();
 
@@ -198,6 +203,8 @@ private:
 
     CJuxCriticalSection m_lock;
     int m_transactionDepth = 0;
+    // A save came while a transaction was open: it is asked again at the end.
+    bool m_saveAfterTransaction = false;
     std::unique_ptr<CContactListModel> m_model;
     // Protocols (key prefixes) whose accounts reported this run.
     std::set<CJuxString> m_reportedProtocols;

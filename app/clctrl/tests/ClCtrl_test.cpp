@@ -213,6 +213,24 @@ TEST_F(ClCtrlTest, AccountDeletedMovesCurrentToTheNextAccount)
     EXPECT_EQ(Current(), "[bob]");
 }
 
+// What an account writes inside a transaction shows at its end, in its order:
+// the contact first, then its status.
+TEST_F(ClCtrlTest, ListEventsOfATransactionShowAtItsEnd)
+{
+    AddAccount(1);
+    ctrl->SetMode(0);
+    list->BeginTransaction();
+    int group = Group(1, "g");
+    int held = Contact(1, group, "held");
+    Contact(1, group, "other");
+    SetStatus(held, 2);
+    Settle();
+    EXPECT_EQ(Rows(), "{0}* {1}");
+    list->EndTransaction();
+    Settle();
+    EXPECT_EQ(Rows(), "{0}* held {1} other");
+}
+
 // A status change that keeps the contact's place repaints only its row; one
 // that moves it or changes a group's online count repaints the list.
 TEST_F(ClCtrlTest, StatusChangeInPlaceRepaintsOnlyTheRow)

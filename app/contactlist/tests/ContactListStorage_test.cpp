@@ -256,6 +256,22 @@ TEST_F(StorageTest, ChangesFromAnyThreadReachTheStoreSoon)
     EXPECT_TRUE(SavedList().empty());
 }
 
+// A list half-way through a transaction is not written; its end is.
+TEST_F(StorageTest, ASaveDuringATransactionWaitsForItsEnd)
+{
+    Added(1);
+    list->SaveSoon(10);
+    list->BeginTransaction();
+    Contact(1, 0, "first");
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    Contact(1, 0, "second");
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_TRUE(SavedList().empty());
+    list->EndTransaction();
+    EXPECT_TRUE(WaitUntil(
+        [&] { return SavedList() == Item(kAlice, Cat({Item("0", Props("first")), Item("1", Props("second"))})); }));
+}
+
 TEST_F(StorageTest, SavesBeforeExitKeepTheListsOfAccountsNotLoadedYet)
 {
     Bytes bob = Item("{A1A1A1A1-0001-0002-0102-030405060708}bob", Item("0", Props("b")));

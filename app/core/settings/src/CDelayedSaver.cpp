@@ -15,11 +15,15 @@ CDelayedSaver::~CDelayedSaver()
 
 void CDelayedSaver::Changed()
 {
+    bool wake = false;
     {
         std::lock_guard<std::mutex> guard(m_lock);
+        // Only the first change wakes the thread: the rest join its save.
+        wake = !m_dirty;
         m_dirty = true;
     }
-    m_wake.notify_all();
+    if (wake)
+        m_wake.notify_all();
 }
 
 void CDelayedSaver::Stop()
