@@ -313,3 +313,23 @@ TEST_F(SessionTest, OversizedStanzaIsSkippedAndTheSessionGoesOn)
     for (const std::string& warning : harness.Warnings())
         EXPECT_EQ(warning.find("invalid data"), std::string::npos) << warning;
 }
+
+// A backlog is read a turn at a time, each turn going on from where the last
+// stopped: here every turn ends after one read, and the last stanza still
+// arrives.
+TEST_F(SessionTest, ABacklogIsReadToItsEndATurnAtATime)
+{
+    int account = Connect();
+    ASSERT_NO_FATAL_FAILURE(LogIn(account));
+    std::string roster = ReadIq("<iq type='get' id='(ID)'><query xmlns='jabber:iq:roster'/></iq>");
+    server.Send("<iq type='result' id='" + roster + "'><query xmlns='jabber:iq:roster'>"
+                "<item jid='bo@b' name='Bo' subscription='both'/></query></iq>");
+    server.ReadUntil("</presence>");
+    JabberAccount::ReadSliceMs = 0;
+    std::string backlog;
+    for (int i = 0; i < 4000; ++i)
+        backlog += "<presence from='bo@b/r" + std::to_string(i % 20) + "'><show>away</show></presence>";
+    server.Send(backlog + "<message from='bo@b/phone'><body>last</body></message>");
+    EXPECT_TRUE(harness.WaitForListEvent("message Bo: last", 30000)) << ::testing::PrintToString(harness.ListEvents());
+    JabberAccount::ReadSliceMs = 20;
+}

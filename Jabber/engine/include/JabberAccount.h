@@ -107,6 +107,12 @@ public:
     static constexpr const char16_t* AuthorizationEvent = u"Authorization";
     static constexpr const char16_t* CloseLaterEvent = u"Close connection";
     static constexpr const char16_t* RunTasksEvent = u"Run tasks";
+    // Bytes of the connection still wait after a slice of reading.
+    static constexpr const char16_t* ReadOnEvent = u"Read on";
+    // How long one turn of reading the connection may take: what waits in
+    // the queue meanwhile (the user's requests among it) is answered between
+    // turns (tests shorten it).
+    static inline std::atomic<int> ReadSliceMs{20};
     void FilterRootMenu(CJuxArray<CMenuItemInfo>* items);
     void FilterGroupMenu(int group, CJuxArray<CMenuItemInfo>* items);
     void FillContactMenu(int contact, CJuxArray<CMenuItemInfo>* items);
@@ -215,6 +221,7 @@ private:
     // own "Receive" handler (the network worker cannot be joined there).
     CNetConnection* m_closing = nullptr;
     bool m_inReceive = false;
+    bool m_readOnPosted = false;
     StreamCompression m_compression;
 
     std::vector<char> m_receive;

@@ -162,6 +162,11 @@ int JabberAccount::OnEvent(const JUX_GUID& sender, const CJuxString& name, CEven
         CloseConnection(closing);
         return 0;
     }
+    if (sender == JabberProtocolGuid && Is(name, ReadOnEvent)) {
+        m_readOnPosted = false;
+        ReceiveLoop();
+        return 0;
+    }
     if (sender == JabberProtocolGuid && Is(name, RunTasksEvent)) {
         std::vector<std::function<void()>> tasks;
         {

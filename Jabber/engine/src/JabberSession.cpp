@@ -1,5 +1,6 @@
 // The XMPP session of an account: connection, stream, compression, SASL,
 // binding, session, keep-alive and going offline.
+#include <chrono>
 #include <cstring>
 
 #include "Base64Text.h"
@@ -268,6 +269,7 @@ void JabberAccount::ReceiveLoop()
         bool& flag;
         ~Leave() { flag = false; }
     } leave{m_inReceive};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ReadSliceMs.load());
     while (m_connection) {
         if (m_receiveLength == m_receiveCapacity && !GrowReceiveBuffer()) {
             Fail(JabberTexts::WarningStreamError, u"The server sent invalid data", u"too large");
@@ -283,6 +285,13 @@ void JabberAccount::ReceiveLoop()
             return;
         m_receiveLength += got;
         ProcessReceived();
+        if (m_connection && std::chrono::steady_clock::now() >= deadline) {
+            if (!m_readOnPosted && m_services && m_queueId) {
+                m_readOnPosted = true;
+                m_services->PostEvent(m_queueId, JabberProtocolGuid, CJuxString(ReadOnEvent), nullptr, nullptr, false);
+            }
+            return;
+        }
     }
 }
 

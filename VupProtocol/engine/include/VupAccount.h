@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -74,6 +75,11 @@ public:
     // Reads whole frames from the source and handles them; on the queue
     // thread (the "Receive" handler), or by a caller that owns the account.
     void HandleIncoming(IFlapSource& source);
+    // The same, stopping after the first frame past the deadline: true when
+    // it stopped there (bytes may remain).
+    bool HandleIncomingUntil(IFlapSource& source, std::chrono::steady_clock::time_point deadline);
+    // How long one turn of reading the connection may take (tests shorten it).
+    static inline std::atomic<int> ReadSliceMs{20};
     // One whole frame (header included), by channel.
     void HandleFrame(const BYTE* frame, int length);
 
@@ -280,6 +286,10 @@ private:
     CVupAccountSettings m_settings;
     CVupSender m_sender;
     CFlapReader m_reader;
+    // Reads the current connection for one slice; the rest goes on with a
+    // "Read on" event posted to the queue (one at a time).
+    void ReadConnection();
+    bool m_readOnPosted = false;
 
     std::atomic<int> m_status{0};
     std::atomic<int> m_savedStatus{0};

@@ -5,6 +5,8 @@ namespace VupEvents {
 
 // Opens the service connection after a successful login reply.
 inline constexpr const char16_t* ConnectToBos = u"Connect to BOS server";
+// Bytes of the connection are still waiting after a slice of reading.
+inline constexpr const char16_t* ReadOn = u"Read on";
 // The login timer ran out; argument 1 the number of the login it watched.
 inline constexpr const char16_t* LoginTimeout = u"Login timeout";
 // A change asked for on the GUI thread, carried out on the account's thread:

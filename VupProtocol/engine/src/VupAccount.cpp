@@ -1,5 +1,6 @@
 #include "VupAccount.h"
 
+#include <chrono>
 #include <cstdlib>
 
 #include "AccountStatusInfo.h"
@@ -250,14 +251,7 @@ void VupAccount::OnNetworkEvent(const CJuxString& name, CEventArg* first, CEvent
     if (!connection || connection != m_connection)
         return;
     if (name == CJuxString(u"Receive")) {
-        struct Source final : IFlapSource {
-            IVupNetwork& network;
-            CNetConnection* connection;
-            Source(IVupNetwork& n, CNetConnection* c) : network(n), connection(c) {}
-            int Available() override { return network.BytesAvailable(connection); }
-            int Read(BYTE* buffer, int size) override { return network.Read(connection, buffer, size); }
-        } source(*m_network, connection);
-        HandleIncoming(source);
+        ReadConnection();
     } else if (name == CJuxString(u"Connect")) {
         m_reader.Reset();
         if (second) {
@@ -279,7 +273,11 @@ void VupAccount::OnNetworkEvent(const CJuxString& name, CEventArg* first, CEvent
 
 int VupAccount::OnOwnEvent(const CJuxString& name, CEventArg* first, CEventArg* second)
 {
-    if (name == CJuxString(VupEvents::ConnectToBos)) {
+    if (name == CJuxString(VupEvents::ReadOn)) {
+        m_readOnPosted = false;
+        if (m_connection)
+            ReadConnection();
+    } else if (name == CJuxString(VupEvents::ConnectToBos)) {
         ConnectToBos();
     } else if (name == CJuxString(VupEvents::LoginTimeout)) {
         OnLoginTimeout(static_cast<int>(IntArg(first)));
@@ -299,15 +297,41 @@ int VupAccount::OnOwnEvent(const CJuxString& name, CEventArg* first, CEventArg* 
 
 void VupAccount::HandleIncoming(IFlapSource& source)
 {
+    HandleIncomingUntil(source, std::chrono::steady_clock::time_point::max());
+}
+
+bool VupAccount::HandleIncomingUntil(IFlapSource& source, std::chrono::steady_clock::time_point deadline)
+{
     CNetConnection* reading = m_connection;
+    bool late = false;
     CFlapReader::Result result = m_reader.Read(source, [&](const BYTE* frame, int length) {
         HandleFrame(frame, length);
-        return m_connection == reading;
+        late = std::chrono::steady_clock::now() >= deadline;
+        return m_connection == reading && !late;
     });
     if (result == CFlapReader::Result::BadHeader && m_connection == reading) {
         // The stream lost its frame boundaries: start over.
         Disconnect();
         ScheduleReconnect();
+        return false;
+    }
+    return late && m_connection == reading;
+}
+
+void VupAccount::ReadConnection()
+{
+    struct Source final : IFlapSource {
+        IVupNetwork& network;
+        CNetConnection* connection;
+        Source(IVupNetwork& n, CNetConnection* c) : network(n), connection(c) {}
+        int Available() override { return network.BytesAvailable(connection); }
+        int Read(BYTE* buffer, int size) override { return network.Read(connection, buffer, size); }
+    } source(*m_network, m_connection);
+    // A long backlog (a flood) is read a slice at a time: what waits in the
+    // queue meanwhile (the user's requests among it) is answered in between.
+    if (HandleIncomingUntil(source, std::chrono::steady_clock::now() + std::chrono::milliseconds(ReadSliceMs.load())) && !m_readOnPosted) {
+        m_readOnPosted = true;
+        PostToSelf(VupEvents::ReadOn, nullptr);
     }
 }
 

@@ -66,6 +66,27 @@ TEST_F(VupContacts, ContactStatusesShowTheirPictures)
     EXPECT_EQ(status("20002").second, (Icons{{2}}));
 }
 
+// A backlog is read a slice at a time, each turn going on from where the
+// last stopped: here a turn reads one frame, and the last notice still shows.
+TEST_F(VupContacts, ABacklogIsReadToItsEndASliceAtATime)
+{
+    UseList({Group("Friends", 1), Contact("20002", 1, 1001)});
+    GoOnline();
+    ASSERT_TRUE(WaitUntil([&] { return Contacts().size() == 1; }));
+    VupAccount::ReadSliceMs = 0;
+    for (int i = 0; i < 2000; ++i)
+        server->Push(true, 2, OscarServerFrames::UserOnline("20002", i % 2 ? 0x0000 : 0x0001, {}));
+    server->Push(true, 2, OscarServerFrames::UserOnline("20002", 0x0020, {}));
+    auto status = [&] {
+        ContactStatus out;
+        Request(Protocols::Events::GetContactStatusInfo, new CEventArgInt(ContactId("20002")),
+                new CEventArgInt(reinterpret_cast<intptr_t>(&out)));
+        return out.status;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return status() == 5; }, 30000)) << "free for chat, the last notice";
+    VupAccount::ReadSliceMs = 20;
+}
+
 TEST_F(VupContacts, StatusMenuMarksTheChoiceAndOffersPrivacyAndPicture)
 {
     UseList({});

@@ -107,6 +107,8 @@ private:
 
     mutable std::mutex m_receiveLock;
     std::vector<char> m_receive;
+    // The unread bytes: m_fill of them from m_start.
+    int m_start = 0;
     int m_fill = 0;
     std::vector<char> m_scratch;
 };

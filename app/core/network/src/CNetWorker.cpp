@@ -219,9 +219,11 @@ int CNetWorker::Read(void* buffer, int size)
         std::lock_guard<std::mutex> guard(m_receiveLock);
         wasFull = m_fill == static_cast<int>(m_receive.size());
         count = std::min(size, m_fill);
-        std::memcpy(buffer, m_receive.data(), static_cast<size_t>(count));
-        std::memmove(m_receive.data(), m_receive.data() + count, static_cast<size_t>(m_fill - count));
+        std::memcpy(buffer, m_receive.data() + m_start, static_cast<size_t>(count));
+        // The rest stays where it is: reading a frame at a time from a full
+        // buffer would otherwise move the whole buffer each time.
         m_fill -= count;
+        m_start = m_fill > 0 ? m_start + count : 0;
     }
     if (wasFull && count > 0) {
         Wake();  // reading was paused for want of space
@@ -667,7 +669,14 @@ int CNetWorker::ReceiveRound()
     int space;
     {
         std::lock_guard<std::mutex> guard(m_receiveLock);
-        space = static_cast<int>(m_receive.size()) - m_fill;
+        const int free = static_cast<int>(m_receive.size()) - m_fill;
+        // What the owner has not read yet moves to the front once the space
+        // read before it is at least half of the free space.
+        if (m_start > 0 && m_start >= free / 2) {
+            std::memmove(m_receive.data(), m_receive.data() + m_start, static_cast<size_t>(m_fill));
+            m_start = 0;
+        }
+        space = static_cast<int>(m_receive.size()) - m_start - m_fill;
     }
     if (m_scratch.size() < static_cast<size_t>(space)) {
         m_scratch.resize(static_cast<size_t>(space));
@@ -690,7 +699,7 @@ int CNetWorker::ReceiveRound()
     }
     {
         std::lock_guard<std::mutex> guard(m_receiveLock);
-        std::memcpy(m_receive.data() + m_fill, m_scratch.data(), static_cast<size_t>(got));
+        std::memcpy(m_receive.data() + m_start + m_fill, m_scratch.data(), static_cast<size_t>(got));
         m_fill += got;
     }
     Deliver(u"Receive", true, got, true);
