@@ -6,7 +6,8 @@
 // - jabber_flood: a login roster of 50,000 items (take-in target: 1 s),
 //   then 10,000 subscription requests from strangers and 100,000 presences
 //   of one contact, each with a new resource.
-// Throughout, the GUI answers a tap every 100 ms (target: 99th percentile
+// A list is taken in once the list control shows all of it. Throughout, the
+// GUI answers a tap every 100 ms (target: 99th percentile
 // under 100 ms) and private memory is sampled every second; then the
 // program quits (target: 3 s) and starts again without the server, and its
 // list must hold exactly the contacts it was given: no stranger saved.
@@ -46,9 +47,10 @@ std::vector<std::string> Environment()
     return {"JUX_HEADLESS=1", "JUX_SCREEN=240x320@96", "SDL_AUDIODRIVER=dummy", "SDL_DISKAUDIOFILE="};
 }
 
-int Count(ProgramCopy& copy)
+// "count": contacts in the contact list; "shown": those the list control shows.
+int Count(ProgramCopy& copy, const char* what = "count")
 {
-    const std::string reply = copy.Ask("count", 60000);
+    const std::string reply = copy.Ask(what, 60000);
     return reply.rfind("err", 0) == 0 ? -1 : std::atoi(reply.c_str());
 }
 
@@ -157,7 +159,7 @@ void BM_VupFlood(benchmark::State& state)
         const auto asked = Clock::now();
         copy.Ask("status all 2");
         watch.Run(copy, 120, [&] {
-            if (Count(copy) < kContacts)
+            if (Count(copy, "shown") < kContacts)
                 return false;
             watch.takeInMs = Ms(Clock::now() - asked);
             return true;
@@ -287,7 +289,7 @@ void BM_JabberFlood(benchmark::State& state)
         copy.Ask("status all 2");
         Watch watch;
         watch.Run(copy, 120, [&] {
-            if (Count(copy) < kContacts)
+            if (Count(copy, "shown") < kContacts)
                 return false;
             watch.takeInMs = Ms(Clock::now() - peer->RosterSentAt());
             return true;

@@ -146,6 +146,8 @@ std::string CProgramDriver::Execute(const std::string& line)
         return Contacts();
     if (command == "count")
         return Count();
+    if (command == "shown")
+        return Shown();
     if (command == "open" && args.size() == 2)
         return Open(args[1]);
     if (command == "say" && args.size() >= 3)
@@ -353,6 +355,21 @@ std::string CProgramDriver::Count()
         list->GetAccountItems(static_cast<unsigned>(protocols->GetAccountNo(i)), refs);
         for (const ContactListRef& ref : refs)
             contacts += ref.contact != 0;
+    }
+    return "ok " + std::to_string(contacts);
+}
+
+// The number of listed contacts the list shows (both modes show the same),
+// read from the list control's own tree.
+std::string CProgramDriver::Shown()
+{
+    CContactListCtrl* control = Program().ContactListCtrl();
+    int contacts = 0;
+    CJuxLock lock(control->TreeLock());
+    CCLRootItem* root = control->GetRoot(0);
+    for (CCLItem* item = root ? root->firstChild : nullptr; item; item = item->next) {
+        if (static_cast<CCLStatusGroupItem*>(item)->index != CCLStatusGroupItem::NotInList)
+            contacts += item->GetChildCount();
     }
     return "ok " + std::to_string(contacts);
 }

@@ -36,6 +36,7 @@ private:
     std::string Accounts();
     std::string Contacts();
     std::string Count();
+    std::string Shown();
     std::string Open(const std::string& name);
     std::string Say(const std::string& name, const std::string& text);
     std::string Chat(const std::string& name);
