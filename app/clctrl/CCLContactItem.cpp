@@ -5,13 +5,25 @@
 #include "ClPaint.h"
 #include "IClItemHost.h"
 
+namespace {
+
+// ASCII without the library call: a long list sorts by millions of these.
+wint_t Lower(WCHAR c)
+{
+    if (c < 0x80)
+        return c >= u'A' && c <= u'Z' ? static_cast<wint_t>(c + 32) : static_cast<wint_t>(c);
+    return static_cast<wint_t>(std::towlower(static_cast<wint_t>(c)));
+}
+
+}  // namespace
+
 int ClCompareNoCase(const WCHAR* a, const WCHAR* b)
 {
     a = a ? a : u"";
     b = b ? b : u"";
     for (;; ++a, ++b) {
-        auto ca = static_cast<wint_t>(std::towlower(static_cast<wint_t>(*a)));
-        auto cb = static_cast<wint_t>(std::towlower(static_cast<wint_t>(*b)));
+        const wint_t ca = Lower(*a);
+        const wint_t cb = Lower(*b);
         if (ca != cb)
             return ca < cb ? -1 : 1;
         if (!*a)
@@ -115,7 +127,7 @@ void CCLContactItem::Paint(HDC dc, const RECT& item, const RECT& clip, bool)
             right -= ClScaleX(16);
         }
     }
-    int color = status.status >= 2 ? 7 : (host->GetContactGroup(contact) != 0 ? 8 : 4);
+    int color = status.status >= 2 ? 7 : (listed ? 8 : 4);
     RECT text = {x + ClScaleX(3), row.top, right, row.bottom};
     ClPaint::Text(dc, alias, text, host->GetColor(color), DT_VCENTER);
 }

@@ -34,6 +34,9 @@ public:
     BYTE statusPending = 1;  // 1 not known yet, 2 asked, 0 known
     ContactStatus status;
     BYTE unread = 0;
+    // In a group of the list (else at the top level or not in the list); a
+    // move makes the contact's items anew.
+    BYTE listed = 1;
 };
 
 // Case-insensitive order of two texts (negative, 0, positive).

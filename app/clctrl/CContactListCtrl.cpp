@@ -529,8 +529,6 @@ bool CContactListCtrl::GetShownStatus(int contact, ContactStatus& status)
     return false;
 }
 
-int CContactListCtrl::GetContactGroup(int contact) { return m_deps.list ? m_deps.list->GetContactGroup(contact) : 0; }
-
 COLORREF CContactListCtrl::GetColor(int entry)
 {
     const ColorScheme* scheme = m_deps.colors;

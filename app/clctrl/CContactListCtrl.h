@@ -182,7 +182,6 @@ public:
     void RequestContactStatus(int account, int contact) override;
     // Puts the statuses the accounts answered into the items still waiting.
     void OnStatusAnswers();
-    int GetContactGroup(int contact) override;
     COLORREF GetColor(int entry) override;
     void DrawImage(int index, HDC dc, int left, int top, int right, int bottom) override;
     void FillMenu(const CCLItem& item, CMenuInfo& menu) override;

@@ -368,6 +368,7 @@ void CContactListCtrl::OnContactAdded(int contact, int group)
         auto* item = new (std::nothrow) CCLContactItem(contact, accountItem->account, alias, &accountItem->style);
         if (!item)
             return;
+        item->listed = group != 0 ? 1 : 0;
         if (m_onlineOnly && group != 0)
             item->SetVisible(false);
         else
@@ -393,8 +394,10 @@ void CContactListCtrl::OnContactAdded(int contact, int group)
         CCLStatusGroupItem* target = FindStatusGroup(group != 0 ? (unread ? CCLStatusGroupItem::Online
                                                                           : CCLStatusGroupItem::Offline)
                                                                 : CCLStatusGroupItem::NotInList);
-        if (simple)
+        if (simple) {
             simple->unread = unread ? 1 : 0;
+            simple->listed = group != 0 ? 1 : 0;
+        }
         if (simple && target) {
             target->InsertChild(simple);
             if (target->index == CCLStatusGroupItem::NotInList || !m_onlineOnly)

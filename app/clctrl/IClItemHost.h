@@ -23,7 +23,6 @@ public:
     // Asks the account for the contact's status without waiting; the answer
     // reaches the contact's items later.
     virtual void RequestContactStatus(int account, int contact) = 0;
-    virtual int GetContactGroup(int contact) = 0;
 
     virtual COLORREF GetColor(int entry) = 0;
     virtual void DrawImage(int index, HDC dc, int left, int top, int right, int bottom) = 0;

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -72,7 +73,8 @@ private:
     int m_nextGroupId = FirstGroupId;
     int m_nextContactId = FirstContactId;
     std::map<unsigned, TopLevelSet> m_accounts;
-    std::map<unsigned, Element> m_inList;
+    // Looked up at every read and write of a property: hashed.
+    std::unordered_map<unsigned, Element> m_inList;
     std::map<unsigned, Element> m_notInList;
     // Contacts by account and "Account name". A contact renamed since keeps
     // its old place until a search finds it no longer matches.

@@ -219,6 +219,12 @@ void CContactList::SaveAtExit()
 
 void CContactList::ListChanged()
 {
+    CJuxLock lock(m_lock);
+    // Changes inside a transaction are saved once it ends.
+    if (m_transactionDepth > 0) {
+        m_saveAfterTransaction = true;
+        return;
+    }
     std::lock_guard<std::mutex> guard(m_saverLock);
     if (m_saver)
         m_saver->Changed();

@@ -203,7 +203,7 @@ private:
 
     CJuxCriticalSection m_lock;
     int m_transactionDepth = 0;
-    // A save came while a transaction was open: it is asked again at the end.
+    // Changes (or a save) came while a transaction was open: saved at its end.
     bool m_saveAfterTransaction = false;
     std::unique_ptr<CContactListModel> m_model;
     // Protocols (key prefixes) whose accounts reported this run.

@@ -32,7 +32,6 @@ public:
     bool BlinkVisible() override { return true; }
     bool StatusOnly() override { return false; }
     void RequestContactStatus(int, int) override {}
-    int GetContactGroup(int) override { return 1; }
     COLORREF GetColor(int entry) override { return DefaultColorScheme.Get(entry); }
     void DrawImage(int index, HDC dc, int left, int top, int right, int bottom) override
     {

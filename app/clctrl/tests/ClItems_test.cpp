@@ -210,7 +210,6 @@ public:
     bool BlinkVisible() override { return true; }
     bool StatusOnly() override { return false; }
     void RequestContactStatus(int, int contact) override { painted.insert(contact); }
-    int GetContactGroup(int) override { return 1; }
     COLORREF GetColor(int) override { return 0; }
     void DrawImage(int, HDC, int, int, int, int) override {}
     void FillMenu(const CCLItem&, CMenuInfo&) override {}
