@@ -35,6 +35,8 @@ CContactListCtrl::~CContactListCtrl()
 {
     if (m_hwnd && m_timerId)
         KillTimer(m_hwnd, 1);
+    if (m_hwnd && m_refreshTimer)
+        KillTimer(m_hwnd, RefreshTimerId);
     if (m_statusAnswers)
         m_statusAnswers->Close();
     if (Services::CServicesManager* services = m_deps.services) {
@@ -190,6 +192,17 @@ void CContactListCtrl::RefreshRowLater(int contact)
 
 void CContactListCtrl::OnRefreshMessage()
 {
+    const DWORD now = GetTickCount();
+    const DWORD interval = static_cast<DWORD>(RefreshIntervalMs.load());
+    if (m_refreshTimer)
+        return;  // the timer does it
+    if (m_lastRefresh != 0 && now - m_lastRefresh < interval) {
+        // Requests meanwhile join this one: the message stays "posted".
+        m_refreshTimer = SetTimer(m_hwnd, RefreshTimerId, interval - (now - m_lastRefresh), nullptr) != 0;
+        if (m_refreshTimer)
+            return;
+    }
+    m_lastRefresh = now ? now : 1;
     // One message does what every request since the last asked for: one
     // relayout and one paint however many changes came.
     m_refreshPosted = false;

@@ -96,8 +96,12 @@ public:
     // however many come, one relayout and one paint (WM_CL_REFRESH).
     void RefreshLater(bool relayout);
     void RefreshRowLater(int contact);
-    // The refreshes asked for from other threads or for later.
+    // The refreshes asked for from other threads or for later. One that
+    // comes sooner than RefreshIntervalMs after the last waits for a timer
+    // (a flood of changes repaints a few times a second, not continuously).
     void OnRefreshMessage();
+    static constexpr UINT_PTR RefreshTimerId = 2;
+    static inline std::atomic<int> RefreshIntervalMs{50};
     void UpdateScrollBar();
     void SetCurrentItem(CCLItem* item);
     CCLItem* GetCurrentItem() const { return m_current; }
@@ -253,6 +257,8 @@ private:
     std::atomic<int> m_refreshRow{0};
     std::atomic<bool> m_refreshWhole{false};
     std::atomic<bool> m_refreshRelayout{false};
+    DWORD m_lastRefresh = 0;
+    bool m_refreshTimer = false;
     int m_clientId = 0;
     int m_eventId = 0;
     int m_queueId = 0;

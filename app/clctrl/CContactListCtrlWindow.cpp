@@ -89,6 +89,13 @@ LRESULT CContactListCtrl::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
             self->OnTimer();
             return 0;
         }
+        if (wParam == RefreshTimerId) {
+            KillTimer(hwnd, RefreshTimerId);
+            self->m_refreshTimer = false;
+            self->m_lastRefresh = 0;
+            self->OnRefreshMessage();
+            return 0;
+        }
         break;
     case WM_VSCROLL:
         self->OnVScroll(wParam);

@@ -293,6 +293,8 @@ protected:
             return RegisterClassW(&wc) != 0;
         }();
         ASSERT_TRUE(registered);
+        // Refreshes at once: the tests look at each one.
+        CContactListCtrl::RefreshIntervalMs = 0;
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string base = std::string("clctrl-") + test->test_suite_name() + "-" + test->name();
         m_dir = base + ".dir/";
@@ -338,6 +340,7 @@ protected:
         services.reset();
         ::unlink(m_settingsPath.c_str());
         ::rmdir(m_dir.c_str());
+        CContactListCtrl::RefreshIntervalMs = 50;
     }
 
     virtual void BeforeStart() {}

@@ -231,6 +231,28 @@ TEST_F(ClCtrlTest, ListEventsOfATransactionShowAtItsEnd)
     EXPECT_EQ(Rows(), "{0}* held {1} other");
 }
 
+// A refresh asked for soon after the last one (Fill's) waits for the refresh
+// timer, and is not lost.
+TEST_F(ClCtrlTest, ARefreshSoonAfterAnotherWaitsForTheTimer)
+{
+    Fill();
+    HWND hwnd = ctrl->GetHwnd();
+    CContactListCtrl::RefreshIntervalMs = 60000;
+    auto refreshAsked = [&] {
+        Repaint();
+        ctrl->RefreshLater(false);
+        MSG msg;
+        while (PeekMessageW(&msg, hwnd, WM_CL_REFRESH, WM_CL_REFRESH, PM_REMOVE))
+            DispatchMessageW(&msg);
+        RECT update = {};
+        return GetUpdateRect(hwnd, &update, FALSE) != FALSE;
+    };
+    EXPECT_FALSE(refreshAsked()) << "within the interval";
+    SendMessageW(hwnd, WM_TIMER, CContactListCtrl::RefreshTimerId, 0);
+    RECT update = {};
+    EXPECT_TRUE(GetUpdateRect(hwnd, &update, FALSE));
+}
+
 // A status change that keeps the contact's place repaints only its row; one
 // that moves it or changes a group's online count repaints the list.
 TEST_F(ClCtrlTest, StatusChangeInPlaceRepaintsOnlyTheRow)
