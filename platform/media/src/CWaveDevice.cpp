@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "SoundDeviceErrors.h"
+#include "jux/WaveDevice.h"
 #include "winuser.h"
 
 namespace jux::media {
@@ -69,6 +71,37 @@ void CWaveDevice::StopDevice() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+bool CWaveDevice::DeviceOpen() {
+    std::lock_guard opening(m_openLock);
+    return m_deviceOpen;
+}
+
+void CWaveDevice::StopLater() {
+    m_stopPending = true;
+    m_stopAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(IdleCloseMs.load());
+    if (!m_closerRunning) {
+        m_closerRunning = true;
+        std::thread([this] { CloseWhenIdle(); }).detach();  // the device lives as long as the process
+    }
+    m_stopChanged.notify_all();
+}
+
+void CWaveDevice::CloseWhenIdle() {
+    std::unique_lock opening(m_openLock);
+    for (;;) {
+        m_stopChanged.wait(opening, [this] { return m_stopPending; });
+        if (m_stopChanged.wait_until(opening, m_stopAt, [this] { return !m_stopPending; })) {
+            continue;  // a handle opened meanwhile
+        }
+        if (std::chrono::steady_clock::now() < m_stopAt) {
+            continue;  // put off by a later close
+        }
+        m_stopPending = false;
+        m_deviceOpen = false;
+        StopDevice();  // Open waits for it on m_openLock
+    }
+}
+
 MMRESULT CWaveDevice::Open(HWAVEOUT* out, const WAVEFORMATEX& format, DWORD_PTR callback, DWORD_PTR instance,
                            DWORD flags) {
     if (!IsSupported(format)) {
@@ -95,8 +128,12 @@ MMRESULT CWaveDevice::Open(HWAVEOUT* out, const WAVEFORMATEX& format, DWORD_PTR 
             std::lock_guard lock(m_lock);
             empty = m_handles.empty();
         }
-        if (empty && !StartDevice()) {
-            return MMSYSERR_NODRIVER;
+        m_stopPending = false;
+        if (empty && !m_deviceOpen) {
+            if (!StartDevice()) {
+                return MMSYSERR_NODRIVER;
+            }
+            m_deviceOpen = true;
         }
         std::lock_guard lock(m_lock);
         m_handles.push_back(std::move(handle));
@@ -127,7 +164,7 @@ MMRESULT CWaveDevice::Close(HWAVEOUT handle) {
         last = m_handles.empty();
     }
     if (last) {
-        StopDevice();
+        StopLater();
     }
     if (window) {
         PostMessageW(window, MM_WOM_CLOSE, reinterpret_cast<WPARAM>(handle), 0);
@@ -292,3 +329,10 @@ void CWaveDevice::Mix(uint8_t* stream, int length) {
 }
 
 }  // namespace jux::media
+
+namespace jux {
+
+void SetWaveDeviceIdleCloseMs(int ms) { media::CWaveDevice::IdleCloseMs = ms; }
+bool IsWaveDeviceOpen() { return media::CWaveDevice::Get().DeviceOpen(); }
+
+}  // namespace jux

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "jux/WaveDevice.h"
 #include "mmsystem.h"
 
 namespace {
@@ -25,8 +26,19 @@ protected:
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", m_path.c_str(), 1);
         setenv("SDL_DISKAUDIODELAY", "1", 1);
+        // Each test opens a device of its own, writing to its own file.
+        jux::SetWaveDeviceIdleCloseMs(0);
     }
-    void TearDown() override { std::remove(m_path.c_str()); }
+    void TearDown() override {
+        WaitClosed();
+        std::remove(m_path.c_str());
+    }
+
+    static void WaitClosed() {
+        for (int i = 0; i < 500 && jux::IsWaveDeviceOpen(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_FALSE(jux::IsWaveDeviceOpen());
+    }
 
     std::vector<int16_t> Output() {
         std::ifstream in(m_path, std::ios::binary);
@@ -122,6 +134,21 @@ TEST_F(WaveOut, BuffersPlayInOrderAtTheDeviceVolume) {
         expected.push_back(b[i + 1]);
     }
     EXPECT_EQ(Output(), expected);
+}
+
+// The last close leaves the device open for a while (a sound soon after finds
+// it open), and it closes later on its own thread, not the caller's.
+TEST_F(WaveOut, TheDeviceClosesAWhileAfterTheLastHandle) {
+    const WAVEFORMATEX f = DeviceFormat();
+    jux::SetWaveDeviceIdleCloseMs(60000);
+    HWAVEOUT wave;
+    ASSERT_EQ(waveOutOpen(&wave, 0, &f, 0, 0, CALLBACK_NULL), static_cast<MMRESULT>(MMSYSERR_NOERROR));
+    ASSERT_EQ(waveOutClose(wave), static_cast<MMRESULT>(MMSYSERR_NOERROR));
+    EXPECT_TRUE(jux::IsWaveDeviceOpen());
+    ASSERT_EQ(waveOutOpen(&wave, 0, &f, 0, 0, CALLBACK_NULL), static_cast<MMRESULT>(MMSYSERR_NOERROR));
+    jux::SetWaveDeviceIdleCloseMs(0);
+    ASSERT_EQ(waveOutClose(wave), static_cast<MMRESULT>(MMSYSERR_NOERROR));
+    WaitClosed();
 }
 
 TEST_F(WaveOut, ResetFinishesWrittenBuffers) {
