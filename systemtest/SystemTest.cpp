@@ -361,6 +361,22 @@ protected:
         return std::any_of(samples.begin(), samples.end(), [](char b) { return b != 0; });
     }
 
+    // The sound device stays open a while after the last sound, writing
+    // silence to its file; once the file stops growing it is closed, and the
+    // next sound opens it anew.
+    static void WaitUntilTheSoundDeviceCloses(const ProgramCopy& copy)
+    {
+        std::error_code error;
+        auto size = [&] { return fs::file_size(copy.AudioFile(), error); };
+        for (int i = 0; i < 60; ++i) {
+            const auto before = size();
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            if (size() == before)
+                return;
+        }
+        ADD_FAILURE() << "the sound device stayed open";
+    }
+
     // The status bar's first button, then "Online": every account logs in.
     void GoOnline(ProgramCopy& copy)
     {
@@ -413,7 +429,7 @@ TEST_F(SystemTest, TwoCopiesChatOnBothNetworksAndKeepEverythingAcrossARestart)
 
     // Jabber, Alice to Bob: Bob's program has no chat open; the message waits
     // in the list, with sound, bubble and LED.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the log-in sounds are over
+    WaitUntilTheSoundDeviceCloses(b);  // the log-in sounds are over
     fs::remove(b.AudioFile());
     const std::string hello = "Hello Bob :-) look at http://example.com/jux?a=1";
     ASSERT_EQ(a.Ask("open " + Jid(kBob)), "");
