@@ -94,6 +94,15 @@ protected:
         ASSERT_TRUE(harness.WaitForStatus(account, 2)) << ::testing::PrintToString(harness.Warnings());
     }
 
+    // Answers the roster request with these items; the account then sends
+    // its presence.
+    void AnswerRoster(const std::string& items)
+    {
+        std::string roster = ReadIq("<iq type='get' id='(ID)'><query xmlns='jabber:iq:roster'/></iq>");
+        server.Send("<iq type='result' id='" + roster + "'><query xmlns='jabber:iq:roster'>" + items + "</query></iq>");
+        server.ReadUntil("</presence>");
+    }
+
     // Logs in with a roster of the given contacts, each "<jid> <alias>",
     // and reads the initial presence.
     int Online(const std::vector<std::pair<std::string, std::string>>& roster)

@@ -51,10 +51,7 @@ TEST_F(SessionTest, RosterPresenceAndMessagesBothWays)
 {
     int account = Connect();
     ASSERT_NO_FATAL_FAILURE(LogIn(account));
-    std::string roster = ReadIq("<iq type='get' id='(ID)'><query xmlns='jabber:iq:roster'/></iq>");
-    server.Send("<iq type='result' id='" + roster + "'><query xmlns='jabber:iq:roster'>"
-                "<item jid='bo@b' name='Bo' subscription='both'><group>Friends</group></item></query></iq>");
-    server.ReadUntil("</presence>");
+    AnswerRoster("<item jid='bo@b' name='Bo' subscription='both'><group>Friends</group></item>");
 
     // Two resources: the displayed status merges them.
     server.Send("<presence from='bo@b/phone'><show>away</show><x xmlns='jux:x:status' value='10'/></presence>");
@@ -131,10 +128,7 @@ TEST_F(SessionTest, MenusFollowTheConnectionAndTheSubscription)
     EXPECT_EQ(root.Count(), 2);  // connecting: no new group
 
     ASSERT_NO_FATAL_FAILURE(LogIn(account));
-    std::string roster = ReadIq("<iq type='get' id='(ID)'><query xmlns='jabber:iq:roster'/></iq>");
-    server.Send("<iq type='result' id='" + roster + "'><query xmlns='jabber:iq:roster'>"
-                "<item jid='bo@b' name='Bo' subscription='from'><group>Friends</group></item></query></iq>");
-    server.ReadUntil("</presence>");
+    AnswerRoster("<item jid='bo@b' name='Bo' subscription='from'><group>Friends</group></item>");
     int bo = 0;
     for (int i = 0; i < 200 && !(bo = harness.Account(account)->Store().GetContactId(u"bo@b")); ++i)
         usleep(10000);
@@ -293,10 +287,7 @@ TEST_F(SessionTest, OversizedStanzaIsSkippedAndTheSessionGoesOn)
 {
     int account = Connect();
     ASSERT_NO_FATAL_FAILURE(LogIn(account));
-    std::string roster = ReadIq("<iq type='get' id='(ID)'><query xmlns='jabber:iq:roster'/></iq>");
-    server.Send("<iq type='result' id='" + roster + "'><query xmlns='jabber:iq:roster'>"
-                "<item jid='bo@b' name='Bo' subscription='both'/></query></iq>");
-    server.ReadUntil("</presence>");
+    AnswerRoster("<item jid='bo@b' name='Bo' subscription='both'/>");
 
     const std::string photo((2 << 20) + 1000, 'Q');  // past the receive buffer too
     for (size_t at = 0; at < photo.size(); at += 1 << 18) {
@@ -321,10 +312,7 @@ TEST_F(SessionTest, ABacklogIsReadToItsEndATurnAtATime)
 {
     int account = Connect();
     ASSERT_NO_FATAL_FAILURE(LogIn(account));
-    std::string roster = ReadIq("<iq type='get' id='(ID)'><query xmlns='jabber:iq:roster'/></iq>");
-    server.Send("<iq type='result' id='" + roster + "'><query xmlns='jabber:iq:roster'>"
-                "<item jid='bo@b' name='Bo' subscription='both'/></query></iq>");
-    server.ReadUntil("</presence>");
+    AnswerRoster("<item jid='bo@b' name='Bo' subscription='both'/>");
     JabberAccount::ReadSliceMs = 0;
     std::string backlog;
     for (int i = 0; i < 4000; ++i)
