@@ -4,7 +4,9 @@
 // lock around every call.
 #pragma once
 
+#include <cstddef>
 #include <list>
+#include <unordered_map>
 #include <vector>
 
 #include "NotificationRecord.h"
@@ -25,6 +27,11 @@ public:
     NotificationRecord* TakeFirst();
     // Deletes every record of the contact; how many went.
     int RemoveContact(int contact);
+    // The contact's status record still waiting, or null.
+    NotificationRecord* FindStatus(int contact);
+    size_t StatusCount() const { return m_statusCount; }
+    // Deletes the status record that waited longest.
+    void DropOldestStatus();
 
     int Count() const { return static_cast<int>(m_records.size()); }
     std::vector<const NotificationRecord*> Snapshot() const;
@@ -37,6 +44,12 @@ private:
     Position FirstFrom(int queueClass);
     // Erases `at`, moving the class position that named it.
     void Erase(Position at);
+    void Index(Position at);
+
+    // Records by contact, so that a contact's records are found without a
+    // walk over a long queue.
+    std::unordered_multimap<int, Position> m_byContact;
+    size_t m_statusCount = 0;
 
     std::list<NotificationRecord*> m_records;
     Position m_firstStatus;

@@ -73,6 +73,9 @@ using NotificationOpenCallback = void (*)(int eventId, int open);
 
 class CNotificationsManager {
 public:
+    // Status bubbles waiting at most (a flood of status notices queues no more).
+    static constexpr size_t MaxWaitingStatuses = 50;
+
     static constexpr DWORD BubbleId = 1001;
 
     explicit CNotificationsManager(Services::CServicesManager* services = nullptr, NotificationHooks hooks = {},
@@ -110,6 +113,8 @@ private:
     enum class Outcome { Delete, Requeue, StepAside };
 
     void Queue(NotificationRecord* record);
+    // A contact's newer status takes the place of its status bubble still
+    // waiting; beyond MaxWaitingStatuses the one that waited longest goes.
     void QueueStatus(int contact, bool online);
     // The contact's "CL Alias"; empty when it has none.
     CJuxString ContactAlias(int contact);

@@ -36,12 +36,21 @@ void CNotificationQueue::Push(NotificationRecord* record)
     const Position inserted = m_records.insert(at, record);
     if (c != ClassUrgent && FirstOf(c) == m_records.end())
         FirstOf(c) = inserted;
+    Index(inserted);
+}
+
+void CNotificationQueue::Index(Position at)
+{
+    m_byContact.emplace((*at)->contact, at);
+    if ((*at)->queueClass == ClassStatus)
+        ++m_statusCount;
 }
 
 void CNotificationQueue::PushFrontReminder(NotificationRecord* record)
 {
     record->queueClass = ClassReminder;
     m_firstReminder = m_records.insert(m_firstReminder, record);
+    Index(m_firstReminder);
 }
 
 NotificationRecord* CNotificationQueue::TakeFirst()
@@ -56,6 +65,15 @@ NotificationRecord* CNotificationQueue::TakeFirst()
 void CNotificationQueue::Erase(Position at)
 {
     const int c = (*at)->queueClass;
+    auto [from, to] = m_byContact.equal_range((*at)->contact);
+    for (auto it = from; it != to; ++it) {
+        if (it->second == at) {
+            m_byContact.erase(it);
+            break;
+        }
+    }
+    if (c == ClassStatus)
+        --m_statusCount;
     const bool wasFirst = c != ClassUrgent && FirstOf(c) == at;
     const Position next = m_records.erase(at);
     if (wasFirst)
@@ -64,17 +82,35 @@ void CNotificationQueue::Erase(Position at)
 
 int CNotificationQueue::RemoveContact(int contact)
 {
-    int removed = 0;
-    for (Position it = m_records.begin(); it != m_records.end();) {
-        Position here = it++;
-        if ((*here)->contact == contact) {
-            NotificationRecord* record = *here;
-            Erase(here);
-            delete record;
-            ++removed;
-        }
+    std::vector<Position> found;
+    auto [from, to] = m_byContact.equal_range(contact);
+    for (auto it = from; it != to; ++it)
+        found.push_back(it->second);
+    for (Position at : found) {
+        NotificationRecord* record = *at;
+        Erase(at);
+        delete record;
     }
-    return removed;
+    return static_cast<int>(found.size());
+}
+
+NotificationRecord* CNotificationQueue::FindStatus(int contact)
+{
+    auto [from, to] = m_byContact.equal_range(contact);
+    for (auto it = from; it != to; ++it) {
+        if ((*it->second)->queueClass == ClassStatus)
+            return *it->second;
+    }
+    return nullptr;
+}
+
+void CNotificationQueue::DropOldestStatus()
+{
+    if (m_firstStatus == m_records.end())
+        return;
+    NotificationRecord* record = *m_firstStatus;
+    Erase(m_firstStatus);
+    delete record;
 }
 
 std::vector<const NotificationRecord*> CNotificationQueue::Snapshot() const

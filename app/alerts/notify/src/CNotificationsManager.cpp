@@ -115,14 +115,28 @@ void CNotificationsManager::NotifyContactOffline(int contact)
 
 void CNotificationsManager::QueueStatus(int contact, bool online)
 {
+    CJuxString html = BuildStatusHtml(contact, online);
+    {
+        CJuxLock guard(m_lock);
+        if (NotificationRecord* waiting = m_queue.FindStatus(contact)) {
+            waiting->html = html;
+            return;
+        }
+    }
     NotificationRecord* record = new NotificationRecord;
     record->kind = NotificationStatus;
     record->queueClass = ClassStatus;
     record->contact = contact;
     record->image = 53;
     record->title = Text(191, u"Status");
-    record->html = BuildStatusHtml(contact, online);
-    Queue(record);
+    record->html = html;
+    {
+        CJuxLock guard(m_lock);
+        m_queue.Push(record);
+        while (m_queue.StatusCount() > MaxWaitingStatuses)
+            m_queue.DropOldestStatus();
+    }
+    SetEvent(m_wake);
 }
 
 void CNotificationsManager::NotifyWarning(const CJuxString& text)

@@ -122,3 +122,24 @@ TEST(NotificationQueue, RemoveContactMovesPositions)
     EXPECT_EQ(Order(q), "W0 S3 S4 M3 M4 R3");
     EXPECT_EQ(q.RemoveContact(7), 0);
 }
+
+// A contact's waiting status record is found at once, and the oldest waiting
+// status can be dropped; the class positions stay right.
+TEST(NotificationQueue, StatusRecordsAreFoundByContactAndDroppedOldestFirst)
+{
+    CNotificationQueue q;
+    for (const char* name : {"W0", "S1", "M1", "S2", "S3", "R2"})
+        q.Push(Make(name));
+    EXPECT_EQ(q.StatusCount(), 3u);
+    ASSERT_NE(q.FindStatus(2), nullptr);
+    EXPECT_EQ(Title(q.FindStatus(2)), "S2");
+    EXPECT_EQ(q.FindStatus(4), nullptr);
+    EXPECT_EQ(q.FindStatus(0), nullptr) << "a warning is no status";
+    q.DropOldestStatus();
+    EXPECT_EQ(Order(q), "W0 S2 S3 M1 R2");
+    EXPECT_EQ(q.FindStatus(1), nullptr);
+    EXPECT_EQ(q.StatusCount(), 2u);
+    q.Push(Make("S1"));
+    EXPECT_EQ(Drain(q), "W0 S2 S3 S1 M1 R2");
+    EXPECT_EQ(q.StatusCount(), 0u);
+}

@@ -1,5 +1,6 @@
 #include "NotificationTestSupport.h"
 
+#include <set>
 #include <thread>
 
 #include "CServicesManager.h"
@@ -206,6 +207,33 @@ TEST_F(Notifications, QueuedFromManyThreads)
     for (std::thread& t : threads)
         t.join();
     ASSERT_TRUE(WaitShown(1));
+    m_manager.reset();
+}
+
+// A flood of status notices: one waiting bubble a contact, and no more than
+// MaxWaitingStatuses waiting.
+TEST_F(Notifications, AFloodOfStatusesWaitsBounded)
+{
+    NotificationOptions options;
+    options.signOn = 1;
+    options.signOff = 1;
+    Start(options);
+    for (int i = 0; i < 2000; ++i) {
+        if (i % 2)
+            m_manager->NotifyContactOnline(i % 300);
+        else
+            m_manager->NotifyContactOffline(i % 300);
+    }
+    std::set<int> contacts;
+    size_t statuses = 0;
+    for (const NotificationRecord& record : m_manager->GetQueue()) {
+        if (record.queueClass != ClassStatus)
+            continue;
+        ++statuses;
+        EXPECT_TRUE(contacts.insert(record.contact).second) << record.contact;
+    }
+    EXPECT_GT(statuses, 0u);
+    EXPECT_LE(statuses, CNotificationsManager::MaxWaitingStatuses);
     m_manager.reset();
 }
 
