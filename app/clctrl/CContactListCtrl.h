@@ -218,8 +218,11 @@ private:
     void ApplyReadState(int contact);
     void DropPendingOf(int contact, int account);
     // Drops the pending messages of contacts that left with "Contact delete"
-    // and that the service no longer knows (GUI thread, on the timer).
+    // and that the service no longer knows (the control's thread, asked by
+    // the timer with SweepEvent).
     void SweepLeaving();
+    static constexpr const char16_t* SweepEvent = u"Sweep leaving";
+    std::atomic<bool> m_sweepPosted{false};
     void ForgetCurrentUnder(CCLItem* item);
     void SelectAfterRemoval(CCLItem* item);
     CJuxString Alias(int id);

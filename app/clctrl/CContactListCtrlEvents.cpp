@@ -51,6 +51,9 @@ int CContactListCtrl::OnEvent(const JUX_GUID& sender, const CJuxString& name, CE
             OnAccountEvent(name, IntArg(first), second);
     } else if (sender == ContactListGuid) {
         OnListEvent(name, IntArg(first), second);
+    } else if (sender == ContactListWindowGuid && name == CJuxString(SweepEvent)) {
+        m_sweepPosted = false;
+        SweepLeaving();
     }
     return 0;
 }

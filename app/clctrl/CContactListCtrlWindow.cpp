@@ -6,9 +6,11 @@
 
 #include "CContactListCtrl.h"
 #include "CImageService.h"
+#include "CServicesManager.h"
 #include "ClPopupMenus.h"
 #include "IClAlerts.h"
 #include "IMessageWindow.h"
+#include "ServiceGuids.h"
 
 namespace {
 
@@ -170,7 +172,15 @@ void CContactListCtrl::OnTimer()
         if (ReadByte(u"Don't sleep", awake) && awake && m_deps.dialogs)
             m_deps.dialogs->ResetIdleTimer();
     }
-    SweepLeaving();
+    // The sweep asks the list, which a flood keeps busy: on the control's
+    // own thread, never the GUI's.
+    bool leaving = false;
+    {
+        CJuxLock lock(m_lock);
+        leaving = !m_leaving.empty();
+    }
+    if (leaving && m_deps.services && !m_sweepPosted.exchange(true))
+        m_deps.services->PostEvent(m_queueId, ContactListWindowGuid, CJuxString(SweepEvent), nullptr, nullptr, false);
     if (HasAnyUnread())
         InvalidateRect(m_hwnd, nullptr, FALSE);
 }
