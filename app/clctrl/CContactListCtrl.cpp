@@ -192,10 +192,10 @@ void CContactListCtrl::RefreshRowLater(int contact)
 
 void CContactListCtrl::OnRefreshMessage()
 {
-    const DWORD now = GetTickCount();
-    const DWORD interval = static_cast<DWORD>(RefreshIntervalMs.load());
     if (m_refreshTimer)
         return;  // the timer does it
+    const DWORD now = GetTickCount();
+    const DWORD interval = static_cast<DWORD>(RefreshIntervalMs.load());
     if (m_lastRefresh != 0 && now - m_lastRefresh < interval) {
         // Requests meanwhile join this one: the message stays "posted".
         m_refreshTimer = SetTimer(m_hwnd, RefreshTimerId, interval - (now - m_lastRefresh), nullptr) != 0;

@@ -36,7 +36,6 @@ CContactList::CContactList(Services::CServicesManager* services)
     : m_services(services),
       m_client(std::make_unique<CContactListEventsClient>(*this)),
       m_model(std::make_unique<CContactListModel>(MaxNotInList)),
-
       m_antiSpam(std::make_unique<CAntiSpamBot>(services, [this](int contact) { return GetContactAccount(contact); }))
 {
     m_clientId = m_services->RegisterClient(ContactListGuid, this);

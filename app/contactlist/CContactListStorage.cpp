@@ -161,15 +161,17 @@ void CContactList::SaveLists(bool atExit)
     settings->WriteBinary(ContactListGuid, CJuxString(kListKey), bytes.data(), &size);
 }
 
-void CContactList::ReadSavedLists(CSettingsManager& settings, CPropertyBag& saved)
+bool CContactList::ReadSavedLists(CSettingsManager& settings, CPropertyBag& saved)
 {
     int size = 0;
     if (!settings.ReadSize(ContactListGuid, CJuxString(kListKey), &size) || size <= 0)
-        return;
+        return false;
     std::vector<unsigned char> bytes(static_cast<size_t>(size));
     unsigned length = static_cast<unsigned>(size);
-    if (settings.ReadBinary(ContactListGuid, CJuxString(kListKey), bytes.data(), &length))
-        saved.Parse(bytes.data(), length);
+    if (!settings.ReadBinary(ContactListGuid, CJuxString(kListKey), bytes.data(), &length))
+        return false;
+    saved.Parse(bytes.data(), length);
+    return true;
 }
 
 // Lists of accounts whose protocol reported no account this run (its plug-in
@@ -233,15 +235,9 @@ void CContactList::ListChanged()
 bool CContactList::LoadAccount(unsigned account)
 {
     auto* settings = static_cast<CSettingsManager*>(m_services->GetClient(SettingsServiceGuid));
-    int size = 0;
-    if (!settings || !settings->ReadSize(ContactListGuid, CJuxString(kListKey), &size) || size <= 0)
-        return false;
-    std::vector<unsigned char> bytes(static_cast<size_t>(size));
-    unsigned length = static_cast<unsigned>(size);
-    if (!settings->ReadBinary(ContactListGuid, CJuxString(kListKey), bytes.data(), &length))
-        return false;
     CPropertyBag lists;
-    lists.Parse(bytes.data(), length);
+    if (!settings || !ReadSavedLists(*settings, lists))
+        return false;
 
     // Asked of the account before the lock is taken.
     CJuxString key = AccountKey(account);

@@ -174,8 +174,9 @@ private:
     // have been reported yet.
     // (A save asked for during a transaction waits for its end.)
     void SaveLists(bool atExit);
-    // "CL data" as it is stored now, read outside the lock.
-    void ReadSavedLists(CSettingsManager& settings, CPropertyBag& saved);
+    // "CL data" as it is stored now (false when there is none), read
+    // outside the lock.
+    bool ReadSavedLists(CSettingsManager& settings, CPropertyBag& saved);
     void KeepSavedLists(CPropertyBag& lists, const CPropertyBag& saved, const std::set<CJuxString>& loading,
                         bool atExit);
     // A change to what "CL data" holds.

@@ -329,7 +329,8 @@ void VupAccount::ReadConnection()
     } source(*m_network, m_connection);
     // A long backlog (a flood) is read a slice at a time: what waits in the
     // queue meanwhile (the user's requests among it) is answered in between.
-    if (HandleIncomingUntil(source, std::chrono::steady_clock::now() + std::chrono::milliseconds(ReadSliceMs.load())) && !m_readOnPosted) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ReadSliceMs.load());
+    if (HandleIncomingUntil(source, deadline) && !m_readOnPosted) {
         m_readOnPosted = true;
         PostToSelf(VupEvents::ReadOn, nullptr);
     }

@@ -123,13 +123,9 @@ MMRESULT CWaveDevice::Open(HWAVEOUT* out, const WAVEFORMATEX& format, DWORD_PTR 
     Handle* raw = handle.get();
     {
         std::lock_guard opening(m_openLock);
-        bool empty;
-        {
-            std::lock_guard lock(m_lock);
-            empty = m_handles.empty();
-        }
+        // Open while any handle is, and a while after: a close waiting goes.
         m_stopPending = false;
-        if (empty && !m_deviceOpen) {
+        if (!m_deviceOpen) {
             if (!StartDevice()) {
                 return MMSYSERR_NODRIVER;
             }
