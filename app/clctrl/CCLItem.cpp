@@ -108,11 +108,14 @@ void CCLItem::InsertChild(CCLItem* child)
         return;
     // The new child goes before the first one, when that one says so, or
     // else after the run of children that keep their place ahead of it. The
-    // children are sorted, so that run is found by halving.
+    // children are sorted, so that run is found by halving; a list taken in
+    // in order only ever appends.
     int position = 0;
-    if (firstChild && firstChild->Compare(child) < 1)
+    if (m_lastChild && m_lastChild->Compare(child) <= 0)
+        position = m_children.Count();
+    else if (firstChild && firstChild->Compare(child) < 1)
         position = m_children.PartitionPoint([child](const CCLItem* item) { return item->Compare(child) <= 0; });
-    CCLItem* following = m_children.At(position);
+    CCLItem* following = position == m_children.Count() ? nullptr : m_children.At(position);
     CCLItem* before = following ? following->prev : m_lastChild;
     child->next = following;
     child->prev = before;

@@ -205,6 +205,7 @@ private:
     void OnGroupAdded(int group);
     void OnGroupDelete(int group);
     void OnContactAdded(int contact, int group);
+    void ShowAddedContact(int contact, int group, int account, const CJuxString& alias);
     void OnContactDelete(int contact);
     // A stranger's contact was added: the oldest of them that nobody looks
     // at go while there are more than MaxStrangers.

@@ -213,8 +213,28 @@ void CContactListCtrl::OnListEvent(const CJuxString& name, int id, CEventArg* se
 void CContactListCtrl::HandleHeldEvents()
 {
     std::vector<ClHeldEvents::Event> events = m_held.Take();
-    for (const ClHeldEvents::Event& event : events)
-        HandleListEvent(event.name, event.id, event.second);
+    // The added contacts' accounts and aliases, read from the list at once.
+    const CJuxString added(ContactList::Events::ContactAdded);
+    std::vector<int> contacts;
+    std::vector<bool> isAdded(events.size());
+    for (size_t i = 0; i < events.size(); ++i) {
+        isAdded[i] = events[i].name == added;
+        if (isAdded[i])
+            contacts.push_back(events[i].id);
+    }
+    std::vector<ContactLabel> labels;
+    if (!contacts.empty() && m_deps.list)
+        labels = m_deps.list->GetLabels(contacts);
+    size_t next = 0;
+    for (size_t i = 0; i < events.size(); ++i) {
+        const ClHeldEvents::Event& event = events[i];
+        if (isAdded[i] && next < labels.size()) {
+            const ContactLabel& label = labels[next++];
+            ShowAddedContact(event.id, IntArg(event.second), static_cast<int>(label.account), label.alias);
+        } else {
+            HandleListEvent(event.name, event.id, event.second);
+        }
+    }
     ClHeldEvents::Release(events);
 }
 
@@ -360,8 +380,11 @@ void CContactListCtrl::OnGroupDelete(int group)
 
 void CContactListCtrl::OnContactAdded(int contact, int group)
 {
-    int account = static_cast<int>(m_deps.list->GetContactAccount(contact));
-    CJuxString alias = Alias(contact);
+    ShowAddedContact(contact, group, static_cast<int>(m_deps.list->GetContactAccount(contact)), Alias(contact));
+}
+
+void CContactListCtrl::ShowAddedContact(int contact, int group, int account, const CJuxString& alias)
+{
     {
         CJuxLock lock(m_lock);
         CCLAccountItem* accountItem = nullptr;

@@ -82,27 +82,41 @@ void ClChildTree::InsertAt(CCLItem* item, int position)
         return;
     }
     CCLItem* at = m_root;
-    for (;;) {
-        ClChildNode& here = Node(at);
-        const int before = CountOf(here.left);
-        if (position <= before) {
-            if (!here.left) {
-                here.left = item;
-                break;
+    if (position >= CountOf(m_root)) {
+        // Appending walks the right edge only.
+        while (Node(at).right)
+            at = Node(at).right;
+        Node(at).right = item;
+    } else {
+        for (;;) {
+            ClChildNode& here = Node(at);
+            const int before = CountOf(here.left);
+            if (position <= before) {
+                if (!here.left) {
+                    here.left = item;
+                    break;
+                }
+                at = here.left;
+            } else {
+                position -= before + 1;
+                if (!here.right) {
+                    here.right = item;
+                    break;
+                }
+                at = here.right;
             }
-            at = here.left;
-        } else {
-            position -= before + 1;
-            if (!here.right) {
-                here.right = item;
-                break;
-            }
-            at = here.right;
         }
     }
     node.up = at;
-    for (CCLItem* above = at; above; above = Node(above).up)
-        Pull(above);
+    // Every node above gains the new one: its sums grow without reading
+    // the other branches.
+    const int visible = IsVisible(item) ? 1 : 0;
+    for (CCLItem* above = at; above; above = Node(above).up) {
+        ClChildNode& sums = Node(above);
+        ++sums.count;
+        sums.visibleCount += visible;
+        sums.heightSum += visible ? node.height : 0;
+    }
     while (node.up && Node(node.up).priority < node.priority)
         Rotate(item);
 }

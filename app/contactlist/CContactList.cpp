@@ -252,6 +252,21 @@ unsigned CContactList::GetContactAccount(int id)
     return element ? element->account : 0;
 }
 
+std::vector<ContactLabel> CContactList::GetLabels(const std::vector<int>& contacts)
+{
+    std::vector<ContactLabel> labels(contacts.size());
+    const CJuxString key(ContactList::Keys::Alias);
+    CJuxLock lock(m_lock);
+    for (size_t i = 0; i < contacts.size(); ++i) {
+        CContactListModel::Element* element = m_model->Find(contacts[i]);
+        if (!element)
+            continue;
+        labels[i].account = element->account;
+        CPropertyAccess::GetString(element->entry->properties, key, labels[i].alias);
+    }
+    return labels;
+}
+
 // Properties: every operation works on groups, contacts and not-in-list
 // contacts alike; an unknown id does nothing and gives false.
 
@@ -314,8 +329,8 @@ void CContactList::SetString(int id, const CJuxString& key, const CJuxString& va
 {
     CJuxLock lock(m_lock);
     SetOnBag(id, [&](CPropertyBag& bag) { CPropertyAccess::SetString(bag, key, value); });
-    if (key == CJuxString(ContactList::Keys::AccountName))
-        m_model->NoteName(id);
+    if (key == ContactList::Keys::AccountName)
+        m_model->NoteName(id, value);
 }
 
 void CContactList::SetDword(int id, const CJuxString& key, const int& value)

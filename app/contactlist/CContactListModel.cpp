@@ -159,8 +159,15 @@ void CContactListModel::NoteName(int id)
 {
     Element* element = Find(id);
     CJuxString name;
-    if (!element || !element->entry->IsContact() ||
-        !CPropertyAccess::GetString(element->entry->properties, CJuxString(ContactList::Keys::AccountName), name))
+    const CJuxString key(ContactList::Keys::AccountName);
+    if (element && CPropertyAccess::GetString(element->entry->properties, key, name))
+        NoteName(id, name);
+}
+
+void CContactListModel::NoteName(int id, const CJuxString& name)
+{
+    Element* element = Find(id);
+    if (!element || !element->entry->IsContact())
         return;
     std::vector<unsigned>& ids = m_byName[{element->account, name}];
     auto at = std::lower_bound(ids.begin(), ids.end(), Key(id));

@@ -50,6 +50,8 @@ public:
     ContactEntry* FindContactByName(unsigned account, const CJuxString& name, bool includeNotInList);
     // The contact's "Account name" was set: it is found by it from now on.
     void NoteName(int id);
+    // The same when the name just set is known.
+    void NoteName(int id, const CJuxString& name);
 
     // Frees a group or contact of the list; it must be out of every set.
     void FreeInList(int id);

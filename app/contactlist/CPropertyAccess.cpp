@@ -64,13 +64,13 @@ void CPropertyAccess::SetBinary(CPropertyBag& bag, const CJuxString& key, const 
 
 void CPropertyAccess::SetString(CPropertyBag& bag, const CJuxString& key, const CJuxString& value)
 {
-    CPropertyItem* item = bag.Find(key);
-    if (!item) {
-        bag.Insert(CPropertyItem(key, nullptr, 0));
-        item = bag.Find(key);
-    }
-    if (item)
+    if (CPropertyItem* item = bag.Find(key)) {
         item->SetString(value);
+        return;
+    }
+    auto item = std::make_unique<CPropertyItem>(key, nullptr, 0);
+    item->SetString(value);
+    bag.InsertOwned(std::move(item));
 }
 
 void CPropertyAccess::SetDword(CPropertyBag& bag, const CJuxString& key, int value)

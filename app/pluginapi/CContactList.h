@@ -27,6 +27,7 @@
 #include <mutex>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "CJuxArray.h"
 #include "CJuxCriticalSection.h"
@@ -49,6 +50,13 @@ struct ListEntry;
 namespace Services {
 class CServicesManager;
 }
+
+// What the list control shows of a contact it adds: account 0 when the
+// contact is gone.
+struct ContactLabel {
+    unsigned account = 0;
+    CJuxString alias;
+};
 
 class CContactList {
 public:
@@ -107,6 +115,8 @@ public:
     void SetAcceptOnlyFromList(bool value);
     // A contact made by AddStrangerContact and not yet moved into a group.
     bool IsStranger(int contact);
+    // The accounts and aliases of many contacts, read under one lock.
+    std::vector<ContactLabel> GetLabels(const std::vector<int>& contacts);
 
     // Handler of the queue "CL".
     int OnEvent(const JUX_GUID& sender, const CJuxString& name, CEventArg* first, CEventArg* second);

@@ -291,7 +291,8 @@ void VupAccount::BuildContactList()
     }
 
     // Names on the privacy lists, one set per list.
-    const char16_t* keys[3] = {u"In visible list", u"In invisible list", u"In ignore list"};
+    const CJuxString keys[3] = {CJuxString(u"In visible list"), CJuxString(u"In invisible list"),
+                                CJuxString(u"In ignore list")};
     const WORD types[3] = {ServerListItem::Visible, ServerListItem::Invisible, ServerListItem::Ignore};
     std::set<CJuxString, UnitsLess> privacy[3];
     for (const ServerListEntry& other : m_itemList) {
@@ -358,13 +359,13 @@ void VupAccount::BuildContactList()
         for (int k = 0; k < 3; ++k) {
             flags[k] = privacy[k].count(entry.item.name) ? 1 : 0;
             unsigned char stored = 0;
-            list->GetByte(entry.contactId, CJuxString(keys[k]), stored);
+            list->GetByte(entry.contactId, keys[k], stored);
             changed = changed || (stored != 0) != (flags[k] != 0);
         }
         if (changed) {
             for (int k = 0; k < 3; ++k) {
                 const unsigned char value = flags[k];
-                list->SetByte(entry.contactId, CJuxString(keys[k]), value);
+                list->SetByte(entry.contactId, keys[k], value);
             }
             ContactStatus status;
             FillContactStatusInfo(entry.contactId, status);

@@ -393,6 +393,7 @@ TEST_P(TreeBookkeepingTest, CountsHeightsPlacesAndPaintFollowEveryChange)
             int status = pick(3);
             for (auto* list : {&grouped, &listed}) {
                 auto* c = Contact(nextId, alias.c_str(), status, pick(10) == 0);
+                c->SetVisible(pick(5) != 0);  // some come in hidden
                 list->push_back(c);
                 if (list == &grouped)
                     groupItems[static_cast<size_t>(pick(6))]->InsertChild(c);

@@ -29,6 +29,25 @@ TEST_F(ModelTest, IdsCountFromOneAndFromBit31AcrossListAndNotInList)
     EXPECT_EQ(static_cast<unsigned>(list->AddContact(2, 2)), 0x80000003u);
 }
 
+// What the list control reads of contacts it shows, for many at once: an
+// alias or none, and account 0 for one that is gone or never was.
+TEST_F(ModelTest, LabelsOfManyContactsAreReadTogether)
+{
+    const int named = Contact(1, list->AddGroup(1), "a");
+    list->SetString(named, CJuxString(u"CL Alias"), CJuxString(u"Ann"));
+    const int plain = Contact(2, 0, "b");
+    const int gone = Contact(1, 0, "c");
+    list->DeleteContactNow(gone);
+    const std::vector<ContactLabel> labels = list->GetLabels({named, plain, gone, 12345});
+    ASSERT_EQ(labels.size(), 4u);
+    EXPECT_EQ(labels[0].account, 1u);
+    EXPECT_TRUE(labels[0].alias == u"Ann");
+    EXPECT_EQ(labels[1].account, 2u);
+    EXPECT_EQ(labels[1].alias.GetLength(), 0);
+    EXPECT_EQ(labels[2].account, 0u);
+    EXPECT_EQ(labels[3].account, 0u);
+}
+
 TEST_F(ModelTest, AccountItemsListGroupsWithMembersThenTopLevelContacts)
 {
     int g1 = list->AddGroup(1);

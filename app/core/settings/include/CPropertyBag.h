@@ -22,6 +22,8 @@ public:
 
     // Adds a copy; false when the name is present or too long to serialise.
     bool Insert(const CPropertyItem& item);
+    // The same for the item itself.
+    bool InsertOwned(std::unique_ptr<CPropertyItem> item);
     CPropertyItem* Find(const CJuxString& name);
     const CPropertyItem* Find(const CJuxString& name) const;
     // The index-th item in bag order, null past the end.
@@ -40,7 +42,6 @@ public:
 private:
     // Index of the first item whose name is not less than name.
     size_t LowerBound(const CJuxString& name) const;
-    bool InsertOwned(std::unique_ptr<CPropertyItem> item);
 
     std::vector<std::unique_ptr<CPropertyItem>> m_items;
 };

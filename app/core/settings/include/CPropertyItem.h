@@ -24,7 +24,7 @@ public:
     const unsigned char* GetData() const { return m_data.empty() ? nullptr : m_data.data(); }
 
     // False when the UTF-8 name does not fit the one-byte length.
-    bool HasSerializableName() const { return NameBytes().size() <= MaxNameBytes; }
+    bool HasSerializableName() const { return NameSize() <= MaxNameBytes; }
 
     unsigned GetSerializedSize() const;
     // Bytes written; 0 when buffer is null, too small, or the name too long.
@@ -52,6 +52,8 @@ private:
     // The name as written: its UTF-8, or the bytes it was read from when
     // they are not that.
     std::vector<unsigned char> NameBytes() const;
+    // Their count, without making them.
+    size_t NameSize() const;
 
     CJuxString m_name;
     std::vector<unsigned char> m_readName;  // empty unless the name was read from other bytes

@@ -59,9 +59,17 @@ std::vector<unsigned char> CPropertyItem::NameBytes() const
     return m_readName.empty() ? ToUtf8(m_name) : m_readName;
 }
 
+size_t CPropertyItem::NameSize() const
+{
+    if (!m_readName.empty() || m_name.GetLength() == 0)
+        return m_readName.size();
+    const int bytes = WideCharToMultiByte(Utf8, 0, m_name.GetUnits(), m_name.GetLength(), nullptr, 0, nullptr, nullptr);
+    return bytes > 0 ? static_cast<size_t>(bytes) : 0;
+}
+
 unsigned CPropertyItem::GetSerializedSize() const
 {
-    return static_cast<unsigned>(NameBytes().size() + m_data.size() + 5);
+    return static_cast<unsigned>(NameSize() + m_data.size() + 5);
 }
 
 unsigned CPropertyItem::Serialize(unsigned char* buffer, unsigned size) const
