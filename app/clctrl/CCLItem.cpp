@@ -129,7 +129,7 @@ void CCLItem::InsertChild(CCLItem* child)
         firstChild = child;
     child->parent = this;
     child->m_node.height = child->GetHeight();
-    m_children.InsertAt(child, position);
+    m_children.InsertAt(child, position, following ? nullptr : before);
     const int id = child->GetId();
     if (!m_childById.emplace(id, child).second) {
         if (!m_sameIds)

@@ -71,7 +71,7 @@ void ClChildTree::Rotate(CCLItem* item)
     Pull(item);
 }
 
-void ClChildTree::InsertAt(CCLItem* item, int position)
+void ClChildTree::InsertAt(CCLItem* item, int position, CCLItem* last)
 {
     ClChildNode& node = Node(item);
     node.left = node.right = node.up = nullptr;
@@ -83,7 +83,9 @@ void ClChildTree::InsertAt(CCLItem* item, int position)
     }
     CCLItem* at = m_root;
     if (position >= CountOf(m_root)) {
-        // Appending walks the right edge only.
+        // The last item is the end of the right edge: the new one hangs there.
+        if (last)
+            at = last;
         while (Node(at).right)
             at = Node(at).right;
         Node(at).right = item;

@@ -28,8 +28,9 @@ public:
     int VisibleCount() const;
     int VisibleHeight() const;
 
-    // Puts the item at the position (0 = first, Count() = last).
-    void InsertAt(CCLItem* item, int position);
+    // Puts the item at the position (0 = first, Count() = last); last, when
+    // given, is the item now last, which the new one follows.
+    void InsertAt(CCLItem* item, int position, CCLItem* last = nullptr);
     void Remove(CCLItem* item);
     // The item's visibility or node height changed: the sums above it follow.
     void Update(CCLItem* item);

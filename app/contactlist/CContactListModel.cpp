@@ -86,10 +86,13 @@ int CContactListModel::AddContact(unsigned account, int group)
     int id = InsertInList(account, std::move(contact));
     if (id == 0)
         return 0;
-    if (holder)
-        holder->members[Key(id)] = raw;
-    else
-        EnsureAccount(account)[Key(id)] = raw;
+    // A new contact's id is the highest of its set: it goes at the end.
+    if (holder) {
+        holder->members.insert_or_assign(holder->members.end(), Key(id), raw);
+    } else {
+        TopLevelSet& set = EnsureAccount(account);
+        set.insert_or_assign(set.end(), Key(id), raw);
+    }
     return id;
 }
 

@@ -59,7 +59,7 @@ void CPropertyAccess::SetBinary(CPropertyBag& bag, const CJuxString& key, const 
         item->SetBinary(data, length);
         return;
     }
-    bag.Insert(CPropertyItem(key, data, length));
+    bag.InsertOwned(std::make_unique<CPropertyItem>(key, data, length));
 }
 
 void CPropertyAccess::SetString(CPropertyBag& bag, const CJuxString& key, const CJuxString& value)

@@ -227,10 +227,13 @@ int JabberAccount::AddRosterContact(const std::u16string& jid, const std::u16str
     int contact = list->AddContact(static_cast<unsigned>(m_accountNumber), group);
     if (!contact)
         return 0;
-    list->SetString(contact, CJuxString(ContactList::Keys::AccountName), Text(jid));
-    list->SetString(contact, CJuxString(ContactList::Keys::Alias), Text(alias));
+    static const CJuxString nameKey(ContactList::Keys::AccountName);
+    static const CJuxString aliasKey(ContactList::Keys::Alias);
+    static const CJuxString subscriptionKey(SubscriptionKey);
+    list->SetString(contact, nameKey, Text(jid));
+    list->SetString(contact, aliasKey, Text(alias));
     unsigned char value = static_cast<unsigned char>(subscription);
-    list->SetByte(contact, CJuxString(SubscriptionKey), value);
+    list->SetByte(contact, subscriptionKey, value);
     list->NotifyContactAdded(contact);
     return contact;
 }
