@@ -172,7 +172,8 @@ void CContactListModel::NoteName(int id, const CJuxString& name)
     Element* element = Find(id);
     if (!element || !element->entry->IsContact())
         return;
-    std::vector<unsigned>& ids = m_byName[{element->account, name}];
+    // Names that come in order are added at the end without a search.
+    std::vector<unsigned>& ids = m_byName.try_emplace(m_byName.end(), std::make_pair(element->account, name))->second;
     auto at = std::lower_bound(ids.begin(), ids.end(), Key(id));
     if (at == ids.end() || *at != Key(id))
         ids.insert(at, Key(id));

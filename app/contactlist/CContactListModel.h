@@ -6,7 +6,6 @@
 
 #include <map>
 #include <memory>
-#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -81,13 +80,12 @@ private:
     std::map<unsigned, Element> m_notInList;
     // Contacts by account and "Account name". A contact renamed since keeps
     // its old place until a search finds it no longer matches.
-    struct NameKeyHash {
-        size_t operator()(const std::pair<unsigned, CJuxString>& key) const
+    struct NameKeyLess {
+        bool operator()(const std::pair<unsigned, CJuxString>& a, const std::pair<unsigned, CJuxString>& b) const
         {
-            const std::u16string_view units(key.second.GetUnits(), static_cast<size_t>(key.second.GetLength()));
-            return std::hash<std::u16string_view>()(units) ^ (static_cast<size_t>(key.first) * 0x9e3779b97f4a7c15ull);
+            return a.first != b.first ? a.first < b.first : a.second < b.second;
         }
     };
     // The ids of a name in ascending order: mostly one, so not a set.
-    std::unordered_map<std::pair<unsigned, CJuxString>, std::vector<unsigned>, NameKeyHash> m_byName;
+    std::map<std::pair<unsigned, CJuxString>, std::vector<unsigned>, NameKeyLess> m_byName;
 };
