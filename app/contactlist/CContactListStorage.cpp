@@ -33,8 +33,8 @@ CJuxString Decimal(unsigned n)
 void InsertBag(CPropertyBag& into, const CJuxString& name, const CPropertyBag& value)
 {
     std::vector<unsigned char> bytes(value.GetSerializedSize());
-    unsigned size = value.Serialize(bytes.data(), static_cast<unsigned>(bytes.size()));
-    into.Insert(CPropertyItem(name, bytes.data(), static_cast<int>(size)));
+    bytes.resize(value.Serialize(bytes.data(), static_cast<unsigned>(bytes.size())));
+    into.InsertOwned(std::make_unique<CPropertyItem>(name, std::move(bytes)));
 }
 
 void ParseValue(CPropertyBag& into, const CPropertyItem& item)

@@ -17,6 +17,8 @@ public:
 
     CPropertyItem();
     CPropertyItem(const CJuxString& name, const void* data, int length);
+    // Takes the bytes over.
+    CPropertyItem(const CJuxString& name, std::vector<unsigned char>&& data);
 
     const CJuxString& GetName() const { return m_name; }
     unsigned GetLength() const { return static_cast<unsigned>(m_data.size()); }
@@ -49,10 +51,8 @@ public:
 private:
     void SetName(const CJuxString& name);
 
-    // The name as written: its UTF-8, or the bytes it was read from when
-    // they are not that.
-    std::vector<unsigned char> NameBytes() const;
-    // Their count, without making them.
+    // The size of the name as written: its UTF-8, or the bytes it was read
+    // from when they are not that.
     size_t NameSize() const;
 
     CJuxString m_name;

@@ -41,6 +41,11 @@ std::vector<unsigned char> CPropertyItem::ToUtf8(const CJuxString& text)
 
 CPropertyItem::CPropertyItem() = default;
 
+CPropertyItem::CPropertyItem(const CJuxString& name, std::vector<unsigned char>&& data) : m_data(std::move(data))
+{
+    SetName(name);
+}
+
 CPropertyItem::CPropertyItem(const CJuxString& name, const void* data, int length)
 {
     SetName(name);
@@ -52,11 +57,6 @@ void CPropertyItem::SetName(const CJuxString& name)
 {
     m_name = name;
     m_readName.clear();
-}
-
-std::vector<unsigned char> CPropertyItem::NameBytes() const
-{
-    return m_readName.empty() ? ToUtf8(m_name) : m_readName;
 }
 
 size_t CPropertyItem::NameSize() const
@@ -76,16 +76,18 @@ unsigned CPropertyItem::Serialize(unsigned char* buffer, unsigned size) const
 {
     if (!buffer)
         return 0;
-    const std::vector<unsigned char> name = NameBytes();
-    size_t n = name.size();
+    const size_t n = NameSize();
     if (n > MaxNameBytes)
         return 0;
     unsigned need = static_cast<unsigned>(n + m_data.size() + 5);
     if (size < need)
         return 0;
     buffer[0] = static_cast<unsigned char>(n);
-    if (n)
-        std::memcpy(buffer + 1, name.data(), n);
+    if (!m_readName.empty())
+        std::memcpy(buffer + 1, m_readName.data(), n);
+    else if (n)
+        WideCharToMultiByte(Utf8, 0, m_name.GetUnits(), m_name.GetLength(), reinterpret_cast<char*>(buffer + 1),
+                            static_cast<int>(n), nullptr, nullptr);
     PutLe32(buffer + 1 + n, GetLength());
     if (!m_data.empty())
         std::memcpy(buffer + 5 + n, m_data.data(), m_data.size());
