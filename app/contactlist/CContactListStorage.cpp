@@ -29,12 +29,17 @@ CJuxString Decimal(unsigned n)
     return CJuxString(std::to_string(n).c_str(), 65001);
 }
 
+std::vector<unsigned char> Serialized(const CPropertyBag& bag)
+{
+    std::vector<unsigned char> bytes(bag.GetSerializedSize());
+    bytes.resize(bag.Serialize(bytes.data(), static_cast<unsigned>(bytes.size())));
+    return bytes;
+}
+
 // Adds the item (name, serialised value).
 void InsertBag(CPropertyBag& into, const CJuxString& name, const CPropertyBag& value)
 {
-    std::vector<unsigned char> bytes(value.GetSerializedSize());
-    bytes.resize(value.Serialize(bytes.data(), static_cast<unsigned>(bytes.size())));
-    into.InsertOwned(std::make_unique<CPropertyItem>(name, std::move(bytes)));
+    into.InsertOwned(std::make_unique<CPropertyItem>(name, Serialized(value)));
 }
 
 void ParseValue(CPropertyBag& into, const CPropertyItem& item)
@@ -46,8 +51,8 @@ void ParseValue(CPropertyBag& into, const CPropertyItem& item)
 // ("10" before "2"), so that each one is appended rather than inserted.
 class PositionItems {
 public:
-    void Add(const CPropertyBag& value) { m_values.push_back(&value); }
-    void InsertInto(CPropertyBag& into) const
+    void Add(std::vector<unsigned char>&& value) { m_values.push_back(std::move(value)); }
+    void InsertInto(CPropertyBag& into)
     {
         std::vector<std::pair<CJuxString, unsigned>> names;
         names.reserve(m_values.size());
@@ -55,33 +60,78 @@ public:
             names.emplace_back(Decimal(i), i);
         std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [name, i] : names)
-            InsertBag(into, name, *m_values[i]);
+            into.InsertOwned(std::make_unique<CPropertyItem>(name, std::move(m_values[i])));
     }
 
 private:
-    std::vector<const CPropertyBag*> m_values;
+    std::vector<std::vector<unsigned char>> m_values;
 };
 
-void BuildAccountBag(const CContactListModel::TopLevelSet& set, CPropertyBag& account)
+// An account's list as bytes, copied under the lock and made into bags
+// after it: each entry's serialised properties in the set's order, a
+// group's followed by its members'. Strangers are left out.
+struct ListSnapshot {
+    struct Entry {
+        std::vector<unsigned char> properties;
+        size_t members = 0;
+        bool group = false;
+    };
+    std::vector<Entry> entries;
+};
+
+ListSnapshot Snapshot(const CContactListModel::TopLevelSet& set)
 {
-    PositionItems positions;
-    std::vector<std::unique_ptr<CPropertyBag>> groups;
+    ListSnapshot snapshot;
     for (const auto& [id, entry] : set) {
         if (entry->IsContact()) {
             if (!static_cast<const ContactEntry*>(entry)->stranger)
-                positions.Add(entry->properties);
+                snapshot.entries.push_back({Serialized(entry->properties), 0, false});
             continue;
         }
-        auto group = std::make_unique<CPropertyBag>();
+        const auto& members = static_cast<const GroupEntry*>(entry)->members;
+        snapshot.entries.push_back({Serialized(entry->properties), members.size(), true});
+        for (const auto& [memberId, contact] : members)
+            snapshot.entries.push_back({Serialized(contact->properties), 0, false});
+    }
+    return snapshot;
+}
+
+void BuildAccountBag(ListSnapshot& snapshot, CPropertyBag& account)
+{
+    std::vector<ListSnapshot::Entry>& entries = snapshot.entries;
+    PositionItems positions;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        ListSnapshot::Entry& entry = entries[i];
+        if (!entry.group) {
+            positions.Add(std::move(entry.properties));
+            continue;
+        }
+        CPropertyBag group;
         PositionItems members;
-        for (const auto& [memberId, contact] : static_cast<const GroupEntry*>(entry)->members)
-            members.Add(contact->properties);
-        members.InsertInto(*group);
-        InsertBag(*group, CJuxString(kGroupSettings), entry->properties);
-        positions.Add(*group);
-        groups.push_back(std::move(group));
+        for (size_t m = 0; m < entry.members && i + 1 < entries.size(); ++m)
+            members.Add(std::move(entries[++i].properties));
+        members.InsertInto(group);
+        group.InsertOwned(std::make_unique<CPropertyItem>(CJuxString(kGroupSettings), std::move(entry.properties)));
+        positions.Add(Serialized(group));
     }
     positions.InsertInto(account);
+}
+
+// Lists of accounts whose protocol reported no account this run (its plug-in
+// did not load) stay as they were saved, and so do those of accounts still
+// loading; at exit the others are replaced whole. reported: the protocols
+// whose accounts reported.
+void KeepSavedLists(CPropertyBag& lists, const CPropertyBag& saved, const std::set<CJuxString>& loading,
+                    const std::set<CJuxString>& reported, bool atExit)
+{
+    for (unsigned i = 0; const CPropertyItem* item = saved.GetAt(i); ++i) {
+        const CJuxString& key = item->GetName();
+        if (key.GetLength() < kProtocolPrefix)
+            continue;
+        if (atExit && reported.count(key.Substring(0, kProtocolPrefix)) && !loading.count(key))
+            continue;
+        lists.Insert(*item);  // refused when written anew
+    }
 }
 
 }  // namespace
@@ -136,26 +186,32 @@ void CContactList::SaveLists(bool atExit)
     CPropertyBag saved;
     ReadSavedLists(*settings, saved);
 
-    CPropertyBag lists;
+    // Only the entries' bytes are copied under the lock; the bags are made
+    // after it.
+    std::vector<std::pair<CJuxString, ListSnapshot>> snapshots;
+    std::set<CJuxString> loading;
+    std::set<CJuxString> reported;
     {
         CJuxLock lock(m_lock);
-        std::set<CJuxString> loading;
         for (const auto& [account, key] : keys) {
             if (m_loading.count(account)) {
                 loading.insert(key);
                 continue;
             }
             NoteReportedKey(key);
-            const CContactListModel::TopLevelSet* set = m_model->FindAccount(account);
-            if (!set)
-                continue;
-            CPropertyBag accountBag;
-            BuildAccountBag(*set, accountBag);
-            // Of two accounts with one key only the first is kept.
-            InsertBag(lists, key, accountBag);
+            if (const CContactListModel::TopLevelSet* set = m_model->FindAccount(account))
+                snapshots.emplace_back(key, Snapshot(*set));
         }
-        KeepSavedLists(lists, saved, loading, atExit);
+        reported = m_reportedProtocols;
     }
+    CPropertyBag lists;
+    for (auto& [key, snapshot] : snapshots) {
+        CPropertyBag accountBag;
+        BuildAccountBag(snapshot, accountBag);
+        // Of two accounts with one key only the first is kept.
+        InsertBag(lists, key, accountBag);
+    }
+    KeepSavedLists(lists, saved, loading, reported, atExit);
     std::vector<unsigned char> bytes(lists.GetSerializedSize());
     int size = static_cast<int>(lists.Serialize(bytes.data(), static_cast<unsigned>(bytes.size())));
     settings->WriteBinary(ContactListGuid, CJuxString(kListKey), bytes.data(), &size);
@@ -174,22 +230,6 @@ bool CContactList::ReadSavedLists(CSettingsManager& settings, CPropertyBag& save
     return true;
 }
 
-// Lists of accounts whose protocol reported no account this run (its plug-in
-// did not load) stay as they were saved, and so do those of accounts still
-// loading; at exit the others are replaced whole.
-void CContactList::KeepSavedLists(CPropertyBag& lists, const CPropertyBag& saved, const std::set<CJuxString>& loading,
-                                  bool atExit)
-{
-    for (unsigned i = 0; const CPropertyItem* item = saved.GetAt(i); ++i) {
-        const CJuxString& key = item->GetName();
-        if (key.GetLength() < kProtocolPrefix)
-            continue;
-        bool reported = m_reportedProtocols.count(key.Substring(0, kProtocolPrefix)) != 0;
-        if (atExit && reported && !loading.count(key))
-            continue;
-        lists.Insert(*item);  // refused when written anew
-    }
-}
 
 void CContactList::SaveSoon(int delayMs)
 {

@@ -187,8 +187,6 @@ private:
     // "CL data" as it is stored now (false when there is none), read
     // outside the lock.
     bool ReadSavedLists(CSettingsManager& settings, CPropertyBag& saved);
-    void KeepSavedLists(CPropertyBag& lists, const CPropertyBag& saved, const std::set<CJuxString>& loading,
-                        bool atExit);
     // A change to what "CL data" holds.
     void ListChanged();
 
