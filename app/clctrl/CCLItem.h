@@ -68,8 +68,6 @@ public:
     CCLItem* PrevVisible() const;
     // The child with the id (the first inserted of that id), or null.
     CCLItem* ChildById(int id) const;
-    // Makes room in the index for that many more children.
-    void ReserveChildren(size_t count) { m_childById.reserve(m_childById.size() + count); }
     bool IsAncestorOf(const CCLItem* item) const;  // or the item itself
 
 protected:

@@ -28,7 +28,6 @@
 #include "PendingEntry.h"
 
 class CContactList;
-struct ContactLabel;
 class CProtocolsManager;
 class CSettingsManager;
 class CImageService;
@@ -201,9 +200,6 @@ private:
     void OnListEvent(const CJuxString& name, int id, CEventArg* second);
     void HandleListEvent(const CJuxString& name, int id, CEventArg* second);
     void HandleHeldEvents();
-    // Room in the items' indexes for the contacts a batch adds.
-    void ReserveForAdded(const std::vector<ClHeldEvents::Event>& events, const std::vector<bool>& isAdded,
-                         const std::vector<ContactLabel>& labels);
     void OnAccountAdded(int account);
     void OnAccountDeleted(int account);
     void OnGroupAdded(int group);

@@ -225,7 +225,6 @@ void CContactListCtrl::HandleHeldEvents()
     std::vector<ContactLabel> labels;
     if (!contacts.empty() && m_deps.list)
         labels = m_deps.list->GetLabels(contacts);
-    ReserveForAdded(events, isAdded, labels);
     size_t next = 0;
     for (size_t i = 0; i < events.size(); ++i) {
         const ClHeldEvents::Event& event = events[i];
@@ -237,36 +236,6 @@ void CContactListCtrl::HandleHeldEvents()
         }
     }
     ClHeldEvents::Release(events);
-}
-
-void CContactListCtrl::ReserveForAdded(const std::vector<ClHeldEvents::Event>& events,
-                                       const std::vector<bool>& isAdded, const std::vector<ContactLabel>& labels)
-{
-    if (labels.size() < 64)
-        return;
-    // Contacts per (account, group); a new one's simple-mode item goes
-    // offline or, in no group, among those not in the list.
-    std::map<std::pair<int, int>, size_t> perGroup;
-    size_t next = 0;
-    size_t notInList = 0;
-    for (size_t i = 0; i < events.size() && next < labels.size(); ++i) {
-        if (!isAdded[i])
-            continue;
-        const int group = IntArg(events[i].second);
-        ++perGroup[{static_cast<int>(labels[next++].account), group}];
-        notInList += group == 0 ? 1 : 0;
-    }
-    CJuxLock lock(m_lock);
-    for (const auto& [place, count] : perGroup) {
-        CCLAccountItem* accountItem = nullptr;
-        CCLGroupItem* groupItem = nullptr;
-        if (FindGroupItem(place.second, place.first, accountItem, groupItem))
-            groupItem->ReserveChildren(count);
-    }
-    if (CCLStatusGroupItem* offline = FindStatusGroup(CCLStatusGroupItem::Offline))
-        offline->ReserveChildren(labels.size() - notInList);
-    if (CCLStatusGroupItem* strangers = FindStatusGroup(CCLStatusGroupItem::NotInList))
-        strangers->ReserveChildren(notInList);
 }
 
 void CContactListCtrl::HandleListEvent(const CJuxString& name, int id, CEventArg* second)

@@ -230,7 +230,6 @@ bool CContactList::ReadSavedLists(CSettingsManager& settings, CPropertyBag& save
     return true;
 }
 
-
 void CContactList::SaveSoon(int delayMs)
 {
     std::lock_guard<std::mutex> guard(m_saverLock);

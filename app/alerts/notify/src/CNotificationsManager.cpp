@@ -1,6 +1,8 @@
 // Construction, queuing, bubble bodies, options and the soft-key window.
 #include "CNotificationsManager.h"
 
+#include <memory>
+
 #include "AppDir.h"
 #include "CAppearanceManager.h"
 #include "CContactList.h"
@@ -115,24 +117,20 @@ void CNotificationsManager::NotifyContactOffline(int contact)
 
 void CNotificationsManager::QueueStatus(int contact, bool online)
 {
-    CJuxString html = BuildStatusHtml(contact, online);
-    {
-        CJuxLock guard(m_lock);
-        if (NotificationRecord* waiting = m_queue.FindStatus(contact)) {
-            waiting->html = html;
-            return;
-        }
-    }
-    NotificationRecord* record = new NotificationRecord;
+    auto record = std::make_unique<NotificationRecord>();
     record->kind = NotificationStatus;
     record->queueClass = ClassStatus;
     record->contact = contact;
     record->image = 53;
     record->title = Text(191, u"Status");
-    record->html = html;
+    record->html = BuildStatusHtml(contact, online);
     {
         CJuxLock guard(m_lock);
-        m_queue.Push(record);
+        if (NotificationRecord* waiting = m_queue.FindStatus(contact)) {
+            waiting->html = record->html;
+            return;
+        }
+        m_queue.Push(record.release());
         while (m_queue.StatusCount() > MaxWaitingStatuses)
             m_queue.DropOldestStatus();
     }
