@@ -130,7 +130,7 @@ TEST_F(VupContacts, MessagesInAndOut)
     EXPECT_EQ(Utf8(messages->Messages()[0].text), "hi from bob");
     EXPECT_EQ(messages->Messages()[0].contact, ContactId("20002"));
     ASSERT_TRUE(server->WaitForFrame("04/0B")) << "a listed contact is acknowledged";
-    EXPECT_EQ(server->Frames().back().RequestId(), 11u);
+    EXPECT_EQ(LastFrame("04/0B").RequestId(), 11u);
     // A zero inside a UTF-16 text is left out; what follows it is kept.
     server->Push(true, 2, OscarServerFrames::IncomingPlainMessage("20002", std::string("\0h\0i\0\0\0t\0o\0o\0\0", 14), 0xAABC, 2));
     ASSERT_TRUE(WaitUntil([&] { return messages->Messages().size() == 2; }));
@@ -173,7 +173,7 @@ TEST_F(VupContacts, PrivacyChoiceGoesOutOnceAsTheListsPrivacyItem)
     ASSERT_TRUE(server->WaitForFrame("13/08")) << "online makes the privacy item: visible for all but invisible";
     account->PostPrivacyChoice(2);
     ASSERT_TRUE(server->WaitForFrame("13/09"));
-    const auto update = server->Frames().back();
+    const auto update = LastFrame("13/09");
     // ... 00 CA 00 01 02: the privacy status TLV.
     const std::string data(update.data.begin(), update.data.end());
     EXPECT_NE(data.find(std::string("\x00\xCA\x00\x01\x02", 5)), std::string::npos);
@@ -216,8 +216,7 @@ TEST_F(VupContacts, ListEditsApplyOnlyWhenTheServerAcknowledges)
     // Renaming changes only the display name TLV (result 0).
     Request(Protocols::Events::RenameContact, new CEventArgInt(bob), CreateStringEventArg(Text("Robert")));
     ASSERT_TRUE(WaitUntil([&] { return Contacts()["20002"].second == "Robert"; }));
-    const auto rename = server->Frames().back();
-    EXPECT_EQ(rename.Name(), "13/09");
+    const auto rename = LastFrame("13/09");
     const std::string renameData(rename.data.begin(), rename.data.end());
     EXPECT_NE(renameData.find(std::string("\x00\x05" "20002", 7)), std::string::npos) << "the account name stays";
     EXPECT_NE(renameData.find(std::string("\x01\x31\x00\x06" "Robert", 10)), std::string::npos);
@@ -524,7 +523,7 @@ TEST_F(VupContacts, OnlyValidPrivacyModesGoToTheServer)
         EXPECT_NE(frame.Name(), "13/08") << "no privacy item without a mode";
     account->PostPrivacyChoice(3);
     ASSERT_TRUE(server->WaitForFrame("13/08"));
-    const auto add = server->Frames().back();
+    const auto add = LastFrame("13/08");
     EXPECT_NE(std::string(add.data.begin(), add.data.end()).find(std::string("\x00\xCA\x00\x01\x03", 5)),
               std::string::npos);
 }

@@ -185,6 +185,17 @@ protected:
         return list->FindOrAddNotInList(static_cast<unsigned>(account), Text(name));
     }
 
+    // The newest frame of that name the server got; others may follow it.
+    CScriptedOscarServer::Frame LastFrame(const std::string& name)
+    {
+        const std::vector<CScriptedOscarServer::Frame> frames = server->Frames();
+        for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
+            if (it->Name() == name)
+                return *it;
+        }
+        return {};
+    }
+
     std::unique_ptr<CountingImages> images;
     int imagesClient = 0;
     std::unique_ptr<Announcements> announcements;

@@ -505,7 +505,8 @@ TEST_F(VupDetailsProgramTest, ContactPagesAndAContactShownUnderItsNumberTakesIts
         d.Command(IDCANCEL);
     });
     carlDialog.DoModal();
-    EXPECT_TRUE(RunUntil([&] { return Contact("Carl") == carl; }, 5000));
+    EXPECT_TRUE(RunUntil([&] { return Contact("Carl") == carl; }, 5000))
+        << ::testing::PrintToString(server->FrameNames());
 
     // The own number in the list: its details are the account's too.
     const int me = Contact("Me");
