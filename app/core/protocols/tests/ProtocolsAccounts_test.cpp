@@ -82,7 +82,8 @@ TEST_F(AccountsTest, DeletionTellsTheOthersFirstThenDestroysTheAccount)
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen[0].name, "Deleted");
     EXPECT_EQ(seen[0].first, account);
-    EXPECT_EQ(alpha.Get("destroyed"), 1);
+    // The count drops when the account is taken out; its plug-in destroys it after.
+    EXPECT_TRUE(WaitUntil([&] { return alpha.Get("destroyed") == 1; }));
     EXPECT_EQ(alpha.Get("accounts"), 0);
 
     // An unknown number is announced all the same and changes nothing.
@@ -105,7 +106,7 @@ TEST_F(AccountsTest, DestroyingRunsOutsideTheAccountsLock)
     ASSERT_TRUE(alpha.WaitForLine(std::to_string(account) + " linger done"));
     ASSERT_TRUE(WaitUntil([&] { return protocols.GetAccountCount() == 1; }));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
-    EXPECT_EQ(alpha.Get("destroyed"), 1);
+    EXPECT_TRUE(WaitUntil([&] { return alpha.Get("destroyed") == 1; }));
 }
 
 TEST_F(AccountsTest, SettingsKeepTheirWidthAndUnknownAccountsGetNothing)

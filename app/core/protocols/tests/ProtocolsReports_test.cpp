@@ -281,7 +281,7 @@ TEST_F(ReportsTest, PluginStaysLoadedWhileItsArgumentsAreInFlight)
 
     manager->DeleteAccount(a);
     ASSERT_TRUE(WaitUntil([&] { return manager->GetAccountCount() == 0; }));
-    EXPECT_EQ(alpha.Get("destroyed"), 1);
+    EXPECT_TRUE(WaitUntil([&] { return alpha.Get("destroyed") == 1; }));
     EXPECT_TRUE(alpha.IsLoaded());
 
     holder->Release();
