@@ -397,8 +397,11 @@ TEST_F(VupRelay, AuthorizationRoundTripClearsTheAwaitedMarkOnlyWhenGranted)
             }));
         }
         EXPECT_EQ(SentBy("20002", "13/1A").size(), answers + (*row.told ? 1 : 0)) << row.told;
-        EXPECT_EQ(SentBy("10001", "13/09").size(), updates + (row.granted ? 1 : 0)) << row.told;
-        EXPECT_EQ(StatusOf(kAccount, "20002").extras.empty(), row.granted) << row.told;
+        // Ann's side drops the mark after it shows the answer.
+        EXPECT_TRUE(WaitUntil([&] {
+            return SentBy("10001", "13/09").size() == updates + (row.granted ? 1 : 0) &&
+                   StatusOf(kAccount, "20002").extras.empty() == row.granted;
+        })) << row.told;
     }
     // Granted: Ann drops the mark on the server.
     const auto update = SentBy("10001", "13/09").back();
