@@ -44,7 +44,9 @@ protected:
         std::ifstream in(m_path, std::ios::binary);
         std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::vector<int16_t> samples(bytes.size() / 2);
-        std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+        if (!samples.empty()) {
+            std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+        }
         // Drop the silence the device plays between and around the buffers.
         std::vector<int16_t> sound;
         for (size_t i = 0; i + 1 < samples.size(); i += 2) {

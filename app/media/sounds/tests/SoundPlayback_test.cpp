@@ -10,6 +10,7 @@
 #include "CSoundsManager.h"
 #include "SoundsTestSupport.h"
 #include "jux/TestScreen.h"
+#include "jux/WaveDevice.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ protected:
         setenv("SDL_DISKAUDIOFILE", m_out.c_str(), 1);
         setenv("SDL_DISKAUDIODELAY", "1", 1);
         waveOutSetVolume(nullptr, kOldVolume);
+        // The device closes, writing out its file, as soon as the last sound is done.
+        jux::SetWaveDeviceIdleCloseMs(0);
     }
 
     CJuxString Wav(const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -35,7 +38,7 @@ protected:
         return Utf16((Dir() / name).string());
     }
 
-    // Runs the GUI thread until the device has its old volume back.
+    // Runs the GUI thread until the device has its old volume back and is closed.
     void RunUntilQuiet() {
         DWORD volume = 0;
         for (int i = 0; i < 100; ++i) {
@@ -46,6 +49,10 @@ protected:
             }
         }
         EXPECT_EQ(volume, kOldVolume);
+        for (int i = 0; i < 100 && jux::IsWaveDeviceOpen(); ++i) {
+            jux::test::RunFor(50);
+        }
+        EXPECT_FALSE(jux::IsWaveDeviceOpen());
     }
 
     // What the device played, without the silence around the sounds.
@@ -53,7 +60,9 @@ protected:
         std::ifstream in(m_out, std::ios::binary);
         std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::vector<int16_t> all(bytes.size() / 2);
-        std::memcpy(all.data(), bytes.data(), all.size() * 2);
+        if (!all.empty()) {
+            std::memcpy(all.data(), bytes.data(), all.size() * 2);
+        }
         std::vector<int16_t> sound;
         for (size_t i = 0; i + 1 < all.size(); i += 2) {
             if (all[i] || all[i + 1]) {
