@@ -40,7 +40,9 @@ protected:
         EXPECT_FALSE(jux::IsWaveDeviceOpen());
     }
 
+    // What the device wrote: its file is complete once the device closed.
     std::vector<int16_t> Output() {
+        WaitClosed();
         std::ifstream in(m_path, std::ios::binary);
         std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::vector<int16_t> samples(bytes.size() / 2);
