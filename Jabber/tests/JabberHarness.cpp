@@ -13,9 +13,10 @@
 #include "CStatusEventArg.h"
 #include "ContactListEvents.h"
 #include "CContactList.h"
-#include "CNetworkManager.h"
+#include "NotingNetwork.h"
 #include "CProtocolsManager.h"
 #include "CSettingsManager.h"
+#include "JabberAccount.h"
 #include "JabberSettings.h"
 #include "ProtocolEvents.h"
 #include "ServiceGuids.h"
@@ -55,7 +56,7 @@ JabberHarness::JabberHarness()
     fs::copy(from / "Protos/Jabber", m_folder + "Protos/Jabber", fs::copy_options::recursive);
 
     m_settings = std::make_unique<CSettingsManager>(m_services, CJuxString((m_folder + "settings.jux").c_str(), 65001));
-    m_network = std::make_unique<CNetworkManager>(m_services);
+    m_network = std::make_unique<NotingNetwork>(m_services);
     m_list = std::make_unique<CContactList>(&m_services);
     ProtocolsManagerHooks hooks;
     hooks.notifyWarning = [this](const CJuxString& text) {
@@ -216,4 +217,12 @@ JabberAccount* JabberHarness::Account(int account)
     JabberAccount* found = find ? find(account).get() : nullptr;
     dlclose(module);
     return found;
+}
+
+void JabberHarness::ReportClose(int account, CEventArg* value)
+{
+    JabberAccount* live = Account(account);
+    const int queue = live ? static_cast<int>(live->Handle()) : 0;  // none: the arguments are freed
+    m_services.PostEvent(queue, NetworkServiceGuid, CJuxString(u"Close"),
+                         new CEventArgInt(reinterpret_cast<intptr_t>(m_network->Last())), value, false);
 }

@@ -15,7 +15,8 @@
 #include "MessageRecord.h"
 
 class CContactList;
-class CNetworkManager;
+class CEventArg;
+class NotingNetwork;
 class CSettingsManager;
 class CProtocolsManager;
 class JabberAccount;
@@ -63,12 +64,15 @@ public:
     bool WaitForWarning(const std::string& part, int timeoutMs = 20000);
     // The live account object inside the plug-in, or null.
     JabberAccount* Account(int account);
+    // Posts a "Close" of the newest connection to the account, as the
+    // network service reports one (value: null for the owner's own close).
+    void ReportClose(int account, CEventArg* value);
 
 private:
     std::string m_folder;
     Services::CServicesManager m_services;
     std::unique_ptr<CSettingsManager> m_settings;
-    std::unique_ptr<CNetworkManager> m_network;
+    std::unique_ptr<NotingNetwork> m_network;
     std::unique_ptr<CContactList> m_list;
     std::unique_ptr<CProtocolsManager> m_protocols;
     int m_queue = 0;

@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "Base64Text.h"
+#include "CEventArgInt.h"
 #include "CContactList.h"
 #include "CMenuInfo.h"
 #include "CMenuItemInfo.h"

@@ -239,6 +239,22 @@ TEST_F(SessionTest, SilentServerEndsTheLoginAfterItsTimeOut)
     EXPECT_TRUE(server.WaitForClose());
 }
 
+TEST_F(SessionTest, OnlyAReportedEndOfTheConnectionEndsTheSession)
+{
+    int account = Online({});
+    // The report of the account's own close (no value) can come after a new
+    // connection took the closed one's address: it must not end that session.
+    harness.ReportClose(account, nullptr);
+    int status = -1;
+    harness.Protocols().GetStatus(account, &status);  // answered after the report
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(harness.Statuses(account), (std::vector<int>{1, 2}));
+    // The peer's close (value 0) ends it.
+    harness.ReportClose(account, new CEventArgInt(0));
+    EXPECT_TRUE(harness.WaitForStatus(account, 0));
+    EXPECT_TRUE(harness.WaitForWarning("The connection to the server was lost"));
+}
+
 TEST_F(SessionTest, SessionRefusedEndsOffline)
 {
     int account = Connect();

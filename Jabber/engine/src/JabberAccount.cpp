@@ -203,7 +203,9 @@ int JabberAccount::OnNetwork(const CJuxString& name, CEventArg* first, CEventArg
             OpenStream();
         }
     } else if (Is(name, u"Close")) {
-        if (m_requested.load() != 0)
+        // A close without a value is the account's own, reported after it
+        // closed; a new connection may have the old one's address by then.
+        if (second && m_requested.load() != 0)
             Fail(JabberTexts::WarningConnectionLost, u"The connection to the server was lost", m_connectionTarget);
     }
     return 0;

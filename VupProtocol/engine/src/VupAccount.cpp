@@ -259,7 +259,9 @@ void VupAccount::OnNetworkEvent(const CJuxString& name, CEventArg* first, CEvent
             ScheduleReconnect();
         }
     } else if (name == CJuxString(u"Close")) {
-        if (m_requestedStatus == 0)
+        // A close without a value is the account's own, reported after it
+        // closed; a new connection may have the old one's address by then.
+        if (!second || m_requestedStatus == 0)
             return;
         // A service connection that closes before its hello never got
         // anywhere: the user is told, not left "Connecting".

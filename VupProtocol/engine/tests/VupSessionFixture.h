@@ -12,7 +12,7 @@
 #include "CContactList.h"
 #include "CEventArgInt.h"
 #include "CMessageEventArg.h"
-#include "CNetworkManager.h"
+#include "NotingNetwork.h"
 #include "CScriptedOscarServer.h"
 #include "CServicesManager.h"
 #include "CSettingsManager.h"
@@ -55,7 +55,7 @@ protected:
         char folder[] = "/tmp/jux_vup_session_XXXXXX";
         settingsFolder = mkdtemp(folder);
         store = std::make_unique<CSettingsManager>(*services, Text(settingsFolder + "/settings.dat"));
-        network = std::make_unique<CNetworkManager>(*services);
+        network = std::make_unique<NotingNetwork>(*services);
         list = std::make_unique<CContactList>(services.get());
         services->SendLoaded();
         services->PostEvent(list->GetQueueId(), ProtocolsGuid, CJuxString(Protocols::Events::Added),
@@ -134,7 +134,7 @@ protected:
     std::unique_ptr<Services::CServicesManager> services;
     std::string settingsFolder;
     std::unique_ptr<CSettingsManager> store;
-    std::unique_ptr<CNetworkManager> network;
+    std::unique_ptr<NotingNetwork> network;
     std::unique_ptr<CContactList> list;
     std::unique_ptr<MessageRecorder> messages;
     std::unique_ptr<ManagerRecorder> manager;

@@ -182,6 +182,25 @@ TEST_F(VupSession, ALateCloseOfTheLoginConnectionDoesNotEndTheSession)
     EXPECT_EQ(manager->Events(), (Names{"Status changed 1", "Status changed 2"}));
 }
 
+TEST_F(VupSession, OnlyAReportedEndOfTheConnectionEndsTheSession)
+{
+    GoOnline();
+    manager->Clear();
+    auto close = [&](CEventArg* value) {
+        services->PostEvent(account->GetQueueId(), NetworkServiceGuid, CJuxString(u"Close"),
+                            new CEventArgInt(reinterpret_cast<intptr_t>(network->Last())), value, false);
+    };
+    // The report of the account's own close (no value) can come after a new
+    // connection took the closed one's address: it must not end that session.
+    close(nullptr);
+    Request(Protocols::Events::GetStatus);  // the report was handled before this
+    EXPECT_EQ(account->GetStatus(), 2);
+    EXPECT_TRUE(manager->Events().empty());
+    // The peer's close (value 0) ends it.
+    close(new CEventArgInt(0));
+    EXPECT_TRUE(manager->WaitFor("Status changed 0"));
+}
+
 TEST_F(VupSession, ServiceConnectionClosedBeforeItsHelloEndsOfflineWithAWarning)
 {
     server->HoldHelloFrom(2);  // the service connection is never greeted

@@ -280,7 +280,9 @@ void CNetWorker::Run()
             Deliver(u"Connect", true, result);
         }
     } else {
-        Deliver(u"Connect", false, 0);
+        if (!Stopped()) {
+            Deliver(u"Connect", false, 0);
+        }
         int on = 1;
         SOCKET s;
         {
