@@ -22,10 +22,12 @@ struct Request {
 
 std::atomic<DWORD> g_simulatedStatus{0};
 std::mutex g_lock;
+// Never destroyed: a connection's worker left to end by itself may release
+// its request while the process exits.
 std::set<Request*>& Requests()
 {
-    static std::set<Request*> requests;
-    return requests;
+    static auto* requests = new std::set<Request*>;
+    return *requests;
 }
 
 bool IsRequest(HANDLE connection)

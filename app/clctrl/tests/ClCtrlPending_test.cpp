@@ -56,9 +56,8 @@ TEST_F(ClPendingTest, MessageWithoutChatIsPendingMovesUpAndRings)
 TEST_F(ClPendingTest, MessageToTheChatInFrontIsNotPending)
 {
     Fill();
-    messages.chats.insert(ann);
-    messages.current = ann;
-    messages.inFront = true;
+    messages.AddChat(ann);
+    messages.SetCurrent(ann, true);
     Receive(ann, "seen");
     Settle();
     EXPECT_TRUE(ctrl->GetPending().empty());
@@ -162,7 +161,7 @@ TEST_F(ClPendingTest, AnsweredRequestReadsOnlyItsOwnNotice)
 TEST_F(ClPendingTest, DeletedContactDropsItsPendingMessagesAndChat)
 {
     Fill();
-    messages.chats.insert(bob);
+    messages.AddChat(bob);
     Receive(bob, "bye");
     Settle();
     ASSERT_EQ(ctrl->GetPending().size(), 1u);
@@ -222,7 +221,7 @@ TEST_F(ClPendingTest, StrangersBeyondTheCapGoOldestFirstUnlessLookedAt)
         ids.push_back(stranger(n));
     Settle();
     Receive(ids[1], "unread");
-    messages.chats.insert(ids[2]);
+    messages.AddChat(ids[2]);
     ASSERT_TRUE(list->MoveContact(ids[3], friends));
     Settle();
     ASSERT_FALSE(list->IsStranger(ids[3]));
@@ -273,9 +272,8 @@ TEST_F(ClPendingTest, OnlineAlertsOnlyAfterTheFirstMinuteOfTheConnection)
 TEST_F(ClPendingTest, MessagesReachTheHistoryBeforeTheChat)
 {
     Fill();
-    messages.chats.insert(ann);
-    messages.current = ann;
-    messages.inFront = true;
+    messages.AddChat(ann);
+    messages.SetCurrent(ann, true);
     messages.historyDelayMs = 300;
     std::vector<std::string> log;
     auto collect = [&](size_t count) {
@@ -302,7 +300,7 @@ TEST_F(ClPendingTest, MessagesReachTheHistoryBeforeTheChat)
 TEST_F(ClPendingTest, SentMessagesAndAcksReachTheChat)
 {
     Fill();
-    messages.chats.insert(ann);
+    messages.AddChat(ann);
     MessageRecord sent;
     sent.contact = ann;
     sent.messageId = 9;

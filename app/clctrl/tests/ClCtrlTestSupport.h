@@ -179,6 +179,16 @@ public:
         return f();
     }
     bool HasChat(int contact) override { return Locked([&] { return chats.count(contact) > 0; }); }
+    // The test's own changes, under the lock the control's reads take.
+    void AddChat(int contact) { Locked([&] { return chats.insert(contact), 0; }); }
+    void SetCurrent(int contact, bool front)
+    {
+        Locked([&] {
+            current = contact;
+            inFront = front;
+            return 0;
+        });
+    }
     int GetCurrentContact() override { return Locked([&] { return current; }); }
     bool IsInFront() override { return Locked([&] { return inFront; }); }
     void OpenChat(int contact, int pending) override

@@ -144,7 +144,7 @@ TEST_F(ClCtrlTest, StylusTapSelectsAndTogglesDragScrollsTwiceTheStroke)
 TEST_F(ClCtrlTest, HorizontalSwipeReopensTheCurrentChat)
 {
     Fill();
-    messages.current = ann;
+    messages.SetCurrent(ann, false);
     RECT client = {};
     GetClientRect(ctrl->GetHwnd(), &client);
     POINT from = Screen(5, S(100));
