@@ -157,8 +157,8 @@ TEST_F(BubbleTest, StraightToTrayWaitsInTheTaskBarUntilTapped) {
     ASSERT_EQ(SHNotificationAdd(&nd), ERROR_SUCCESS);
     jux::test::RunFor(50);
     EXPECT_FALSE(Bubble());
+    ASSERT_TRUE(WaitFor([&] { return jux::GetTrayIcons().size() == before + 1; }));
     auto icons = jux::GetTrayIcons();
-    ASSERT_EQ(icons.size(), before + 1);
     // The tray icon's tap pops the bubble up (on the bubbles' own thread).
     PostMessageW(icons.back().hwnd, icons.back().callbackMessage, icons.back().id, WM_LBUTTONDOWN);
     ASSERT_TRUE(WaitFor([] { return Bubble() != nullptr; }));
@@ -170,7 +170,8 @@ TEST_F(BubbleTest, StraightToTrayWaitsInTheTaskBarUntilTapped) {
     jux::test::Tap(r.left + 10, r.bottom - 5);
     ASSERT_TRUE(WaitFor([&] { return !Commands().empty() && !Bubble(); }));
     EXPECT_EQ(Commands(), (std::vector<WPARAM>{1125}));
-    EXPECT_EQ(jux::GetTrayIcons().size(), before);
+    // The icon goes on the bubbles' thread, after the bubble.
+    EXPECT_TRUE(WaitFor([&] { return jux::GetTrayIcons().size() == before; }));
     EXPECT_NE(SHNotificationRemove(&kClsid, 1001), ERROR_SUCCESS);
 }
 
