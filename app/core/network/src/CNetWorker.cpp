@@ -274,15 +274,11 @@ void CNetWorker::Run()
     if (result == 0 && m_settings.secureMode != ConnectionSettings::SecureOff) {
         result = SecureHandshake();
     }
-    if (result != 0) {
-        // A connection stopped by its owner while connecting reports nothing.
-        if (!Stopped()) {
-            Deliver(u"Connect", true, result);
-        }
-    } else {
-        if (!Stopped()) {
-            Deliver(u"Connect", false, 0);
-        }
+    // A connection its owner stopped meanwhile reports no connect.
+    if (!Stopped()) {
+        Deliver(u"Connect", result != 0, result);
+    }
+    if (result == 0) {
         int on = 1;
         SOCKET s;
         {
