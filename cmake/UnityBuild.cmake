@@ -18,9 +18,9 @@ set(jux_unity_alone
   jux_dialogs app/dialogs/src/SearchDialog.cpp
   jux_commondlg app/dialogs/common/CFontDialog.cpp
   jux_commondlg app/dialogs/common/CPaletteDialog.cpp
-  jux_prefs app/dialogs/prefs/CPreferencesSheet.cpp
+  jux_prefs app/prefs/CPreferencesSheet.cpp
   jux_msgwindow_parts app/messaging/window/CSmiliesBar.cpp
-  jux_prefs app/dialogs/prefs/HistoryPage.cpp
+  jux_prefs app/prefs/HistoryPage.cpp
   jux_msgwindow_parts app/messaging/window/CTabWindow.cpp
   jux_controls platform/controls/Edit.cpp
   jux_ui platform/user/src/Input.cpp
