@@ -161,6 +161,9 @@ private:
     void OpenStream();
     void ReceiveLoop();
     void ProcessReceived();
+    // Warns of the stanzas the parser skipped as too large: once for a run
+    // of them with no stanza read in between.
+    void ReportSkipped();
     int ReceiveData(unsigned char* out, int room);
     bool GrowReceiveBuffer();
     static void OnStreamOpen(XmlNode* node, void* self);
@@ -222,6 +225,7 @@ private:
     CNetConnection* m_closing = nullptr;
     bool m_inReceive = false;
     bool m_readOnPosted = false;
+    bool m_inSkippedBurst = false;
     StreamCompression m_compression;
 
     std::vector<char> m_receive;
