@@ -50,6 +50,23 @@ protected:
         run->Program().Settings()->WriteDword(CoreGuid, CJuxString(u"VerCheckTime"), &now);
     }
 
+    // A Jabber account of the running program that connects to 127.0.0.1
+    // at the port; 0 when none was made.
+    int AddAccount(const char16_t* name, const char16_t* password, const char16_t* domain, int port)
+    {
+        int account = run->Program().Protocols()->AddAccount(JabberProtocolGuid);
+        if (account <= 0)
+            return 0;
+        JabberSettings settings(&run->Program().Services(), account);
+        settings.SetName(CJuxString(name));
+        settings.SetPassword(CJuxString(password));
+        settings.SetServer(CJuxString(domain));
+        settings.SetManual(true);
+        settings.SetManualServer(CJuxString(u"127.0.0.1"));
+        settings.SetManualPort(port);
+        return account;
+    }
+
     int Status(int account)
     {
         int status = -1;
@@ -85,15 +102,8 @@ TEST_F(JabberProgramTest, AccountFromTheSettingsGoesOnlineAndOfflineAtShutDown)
 {
     // First run: the account is made and saved with the settings.
     ASSERT_NO_FATAL_FAILURE(StartProgram());
-    int account = run->Program().Protocols()->AddAccount(JabberProtocolGuid);
+    int account = AddAccount(u"carol", u"c4r0l", u"localhost", server.Port());
     ASSERT_GT(account, 0);
-    JabberSettings settings(&run->Program().Services(), account);
-    settings.SetName(CJuxString(u"carol"));
-    settings.SetPassword(CJuxString(u"c4r0l"));
-    settings.SetServer(CJuxString(u"localhost"));
-    settings.SetManual(true);
-    settings.SetManualServer(CJuxString(u"127.0.0.1"));
-    settings.SetManualPort(server.Port());
     run->Close();
     run.reset();
     std::string file;
@@ -166,15 +176,9 @@ TEST_F(ProgramWithJabber, StanzasTooLargeToReadAreSkippedWithAWarningABurst)
 {
     ScriptedServer peer;
     ASSERT_NO_FATAL_FAILURE(StartProgram());
-    int account = run->Program().Protocols()->AddAccount(JabberProtocolGuid);
+    int account = AddAccount(u"ann", u"pw", u"example.org", peer.Port());
     ASSERT_GT(account, 0);
     JabberSettings settings(&run->Program().Services(), account);
-    settings.SetName(CJuxString(u"ann"));
-    settings.SetPassword(CJuxString(u"pw"));
-    settings.SetServer(CJuxString(u"example.org"));
-    settings.SetManual(true);
-    settings.SetManualServer(CJuxString(u"127.0.0.1"));
-    settings.SetManualPort(peer.Port());
     settings.SetCompression(false);
     settings.SetAllowPlain(true);
 
