@@ -67,6 +67,19 @@ protected:
         return account;
     }
 
+    // An account of ann@example.org that logs in to the scripted server with
+    // PLAIN and without compression, as ScriptLogin below expects.
+    int AddScriptedAccount(const ScriptedServer& peer)
+    {
+        int account = AddAccount(u"ann", u"pw", u"example.org", peer.Port());
+        JabberSettings settings(&run->Program().Services(), account);
+        if (account) {
+            settings.SetCompression(false);
+            settings.SetAllowPlain(true);
+        }
+        return account;
+    }
+
     int Status(int account)
     {
         int status = -1;
@@ -176,11 +189,8 @@ TEST_F(ProgramWithJabber, StanzasTooLargeToReadAreSkippedWithAWarningABurst)
 {
     ScriptedServer peer;
     ASSERT_NO_FATAL_FAILURE(StartProgram());
-    int account = AddAccount(u"ann", u"pw", u"example.org", peer.Port());
+    int account = AddScriptedAccount(peer);
     ASSERT_GT(account, 0);
-    JabberSettings settings(&run->Program().Services(), account);
-    settings.SetCompression(false);
-    settings.SetAllowPlain(true);
 
     std::atomic<bool> sent{false};
     std::thread script([&] {
@@ -234,6 +244,55 @@ TEST_F(ProgramWithJabber, StanzasTooLargeToReadAreSkippedWithAWarningABurst)
         << ::testing::PrintToString(warnings);
     EXPECT_FALSE(seen("id=big1")) << ::testing::PrintToString(warnings);
     EXPECT_EQ(Status(account), 2);
+    run->Close();
+}
+
+// Own details typed and stored before the server's vCard came: they are
+// published over it once it does, and the program keeps them.
+TEST_F(ProgramWithJabber, OwnDetailsStoredBeforeTheServersVCardArePublishedOverIt)
+{
+    ScriptedServer peer;
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    int account = AddScriptedAccount(peer);
+    ASSERT_GT(account, 0);
+
+    std::atomic<bool> asked{false};
+    std::atomic<bool> stored{false};
+    std::atomic<bool> published{false};
+    std::string publication;
+    std::thread script([&] {
+        if (!ScriptLogin(peer))
+            return;
+        std::string request = peer.ReadUntil("</iq>", 30000);
+        std::smatch match;
+        if (!std::regex_search(request, match, std::regex("id='([^']+)'><vCard xmlns='vcard-temp'")))
+            return;
+        asked = true;
+        for (int i = 0; i < 3000 && !stored; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        peer.Send("<iq type='result' id='" + match[1].str() + "' from='ann@example.org'><vCard xmlns='vcard-temp'>"
+                  "<FN>Old</FN><PHOTO><TYPE>image/png</TYPE></PHOTO></vCard></iq>");
+        publication = peer.ReadUntil("</iq>");
+        published = true;
+    });
+    run->Program().Protocols()->SetStatus(account, 2);
+    ASSERT_TRUE(RunUntil([&] { return Status(account) == 2; }, 30000));
+
+    dialogtest::WhenReady([&] { return asked && jux::test::FindWindowByText(u"Display name") != nullptr; }, [&] {
+        HWND label = jux::test::FindWindowByText(u"Display name");
+        HWND page = label ? GetParent(label) : nullptr;
+        SetDlgItemTextW(page, 1003, u"Typed");
+        SendMessageW(GetParent(page), WM_COMMAND, IDOK, 0);
+        stored = true;
+    });
+    SendMessageW(run->Program().MainWindow(), WM_COMMAND, ID_ACCOUNT_ENTRY_FIRST + 1, 0);
+    bool done = RunUntil([&] { return published.load(); }, 20000);
+    script.join();
+    ASSERT_TRUE(done);
+    EXPECT_NE(publication.find("<FN>Typed</FN>"), std::string::npos) << publication;
+    EXPECT_NE(publication.find("<PHOTO><TYPE>image/png</TYPE></PHOTO>"), std::string::npos) << publication;
+    JabberSettings settings(&run->Program().Services(), account);
+    EXPECT_EQ(Utf8(settings.GetString(u"Jabber: display name", u"")), "Typed");
     run->Close();
 }
 
