@@ -16,10 +16,14 @@ struct Component {
     const char* folder;  // inside the program folder
     const char16_t* prefix;
     int count;
+    // The ids of texts: from 0 to count - 1 but for this range left free.
+    int freeFrom = 0;
+    int freeTo = 0;
+    bool HasText(int id) const { return id >= 0 && id < count && (id < freeFrom || id >= freeTo); }
 };
 
-const Component kMain{"/Langs", u"Jux_", 238};
-const Component kVup{"/Protos/Vup/Langs", u"Vup_", 153};
+const Component kMain{"/Langs", u"Jux_", 511, 238, 500};
+const Component kVup{"/Protos/Vup/Langs", u"Vup_", 305, 153, 300};
 const Component kJabber{"/Protos/Jabber/Langs", u"Jabber_", 82};
 const Component* const kComponents[] = {&kMain, &kVup, &kJabber};
 const char16_t* const kLanguages[] = {u"English", u"Russian", u"Czech"};
@@ -90,12 +94,16 @@ TEST(LanguagePacks, EveryIdHasATextAndOutOfRangeIdsAreRefused)
             Pack pack(*component, language);
             ASSERT_TRUE(pack.Bound()) << component->folder << " " << Utf8(language);
             for (int id = 0; id < component->count; ++id) {
+                if (!component->HasText(id))
+                    continue;
                 CJuxString text = pack.Text(id);
                 EXPECT_GT(text.GetLength(), 0) << Utf8(language) << " id " << id;
                 for (int i = 0; i < text.GetLength(); ++i)
                     EXPECT_NE(text.GetUnits()[i], 0xFFFD) << Utf8(language) << " id " << id;
             }
-            for (int id : {component->count, -1, component->count + 1000, INT32_MIN}) {
+            for (int id : {component->count, -1, component->count + 1000, INT32_MIN, component->freeFrom}) {
+                if (component->HasText(id))
+                    continue;
                 CJuxString out(u"unchanged");
                 EXPECT_FALSE(pack.Loader().GetString(id, out)) << Utf8(language) << " id " << id;
                 EXPECT_EQ(out, u"unchanged");
@@ -113,6 +121,8 @@ TEST(LanguagePacks, TranslationsKeepTheBlanksAndPunctuationCallersRelyOn)
             Pack pack(*component, language);
             ASSERT_TRUE(pack.Bound());
             for (int id = 0; id < component->count; ++id) {
+                if (!component->HasText(id))
+                    continue;
                 CJuxString original = english.Text(id);
                 CJuxString translated = pack.Text(id);
                 EXPECT_TRUE(FrameOf(original) == FrameOf(translated))

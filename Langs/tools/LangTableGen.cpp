@@ -4,7 +4,8 @@
 //
 // The table is UTF-8, one text a line: the id, blanks, then the text in double
 // quotes (escapes \" \\ \t). Blank lines and lines starting with '#' are
-// skipped. Ids run from 0 to count - 1 in order and no text is empty. The
+// skipped. Ids rise from line to line, below count, and no text is empty; an
+// id that no line names has no text (a range left free for later). The
 // texts are stored in the given code page; a character the code page lacks is
 // an error, so a pack never holds a text it cannot give back.
 #include "CJuxString.h"
@@ -65,8 +66,11 @@ bool ParseLine(Table& table, const std::string& line)
     size_t digits = line.find_first_not_of("0123456789", pos);
     if (digits == pos || digits == std::string::npos || digits - pos > 6)
         return Fail(table, "expected an id");
-    if (std::stoul(line.substr(pos, digits - pos)) != table.texts.size())
-        return Fail(table, "expected id " + std::to_string(table.texts.size()));
+    const size_t id = std::stoul(line.substr(pos, digits - pos));
+    if (id < table.texts.size())
+        return Fail(table, "expected an id above " + std::to_string(table.texts.size() - 1));
+    table.texts.resize(id);  // the ids skipped have no text
+    table.lines.resize(id, 0);
     std::string text;
     if (!ParseQuoted(table, line, line.find_first_not_of(" \t", digits), text))
         return false;
@@ -144,16 +148,23 @@ int main(int argc, char** argv)
         if (!ParseLine(table, line))
             return 1;
     }
-    if (table.texts.size() != count) {
-        Fail(table, "has " + std::to_string(table.texts.size()) + " texts, expected " + std::to_string(count));
+    if (table.texts.size() > count) {
+        Fail(table, "has ids up to " + std::to_string(table.texts.size() - 1) + ", expected below " +
+                        std::to_string(count));
         return 1;
     }
+    table.texts.resize(count);
+    table.lines.resize(count, 0);
 
     std::ostringstream inc;
     inc << "// Generated from " << table.path << "; edit that file instead.\n"
         << "constexpr int kCodePage = " << codePage << ";\n"
         << "const char* const kTexts[] = {\n";
     for (size_t id = 0; id < table.texts.size(); ++id) {
+        if (table.lines[id] == 0) {
+            inc << "    nullptr,  // " << id << "\n";
+            continue;
+        }
         std::string bytes;
         table.lineNumber = table.lines[id];
         if (!Encode(table, table.texts[id], codePage, bytes))

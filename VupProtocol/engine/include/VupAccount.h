@@ -157,6 +157,10 @@ private:
     void FinishLogin();
     void SendBareSnac(WORD family, WORD subtype, DWORD requestId);
     void LoginFailed(const CJuxString& warning, bool reconnect);
+    // Opens the connection to that host and port, remembered for warnings.
+    int OpenConnection(CNetConnection* connection, const CJuxString& host, int port);
+    // A warning about the connection, naming the account, host and port.
+    CJuxString ConnectionWarning(int textId, const char* fallback);
 
     // Dispatcher and meta replies (VupAccountSnac.cpp).
     void HandleSnac(const BYTE* frame, int length);
@@ -300,6 +304,8 @@ private:
     std::atomic<int> m_savedStatus{0};
     int m_requestedStatus = 0;
     CNetConnection* m_connection = nullptr;
+    CJuxString m_connectedHost;  // where the connection was last opened to
+    int m_connectedPort = 0;
     bool m_serviceConnection = false;  // the current connection is the service one
     bool m_serviceHello = false;       // its hello arrived
     int m_loginNumber = 0;             // counts logins, so a late timer is known

@@ -1,6 +1,11 @@
 // A Vup account against the scripted OSCAR server: the login byte by byte,
 // login errors and sign-offs, pauses, keep-alive, reconnects and offline
 // messages, on a clock the test moves.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "VupSessionFixture.h"
 
 TEST_F(VupSession, LogsInFrameByFrameAndComesOnline)
@@ -208,7 +213,8 @@ TEST_F(VupSession, ServiceConnectionClosedBeforeItsHelloEndsOfflineWithAWarning)
     ASSERT_TRUE(WaitUntil([&] { return server->Accepted() == 2; }));
     server->DropNumber(2);
     ASSERT_TRUE(manager->WaitFor("Status changed 0"));
-    EXPECT_TRUE(manager->WaitFor("Warning Socket connect error"));
+    EXPECT_TRUE(manager->WaitFor("Warning 10001: Socket connect error (127.0.0.1:" + std::to_string(server->Port()) + ")"))
+        << ::testing::PrintToString(manager->Events());
 }
 
 TEST_F(VupSession, ALoginWithoutAnswerIsGivenUpAfterThirtySeconds)
@@ -221,7 +227,8 @@ TEST_F(VupSession, ALoginWithoutAnswerIsGivenUpAfterThirtySeconds)
     EXPECT_EQ(account->GetStatus(), 1);
     clock.Advance(1);
     ASSERT_TRUE(manager->WaitFor("Status changed 0"));
-    EXPECT_TRUE(manager->WaitFor("Warning Socket connect error"));
+    EXPECT_TRUE(manager->WaitFor("Warning 10001: Socket connect error (127.0.0.1:" + std::to_string(server->Port()) + ")"))
+        << ::testing::PrintToString(manager->Events());
     EXPECT_EQ(settings.Raw(kAccount, "Last server index"), std::vector<BYTE>{1}) << "the next login tries the next server";
 }
 
@@ -241,4 +248,38 @@ TEST_F(VupSession, MissingAccountDataIsReported)
     EXPECT_TRUE(manager->WaitFor("Warning Please enter account data"));
     EXPECT_EQ(account->GetStatus(), 0);
     EXPECT_EQ(server->Accepted(), 0);
+}
+
+// A port of 127.0.0.1 where nothing listens (one just let go).
+static int ClosedPort()
+{
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof(address);
+    int port = 0;
+    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    close(s);
+    return port;
+}
+
+// The network service's warning says which account could not reach where.
+TEST_F(VupSession, AConnectionThatFailsIsReportedWithTheAccountHostAndPort)
+{
+    std::mutex lock;
+    std::vector<std::string> warnings;
+    network->SetWarningHandler([&](const CJuxString& text) {
+        std::lock_guard<std::mutex> guard(lock);
+        warnings.push_back(Utf8(text));
+    });
+    const int port = ClosedPort();
+    ASSERT_NE(port, 0);
+    settings.SetWord(kAccount, Text("Server port"), static_cast<WORD>(port));
+    SetStatus(2);
+    ASSERT_TRUE(manager->WaitFor("Status changed 0"));
+    std::lock_guard<std::mutex> guard(lock);
+    EXPECT_EQ(warnings, (Names{"10001: Can't connect to destination host (127.0.0.1:" + std::to_string(port) + ")"}));
 }
