@@ -158,6 +158,9 @@ TEST(LanguagePacks, TextsDecodeFromThePacksCodePage)
         {&kMain, u"Czech", 109, u" <prázdné>"},
         {&kVup, u"Czech", 77, u"PSČ"},
         {&kJabber, u"Czech", 23, u"Ručně zadat hostitele pro připojení"},
+        // Past a range left free.
+        {&kVup, u"Russian", 300, u"Сообщение не отправлено контакту "},
+        {&kMain, u"Czech", 501, u"Nelze se připojit k cílovému hostiteli"},
     };
     for (const Case& c : cases) {
         Pack pack(*c.component, c.language);

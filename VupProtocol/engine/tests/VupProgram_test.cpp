@@ -1,11 +1,65 @@
 // The real program, headless, with a Vup account in its settings that points
 // at the scripted OSCAR server: it goes online, its toolbar button shows the
 // status, and it goes offline when the program shuts down.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "CContactList.h"
+#include "CNotificationsManager.h"
 #include "ContactStatus.h"
 #include "VupProgramFixture.h"
+#include "jux/Notifications.h"
+
+namespace {
+
+// The names of the account's contacts, sorted.
+std::vector<std::string> ContactNames(CContactList& list, int account)
+{
+    std::vector<std::string> names;
+    CJuxArray<ContactListRef> refs(10);
+    list.GetAccountItems(static_cast<unsigned>(account), refs);
+    for (int i = 0; i < refs.Count(); ++i) {
+        CJuxString name;
+        if (refs[i].contact && list.GetString(refs[i].contact, CJuxString(u"Account name"), name))
+            names.push_back(Utf8(name));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A warning queued or shown holds the text.
+bool ShowsWarning(CProgram& program, const std::string& text)
+{
+    for (const NotificationRecord& record : program.Notifications()->GetQueue()) {
+        if (Utf8(record.html).find(text) != std::string::npos)
+            return true;
+    }
+    std::u16string title, html;
+    return jux::test::GetNotificationText(NotificationClsid, CNotificationsManager::BubbleId, title, html) &&
+           Utf8(CJuxString(html.c_str())).find(text) != std::string::npos;
+}
+
+// A port of 127.0.0.1 where nothing listens (one just let go).
+int ClosedPort()
+{
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof(address);
+    int port = 0;
+    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    close(s);
+    return port;
+}
+
+}  // namespace
 
 TEST_F(VupProgramTest, AccountFromTheSettingsGoesOnlineAndOfflineAtShutDown)
 {
@@ -139,4 +193,50 @@ TEST_F(VupProgramTest, QuitDuringAFloodOfPresenceNotices)
     // Quit, as the menu's Quit does it.
     SendMessageW(Program().MainWindow(), WM_CLOSE, 0, 0);
     EXPECT_EQ(Program().MainWindow(), nullptr);
+}
+
+// After a restart, offline, the list is the cached one: "Delete group" on the
+// top level still deletes the account's own top-level contacts.
+TEST_F(VupProgramTest, TopLevelDeleteWorksOfflineAfterARestart)
+{
+    Start();
+    const int account = Program().Protocols()->AddAccount(VupProtocolGuid);
+    ASSERT_NE(account, 0);
+    Configure(account);
+    CContactList* list = Program().ContactList();
+    Program().Protocols()->SetStatus(account, 2);
+    ASSERT_TRUE(RunUntil([&] { return ToolbarShows(account, 2, "Online") && ContactNames(*list, account).size() == 1; },
+                         10000));
+    const int loose = list->AddContact(static_cast<unsigned>(account), 0);
+    list->SetString(loose, CJuxString(u"Account name"), CJuxString(u"60006"));
+    list->SetString(loose, CJuxString(u"CL Alias"), CJuxString(u"Loose"));
+    list->NotifyContactAdded(loose);
+    ASSERT_TRUE(RunUntil([&] { return ContactNames(*list, account).size() == 2; }));
+    run->Close();
+    run.reset();
+
+    Start();
+    list = Program().ContactList();
+    ASSERT_TRUE(RunUntil([&] { return ContactNames(*list, account) == std::vector<std::string>{"20002", "60006"}; }))
+        << ::testing::PrintToString(ContactNames(*list, account));
+    const int topLevel = ItemMenuCommand(Program(), CCLItem::Kind::Group, 0, "Delete group", account);
+    ASSERT_NE(topLevel, 0) << "offered offline";
+    SendMessageW(Program().MainWindow(), WM_COMMAND, static_cast<WPARAM>(topLevel), 0);
+    EXPECT_TRUE(RunUntil([&] { return ContactNames(*list, account) == std::vector<std::string>{"20002"}; }))
+        << ::testing::PrintToString(ContactNames(*list, account));
+}
+
+// A server that cannot be reached: the user is told which account tried
+// which host and port.
+TEST_F(VupProgramTest, AnUnreachableServerIsNamedInTheWarning)
+{
+    Start();
+    const int account = Program().Protocols()->AddAccount(VupProtocolGuid);
+    ASSERT_NE(account, 0);
+    const int port = ClosedPort();
+    ASSERT_NE(port, 0);
+    ConfigureScriptedVupAccount(*Program().Protocols(), account, port);
+    Program().Protocols()->SetStatus(account, 2);
+    const std::string warning = "10001: Can't connect to destination host (127.0.0.1:" + std::to_string(port) + ")";
+    EXPECT_TRUE(RunUntil([&] { return ShowsWarning(Program(), warning); }, 10000));
 }
