@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "CAppearanceManager.h"
 #include "CContactList.h"
 #include "CNotificationsManager.h"
 #include "ContactStatus.h"
@@ -227,7 +228,7 @@ TEST_F(VupProgramTest, TopLevelDeleteWorksOfflineAfterARestart)
 }
 
 // A server that cannot be reached: the user is told which account tried
-// which host and port.
+// which host and port, in the program's language.
 TEST_F(VupProgramTest, AnUnreachableServerIsNamedInTheWarning)
 {
     Start();
@@ -236,7 +237,16 @@ TEST_F(VupProgramTest, AnUnreachableServerIsNamedInTheWarning)
     const int port = ClosedPort();
     ASSERT_NE(port, 0);
     ConfigureScriptedVupAccount(*Program().Protocols(), account, port);
+    const std::string where = " (127.0.0.1:" + std::to_string(port) + ")";
     Program().Protocols()->SetStatus(account, 2);
-    const std::string warning = "10001: Can't connect to destination host (127.0.0.1:" + std::to_string(port) + ")";
-    EXPECT_TRUE(RunUntil([&] { return ShowsWarning(Program(), warning); }, 10000));
+    EXPECT_TRUE(RunUntil([&] { return ShowsWarning(Program(), "10001: Can't connect to destination host" + where); },
+                         10000));
+
+    AppearanceSettings russian = Program().Appearance()->GetSettings();
+    russian.language = CJuxString(u"Russian");
+    Program().Appearance()->ApplySettings(russian);
+    ASSERT_EQ(Utf8(Program().Appearance()->GetLanguage()), "Russian");
+    Program().Protocols()->SetStatus(account, 2);
+    EXPECT_TRUE(RunUntil(
+        [&] { return ShowsWarning(Program(), "10001: Не удаётся подключиться к узлу назначения" + where); }, 10000));
 }
