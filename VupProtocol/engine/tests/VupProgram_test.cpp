@@ -1,17 +1,13 @@
 // The real program, headless, with a Vup account in its settings that points
 // at the scripted OSCAR server: it goes online, its toolbar button shows the
 // status, and it goes offline when the program shuts down.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "CAppearanceManager.h"
 #include "CContactList.h"
 #include "CNotificationsManager.h"
 #include "ContactStatus.h"
+#include "NetTestPeers.h"
 #include "VupProgramFixture.h"
 #include "jux/Notifications.h"
 
@@ -44,21 +40,6 @@ bool ShowsWarning(CProgram& program, const std::string& text)
            Utf8(CJuxString(html.c_str())).find(text) != std::string::npos;
 }
 
-// A port of 127.0.0.1 where nothing listens (one just let go).
-int ClosedPort()
-{
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof(address);
-    int port = 0;
-    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    close(s);
-    return port;
-}
 
 }  // namespace
 
@@ -234,7 +215,7 @@ TEST_F(VupProgramTest, AnUnreachableServerIsNamedInTheWarning)
     Start();
     const int account = Program().Protocols()->AddAccount(VupProtocolGuid);
     ASSERT_NE(account, 0);
-    const int port = ClosedPort();
+    const int port = jux::nettest::FreePort();
     ASSERT_NE(port, 0);
     ConfigureScriptedVupAccount(*Program().Protocols(), account, port);
     const std::string where = " (127.0.0.1:" + std::to_string(port) + ")";

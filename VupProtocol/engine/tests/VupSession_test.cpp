@@ -1,11 +1,7 @@
 // A Vup account against the scripted OSCAR server: the login byte by byte,
 // login errors and sign-offs, pauses, keep-alive, reconnects and offline
 // messages, on a clock the test moves.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+#include "NetTestPeers.h"
 #include "VupSessionFixture.h"
 
 TEST_F(VupSession, LogsInFrameByFrameAndComesOnline)
@@ -250,21 +246,6 @@ TEST_F(VupSession, MissingAccountDataIsReported)
     EXPECT_EQ(server->Accepted(), 0);
 }
 
-// A port of 127.0.0.1 where nothing listens (one just let go).
-static int ClosedPort()
-{
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof(address);
-    int port = 0;
-    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    close(s);
-    return port;
-}
 
 // The network service's warning says which account could not reach where.
 TEST_F(VupSession, AConnectionThatFailsIsReportedWithTheAccountHostAndPort)
@@ -275,7 +256,7 @@ TEST_F(VupSession, AConnectionThatFailsIsReportedWithTheAccountHostAndPort)
         std::lock_guard<std::mutex> guard(lock);
         warnings.push_back(Utf8(text));
     });
-    const int port = ClosedPort();
+    const int port = jux::nettest::FreePort();
     ASSERT_NE(port, 0);
     settings.SetWord(kAccount, Text("Server port"), static_cast<WORD>(port));
     SetStatus(2);
