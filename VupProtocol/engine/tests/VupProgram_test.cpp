@@ -231,3 +231,45 @@ TEST_F(VupProgramTest, AnUnreachableServerIsNamedInTheWarning)
     EXPECT_TRUE(RunUntil(
         [&] { return ShowsWarning(Program(), "10001: Не удаётся подключиться к узлу назначения" + where); }, 10000));
 }
+
+// "Update contact list" asks for the list again; until it has all come the
+// list in hand still carries messages both ways.
+TEST_F(VupProgramTest, MessagesGoBothWaysWhileTheListIsAskedForAgain)
+{
+    Start();
+    CProtocolsManager* protocols = Program().Protocols();
+    const int account = protocols->AddAccount(VupProtocolGuid);
+    ASSERT_NE(account, 0);
+    Configure(account);
+    const char off = 0;  // the list is asked for from the menu only
+    protocols->SetAccountByte(account, CJuxString(u"Load cl"), &off);
+    protocols->SetStatus(account, 2);
+    ASSERT_TRUE(RunUntil([&] { return ToolbarShows(account, 2, "Online"); }, 10000));
+    auto update = [&] {
+        const int command = ItemMenuCommand(Program(), CCLItem::Kind::Account, account, "Update contact list");
+        ASSERT_NE(command, 0);
+        SendMessageW(Program().MainWindow(), WM_COMMAND, static_cast<WPARAM>(command), 0);
+    };
+    auto sent = [&](const std::string& name) {
+        const auto names = server.FrameNames();
+        return static_cast<size_t>(std::count(names.begin(), names.end(), name));
+    };
+    ASSERT_NO_FATAL_FAILURE(update());
+    CContactList* list = Program().ContactList();
+    ASSERT_TRUE(RunUntil([&] { return ContactNames(*list, account) == std::vector<std::string>{"20002"}; }));
+    const int bob = list->FindOrAddNotInList(static_cast<unsigned>(account), CJuxString(u"20002"));
+    ASSERT_NE(list->GetContactGroup(bob), 0);
+
+    server.Mute("13/04", true);
+    ASSERT_NO_FATAL_FAILURE(update());
+    ASSERT_TRUE(RunUntil([&] { return sent("13/04") == 2; }));
+    MessageRecord message;
+    message.contact = bob;
+    message.messageId = 5;
+    message.text = CJuxString(u"still there?");
+    protocols->SendMessage(account, message, true);
+    EXPECT_TRUE(RunUntil([&] { return sent("04/06") == 1; })) << ::testing::PrintToString(server.FrameNames());
+    server.PushTo("10001", 2, OscarServerFrames::IncomingPlainMessage("20002", "yes", 1));
+    EXPECT_TRUE(RunUntil([&] { return UnreadCount(Program(), bob) == 1; })) << "from the listed contact";
+    EXPECT_EQ(ContactNames(*list, account), std::vector<std::string>{"20002"}) << "no stranger beside him";
+}
