@@ -18,8 +18,8 @@ struct Component {
     int count;  // ids below it; the English pack tells which have a text
 };
 
-const Component kMain{"/Langs", u"Jux_", 238};
-const Component kVup{"/Protos/Vup/Langs", u"Vup_", 153};
+const Component kMain{"/Langs", u"Jux_", 520};
+const Component kVup{"/Protos/Vup/Langs", u"Vup_", 350};
 const Component kJabber{"/Protos/Jabber/Langs", u"Jabber_", 250};
 const Component* const kComponents[] = {&kMain, &kVup, &kJabber};
 const char16_t* const kLanguages[] = {u"English", u"Russian", u"Czech"};
@@ -161,6 +161,9 @@ TEST(LanguagePacks, TextsDecodeFromThePacksCodePage)
         {&kMain, u"Czech", 109, u" <prázdné>"},
         {&kVup, u"Czech", 77, u"PSČ"},
         {&kJabber, u"Czech", 23, u"Ručně zadat hostitele pro připojení"},
+        // Past a range left free.
+        {&kVup, u"Russian", 300, u"Сообщение не отправлено контакту "},
+        {&kMain, u"Czech", 501, u"Nelze se připojit k cílovému hostiteli"},
     };
     for (const Case& c : cases) {
         Pack pack(*c.component, c.language);

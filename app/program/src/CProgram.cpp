@@ -253,6 +253,8 @@ void CProgram::CreateServices()
 
     m_network = std::make_unique<CNetworkManager>(m_services);
     m_network->SetWarningHandler([warnings](const CJuxString& text) { warnings->Warn(text); });
+    CAppearanceManager* looks = m_appearance.get();
+    m_network->SetTextSource([looks](int id, CJuxString& text) { return looks->GetString(id, text); });
     m_updateCheck = std::make_unique<CUpdateCheck>(m_services, [warnings](int build) { warnings->NewVersion(build); });
     Log("Network service created");
     m_contactList = std::make_unique<CContactList>(&m_services);
