@@ -4,7 +4,9 @@
 //
 // The table is UTF-8, one text a line: the id, blanks, then the text in double
 // quotes (escapes \" \\ \t). Blank lines and lines starting with '#' are
-// skipped. Ids run from 0 to count - 1 in order and no text is empty. The
+// skipped. Ids rise in order up to count - 1 and no text is empty; an id
+// that is left out has no text (a null entry), so that ranges of ids can be
+// kept apart. The
 // texts are stored in the given code page; a character the code page lacks is
 // an error, so a pack never holds a text it cannot give back.
 #include "CJuxString.h"
@@ -21,8 +23,8 @@ namespace {
 struct Table {
     std::string path;
     int lineNumber = 0;
-    std::vector<std::string> texts;
-    std::vector<int> lines;  // where each text was read
+    std::vector<std::string> texts;  // by id; empty: the id has no text
+    std::vector<int> lines;          // where each text was read
 };
 
 bool Fail(const Table& table, const std::string& message)
@@ -65,8 +67,11 @@ bool ParseLine(Table& table, const std::string& line)
     size_t digits = line.find_first_not_of("0123456789", pos);
     if (digits == pos || digits == std::string::npos || digits - pos > 6)
         return Fail(table, "expected an id");
-    if (std::stoul(line.substr(pos, digits - pos)) != table.texts.size())
-        return Fail(table, "expected id " + std::to_string(table.texts.size()));
+    const size_t id = std::stoul(line.substr(pos, digits - pos));
+    if (id < table.texts.size())
+        return Fail(table, "expected an id of at least " + std::to_string(table.texts.size()));
+    table.texts.resize(id);
+    table.lines.resize(id, 0);
     std::string text;
     if (!ParseQuoted(table, line, line.find_first_not_of(" \t", digits), text))
         return false;
@@ -145,7 +150,8 @@ int main(int argc, char** argv)
             return 1;
     }
     if (table.texts.size() != count) {
-        Fail(table, "has " + std::to_string(table.texts.size()) + " texts, expected " + std::to_string(count));
+        Fail(table, "ends at id " + std::to_string(static_cast<long>(table.texts.size()) - 1) + ", expected " +
+                        std::to_string(static_cast<long>(count) - 1));
         return 1;
     }
 
@@ -155,6 +161,10 @@ int main(int argc, char** argv)
         << "const char* const kTexts[] = {\n";
     for (size_t id = 0; id < table.texts.size(); ++id) {
         std::string bytes;
+        if (table.texts[id].empty()) {
+            inc << "    nullptr,  // " << id << "\n";
+            continue;
+        }
         table.lineNumber = table.lines[id];
         if (!Encode(table, table.texts[id], codePage, bytes))
             return 1;

@@ -92,6 +92,22 @@ bool CHistoryReader::Skip(uint64_t count)
     return true;
 }
 
+bool CHistoryReader::Seek(uint64_t offset)
+{
+    if (offset > m_size)
+        return false;
+    LONG high = static_cast<LONG>(offset >> 32);
+    SetLastError(NO_ERROR);
+    if (SetFilePointer(m_file, static_cast<LONG>(offset & 0xFFFFFFFFu), &high, FILE_BEGIN) ==
+            INVALID_SET_FILE_POINTER &&
+        GetLastError() != NO_ERROR)
+        return false;
+    m_buffer.clear();
+    m_start = 0;
+    m_position = offset;
+    return true;
+}
+
 bool CHistoryReader::ReadName(std::string& name)
 {
     uint16_t length = 0;
@@ -173,4 +189,37 @@ bool CHistoryReader::ReadRecord(HistoryRecord& record)
         at += size;
     }
     return haveTime && haveKind && haveText;
+}
+
+bool CHistoryReader::ReadRecordHead(bool& continued, uint32_t& number)
+{
+    uint16_t tag = 0;
+    uint32_t length = 0;
+    if (!ReadU16(tag) || !ReadU32(length) || Remaining() < length)
+        return false;
+    continued = false;
+    bool haveTime = false, haveKind = false, haveText = false;
+    uint64_t left = length;
+    while (left >= 4) {
+        uint16_t type = 0, size = 0;
+        if (!ReadU16(type) || !ReadU16(size))
+            return false;
+        left -= 4;
+        if (size > left)
+            return false;
+        unsigned char value[4];
+        if (type == 1 && size == 4) {
+            if (!Read(value, 4))
+                return false;
+            number = Be32(value);
+        } else if (!Skip(size)) {
+            return false;
+        }
+        haveTime |= type == 2 && size == 4;
+        haveKind |= type == 3 && size >= 1;
+        haveText |= type == 4;
+        continued |= type == 5;
+        left -= size;
+    }
+    return Skip(left) && haveTime && haveKind && haveText;
 }

@@ -186,6 +186,8 @@ void CChatLogView::AddItem(const ChatMessageItem& item)
         ShowStored(std::max(0, m_storedTotal - kWindowEntries));
     m_document->AddItem(item);
     if (IsMessage(item)) {
+        if (m_source && item.unsaved)
+            m_source->KeepUnsaved(m_storedTotal, item);
         ++m_storedTotal;
         ++m_windowStored;
     }
