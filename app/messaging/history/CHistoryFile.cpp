@@ -203,7 +203,7 @@ struct CHistoryFile::Entry {
         header = HistoryHeader();
         headerResult = known ? reader.ReadHeader(header) : static_cast<int>(HistoryShort);
         index = CHistoryIndex();
-        reader.SetChunk(64 * 1024);
+        reader.SetChunk(256 * 1024);
         if (headerResult == HistoryOk)
             index.Build(reader, header);
     }

@@ -13,6 +13,29 @@ uint32_t Be32(const unsigned char* p)
            (static_cast<uint32_t>(p[2]) << 8) | p[3];
 }
 
+// What ReadRecordHead wants of a record's TLVs, from its bytes in memory.
+bool ParseRecordHead(const unsigned char* data, uint32_t length, bool& continued, uint32_t& number)
+{
+    continued = false;
+    bool haveTime = false, haveKind = false, haveText = false;
+    uint32_t at = 0;
+    while (length - at >= 4) {
+        const uint16_t type = Be16(data + at);
+        const uint16_t size = Be16(data + at + 2);
+        at += 4;
+        if (size > length - at)
+            return false;
+        if (type == 1 && size == 4)
+            number = Be32(data + at);
+        haveTime |= type == 2 && size == 4;
+        haveKind |= type == 3 && size >= 1;
+        haveText |= type == 4;
+        continued |= type == 5;
+        at += size;
+    }
+    return haveTime && haveKind && haveText;
+}
+
 }  // namespace
 
 CHistoryReader::CHistoryReader(HANDLE file, uint64_t size, unsigned chunk)
@@ -193,6 +216,16 @@ bool CHistoryReader::ReadRecord(HistoryRecord& record)
 
 bool CHistoryReader::ReadRecordHead(bool& continued, uint32_t& number)
 {
+    // A record that fits the buffer is looked at where it lies.
+    if (!Fill(HistoryRecordHeadSize))
+        return false;
+    const uint32_t whole = Be32(&m_buffer[m_start + 2]);
+    if (whole <= m_chunk && Fill(HistoryRecordHeadSize + whole)) {
+        const bool ok = ParseRecordHead(&m_buffer[m_start + HistoryRecordHeadSize], whole, continued, number);
+        m_start += HistoryRecordHeadSize + whole;
+        m_position += HistoryRecordHeadSize + whole;
+        return ok;
+    }
     uint16_t tag = 0;
     uint32_t length = 0;
     if (!ReadU16(tag) || !ReadU32(length) || Remaining() < length)
