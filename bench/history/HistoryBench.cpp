@@ -77,7 +77,9 @@ double OpenChat(const std::string& path, int& first)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void ChatOpenCold(benchmark::State& state)
+// Opening a chat on a file of range(0) appends; cold (range(1) 1): a copy
+// under a new name each time, a file this process has not read yet.
+void ChatOpen(benchmark::State& state)
 {
     Folder folder;
     const std::string source = folder.path + "/source.jhx";
@@ -85,39 +87,21 @@ void ChatOpenCold(benchmark::State& state)
         state.SkipWithError("fill failed");
         return;
     }
+    const bool cold = state.range(1) != 0;
     double total = 0;
     int run = 0;
     for (auto _ : state) {
-        // A copy under a new name: a file this process has not read yet.
-        const std::string path = folder.path + "/cold" + std::to_string(run++) + ".jhx";
-        std::filesystem::copy_file(source, path);
+        const std::string path = cold ? folder.path + "/cold" + std::to_string(run++) + ".jhx" : source;
+        if (cold)
+            std::filesystem::copy_file(source, path);
         int first = 0;
         double seconds = OpenChat(path, first);
         if (seconds < 0)
             state.SkipWithError("read failed");
         total += seconds;
         state.SetIterationTime(seconds);
-        std::filesystem::remove(path);
-    }
-    state.counters["vs_target"] = 0.020 / (total / static_cast<double>(state.iterations()));
-}
-
-void ChatOpenWarm(benchmark::State& state)
-{
-    Folder folder;
-    const std::string path = folder.path + "/chat.jhx";
-    if (!FillChat(path, static_cast<int>(state.range(0)))) {
-        state.SkipWithError("fill failed");
-        return;
-    }
-    double total = 0;
-    for (auto _ : state) {
-        int first = 0;
-        double seconds = OpenChat(path, first);
-        if (seconds < 0)
-            state.SkipWithError("read failed");
-        total += seconds;
-        state.SetIterationTime(seconds);
+        if (cold)
+            std::filesystem::remove(path);
     }
     state.counters["vs_target"] = 0.020 / (total / static_cast<double>(state.iterations()));
 }
@@ -197,7 +181,9 @@ void OpenAndReadLast50(benchmark::State& state)
 
 BENCHMARK(Append100k)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenAndReadLast50)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(ChatOpenCold)->Arg(1000)->Arg(100000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(ChatOpenWarm)->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ChatOpen)->ArgNames({"records", "cold"})->ArgsProduct({{1000, 100000}, {1}})->Iterations(5)
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ChatOpen)->ArgNames({"records", "cold"})->ArgsProduct({{1000, 100000}, {0}})->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(ChatReload100)->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

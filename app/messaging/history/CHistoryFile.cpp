@@ -321,8 +321,24 @@ bool CarryRecords(const CJuxString& from, const CJuxString& path, const HistoryH
 
 std::shared_ptr<CHistoryFile::Entry> CHistoryFile::EntryFor(const CJuxString& path)
 {
+    // Files kept in memory at most (an index costs 8 bytes a message); those
+    // nobody uses are let go first when there would be more.
+    constexpr size_t kKept = 32;
     std::lock_guard<std::mutex> guard(RegistryLock());
-    std::shared_ptr<Entry>& entry = Registry()[path];
+    auto& entries = Registry();
+    if (entries.size() >= kKept && entries.find(path) == entries.end()) {
+        for (auto it = entries.begin(); it != entries.end();) {
+            std::unique_lock<std::mutex> idle(it->second->lock, std::try_to_lock);
+            if (it->second.use_count() == 1 && idle.owns_lock()) {
+                it->second->Close();
+                idle.unlock();
+                it = entries.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    std::shared_ptr<Entry>& entry = entries[path];
     if (!entry)
         entry = std::make_shared<Entry>();
     return entry;

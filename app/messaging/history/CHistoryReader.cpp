@@ -98,19 +98,9 @@ bool CHistoryReader::Skip(uint64_t count)
     if (Remaining() < count)
         return false;
     size_t have = m_buffer.size() - m_start;
-    if (count <= have) {
-        m_start += static_cast<size_t>(count);
-    } else {
-        // Past the buffer: seek the file to the new place.
-        uint64_t target = m_position + count;
-        LONG high = static_cast<LONG>(target >> 32);
-        if (SetFilePointer(m_file, static_cast<LONG>(target & 0xFFFFFFFFu), &high, FILE_BEGIN) ==
-                INVALID_SET_FILE_POINTER &&
-            GetLastError() != NO_ERROR)
-            return false;
-        m_buffer.clear();
-        m_start = 0;
-    }
+    if (count > have)
+        return Seek(m_position + count);  // past the buffer: the file moves there
+    m_start += static_cast<size_t>(count);
     m_position += count;
     return true;
 }

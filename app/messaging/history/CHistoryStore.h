@@ -4,7 +4,9 @@
 //
 // Services (settings store, contact list, protocols manager) are fetched from
 // the services manager at each call; a missing one is treated as "nothing
-// known". The object holds no state of its own: make one where needed.
+// known". The object holds no state of its own (only which files a failed
+// save was told of, once each per run, is kept for the process): make one
+// where needed.
 // Any thread; file operations are serialised by CHistoryFile's lock.
 //
 // Use from the message window (the contact-list control calls its

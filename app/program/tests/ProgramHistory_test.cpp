@@ -70,6 +70,24 @@ protected:
         ASSERT_NE(contact, 0);
     }
 
+    // The contact with an account name, so that it has a history file.
+    void StartWithNamedContact(const char16_t* name)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartWithContact());
+        run->Program().ContactList()->SetString(contact, CJuxString(u"Account name"), CJuxString(name));
+    }
+    // Opens the contact's chat; its log.
+    CChatLogView* OpenChatLog()
+    {
+        CMessageWindow* window = run->Program().MessageWindow();
+        if (!window)
+            return nullptr;
+        window->OpenChat(contact, 0);
+        jux::test::RunUntilIdle();
+        CChatPage* page = window->GetChatPage(contact);
+        return page ? page->GetLogView() : nullptr;
+    }
+
     TempProgramFolder folder;
     std::unique_ptr<ProgramRun> run;
     int account = 0;
@@ -312,21 +330,7 @@ std::string Marker(int i)
     return text;
 }
 
-// The markers of the messages the document holds now, in order.
-std::vector<int> MarkersShown(CLayoutDocument* document)
-{
-    std::vector<int> shown;
-    for (int i = 0; i < document->GetCount(); ++i) {
-        std::u16string text;
-        document->GetEntry(i)->AppendText(text);
-        const std::string utf8 = Utf8(CJuxString(text.c_str()));
-        for (size_t at = utf8.find("msg-"); at != std::string::npos; at = utf8.find("msg-", at + 1))
-            shown.push_back(std::atoi(utf8.c_str() + at + 4));
-    }
-    return shown;
-}
-
-// Every marker of the whole text, in order.
+// Every marker of a text, in order.
 std::vector<int> MarkersIn(const std::u16string& text)
 {
     const std::string utf8 = Utf8(CJuxString(text.c_str()));
@@ -334,6 +338,15 @@ std::vector<int> MarkersIn(const std::u16string& text)
     for (size_t at = utf8.find("msg-"); at != std::string::npos; at = utf8.find("msg-", at + 1))
         found.push_back(std::atoi(utf8.c_str() + at + 4));
     return found;
+}
+
+// The markers of the messages the document holds now, in order.
+std::vector<int> MarkersShown(CLayoutDocument* document)
+{
+    std::u16string text;
+    for (int i = 0; i < document->GetCount(); ++i)
+        document->GetEntry(i)->AppendText(text);
+    return MarkersIn(text);
 }
 
 std::vector<int> Numbers(int from, int to)
@@ -370,15 +383,10 @@ std::set<int> ScrollToFirst(CChatLogView* log)
 // same contact holds them all likewise and opens with the newest in sight.
 TEST_F(ProgramHistoryTest, LongTextsKeepTheChatAndTheViewerInOrder)
 {
-    ASSERT_NO_FATAL_FAILURE(StartWithContact());
+    ASSERT_NO_FATAL_FAILURE(StartWithNamedContact(u"long"));
     CProgram& program = run->Program();
-    program.ContactList()->SetString(contact, CJuxString(u"Account name"), CJuxString(u"long"));
-    CMessageWindow* window = program.MessageWindow();
-    ASSERT_NE(window, nullptr);
-    window->OpenChat(contact, 0);
-    jux::test::RunUntilIdle();
-    ASSERT_NE(window->GetChatPage(contact), nullptr);
-    CChatLogView* log = window->GetChatPage(contact)->GetLogView();
+    CChatLogView* log = OpenChatLog();
+    ASSERT_NE(log, nullptr);
     const int before = log->GetStoredTotal();
 
     constexpr int kMessages = 700;
@@ -405,7 +413,7 @@ TEST_F(ProgramHistoryTest, LongTextsKeepTheChatAndTheViewerInOrder)
     HistoryViewerContext context;
     context.services = &program.Services();
     context.programDir = folder.Dir();
-    context.settings = window->GetSettings();
+    context.settings = program.MessageWindow()->GetSettings();
     ScriptedViewer viewer(program.MainWindow(), nullptr, contact, context);
     bool ran = false;
     viewer.script = [&](ScriptedViewer& v) {
@@ -452,15 +460,11 @@ void Receive(CProgram& program, int contact, int i, const std::string& rest = " 
 // them in their places however far it scrolls and reloads afterwards.
 TEST_F(ProgramHistoryTest, UnsavedMessagesStayInTheChatInTheirPlaces)
 {
-    ASSERT_NO_FATAL_FAILURE(StartWithContact());
+    ASSERT_NO_FATAL_FAILURE(StartWithNamedContact(u"dora"));
     CProgram& program = run->Program();
-    program.ContactList()->SetString(contact, CJuxString(u"Account name"), CJuxString(u"dora"));
     CHistoryStore store(&program.Services(), folder.Dir());
-    CMessageWindow* window = program.MessageWindow();
-    ASSERT_NE(window, nullptr);
-    window->OpenChat(contact, 0);
-    jux::test::RunUntilIdle();
-    CChatLogView* log = window->GetChatPage(contact)->GetLogView();
+    CChatLogView* log = OpenChatLog();
+    ASSERT_NE(log, nullptr);
     for (int i = 0; i < 3; ++i)
         Receive(program, contact, i);
     ASSERT_TRUE(RunUntil([&] { return log->GetStoredTotal() == 3; }));
@@ -502,9 +506,8 @@ TEST_F(ProgramHistoryTest, UnsavedMessagesStayInTheChatInTheirPlaces)
 // the damaged one (kept as ".bad"), and they stay in view when the chat opens again.
 TEST_F(ProgramHistoryTest, ADamagedCountKeepsTheReadableMessages)
 {
-    ASSERT_NO_FATAL_FAILURE(StartWithContact());
+    ASSERT_NO_FATAL_FAILURE(StartWithNamedContact(u"erin"));
     CProgram& program = run->Program();
-    program.ContactList()->SetString(contact, CJuxString(u"Account name"), CJuxString(u"erin"));
     CHistoryStore store(&program.Services(), folder.Dir());
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ(store.SaveHistoryMessage(contact, i % 2, 1600000000 + i, CJuxString(Marker(i).c_str(), 65001)),
@@ -519,23 +522,48 @@ TEST_F(ProgramHistoryTest, ADamagedCountKeepsTheReadableMessages)
         out.write(reinterpret_cast<const char*>(damaged.data()), static_cast<std::streamsize>(damaged.size()));
     }
 
-    CMessageWindow* window = program.MessageWindow();
-    ASSERT_NE(window, nullptr);
-    window->OpenChat(contact, 0);
-    jux::test::RunUntilIdle();
-    EXPECT_EQ(MarkersIn(window->GetChatPage(contact)->GetLogView()->GetText()), Numbers(0, 3));
+    CChatLogView* log = OpenChatLog();
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(MarkersIn(log->GetText()), Numbers(0, 3));
     Receive(program, contact, 3);
-    CChatLogView* log = window->GetChatPage(contact)->GetLogView();
     ASSERT_TRUE(RunUntil([&] { return MarkersIn(log->GetText()) == Numbers(0, 4); }));
     EXPECT_EQ(FileBytes(path + ".bad"), damaged);
     const std::string fileName = path.substr(path.rfind('/') + 1) + ".bad";
     ASSERT_TRUE(RunUntil([&] { return CountWarnings(program, fileName) > 0; }));
 
-    window->CloseChat(contact);
-    window->OpenChat(contact, 0);
-    jux::test::RunUntilIdle();
-    EXPECT_EQ(MarkersIn(window->GetChatPage(contact)->GetLogView()->GetText()), Numbers(0, 4));
+    program.MessageWindow()->CloseChat(contact);
+    log = OpenChatLog();
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(MarkersIn(log->GetText()), Numbers(0, 4));
     items.clear();
     EXPECT_EQ(store.LoadHistory(contact, items, CJuxString(u"I")), HistoryOk);
     EXPECT_EQ(items.size(), 4u);
+}
+
+// A history file of another version is not damage: it stays byte for byte,
+// nobody is warned, and the chat's new messages go to a file beside it.
+TEST_F(ProgramHistoryTest, AnotherVersionsFileStaysAndNewMessagesStillReachAFile)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithNamedContact(u"fay"));
+    CProgram& program = run->Program();
+    CHistoryStore store(&program.Services(), folder.Dir());
+    const std::string path = Utf8(store.GetHistoryPath(contact));
+    const std::vector<unsigned char> other = {'J', 'H', 'X', 2, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(other.data()), static_cast<std::streamsize>(other.size()));
+    }
+    CChatLogView* log = OpenChatLog();
+    ASSERT_NE(log, nullptr);
+    Receive(program, contact, 0);
+    ASSERT_TRUE(RunUntil([&] { return MarkersIn(log->GetText()) == Numbers(0, 1); }));
+    std::vector<HistoryItem> items;
+    ASSERT_TRUE(RunUntil([&] {
+        items.clear();
+        return store.LoadHistory(contact, items, CJuxString(u"I")) == HistoryOk && items.size() == 1;
+    }));
+    EXPECT_EQ(FileBytes(path), other);
+    EXPECT_FALSE(std::filesystem::exists(path + ".bad"));
+    jux::test::RunUntilIdle();
+    EXPECT_EQ(CountWarnings(program, path.substr(path.rfind('/') + 1)), 0);
 }

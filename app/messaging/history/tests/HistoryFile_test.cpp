@@ -591,3 +591,23 @@ TEST_F(HistoryFile, OddNameFieldsKeepTheirStoredLength)
                   Bytes(odd.begin() + 44, odd.begin() + 46 + static_cast<long>(name.size())));
     }
 }
+
+// More files than are kept in memory at once: each still reads and grows
+// right after the others pushed it out.
+TEST_F(HistoryFile, ManyFilesInTurn)
+{
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 40; ++i) {
+            CJuxString file = Text(dir + "/f" + std::to_string(i) + ".jhx");
+            ASSERT_EQ(CHistoryFile::Append(file, CJuxString(u"b"), CJuxString(u"B"), 1, 0,
+                                           Text(std::to_string(round))),
+                      HistoryOk);
+        }
+    }
+    for (int i = 0; i < 40; ++i) {
+        std::vector<HistoryRecord> records;
+        ASSERT_EQ(CHistoryFile::Read(Text(dir + "/f" + std::to_string(i) + ".jhx"), -1, records), HistoryOk);
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(records[1].number, 2u);
+    }
+}
