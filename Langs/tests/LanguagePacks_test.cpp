@@ -18,7 +18,7 @@ struct Component {
     int count;
 };
 
-const Component kMain{"/Langs", u"Jux_", 406};
+const Component kMain{"/Langs", u"Jux_", 407};
 const Component kVup{"/Protos/Vup/Langs", u"Vup_", 153};
 const Component kJabber{"/Protos/Jabber/Langs", u"Jabber_", 82};
 const Component* const kComponents[] = {&kMain, &kVup, &kJabber};

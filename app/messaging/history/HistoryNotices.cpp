@@ -64,6 +64,10 @@ CJuxString HistoryNotSavedNotice(const CJuxString& contact, const CJuxString& fi
 
 CJuxString HistoryMovedAsideNotice(const CJuxString& contact, const CJuxString& aside, int kept)
 {
+    if (kept <= 0)
+        return FillIn(NoticeText(406, u"The history of %1 was damaged and could not be added to. It is kept as %2 "
+                                      u"in the History folder; a new history was started."),
+                      {contact, HistoryFileNameOf(aside)});
     CJuxString count(std::to_string(kept).c_str(), 65001);
     return FillIn(NoticeText(405, u"The history of %1 was damaged and could not be added to. It is kept as %2 in the "
                           u"History folder; a new history was started with the %3 messages that could be read."),

@@ -530,6 +530,7 @@ TEST_F(ProgramHistoryTest, ADamagedCountKeepsTheReadableMessages)
     EXPECT_EQ(FileBytes(path + ".bad"), damaged);
     const std::string fileName = path.substr(path.rfind('/') + 1) + ".bad";
     ASSERT_TRUE(RunUntil([&] { return CountWarnings(program, fileName) > 0; }));
+    EXPECT_GT(CountWarnings(program, "with the 3 messages that could be read"), 0);
 
     program.MessageWindow()->CloseChat(contact);
     log = OpenChatLog();
