@@ -15,17 +15,24 @@ CJuxString NoticeText(int id, const char16_t* fallback)
     return CJuxString(fallback);
 }
 
-// The text with "%1", "%2" ... replaced by the values, each once.
-CJuxString FillIn(CJuxString text, std::initializer_list<CJuxString> values)
+// The text with "%1", "%2" ... replaced by the values; what the values hold
+// is never read as a mark.
+CJuxString FillIn(const CJuxString& text, std::initializer_list<CJuxString> values)
 {
-    int n = 1;
-    for (const CJuxString& value : values) {
-        const std::u16string mark = u"%" + std::u16string(1, static_cast<char16_t>(u'0' + n++));
-        const int at = text.Find(0, CJuxString(mark.c_str()));
-        if (at >= 0)
-            text = text.Substring(0, at) + value + text.Substring(at + 2, text.GetLength() - at - 2);
+    std::u16string out;
+    const WCHAR* units = text.GetUnits();
+    const int length = text.GetLength();
+    for (int i = 0; i < length; ++i) {
+        const int n = i + 1 < length ? units[i + 1] - u'1' : -1;
+        if (units[i] == u'%' && n >= 0 && n < static_cast<int>(values.size())) {
+            const CJuxString& value = values.begin()[n];
+            out.append(value.GetUnits() ? value.GetUnits() : u"", static_cast<size_t>(value.GetLength()));
+            ++i;
+            continue;
+        }
+        out += units[i];
     }
-    return text;
+    return CJuxString(out.c_str());
 }
 
 CJuxString NoticeReason(DWORD error)

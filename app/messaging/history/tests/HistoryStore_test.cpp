@@ -215,7 +215,7 @@ TEST_F(HistoryStore, AFailedSaveIsToldOnceWithTheFileAndTheReason)
 {
     std::vector<std::string> told;
     CHistoryStore warned(services.get(), Text(dir), [&](const CJuxString& text) { told.push_back(Utf8(text)); });
-    int bob = Contact(1, group, "bob", "Bob");
+    int bob = Contact(1, group, "bob", "Bob %2");  // an alias from the network is no mark
     ASSERT_EQ(warned.SaveHistoryMessage(bob, 0, 1000, Text("kept")), HistoryOk);
     const std::string path = Path(bob);
     std::vector<HistoryItem> items;
@@ -229,7 +229,7 @@ TEST_F(HistoryStore, AFailedSaveIsToldOnceWithTheFileAndTheReason)
     }
     ASSERT_EQ(told.size(), 1u);
     const std::string name = path.substr(path.rfind('/') + 1);
-    EXPECT_NE(told[0].find("Bob"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("of Bob %2 could"), std::string::npos) << told[0];
     EXPECT_NE(told[0].find(name), std::string::npos) << told[0];
     EXPECT_NE(told[0].find("may not be written to"), std::string::npos) << told[0];
     // Saving off: nothing is written, and the message is not in the history.
