@@ -628,10 +628,12 @@ void CContactListCtrl::OnMessageSent(CEventArg* second)
     }
     // The history first: what a chat shows is in the history, whenever the
     // program ends.
-    if (m_deps.messages)
-        m_deps.messages->SaveHistoryMessage(message.contact, 1, message.time.GetUnixTime(), message.text);
-    if (item)
+    const bool stored =
+        m_deps.messages && m_deps.messages->SaveHistoryMessage(message.contact, 1, message.time.GetUnixTime(), message.text);
+    if (item) {
+        item->unsaved = !stored;
         PostChatItem(message.contact, item);
+    }
 }
 
 void CContactListCtrl::OnMessageReceived(int, CEventArg* second)
@@ -674,8 +676,7 @@ void CContactListCtrl::OnMessageReceived(int, CEventArg* second)
     // shows the message: a new tab then does not show it twice, and a
     // program killed at any moment has every message it showed.
     bool background = !hasChat && messages && messages->IsShown();
-    if (messages)
-        messages->SaveHistoryMessage(contact, 0, message.time.GetUnixTime(), message.text);
+    const bool stored = messages && messages->SaveHistoryMessage(contact, 0, message.time.GetUnixTime(), message.text);
     if (!seen) {
         PendingEntry entry;
         entry.serial = g_serial.fetch_add(1);
@@ -703,6 +704,7 @@ void CContactListCtrl::OnMessageReceived(int, CEventArg* second)
             item->sender = Alias(contact);
             item->timeText = CJuxString(u"(") + message.time.GetShortDateString() + CJuxString(u")");
             item->text = message.text;
+            item->unsaved = !stored;
             PostChatItem(contact, item);
         }
     }

@@ -26,7 +26,9 @@ public:
     virtual void CloseChat(int contact) = 0;
     virtual void SetMessageAck(int contact, int messageId, int image) = 0;
     virtual CJuxString GetOwnName() = 0;
-    virtual void SaveHistoryMessage(int contact, int direction, unsigned unixTime, const CJuxString& text) = 0;
+    // Whether the message is now in the contact's history (false when it
+    // could not be saved or saving is off: a chat then keeps it itself).
+    virtual bool SaveHistoryMessage(int contact, int direction, unsigned unixTime, const CJuxString& text) = 0;
     virtual void ShowHistory(HWND parent, int contact) = 0;
 
 protected:

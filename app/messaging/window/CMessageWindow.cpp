@@ -215,11 +215,13 @@ CJuxString CMessageWindow::GetOwnName()
     return m_ownName;
 }
 
-void CMessageWindow::SaveHistoryMessage(int contact, int direction, unsigned unixTime, const CJuxString& text)
+bool CMessageWindow::SaveHistoryMessage(int contact, int direction, unsigned unixTime, const CJuxString& text)
 {
+    bool stored = false;
     if (m_services.services)
         CHistoryStore(m_services.services, m_services.programDir, m_services.warn)
-            .SaveHistoryMessage(contact, direction, unixTime, text);
+            .SaveHistoryMessage(contact, direction, unixTime, text, &stored);
+    return stored;
 }
 
 void CMessageWindow::ShowHistory(HWND parent, int contact)
@@ -300,20 +302,17 @@ void CMessageWindow::LoadRecentHistory(int contact, int pendingCount)
     if (!m_services.services)
         return;
     CHistoryStore store(m_services.services, m_services.programDir);
+    std::vector<HistoryItem> items;
+    int base = 0;  // the file's number of the first message loaded
+    store.LoadLastHistory(contact, std::max(wanted, 0), items, GetOwnName(), &base);
     if (CChatPage* page = GetChatPage(contact); page && store.IsSaved(contact)) {
         // The log's messages are the file's from the first one shown on:
         // what leaves the log's window is loaded from there again.
-        int records = 0;
-        int messages = 0;
-        store.CountHistory(contact, records, messages);
-        const int base = std::max(0, records - std::max(wanted, 0));
         page->SetHistorySource(
             std::make_unique<CHistoryChatSource>(m_services.services, m_services.programDir, contact, base, GetOwnName()));
     }
     if (wanted <= 0)
         return;
-    std::vector<HistoryItem> items;
-    store.LoadLastHistory(contact, wanted, items, GetOwnName());
     const int shown = static_cast<int>(items.size()) - pendingCount;
     for (int i = 0; i < shown; ++i) {
         const HistoryItem& record = items[static_cast<size_t>(i)];

@@ -93,7 +93,7 @@ public:
     void CloseChat(int contact) override;
     void SetMessageAck(int contact, int messageId, int picture) override;
     CJuxString GetOwnName() override;
-    void SaveHistoryMessage(int contact, int direction, unsigned unixTime, const CJuxString& text) override;
+    bool SaveHistoryMessage(int contact, int direction, unsigned unixTime, const CJuxString& text) override;
     void ShowHistory(HWND parent, int contact) override;
 
     // IMsgSettingsOwner

@@ -186,6 +186,8 @@ void CChatLogView::AddItem(const ChatMessageItem& item)
         ShowStored(std::max(0, m_storedTotal - kWindowEntries));
     m_document->AddItem(item);
     if (IsMessage(item)) {
+        if (m_source && item.unsaved)
+            m_source->KeepUnsaved(m_storedTotal, item);
         ++m_storedTotal;
         ++m_windowStored;
     }
@@ -198,9 +200,15 @@ void CChatLogView::AddItem(const ChatMessageItem& item)
 
 void CChatLogView::Relayout()
 {
+    // A log shown at its end stays there (its scroll bar coming when the
+    // newest items are added lays it out again, narrower and taller).
+    const bool atEnd = GetScrollPos() + GetScrollPage() >= DocumentHeight() + 10;
     RECT rect{3, 1, GetClientWidth() - 3, 1};
     m_document->Layout(rect);
-    SetScrollInfo(0, rect.bottom + 10, GetClientHeight());
+    if (atEnd)
+        SetScrollInfo(0, rect.bottom + 10, GetClientHeight(), rect.bottom + 10);
+    else
+        SetScrollInfo(0, rect.bottom + 10, GetClientHeight());
     OnScroll();
     InvalidateRect(m_hWnd, nullptr, FALSE);
     m_scrollStep = std::abs(m_options->textFontHeight);
