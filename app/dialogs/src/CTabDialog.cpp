@@ -63,6 +63,11 @@ void CTabDialog::MeasureMetrics()
     m_arrowGap = (m_dpiX + 24) * 2 / 96;
 }
 
+HFONT CTabDialog::TitleFont()
+{
+    return static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+}
+
 int CTabDialog::MeasureTab(HDC dc, const CJuxString& title, int image) const
 {
     SIZE size{};
@@ -77,6 +82,7 @@ void CTabDialog::Layout()
 {
     const RECT client = ClientAboveSoftKeys();
     HDC dc = GetDC(m_hDlg);
+    HGDIOBJ oldFont = SelectObject(dc, TitleFont());
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
     int stripHeight = metrics.tmHeight * 3 / 2;
@@ -84,6 +90,7 @@ void CTabDialog::Layout()
     m_pageRect = RECT{client.left, client.top, client.right, client.bottom - stripHeight - OnePixel(m_dpiY)};
     for (Tab& tab : m_tabs)
         tab.width = MeasureTab(dc, tab.title, tab.image);
+    SelectObject(dc, oldFont);
     ReleaseDC(m_hDlg, dc);
     for (Tab& tab : m_tabs) {
         if (HWND page = tab.host->Page())
@@ -217,6 +224,7 @@ void CTabDialog::OnPaint(HDC dc)
 {
     HPEN frame = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWFRAME));
     HGDIOBJ oldPen = SelectObject(dc, frame);
+    HGDIOBJ oldFont = SelectObject(dc, TitleFont());
     FillRect(dc, &m_stripRect, GetSysColorBrush(COLOR_BTNFACE));
     Line(dc, m_stripRect.left, m_stripRect.top, m_stripRect.right, m_stripRect.top);
     SetBkMode(dc, TRANSPARENT);
@@ -240,6 +248,7 @@ void CTabDialog::OnPaint(HDC dc)
     }
     RestoreDC(dc, saved);
     DrawArrows(dc, centre);
+    SelectObject(dc, oldFont);
     SelectObject(dc, oldPen);
     DeleteObject(frame);
 }

@@ -7,6 +7,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -49,6 +50,25 @@ std::u16string Text(HWND window)
     GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
     text.resize(text.size() - 1);
     return text;
+}
+
+// How far apart two screen pixels (0xAARRGGBB) are: the largest channel difference.
+int Distance(uint32_t a, uint32_t b)
+{
+    int most = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+    return most;
+}
+
+// Whether any pixel of the screen rectangle stands out from `background`.
+bool HasInk(const RECT& r, uint32_t background)
+{
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (Distance(jux::test::ReadPixel(x, y), background) > 60)
+                return true;
+    return false;
 }
 
 class MessageWindowProgramTest : public ::testing::Test {
@@ -517,6 +537,55 @@ TEST_F(MessageWindowProgramTest, InputToolbarAndKeysFollowTheSettings)
     jux::test::RunUntilIdle();
     EXPECT_FALSE(window->HasChat(ann));
     EXPECT_FALSE(IsWindowVisible(window->GetHwnd()));
+}
+
+// Six chats: every tab is as wide as its picture and title need, so the
+// titles show whole (nothing of a title runs into the padding at its tab's
+// right end), and the current tab stays clear of the scroll arrows.
+TEST_F(MessageWindowProgramTest, SixChatTabsShowTheirTitlesWhole)
+{
+    CContactList* list = Program().ContactList();
+    list->BeginTransaction();
+    const int group = list->AddGroup(static_cast<unsigned>(account));
+    const int frank = list->AddContact(static_cast<unsigned>(account), group);
+    list->SetString(frank, CJuxString(ContactList::Keys::Alias), CJuxString(u"frank"));
+    list->EndTransaction();
+    ASSERT_NE(frank, 0);
+    for (const char* name : {"Bea", "ann", "cid", "dan", "eve"})
+        window->OpenChat(contacts[name], 0);
+    window->OpenChat(frank, 0);
+    jux::test::RunUntilIdle();
+    ASSERT_EQ(window->GetTabCount(), 6);
+    jux::test::RunFor(200);
+    EXPECT_TRUE(jux::test::SaveScreenshot(Shot("six_tabs").c_str()));
+
+    const RECT& strip = window->GetStripRect();
+    POINT origin{0, 0};
+    ClientToScreen(window->GetHwnd(), &origin);
+    const int padding = 4 * SCREEN_DPI / 96;
+    const int icon = 16 * SCREEN_DPI / 96;
+    const uint32_t face = jux::test::ReadPixel(origin.x + strip.right - 1, origin.y + strip.bottom - 2);
+    int x = strip.left;
+    int shown = 0;
+    for (int i = window->GetFirstVisible(); i < window->GetTabCount(); ++i) {
+        const int right = x + window->GetTabWidth(i);
+        if (right > strip.right - 3 * icon - padding)
+            break;  // under the arrows
+        if (i != window->GetCurrentIndex()) {
+            RECT pad{origin.x + right - padding + 1, origin.y + strip.top + 2, origin.x + right - 1,
+                     origin.y + strip.bottom - 2};
+            EXPECT_FALSE(HasInk(pad, face)) << "tab " << i << " ends at " << right;
+        }
+        ++shown;
+        x = right;
+    }
+    EXPECT_GE(shown, 3);
+    // The current tab is the last one opened, and it is in the clear.
+    EXPECT_EQ(window->GetCurrentIndex(), 5);
+    int end = strip.left;
+    for (int i = window->GetFirstVisible(); i <= window->GetCurrentIndex(); ++i)
+        end += window->GetTabWidth(i);
+    EXPECT_LE(end, strip.right - 3 * icon - padding);
 }
 
 }  // namespace
