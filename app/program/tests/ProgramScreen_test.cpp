@@ -19,6 +19,7 @@
 #include "CSettingsManager.h"
 #include "ProgramIds.h"
 #include "ProgramTestSupport.h"
+#include "ScriptedSheets.h"
 #include "ServiceGuids.h"
 #include "jux/TestScreen.h"
 
@@ -452,6 +453,122 @@ TEST_F(ProgramScreenTest, RotationLaysOutTheMainWindowAndAnOpenDialogBothWays)
     ExpectMainLayout(program);
     GetWindowRect(program.ContactListCtrl()->GetHwnd(), &list);
     EXPECT_EQ(jux::test::ReadPixel(list.right - 3, list.bottom - 3), listColour);
+}
+
+// The rows of the screen rectangle that hold a label's pixels (far from the
+// background colour): first and last, or {-1, -1}.
+std::pair<int, int> InkRows(const RECT& r, uint32_t background)
+{
+    int first = -1, last = -1;
+    for (int y = r.top; y < r.bottom; ++y) {
+        if (HasInk(RECT{r.left, y, r.right, y + 1}, background)) {
+            first = first < 0 ? y : first;
+            last = y;
+        }
+    }
+    return {first, last};
+}
+
+// The frontmost visible soft-key bar on the screen.
+RECT FrontSoftKeys()
+{
+    RECT bar{};
+    for (const auto& w : jux::test::ListWindows()) {
+        if (w.visible && w.className == u"menu_worker")
+            bar = w.rect;
+    }
+    return bar;
+}
+
+// The preferences' tabs: each title whole (nothing of it in the padding at
+// its tab's right end), the current tab clear of the scroll arrows, and the
+// soft-key labels ("Apply", with its descenders) centred in their bar.
+TEST_F(ProgramScreenTest, PreferencesTabsAndSoftKeysShowWhole)
+{
+    CProgram& program = run->Program();
+    jux::test::RunUntilIdle();
+    std::vector<std::string> clipped;
+    RECT keys{};
+    std::pair<int, int> ink{-1, -1};
+    bool ran = false;
+    TestPrefs sheet(program.MainWindow(), 0);
+    sheet.script = [&](TestPrefs& s) {
+        ran = true;
+        const int padding = (SCREEN_DPI + 12) * 4 / 96;
+        const int icon = (SCREEN_DPI + 3) * 16 / 96;
+        const RECT strip = s.StripRect();
+        POINT origin{0, 0};
+        ClientToScreen(s.GetHwnd(), &origin);
+        const uint32_t face = ScreenColour(GetSysColor(COLOR_BTNFACE));
+        for (int tab = 0; tab < s.PageCount(); ++tab) {
+            s.SelectTab(tab);
+            jux::test::RunUntilIdle();
+            if (tab == 2)
+                jux::test::SaveScreenshot(Shot("prefs_tabs").c_str());
+            int x = strip.left;
+            for (int i = s.FirstVisibleTab(); i < s.PageCount(); ++i) {
+                const int right = x + s.TabWidth(i);
+                if (i == s.CurrentTab() && s.Overflows() && right > strip.right - 3 * icon - 2 * SCREEN_DPI / 96)
+                    clipped.push_back("current tab " + std::to_string(i) + " under the arrows");
+                if (right > strip.right - 3 * icon - padding)
+                    break;
+                RECT pad{origin.x + right - padding + 1, origin.y + strip.top + 2, origin.x + right - 1,
+                         origin.y + strip.bottom - 2};
+                if (i != s.CurrentTab() && HasInk(pad, face))
+                    clipped.push_back("tab " + std::to_string(i) + " with tab " + std::to_string(tab) + " current");
+                x = right;
+            }
+        }
+        keys = FrontSoftKeys();
+        ink = InkRows(RECT{keys.left, keys.top, keys.left + (keys.right - keys.left) / 2, keys.bottom},
+                      jux::test::ReadPixel(keys.left + 1, keys.top + 1));
+        jux::test::SaveScreenshot(Shot("prefs_softkeys").c_str());
+        s.Command(IDCANCEL);
+    };
+    sheet.DoModal();
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(clipped.empty()) << ::testing::PrintToString(clipped);
+    ASSERT_GE(ink.first, 0);
+    const int above = ink.first - keys.top;
+    const int below = keys.bottom - 1 - ink.second;
+    EXPECT_GE(below, 2 * SCREEN_DPI / 96) << "label rows " << ink.first << ".." << ink.second;
+    EXPECT_LE(std::abs(above - below), (keys.bottom - keys.top) / 5)
+        << "label rows " << ink.first << ".." << ink.second << " in " << keys.top << ".." << keys.bottom;
+}
+
+// The status menu opened from the account's button at the bottom fits on
+// the screen below the title bar, however tall it is.
+TEST_F(ProgramScreenTest, StatusMenuOpensBelowTheTitleBar)
+{
+    CProgram& program = run->Program();
+    HWND toolbar = program.StatusToolbar().Handle();
+    // Two accounts: the summary's button offers every status.
+    program.Protocols()->AddAccount(TestPlugin::Guid);
+    program.Protocols()->AddAccount(TestPlugin::Guid);
+    ASSERT_TRUE(RunUntil([&] { return ToolbarButtons(toolbar).size() == 3; }));
+    jux::test::RunUntilIdle();
+    static std::vector<RECT> menus;
+    static std::string shot;
+    menus.clear();
+    shot = Shot("status_menu");
+    SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        for (const auto& w : jux::test::ListWindows()) {
+            if (w.className == u"#32768" && w.visible)
+                menus.push_back(w.rect);
+        }
+        jux::test::SaveScreenshot(shot.c_str());
+        jux::test::PressKey(VK_ESCAPE);
+    });
+    run->showMenus = true;
+    TapToolbarButton(toolbar, ID_STATUS_BUTTON_FIRST);
+    jux::test::RunUntilIdle();
+    run->showMenus = false;
+    ASSERT_EQ(menus.size(), 1u);
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_GE(menus[0].top, work.top) << "menu " << menus[0].top << ".." << menus[0].bottom;
+    EXPECT_LE(menus[0].bottom, GetSystemMetrics(SM_CYSCREEN));
 }
 
 TEST(AboutText, WithoutPluginsGoesFromTheCreditsToTheThanks)

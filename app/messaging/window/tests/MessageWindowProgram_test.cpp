@@ -52,25 +52,6 @@ std::u16string Text(HWND window)
     return text;
 }
 
-// How far apart two screen pixels (0xAARRGGBB) are: the largest channel difference.
-int Distance(uint32_t a, uint32_t b)
-{
-    int most = 0;
-    for (int shift = 0; shift < 24; shift += 8)
-        most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
-    return most;
-}
-
-// Whether any pixel of the screen rectangle stands out from `background`.
-bool HasInk(const RECT& r, uint32_t background)
-{
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x)
-            if (Distance(jux::test::ReadPixel(x, y), background) > 60)
-                return true;
-    return false;
-}
-
 class MessageWindowProgramTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
