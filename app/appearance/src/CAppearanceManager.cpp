@@ -76,7 +76,8 @@ CAppearanceManager::CAppearanceManager(Services::CServicesManager* services, con
 {
     LoadSettings();
     m_images.InitSkinImages();
-    m_images.SetFallback(CJuxString(DefaultSkin), m_hooks.notifyWarning);
+    m_images.SetFallback(CJuxString(DefaultSkin), m_hooks.notifyWarning,
+                         [this](int id, const char16_t* english) { return Text(id, english); });
     m_images.SetSkin(m_settings.skin);
 
     m_localization = std::make_unique<CLocalization>(m_programDir + CJuxString(u"Langs"), CJuxString(u"Jux_"));
@@ -242,6 +243,12 @@ bool CAppearanceManager::GetString(int id, CJuxString& out)
 {
     std::shared_lock<std::shared_mutex> guard(m_langLock);
     return m_localization && m_localization->GetString(id, out);
+}
+
+CJuxString CAppearanceManager::Text(int id, const char16_t* english)
+{
+    CJuxString text;
+    return GetString(id, text) ? text : CJuxString(english);
 }
 
 CJuxString CAppearanceManager::GetLanguage()

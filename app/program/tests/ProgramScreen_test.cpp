@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -11,9 +14,18 @@
 
 #include "CAboutDialog.h"
 #include "CAppearanceManager.h"
+#include "CChatLogView.h"
+#include "CChatPage.h"
+#include "CContactList.h"
+#include "CImageTable.h"
+#include "CLayoutMessage.h"
+#include "CLayoutLine.h"
+#include "CLayoutMessageText.h"
+#include "MessageRecord.h"
 #include "CContactListCtrl.h"
 #include "ClPopupMenus.h"
 #include "CMessageWindow.h"
+#include "CNotificationsManager.h"
 #include "MsgWindowMessages.h"
 #include "CProtocolsManager.h"
 #include "CSettingsManager.h"
@@ -21,6 +33,8 @@
 #include "ProgramTestSupport.h"
 #include "ScriptedSheets.h"
 #include "ServiceGuids.h"
+#include "SkinImages.h"
+#include "jux/Notifications.h"
 #include "jux/TestScreen.h"
 
 namespace {
@@ -569,6 +583,116 @@ TEST_F(ProgramScreenTest, StatusMenuOpensBelowTheTitleBar)
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     EXPECT_GE(menus[0].top, work.top) << "menu " << menus[0].top << ".." << menus[0].bottom;
     EXPECT_LE(menus[0].bottom, GetSystemMetrics(SM_CYSCREEN));
+}
+
+// A PNG file that says it is width x height pixels: its header and end, no pixels.
+std::string PngHeaderOnly(uint32_t width, uint32_t height)
+{
+    auto crc = [](const std::string& bytes) {
+        uint32_t c = 0xFFFFFFFFu;
+        for (unsigned char b : bytes) {
+            c ^= b;
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+        }
+        return c ^ 0xFFFFFFFFu;
+    };
+    auto be = [](uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    auto chunk = [&](const std::string& type, const std::string& data) {
+        return be(static_cast<uint32_t>(data.size())) + type + data + be(crc(type + data));
+    };
+    const std::string ihdr = be(width) + be(height) + std::string("\x08\x06\x00\x00\x00", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IEND", "");
+}
+
+// A skin whose every picture is far larger than the screen: the program
+// says so, and a chat stays readable over what it draws instead (the
+// default skin's pictures, or a plain ground when the default skin itself is
+// the one damaged).
+TEST_F(ProgramScreenTest, SkinWithEveryPictureOversizedKeepsTheChatReadable)
+{
+    namespace fs = std::filesystem;
+    for (const char* skinName : {"Huge", "Jux PDA skin"}) {
+        SCOPED_TRACE(skinName);
+        const std::string skin = folder.Path() + "Skins/" + skinName + "/";
+        fs::create_directories(skin);
+        if (!fs::exists(skin + "icolors.ini"))
+            fs::copy_file(folder.Path() + "Skins/Jux PDA skin/icolors.ini", skin + "icolors.ini");
+        for (unsigned i = 0; i < SkinImage::Count; ++i) {
+            std::ofstream(skin + Utf8(CJuxString(CImageTable::SkinFileName(i))), std::ios::binary | std::ios::trunc)
+                << PngHeaderOnly(5000, 5000);
+        }
+        AppearanceSettings look = run->Program().Appearance()->GetSettings();
+        look.skin = CJuxString(skinName, 65001);
+        run->Program().Appearance()->ApplySettings(look);
+        run->Program().Appearance()->SaveSettings();
+        run->Close();
+        run.reset();
+        // Started again with that skin, as a user who chose it finds it.
+        run = std::make_unique<ProgramRun>(folder);
+        ASSERT_TRUE(run->Start());
+        CProgram& program = run->Program();
+        ASSERT_EQ(Utf8(program.Appearance()->GetSettings().skin), skinName);
+        int account = program.Protocols()->AddAccount(TestPlugin::Guid);
+        TestPlugin plugin(folder.Path());
+        const int contact = plugin.FillAndFindContact(program, account);
+        ASSERT_NE(contact, 0);
+        CMessageWindow* chats = program.MessageWindow();
+        chats->OpenChat(contact, 0);
+        MessageRecord message;
+        message.contact = contact;
+        message.text = CJuxString(u"Readable words on any skin");
+        program.ContactList()->PostMessageReceived(contact, message);
+        CChatLogView* view = nullptr;
+        ASSERT_TRUE(RunUntil([&] {
+            CChatPage* page = chats->GetChatPage(contact);
+            view = page ? page->GetLogView() : nullptr;
+            return view && view->GetText().find(u"Readable words") != std::u16string::npos;
+        }));
+        jux::test::RunFor(200);
+        jux::test::RunUntilIdle();
+        EXPECT_TRUE(jux::test::SaveScreenshot(Shot(skinName[0] == 'H' ? "oversized_skin" : "damaged_default_skin").c_str()));
+
+        // The message's text stands out from the ground around it.
+        CLayoutDocument* document = view->GetDocument();
+        CLayoutMessage* last = nullptr;
+        for (int i = 0; i < document->GetCount(); ++i) {
+            if (document->GetEntry(i)->GetType() == 2)
+                last = static_cast<CLayoutMessage*>(document->GetEntry(i));
+        }
+        ASSERT_NE(last, nullptr);
+        // The body's own runs: its first line may continue the header's.
+        RECT body{};
+        for (const auto& line : last->GetBody()->GetLines()) {
+            for (const auto& textRun : line->GetRuns()) {
+                RECT r = textRun->GetRect();
+                UnionRect(&body, &body, &r);
+            }
+        }
+        ASSERT_FALSE(IsRectEmpty(&body));
+        POINT origin{0, 0};
+        ClientToScreen(*view, &origin);
+        OffsetRect(&body, origin.x, origin.y - view->GetPosition());
+        std::map<uint32_t, int> colours;
+        for (int y = body.top; y < body.bottom; ++y) {
+            for (int x = body.left; x < body.right; ++x)
+                ++colours[jux::test::ReadPixel(x, y)];
+        }
+        ASSERT_FALSE(colours.empty());
+        const uint32_t ground =
+            std::max_element(colours.begin(), colours.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+        EXPECT_TRUE(HasInk(body, ground)) << std::hex << "ground " << ground;
+
+        // The pictures are named to the user.
+        EXPECT_TRUE(RunUntil([&] {
+            std::u16string title, html;
+            return jux::test::GetNotificationText(NotificationClsid, CNotificationsManager::BubbleId, title, html) &&
+                   Utf8(CJuxString(html.c_str())).find(std::string(skinName) + "/") != std::string::npos;
+        }));
+    }
 }
 
 TEST(AboutText, WithoutPluginsGoesFromTheCreditsToTheThanks)
