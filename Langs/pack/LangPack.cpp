@@ -13,8 +13,8 @@ constexpr unsigned kTextCount = sizeof kTexts / sizeof kTexts[0];
 __attribute__((visibility("default"))) bool MUI_GetString(int id, CJuxString& out)
 {
     // Unsigned, so that a negative id is past the end too.
-    if (static_cast<unsigned>(id) > kTextCount - 1)
-        return false;
+    if (static_cast<unsigned>(id) > kTextCount - 1 || !kTexts[id])
+        return false;  // past the end, or an id between ranges
     out = CJuxString(reinterpret_cast<const unsigned char*>(kTexts[id]), kCodePage);
     return true;
 }

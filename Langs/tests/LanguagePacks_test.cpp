@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -18,7 +19,7 @@ struct Component {
     int count;
 };
 
-const Component kMain{"/Langs", u"Jux_", 238};
+const Component kMain{"/Langs", u"Jux_", 314};
 const Component kVup{"/Protos/Vup/Langs", u"Vup_", 153};
 const Component kJabber{"/Protos/Jabber/Langs", u"Jabber_", 82};
 const Component* const kComponents[] = {&kMain, &kVup, &kJabber};
@@ -39,6 +40,12 @@ public:
         CJuxString out;
         EXPECT_TRUE(m_loc.GetString(id, out)) << "id " << id;
         return out;
+    }
+    // Ids between ranges have no text.
+    bool Has(int id)
+    {
+        CJuxString out;
+        return m_loc.GetString(id, out);
     }
     CLocalization& Loader() { return m_loc; }
 
@@ -86,16 +93,26 @@ void PrintTo(const CJuxString& text, std::ostream* os) { *os << '"' << Utf8(text
 TEST(LanguagePacks, EveryIdHasATextAndOutOfRangeIdsAreRefused)
 {
     for (const Component* component : kComponents) {
+        Pack english(*component, u"English");
+        ASSERT_TRUE(english.Bound()) << component->folder;
         for (const char16_t* language : kLanguages) {
             Pack pack(*component, language);
             ASSERT_TRUE(pack.Bound()) << component->folder << " " << Utf8(language);
             for (int id = 0; id < component->count; ++id) {
+                // Every language has the same ids; between ranges none has a text.
+                const bool present = english.Has(id);
+                EXPECT_EQ(pack.Has(id), present) << Utf8(language) << " id " << id;
+                if (!present)
+                    continue;
                 CJuxString text = pack.Text(id);
                 EXPECT_GT(text.GetLength(), 0) << Utf8(language) << " id " << id;
                 for (int i = 0; i < text.GetLength(); ++i)
                     EXPECT_NE(text.GetUnits()[i], 0xFFFD) << Utf8(language) << " id " << id;
             }
-            for (int id : {component->count, -1, component->count + 1000, INT32_MIN}) {
+            std::vector<int> refused{component->count, -1, component->count + 1000, INT32_MIN};
+            if (component == &kMain)
+                refused.push_back(250);  // between two ranges
+            for (int id : refused) {
                 CJuxString out(u"unchanged");
                 EXPECT_FALSE(pack.Loader().GetString(id, out)) << Utf8(language) << " id " << id;
                 EXPECT_EQ(out, u"unchanged");
@@ -113,6 +130,8 @@ TEST(LanguagePacks, TranslationsKeepTheBlanksAndPunctuationCallersRelyOn)
             Pack pack(*component, language);
             ASSERT_TRUE(pack.Bound());
             for (int id = 0; id < component->count; ++id) {
+                if (!english.Has(id))
+                    continue;
                 CJuxString original = english.Text(id);
                 CJuxString translated = pack.Text(id);
                 EXPECT_TRUE(FrameOf(original) == FrameOf(translated))
@@ -132,6 +151,7 @@ TEST(LanguagePacks, TextsDecodeFromThePacksCodePage)
     };
     const Case cases[] = {
         {&kMain, u"English", 236, u"Choose from palette..."},
+        {&kMain, u"Russian", 313, u"Нет программы, которая открыла бы ссылку "},
         {&kMain, u"English", 109, u" <empty>"},
         {&kMain, u"English", 185, u"Total: "},
         {&kMain, u"English", 77, u"Save message history for \"Not in list\""},

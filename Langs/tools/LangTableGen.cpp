@@ -4,7 +4,9 @@
 //
 // The table is UTF-8, one text a line: the id, blanks, then the text in double
 // quotes (escapes \" \\ \t). Blank lines and lines starting with '#' are
-// skipped. Ids run from 0 to count - 1 in order and no text is empty. The
+// skipped. Ids rise from 0 to count - 1; a jump leaves the ids between
+// without a text (each developer's range of ids starts where it was given), and
+// no text is empty. The
 // texts are stored in the given code page; a character the code page lacks is
 // an error, so a pack never holds a text it cannot give back.
 #include "CJuxString.h"
@@ -65,8 +67,12 @@ bool ParseLine(Table& table, const std::string& line)
     size_t digits = line.find_first_not_of("0123456789", pos);
     if (digits == pos || digits == std::string::npos || digits - pos > 6)
         return Fail(table, "expected an id");
-    if (std::stoul(line.substr(pos, digits - pos)) != table.texts.size())
-        return Fail(table, "expected id " + std::to_string(table.texts.size()));
+    const size_t id = std::stoul(line.substr(pos, digits - pos));
+    if (id < table.texts.size())
+        return Fail(table, "expected an id from " + std::to_string(table.texts.size()));
+    // Ids skipped: no text (an empty entry).
+    table.texts.resize(id);
+    table.lines.resize(id, table.lineNumber);
     std::string text;
     if (!ParseQuoted(table, line, line.find_first_not_of(" \t", digits), text))
         return false;
@@ -145,7 +151,7 @@ int main(int argc, char** argv)
             return 1;
     }
     if (table.texts.size() != count) {
-        Fail(table, "has " + std::to_string(table.texts.size()) + " texts, expected " + std::to_string(count));
+        Fail(table, "ends at id " + std::to_string(table.texts.size()) + ", expected " + std::to_string(count));
         return 1;
     }
 
@@ -154,6 +160,10 @@ int main(int argc, char** argv)
         << "constexpr int kCodePage = " << codePage << ";\n"
         << "const char* const kTexts[] = {\n";
     for (size_t id = 0; id < table.texts.size(); ++id) {
+        if (table.texts[id].empty()) {
+            inc << "    nullptr,  // " << id << "\n";
+            continue;
+        }
         std::string bytes;
         table.lineNumber = table.lines[id];
         if (!Encode(table, table.texts[id], codePage, bytes))

@@ -251,6 +251,12 @@ CJuxString CAppearanceManager::Text(int id, const char16_t* english)
     return GetString(id, text) ? text : CJuxString(english);
 }
 
+void CAppearanceManager::Warn(const CJuxString& text)
+{
+    if (m_hooks.notifyWarning)
+        m_hooks.notifyWarning(text);
+}
+
 CJuxString CAppearanceManager::GetLanguage()
 {
     std::shared_lock<std::shared_mutex> guard(m_langLock);
@@ -312,7 +318,9 @@ void CAppearanceManager::CreateSmileySet()
     if (m_settings.textSmileys || !SmileyFolderHasDefine(m_programDir, m_settings.smileys))
         SetSmileySet(std::make_shared<CSmileySet>());
     else
-        SetSmileySet(std::make_shared<CSmileySet>(m_settings.smileys, &m_programDir, m_hooks.notifyWarning));
+        SetSmileySet(std::make_shared<CSmileySet>(
+            m_settings.smileys, &m_programDir, m_hooks.notifyWarning,
+            [this](int id, const char16_t* english) { return Text(id, english); }));
 }
 
 void CAppearanceManager::SetSmileySet(std::shared_ptr<CSmileySet> set)

@@ -4,6 +4,7 @@
 
 #include "CAppearanceManager.h"
 #include "CDlgPageHost.h"
+#include "ControlHelpers.h"
 
 namespace {
 
@@ -70,8 +71,10 @@ HFONT CTabDialog::TitleFont()
 
 int CTabDialog::MeasureTab(HDC dc, const CJuxString& title, int image) const
 {
+    HGDIOBJ old = SelectObject(dc, TitleFont());
     SIZE size{};
     GetTextExtentPoint32W(dc, title.GetUnits() ? title.GetUnits() : u"", title.GetLength(), &size);
+    SelectObject(dc, old);
     int width = 2 * m_tabMargin + size.cx;
     if (image != -1)
         width += m_iconWidth + m_iconGap;
@@ -509,7 +512,7 @@ void CTabDialog::ReportFailure(int index, const DlgPageResult& result)
         SetFocus(control);
     // A refusal is always explained, whether or not it names a control.
     if (result.message.GetLength() > 0)
-        MessageBoxW(page, result.message.GetUnits(), u"Warning", MB_OK | MB_ICONEXCLAMATION);
+        MessageBoxW(page, result.message.GetUnits(), LocalizedText(192, u"Warning"), MB_OK | MB_ICONEXCLAMATION);
 }
 
 int CTabDialog::EndDialog(int code)
