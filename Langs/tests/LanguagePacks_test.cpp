@@ -164,6 +164,7 @@ TEST(LanguagePacks, TextsDecodeFromThePacksCodePage)
         // Past a range left free.
         {&kVup, u"Russian", 300, u"Сообщение не отправлено контакту "},
         {&kMain, u"Czech", 501, u"Nelze se připojit k cílovému hostiteli"},
+        {&kMain, u"Russian", 313, u"Нет программы, которая открыла бы ссылку "},
     };
     for (const Case& c : cases) {
         Pack pack(*c.component, c.language);

@@ -137,7 +137,10 @@ void CChatLogView::OpenLink(const WCHAR* target)
     info.fMask = SEE_MASK_FLAG_NO_UI;
     info.lpFile = target;
     info.nShow = SW_SHOWNORMAL;
-    ShellExecuteExW(&info);
+    if (ShellExecuteExW(&info))
+        return;
+    if (CAppearanceManager* appearance = CAppearanceManager::Instance())
+        appearance->Warn(appearance->Text(313, u"No program could open the link ") + CJuxString(target));
 }
 
 HBRUSH CChatLogView::GetBkBrush()
@@ -553,8 +556,10 @@ void CChatLogView::CursorMove(int move)
         MoveImageWindowsLater();
         repaint = true;
     }
-    if (m_hasCaret)
+    if (m_hasCaret) {
         SetCaretPos(at.x, at.y - GetScrollPos());
+        ShowCaret(m_hWnd);  // hidden after a link was tapped
+    }
     if (shift) {
         m_selEnd = at;
         ApplySelection();
@@ -653,6 +658,8 @@ void CChatLogView::OnStylusDown(int x, int y)
     if (!m_document->OnTap(point)) {
         m_selecting = 1;
         SetCapture(m_hWnd);
+    } else if (m_hasCaret) {
+        HideCaret(m_hWnd);  // a link was opened: no text cursor in the read-only log
     }
 }
 
