@@ -203,10 +203,12 @@ private:
     void OnAccountAdded(int account);
     void OnAccountDeleted(int account);
     void OnGroupAdded(int group);
-    void OnGroupDelete(int group);
+    // account: the group's, as the list gave it while it still had the group.
+    void OnGroupDelete(int group, int account);
     void OnContactAdded(int contact, int group);
     void ShowAddedContact(int contact, int group, int account, const CJuxString& alias);
-    void OnContactDelete(int contact);
+    // place: where the list kept the contact before it freed it.
+    void OnContactDelete(int contact, const ContactPlace& place);
     // A stranger's contact was added: the oldest of them that nobody looks
     // at go while there are more than MaxStrangers.
     void KeepStrangersBounded(int newest);

@@ -231,6 +231,37 @@ TEST_F(ClCtrlTest, ListEventsOfATransactionShowAtItsEnd)
     EXPECT_EQ(Rows(), "{0}* held {1} other");
 }
 
+// Deletes inside a transaction reach the control after the list freed the
+// entries: their items still go, in both trees. An account whose options
+// changed is emptied that way and then fills again; a contact moved while
+// its account takes in a list leaves its old group.
+TEST_F(ClCtrlTest, DeletesInATransactionRemoveTheirItems)
+{
+    Fill();
+    const std::string filled = "[alice]* <Friends> ann Bea cid <Work> dan eve <Not in list> zed";
+    ASSERT_EQ(Rows(), filled);
+
+    list->BeginTransaction();
+    ASSERT_TRUE(list->MoveContact(ann, work));
+    Settle();  // moved, the control still holding
+    list->EndTransaction();
+    Settle();
+    EXPECT_EQ(Rows(), "[alice]* <Friends> Bea cid <Work> dan ann eve <Not in list> zed");
+
+    services->PostEvent(list->GetQueueId(), ProtocolsGuid, CJuxString(::Protocols::Events::AccountChanged),
+                        new CEventArgInt(1), nullptr, true);
+    Settle();
+    EXPECT_EQ(Rows(), "[alice]*");
+    ctrl->SetMode(0);
+    EXPECT_EQ(Rows(), "{0}*");
+    ctrl->SetMode(1);
+
+    Group(1, "Friends");
+    Contact(1, 0, "zed");
+    Settle();
+    EXPECT_EQ(Rows(), "[alice]* <Friends> <Not in list> zed");
+}
+
 // A refresh asked for soon after the last one (Fill's) waits for the refresh
 // timer, and is not lost.
 TEST_F(ClCtrlTest, ARefreshSoonAfterAnotherWaitsForTheTimer)
