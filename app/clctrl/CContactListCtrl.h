@@ -219,6 +219,10 @@ private:
     void OnMessageSent(CEventArg* second);
     void PostChatItem(int contact, ChatMessageItem* item);
     void ApplyReadState(int contact);
+    // Writes the contact's messages held back from the history, oldest first;
+    // false when there were none.
+    bool SaveHeldHistory(int contact);
+    bool HasHeldHistory(int contact);
     void DropPendingOf(int contact, int account);
     // Drops the pending messages of contacts that left with "Contact delete"
     // and that the service no longer knows (the control's thread, asked by

@@ -400,6 +400,7 @@ void CContactListCtrl::OnContactAdded(int contact, int group)
 
 void CContactListCtrl::ShowAddedContact(int contact, int group, int account, const CJuxString& alias)
 {
+    bool heldHistory = false;
     {
         CJuxLock lock(m_lock);
         CCLAccountItem* accountItem = nullptr;
@@ -424,6 +425,7 @@ void CContactListCtrl::ShowAddedContact(int contact, int group, int account, con
             entry.group = group;
             entry.account = account;
             unread = unread || !entry.read;
+            heldHistory = heldHistory || entry.historyHeld;
         }
         if (unread && groupItem->RemoveChild(item)) {
             item->unread = 1;
@@ -448,6 +450,9 @@ void CContactListCtrl::ShowAddedContact(int contact, int group, int account, con
         }
     }
     Refresh(true);
+    // A stranger taken into a group is kept: his messages go to the history.
+    if (heldHistory && group != 0)
+        SaveHeldHistory(contact);
     if (group == 0 && m_deps.list->IsStranger(contact))
         KeepStrangersBounded(contact);
 }
@@ -688,8 +693,16 @@ void CContactListCtrl::OnMessageReceived(int, CEventArg* second)
     // shows the message: a new tab then does not show it twice, and a
     // program killed at any moment has every message it showed.
     bool background = !hasChat && messages && messages->IsShown();
-    if (messages)
+    // A stranger's message waits for the user to see his chat or keep him
+    // before it reaches the history: a flood of strangers that nobody
+    // answers leaves no files behind.
+    const bool stranger = m_deps.list && m_deps.list->IsStranger(contact);
+    const bool holdHistory = stranger && !seen && (!hasChat || HasHeldHistory(contact));
+    if (messages && !holdHistory) {
+        if (stranger)
+            SaveHeldHistory(contact);
         messages->SaveHistoryMessage(contact, 0, message.time.GetUnixTime(), message.text);
+    }
     if (!seen) {
         PendingEntry entry;
         entry.serial = g_serial.fetch_add(1);
@@ -701,6 +714,7 @@ void CContactListCtrl::OnMessageReceived(int, CEventArg* second)
         entry.time = message.time;
         entry.text = message.text;
         entry.postedToTab = hasChat ? 1 : 0;
+        entry.historyHeld = holdHistory ? 1 : 0;
         {
             CJuxLock lock(m_lock);
             m_pending.push_back(entry);
