@@ -262,6 +262,36 @@ TEST_F(ClCtrlTest, DeletesInATransactionRemoveTheirItems)
     EXPECT_EQ(Rows(), "[alice]* <Friends> <Not in list> zed");
 }
 
+// An account that goes offline tells each contact's status, one at a time or
+// inside a transaction: the groups' online counts follow either way.
+TEST_F(ClCtrlTest, GroupCountsFollowAnAccountGoingOffline)
+{
+    Fill();
+    auto counts = [&] {
+        CJuxLock lock(ctrl->TreeLock());
+        std::string out;
+        for (int group : {friends, work}) {
+            CCLAccountItem* a = nullptr;
+            CCLGroupItem* g = nullptr;
+            if (ctrl->FindGroupItem(group, 1, a, g))
+                out += std::to_string(g->GetOnlineCount()) + "/" + std::to_string(g->GetChildCount()) + " ";
+        }
+        return out;
+    };
+    ASSERT_EQ(counts(), "1/3 1/2 ");
+    SetStatus(ann, 0, 60);
+    Settle();
+    EXPECT_EQ(counts(), "0/3 1/2 ");
+    SetStatus(ann, 2, 60);
+    Settle();
+    list->BeginTransaction();
+    SetStatus(ann, 0, 60);
+    SetStatus(dan, 0, 60);
+    list->EndTransaction();
+    Settle();
+    EXPECT_EQ(counts(), "0/3 0/2 ");
+}
+
 // A refresh asked for soon after the last one (Fill's) waits for the refresh
 // timer, and is not lost.
 TEST_F(ClCtrlTest, ARefreshSoonAfterAnotherWaitsForTheTimer)
