@@ -173,7 +173,8 @@ TEST_F(ProgramContactListTest, AnAccountWhoseOptionsChangedShowsItsNewListOnce)
 }
 
 // A stranger who answered the bot's question stays a contact after a
-// restart, with his history; his next message is not screened again.
+// restart, with his history: in the list, so the accounts do not screen his
+// next message.
 TEST_F(ProgramContactListTest, AStrangerWhoAnsweredTheBotIsStillAContactAfterARestart)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
@@ -196,6 +197,7 @@ TEST_F(ProgramContactListTest, AStrangerWhoAnsweredTheBotIsStillAContactAfterARe
     int kept = Find("new@friend");
     EXPECT_EQ(List().GetContactGroup(kept), 0);
     EXPECT_FALSE(List().IsNotInList(kept));
+    EXPECT_EQ(List().FindOrAddNotInList(static_cast<unsigned>(account), CJuxString(u"new@friend")), kept);
     EXPECT_EQ(HistoryFiles(), 1u);
     EXPECT_TRUE(RunUntil([&] { return Shown().count("new@friend") == 1; }));
 }
