@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -77,17 +76,6 @@ void StartWithTheList(ProgramCopy& copy, CScriptedOscarServer& server, std::vect
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
-// Files in the copy's history folder.
-size_t HistoryFiles(ProgramCopy& copy)
-{
-    std::error_code error;
-    size_t count = 0;
-    for (auto it = std::filesystem::directory_iterator(copy.Folder() + "History", error);
-         !error && it != std::filesystem::directory_iterator(); it.increment(error))
-        ++count;
-    return count;
-}
-
 // The next start cannot reach the server: what it shows is what was saved.
 void ExpectTheSavedList(ProgramCopy& copy, const std::vector<std::string>& listed)
 {
@@ -146,8 +134,8 @@ TEST_F(FloodQuit, QuitDuringAStrangerFloodKeepsTheListWhole)
     ExpectTheSavedList(copy, listed);
     // Strangers nobody answered leave no history behind; never more files
     // than the list control keeps strangers (200).
-    EXPECT_LE(HistoryFiles(copy), 200u);
-    EXPECT_EQ(HistoryFiles(copy), 0u);
+    EXPECT_LE(copy.HistoryFiles(), 200);
+    EXPECT_EQ(copy.HistoryFiles(), 0);
 }
 
 // Megabytes of notices and stranger messages on the way when the quit

@@ -19,7 +19,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <regex>
@@ -119,17 +118,6 @@ int RestartAndCount(ProgramCopy& copy, int expected)
     return kept;
 }
 
-// Files in the copy's history folder.
-int HistoryFiles(ProgramCopy& copy)
-{
-    std::error_code error;
-    int count = 0;
-    for (auto it = std::filesystem::directory_iterator(copy.Folder() + "History", error);
-         !error && it != std::filesystem::directory_iterator(); it.increment(error))
-        ++count;
-    return count;
-}
-
 void Report(benchmark::State& state, const char* name, const Watch& watch, double quitMs, int kept, int expected,
             int historyFiles)
 {
@@ -198,7 +186,7 @@ void BM_VupFlood(benchmark::State& state)
         flood.join();
         server.reset();
         const int kept = RestartAndCount(copy, kContacts);
-        Report(state, "vup_flood", watch, quitMs, kept, kContacts, HistoryFiles(copy));
+        Report(state, "vup_flood", watch, quitMs, kept, kContacts, copy.HistoryFiles());
     }
 }
 
@@ -315,7 +303,7 @@ void BM_JabberFlood(benchmark::State& state)
         const double quitMs = TimedQuit(copy);
         peer.reset();
         const int kept = RestartAndCount(copy, kContacts);
-        Report(state, "jabber_flood", watch, quitMs, kept, kContacts, HistoryFiles(copy));
+        Report(state, "jabber_flood", watch, quitMs, kept, kContacts, copy.HistoryFiles());
     }
 }
 
