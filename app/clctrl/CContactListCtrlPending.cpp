@@ -161,8 +161,39 @@ void CContactListCtrl::ApplyReadState(int contact)
     }
 }
 
+bool CContactListCtrl::HasHeldHistory(int contact)
+{
+    CJuxLock lock(m_lock);
+    for (const PendingEntry& entry : m_pending) {
+        if (entry.contact == contact && entry.historyHeld)
+            return true;
+    }
+    return false;
+}
+
+bool CContactListCtrl::SaveHeldHistory(int contact)
+{
+    std::vector<PendingEntry> held;
+    {
+        CJuxLock lock(m_lock);
+        for (PendingEntry& entry : m_pending) {
+            if (entry.contact == contact && entry.historyHeld) {
+                entry.historyHeld = 0;
+                held.push_back(entry);
+            }
+        }
+    }
+    if (m_deps.messages) {
+        for (const PendingEntry& entry : held)
+            m_deps.messages->SaveHistoryMessage(contact, 0, entry.time.GetUnixTime(), entry.text);
+    }
+    return !held.empty();
+}
+
 int CContactListCtrl::MarkRead(int contact)
 {
+    // The user sees them: a stranger's messages are history now.
+    SaveHeldHistory(contact);
     int removed = 0;
     {
         CJuxLock lock(m_lock);
@@ -198,10 +229,19 @@ void CContactListCtrl::OpenChatWithPending(int contact, bool background)
     IMessageWindow* messages = m_deps.messages;
     if (!messages)
         return;
+    // The window leaves out of the history it shows the newest records that
+    // follow as items: those already written.
+    if (!background && SaveHeldHistory(contact)) {
+        for (PendingEntry& copy : copies)
+            copy.historyHeld = 0;
+    }
+    int inHistory = 0;
+    for (const PendingEntry& copy : copies)
+        inHistory += copy.historyHeld ? 0 : 1;
     if (background)
-        messages->OpenChatInBackground(contact, static_cast<int>(copies.size()));
+        messages->OpenChatInBackground(contact, inHistory);
     else
-        messages->OpenChat(contact, static_cast<int>(copies.size()));
+        messages->OpenChat(contact, inHistory);
     CJuxString alias = Alias(contact);
     for (const PendingEntry& entry : copies) {
         if (entry.postedToTab)

@@ -17,4 +17,7 @@ struct PendingEntry {
     CJuxString text;
     BYTE postedToTab = 0;
     BYTE read = 0;
+    // Not in the history yet: a message of a stranger the list does not
+    // save, written once the user sees the chat or keeps the stranger.
+    BYTE historyHeld = 0;
 };

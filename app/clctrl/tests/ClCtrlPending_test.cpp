@@ -246,6 +246,60 @@ TEST_F(ClPendingTest, StrangersBeyondTheCapGoOldestFirstUnlessLookedAt)
         EXPECT_EQ(list->IsStranger(ids[i]), i >= 4 + extra + 2) << i;
 }
 
+// The messages of a stranger the list does not save reach the history only
+// when the user sees his chat or takes him into a group; one that nobody
+// answered and that goes leaves nothing behind.
+TEST_F(ClPendingTest, AStrangersMessagesReachTheHistoryOnceSeenOrKept)
+{
+    Fill();
+    auto stranger = [&](const std::string& name) {
+        int id = list->AddStrangerContact(1);
+        list->SetString(id, CJuxString(ContactList::Keys::Alias), Text(name));
+        list->NotifyContactAdded(id);
+        return id;
+    };
+    const int seen = stranger("seen");
+    const int kept = stranger("kept");
+    const int dropped = stranger("dropped");
+    Settle();
+    Receive(seen, "one");
+    Receive(seen, "two");
+    Receive(kept, "three");
+    Receive(dropped, "spam");
+    Settle();
+    EXPECT_EQ(messages.Take(), std::vector<std::string>{}) << "nothing written yet";
+    EXPECT_EQ(ctrl->GetPending().size(), 4u);
+
+    ctrl->OpenChatWithPending(seen);
+    std::vector<std::string> log = messages.Take();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 3),
+              (std::vector<std::string>{"history " + N(seen) + " in one", "history " + N(seen) + " in two",
+                                        "open " + N(seen) + " 2"}));
+    Receive(seen, "four");
+    Settle();
+    log = messages.Take();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log[0], "history " + N(seen) + " in four") << "the chat is open";
+
+    ASSERT_TRUE(list->MoveContact(kept, friends));
+    Settle();
+    log = messages.Take();
+    EXPECT_NE(std::find(log.begin(), log.end(), "history " + N(kept) + " in three"), log.end());
+
+    list->DeleteContact(dropped);
+    Settle();
+    ASSERT_TRUE(WaitFor([&] {
+        for (const PendingEntry& entry : ctrl->GetPending()) {
+            if (entry.contact == dropped)
+                return false;
+        }
+        return true;
+    })) << "its unread message goes with it";
+    for (const std::string& line : messages.Take())
+        EXPECT_EQ(line.find("history"), std::string::npos) << line;
+}
+
 TEST_F(ClPendingTest, OnlineAlertsOnlyAfterTheFirstMinuteOfTheConnection)
 {
     Fill();
