@@ -108,3 +108,6 @@ bool ShownStatus(CProgram& program, int contact, ContactStatus& status);
 pid_t SpawnTestCase(const std::string& filter, const std::vector<std::string>& extraEnv);
 // The child's wait status, or -1 when it has not ended within ms.
 int WaitForExit(pid_t pid, int ms);
+// "LD_LIBRARY_PATH=..." for a copy of the program file alone: the libraries
+// of the program folder it was copied from, then the inherited path.
+std::string ProgramLibraryPathEntry(const std::string& programFolder);
