@@ -96,12 +96,19 @@ endfunction()
 # Puts a module into the program folder: SUBDIR "" for the program itself,
 # "Protos/Vup" for a plug-in, "Langs" for a language pack. Modules there are
 # named without the "lib" prefix (Protos/Vup/Vup.so, Langs/Jux_English.so).
+# Each finds the folder's libraries through a run path relative to itself
+# only, so that a copy of the folder runs without the build tree.
 function(jux_program_module target subdir)
   get_target_property(type ${target} TYPE)
   set(out ${JUX_PROGRAM_DIR})
+  set(rpath "\$ORIGIN")
   if(NOT subdir STREQUAL "")
     set(out ${JUX_PROGRAM_DIR}/${subdir})
+    file(RELATIVE_PATH up ${out} ${JUX_PROGRAM_DIR})
+    string(REGEX REPLACE "/$" "" up "${up}")
+    set(rpath "\$ORIGIN/${up}")
   endif()
+  set_target_properties(${target} PROPERTIES BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "${rpath}")
   if(type STREQUAL "EXECUTABLE")
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${out})
   else()

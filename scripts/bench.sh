@@ -2,7 +2,7 @@
 # Builds the optimised tree and runs every benchmark binary in bench/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh test
 cmake --preset release >/dev/null
 cmake --build --preset release
 status=0

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh test
 cmake --preset fuzz -B build/fuzz-long -DJUX_FUZZ_SECONDS="$seconds" >/dev/null
 cmake --build build/fuzz-long --target fuzzers
 ctest --test-dir build/fuzz-long -R '_run$' -j "$(nproc)" --output-on-failure

@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in scripts/packages/*.txt that are
-# missing (one name a line, # starts a comment). Run as root.
+# Installs the missing Debian packages of a set (one name a line in
+# scripts/packages/*.txt, # starts a comment). Run as root.
+#   install-deps.sh run   what the program needs to be built and run (run.txt)
+#   install-deps.sh test  that and what the tests, benchmarks and fuzzers
+#                         need (every list); the default
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-mapfile -t wanted < <(cat "$here"/packages/*.txt | sed 's/#.*//' | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
+case "${1:-test}" in
+  run) lists=("$here/packages/run.txt") ;;
+  test) lists=("$here"/packages/*.txt) ;;
+  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+esac
+mapfile -t wanted < <(cat "${lists[@]}" | sed 's/#.*//' | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
 missing=()
 for p in "${wanted[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

@@ -7,7 +7,7 @@
 # tests run, the next stages build behind them at a lower priority.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh || exit 1
+bash scripts/install-deps.sh test || exit 1
 
 cores=$(nproc)
 jobs=$((cores * 2))

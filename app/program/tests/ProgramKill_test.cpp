@@ -208,13 +208,13 @@ pid_t SpawnProgram(const std::string& folder)
     // Leaks are other tests' concern; a report would change the exit status
     // that this one checks.
     std::vector<std::string> env = {"JUX_HEADLESS=1", "SDL_AUDIODRIVER=dummy", "JUX_DEBUG=1",
-                                    "JUX_STARTED_FILE=" + folder + "started"};
+                                    "JUX_STARTED_FILE=" + folder + "started", ProgramLibraryPathEntry(std::filesystem::path(JUX_EXE).parent_path())};
     std::string asan = "ASAN_OPTIONS=detect_leaks=0";
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
         if (entry.rfind("ASAN_OPTIONS=", 0) == 0)
             asan = entry + ":detect_leaks=0";
-        else if (entry.rfind("JUX_", 0) != 0)
+        else if (entry.rfind("JUX_", 0) != 0 && entry.rfind("LD_LIBRARY_PATH=", 0) != 0)
             env.push_back(entry);
     }
     env.push_back(asan);

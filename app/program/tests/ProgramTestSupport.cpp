@@ -324,6 +324,14 @@ pid_t SpawnTestCase(const std::string& filter, const std::vector<std::string>& e
     return pid;
 }
 
+std::string ProgramLibraryPathEntry(const std::string& programFolder)
+{
+    std::string entry = "LD_LIBRARY_PATH=" + programFolder;
+    if (const char* inherited = std::getenv("LD_LIBRARY_PATH"); inherited && *inherited)
+        entry += std::string(":") + inherited;
+    return entry;
+}
+
 int WaitForExit(pid_t pid, int ms)
 {
     int status = 0;

@@ -114,3 +114,6 @@ int WaitForExit(pid_t pid, int ms);
 int PixelDistance(uint32_t a, uint32_t b);
 // Whether any pixel of the screen rectangle stands out (by more than 60) from background.
 bool HasInk(const RECT& r, uint32_t background);
+// "LD_LIBRARY_PATH=..." for a copy of the program file alone: the libraries
+// of the program folder it was copied from, then the inherited path.
+std::string ProgramLibraryPathEntry(const std::string& programFolder);

@@ -453,10 +453,11 @@ TEST_F(ProgramTest, SecondStartRaisesTheRunningCopyAndExits)
 
     std::string copy = folder.Path() + "Jux";
     std::filesystem::copy_file(JUX_EXE, copy);
-    std::vector<std::string> env = {"JUX_HEADLESS=1", "SDL_AUDIODRIVER=dummy"};
+    std::vector<std::string> env = {"JUX_HEADLESS=1", "SDL_AUDIODRIVER=dummy", ProgramLibraryPathEntry(std::filesystem::path(JUX_EXE).parent_path())};
     for (char** e = environ; *e; ++e) {
-        if (std::string(*e).rfind("JUX_HEADLESS=", 0) != 0)
-            env.emplace_back(*e);
+        std::string entry = *e;
+        if (entry.rfind("JUX_HEADLESS=", 0) != 0 && entry.rfind("LD_LIBRARY_PATH=", 0) != 0)
+            env.push_back(entry);
     }
     std::vector<char*> envp;
     for (auto& e : env)

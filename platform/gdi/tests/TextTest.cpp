@@ -10,10 +10,33 @@
 
 #include "GdiTestUtil.h"
 
-// Heap bytes in use, from the sanitizer runtime every test build carries.
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define JUX_SANITIZER_HEAP 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define JUX_SANITIZER_HEAP 1
+#endif
+
+#ifdef JUX_SANITIZER_HEAP
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
 
 namespace {
+
+// Heap bytes in use: the sanitizer's allocator keeps its own count, glibc's
+// is asked otherwise.
+size_t HeapBytesInUse() {
+#ifdef JUX_SANITIZER_HEAP
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;  // arena chunks and mapped ones
+#endif
+}
 
 const COLORREF kWhite = RGB(255, 255, 255);
 
@@ -186,33 +209,51 @@ TEST(TextMetrics, EnumeratesSortedFamiliesWithDeviceFaces) {
 }
 
 // A character the selected face lacks comes from an installed face that has
-// it (thumbs up and party popper from the symbol font the build installs);
-// one that no face has draws a box. Neither is ever blank.
+// it (emoji from the symbol font, Chinese, Japanese and Korean from the CJK
+// face the build installs); one that no face has draws a box. Neither is
+// ever blank, and a found glyph is not the box.
 TEST(TextOut, MissingCharactersComeFromAnotherFaceOrDrawABox) {
-    // Pixels inked by the text, its ink box and its width.
+    // The pixels drawn, the ink's box and count, and the text's width.
     struct Drawn {
-        int inked;
+        std::vector<COLORREF> pixels;
         RECT ink;
+        int inked;
         int width;
     };
     auto draw = [](const char16_t* face, const std::u16string& text) {
         TextCanvas canvas(60, 40, face, -24);
         TextOutW(canvas.dc(), 5, 5, text.data(), static_cast<int>(text.size()));
-        RECT ink = canvas.InkBox(kWhite);
-        int area = (ink.right - ink.left) * (ink.bottom - ink.top);
-        int inked = area - canvas.Count(kWhite, ink.left, ink.top, ink.right, ink.bottom);
-        return Drawn{inked, ink, static_cast<int>(Extent(canvas.dc(), text).cx)};
+        Drawn drawn{{}, canvas.InkBox(kWhite), 0, static_cast<int>(Extent(canvas.dc(), text).cx)};
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 60; ++x) {
+                drawn.pixels.push_back(canvas.Color(x, y));
+                drawn.inked += drawn.pixels.back() != kWhite;
+            }
+        return drawn;
+    };
+    const struct {
+        const char* what;
+        std::u16string text;
+    } found[] = {
+        {"thumbs up", u"\xD83D\xDC4D"},
+        {"party popper", u"\xD83C\xDF89"},
+        {"Chinese", u"\x4E2D"},    // zhong
+        {"Japanese", u"\x3042"},   // hiragana a
+        {"Korean", u"\xD55C"},     // han
     };
     for (const char16_t* face : {u"Tahoma", u"DejaVu Sans"}) {
         Drawn box = draw(face, u"\xDBFF\xDFFD");  // U+10FFFD, private use: in no face
         EXPECT_GT(box.ink.right - box.ink.left, 5);
         EXPECT_GT(box.ink.bottom - box.ink.top, 5);
         EXPECT_GT(box.width, 5);
-        for (const std::u16string& emoji : {std::u16string(u"\xD83D\xDC4D"), std::u16string(u"\xD83C\xDF89")}) {
-            Drawn drawn = draw(face, emoji);
-            EXPECT_GT(drawn.ink.right - drawn.ink.left, 5);
-            EXPECT_GT(drawn.width, 5);
-            EXPECT_NE(drawn.inked, box.inked) << "drawn as the box of a missing character";
+        std::vector<std::vector<COLORREF>> seen;
+        for (const auto& c : found) {
+            Drawn drawn = draw(face, c.text);
+            EXPECT_GT(drawn.ink.right - drawn.ink.left, 5) << c.what;
+            EXPECT_GT(drawn.width, 5) << c.what;
+            EXPECT_NE(drawn.inked, box.inked) << c.what << ": drawn as the box of a missing character";
+            for (const auto& other : seen) EXPECT_NE(drawn.pixels, other) << c.what << ": drawn as another character";
+            seen.push_back(drawn.pixels);
         }
     }
 }
@@ -485,11 +526,11 @@ TEST(FontCaches, StayBounded) {
         {"glyphs", [&] { draw(200, FW_NORMAL, 0xA0, 300); }, [&] { draw(200, FW_NORMAL, 0x3A3, 300); }},
     };
     for (const Case& c : cases) {
-        size_t before = __sanitizer_get_current_allocated_bytes();
+        size_t before = HeapBytesInUse();
         c.first();
-        size_t first = __sanitizer_get_current_allocated_bytes();
+        size_t first = HeapBytesInUse();
         c.second();
-        size_t second = __sanitizer_get_current_allocated_bytes();
+        size_t second = HeapBytesInUse();
         ASSERT_GT(first, before) << c.what;
         EXPECT_LT(second > first ? second - first : 0, (first - before) / 4)
             << c.what << ": first round " << (first - before) << " bytes, second " << (second - first);

@@ -7,6 +7,7 @@
 #include "CSoundScheme.h"
 #include "CSoundsManager.h"
 #include "ServiceGuids.h"
+#include "SoundPath.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ bool CSoundsManager::LoadStoredAlerts(CSettingsManager& settings) {
         SoundEntry entry;
         entry.owner = CoreGuid;
         entry.code = kAlertCodes[id - 1];
-        entry.wav = wav->GetString();
+        entry.wav = SoundPath::FromStored(wav->GetString(), m_programDir);
         entry.enabled = use->GetByte() != 0 ? 1 : 0;
         m_sounds[id] = entry;
     }
@@ -144,7 +145,7 @@ void CSoundsManager::SaveSettings() {
     for (unsigned id = 1; id <= 4; ++id) {
         auto it = m_sounds.find(id);
         CPropertyItem wav(kWav, nullptr, 0);
-        wav.SetString(it != m_sounds.end() ? it->second.wav : CJuxString());
+        wav.SetString(it != m_sounds.end() ? SoundPath::ToStored(it->second.wav, m_programDir) : CJuxString());
         CPropertyItem use(kUse, nullptr, 0);
         use.SetByte(it != m_sounds.end() && it->second.enabled ? 1 : 0);
         CPropertyBag nested;
