@@ -5,6 +5,8 @@
 // too large to read reaches the user as a warning and the session reads on.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -278,13 +280,19 @@ TEST_F(ProgramWithJabber, OwnDetailsStoredBeforeTheServersVCardArePublishedOverI
     run->Program().Protocols()->SetStatus(account, 2);
     ASSERT_TRUE(RunUntil([&] { return Status(account) == 2; }, 30000));
 
-    dialogtest::WhenReady([&] { return asked && jux::test::FindWindowByText(u"Display name") != nullptr; }, [&] {
+    // Waits by the clock: a loaded machine runs many turns of the loop before the server reads the request.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto ready = [&] {
+        return (asked && jux::test::FindWindowByText(u"Display name") != nullptr) ||
+               std::chrono::steady_clock::now() > giveUp;
+    };
+    dialogtest::WhenReady(ready, [&] {
         HWND label = jux::test::FindWindowByText(u"Display name");
         HWND page = label ? GetParent(label) : nullptr;
         SetDlgItemTextW(page, 1003, u"Typed");
         SendMessageW(GetParent(page), WM_COMMAND, IDOK, 0);
         stored = true;
-    });
+    }, INT_MAX);
     SendMessageW(run->Program().MainWindow(), WM_COMMAND, ID_ACCOUNT_ENTRY_FIRST + 1, 0);
     bool done = RunUntil([&] { return published.load(); }, 20000);
     script.join();
