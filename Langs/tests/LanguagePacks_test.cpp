@@ -18,7 +18,7 @@ struct Component {
     int count;
 };
 
-const Component kMain{"/Langs", u"Jux_", 238};
+const Component kMain{"/Langs", u"Jux_", 480};
 const Component kVup{"/Protos/Vup/Langs", u"Vup_", 153};
 const Component kJabber{"/Protos/Jabber/Langs", u"Jabber_", 82};
 const Component* const kComponents[] = {&kMain, &kVup, &kJabber};
@@ -34,6 +34,12 @@ public:
         m_bound = m_loc.ChangeLang(language) && m_loc.GetCurLang(current) && current == language;
     }
     bool Bound() const { return m_bound; }
+    // Ids left out for texts still to come have none.
+    bool Has(int id)
+    {
+        CJuxString out;
+        return m_loc.GetString(id, out);
+    }
     CJuxString Text(int id)
     {
         CJuxString out;
@@ -83,13 +89,18 @@ Frame FrameOf(const CJuxString& text)
 // Failure messages show texts as UTF-8.
 void PrintTo(const CJuxString& text, std::ostream* os) { *os << '"' << Utf8(text) << '"'; }
 
-TEST(LanguagePacks, EveryIdHasATextAndOutOfRangeIdsAreRefused)
+TEST(LanguagePacks, EveryIdHasATextInEveryLanguageAndOutOfRangeIdsAreRefused)
 {
     for (const Component* component : kComponents) {
+        Pack english(*component, u"English");
+        ASSERT_TRUE(english.Bound());
         for (const char16_t* language : kLanguages) {
             Pack pack(*component, language);
             ASSERT_TRUE(pack.Bound()) << component->folder << " " << Utf8(language);
             for (int id = 0; id < component->count; ++id) {
+                ASSERT_EQ(pack.Has(id), english.Has(id)) << Utf8(language) << " id " << id;
+                if (!english.Has(id))
+                    continue;
                 CJuxString text = pack.Text(id);
                 EXPECT_GT(text.GetLength(), 0) << Utf8(language) << " id " << id;
                 for (int i = 0; i < text.GetLength(); ++i)
@@ -113,6 +124,8 @@ TEST(LanguagePacks, TranslationsKeepTheBlanksAndPunctuationCallersRelyOn)
             Pack pack(*component, language);
             ASSERT_TRUE(pack.Bound());
             for (int id = 0; id < component->count; ++id) {
+                if (!english.Has(id))
+                    continue;
                 CJuxString original = english.Text(id);
                 CJuxString translated = pack.Text(id);
                 EXPECT_TRUE(FrameOf(original) == FrameOf(translated))

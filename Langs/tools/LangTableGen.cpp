@@ -4,7 +4,8 @@
 //
 // The table is UTF-8, one text a line: the id, blanks, then the text in double
 // quotes (escapes \" \\ \t). Blank lines and lines starting with '#' are
-// skipped. Ids run from 0 to count - 1 in order and no text is empty. The
+// skipped. Ids rise from line to line and stay below count; an id left out
+// (kept for texts still to come) has no text in the pack. No text is empty. The
 // texts are stored in the given code page; a character the code page lacks is
 // an error, so a pack never holds a text it cannot give back.
 #include "CJuxString.h"
@@ -21,8 +22,9 @@ namespace {
 struct Table {
     std::string path;
     int lineNumber = 0;
-    std::vector<std::string> texts;
-    std::vector<int> lines;  // where each text was read
+    std::vector<std::string> texts;  // by id; empty: no text
+    std::vector<int> lines;          // where each text was read
+    size_t count = 0;
 };
 
 bool Fail(const Table& table, const std::string& message)
@@ -65,13 +67,18 @@ bool ParseLine(Table& table, const std::string& line)
     size_t digits = line.find_first_not_of("0123456789", pos);
     if (digits == pos || digits == std::string::npos || digits - pos > 6)
         return Fail(table, "expected an id");
-    if (std::stoul(line.substr(pos, digits - pos)) != table.texts.size())
-        return Fail(table, "expected id " + std::to_string(table.texts.size()));
+    const size_t id = std::stoul(line.substr(pos, digits - pos));
+    if (id < table.texts.size())
+        return Fail(table, "expected an id above " + std::to_string(table.texts.size() - 1));
+    if (id >= table.count)
+        return Fail(table, "id " + std::to_string(id) + " is not below " + std::to_string(table.count));
     std::string text;
     if (!ParseQuoted(table, line, line.find_first_not_of(" \t", digits), text))
         return false;
     if (text.empty())
         return Fail(table, "empty text");
+    table.texts.resize(id);
+    table.lines.resize(id);
     table.texts.push_back(text);
     table.lines.push_back(table.lineNumber);
     return true;
@@ -127,7 +134,7 @@ int main(int argc, char** argv)
     Table table;
     table.path = argv[1];
     const int codePage = std::atoi(argv[3]);
-    const size_t count = std::strtoul(argv[4], nullptr, 10);
+    table.count = std::strtoul(argv[4], nullptr, 10);
     if (codePage != 65001 && codePage != 1251) {
         std::fprintf(stderr, "unsupported code page %s\n", argv[3]);
         return 2;
@@ -144,16 +151,18 @@ int main(int argc, char** argv)
         if (!ParseLine(table, line))
             return 1;
     }
-    if (table.texts.size() != count) {
-        Fail(table, "has " + std::to_string(table.texts.size()) + " texts, expected " + std::to_string(count));
-        return 1;
-    }
+    table.texts.resize(table.count);
+    table.lines.resize(table.count);
 
     std::ostringstream inc;
     inc << "// Generated from " << table.path << "; edit that file instead.\n"
         << "constexpr int kCodePage = " << codePage << ";\n"
         << "const char* const kTexts[] = {\n";
     for (size_t id = 0; id < table.texts.size(); ++id) {
+        if (table.texts[id].empty()) {
+            inc << "    nullptr,  // " << id << "\n";
+            continue;
+        }
         std::string bytes;
         table.lineNumber = table.lines[id];
         if (!Encode(table, table.texts[id], codePage, bytes))
