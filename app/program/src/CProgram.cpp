@@ -436,10 +436,8 @@ void CProgram::Teardown()
     // The lists are saved under their accounts' names, which go with the
     // accounts; the contact list's queue stops first, so no handler of it is
     // still asking the protocols manager when the manager goes.
-    if (m_contactList) {
-        Log("Contact list stopping");
+    if (m_contactList)
         m_contactList->SaveAtExit();
-    }
     // Accounts stop and their threads end before anything they call goes.
     if (m_protocols) {
         m_protocols.reset();

@@ -3,9 +3,9 @@
 // cut anywhere.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -18,17 +18,10 @@
 #include "CSettingsManager.h"
 #include "ProgramTestSupport.h"
 #include "ServiceGuids.h"
-#include "jux/TestScreen.h"
 
 namespace {
 
 constexpr char kGroupName[] = "Kept across restarts";
-
-void UseTestScreen()
-{
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    jux::test::UseHeadlessScreen("240x320@96");
-}
 
 bool HasStep(ProgramRun& run, const std::string& step)
 {
@@ -39,34 +32,13 @@ bool HasStep(ProgramRun& run, const std::string& step)
     return false;
 }
 
-// The group of that name in the account's list, 0 when there is none.
-int FindGroup(CContactList* list, int account)
-{
-    CJuxArray<ContactListRef> items;
-    list->GetAccountItems(static_cast<unsigned>(account), items);
-    for (int i = 0; i < items.Count(); ++i) {
-        CJuxString alias;
-        if (items[i].contact == 0 && list->GetString(items[i].group, CJuxString(ContactList::Keys::Alias), alias) &&
-            Utf8(alias) == kGroupName)
-            return items[i].group;
-    }
-    return 0;
-}
-
 // A first run of the program in the folder: one account of the test plug-in
 // with a group in its list, then quit.
 void MakeAccountWithList(const TempProgramFolder& folder)
 {
     ProgramRun run(folder);
     ASSERT_TRUE(run.Start());
-    int account = run.Program().Protocols()->AddAccount(TestPlugin::Guid);
-    ASSERT_GT(account, 0);
-    CContactList* list = run.Program().ContactList();
-    CJuxArray<ContactListRef> items;
-    ASSERT_TRUE(RunUntil([&] { return list->GetAccountItems(static_cast<unsigned>(account), items); }));
-    int group = list->AddGroup(static_cast<unsigned>(account));
-    list->SetString(group, CJuxString(ContactList::Keys::Alias), CJuxString(kGroupName, 65001));
-    list->NotifyGroupAdded(group);
+    ASSERT_GT(AddAccountWithGroup(run.Program(), kGroupName), 0);
     run.Close();
 }
 
@@ -106,7 +78,7 @@ std::pair<size_t, size_t> SectionRange(const Bytes& file, const JUX_GUID& owner)
 // the last whole copy, and the notice names what was taken.
 TEST(ProgramRestart, SettingsFileCutAnywhereKeepsTheAccountAndItsList)
 {
-    UseTestScreen();
+    UseSmallHeadlessScreen();
     TempProgramFolder folder;
     ASSERT_NO_FATAL_FAILURE(MakeAccountWithList(folder));
     const std::string settings = folder.Path() + "settings.jux";
@@ -125,7 +97,7 @@ TEST(ProgramRestart, SettingsFileCutAnywhereKeepsTheAccountAndItsList)
         CProtocolsManager* protocols = program.Protocols();
         EXPECT_EQ(protocols->GetAccountCount(), 1) << cut;
         const int account = protocols->GetAccountNo(0);
-        EXPECT_TRUE(RunUntil([&] { return FindGroup(program.ContactList(), account) != 0; })) << cut;
+        EXPECT_TRUE(RunUntil([&] { return FindGroupNamed(program.ContactList(), account, kGroupName) != 0; })) << cut;
         EXPECT_TRUE(program.Settings()->LoadedDamagedFile()) << cut;
         const std::string notice = Utf8(program.Settings()->DamageNotice());
         EXPECT_NE(notice.find("settings.jux.bad"), std::string::npos) << cut << notice;
@@ -142,7 +114,7 @@ TEST(ProgramRestart, SettingsFileCutAnywhereKeepsTheAccountAndItsList)
 // until that handler is done (else it asks a destroyed manager).
 TEST(ProgramRestart, QuitWhileTheListTakesInAnAccount)
 {
-    UseTestScreen();
+    UseSmallHeadlessScreen();
     TempProgramFolder folder;
     ASSERT_NO_FATAL_FAILURE(MakeAccountWithList(folder));
 
@@ -153,9 +125,11 @@ TEST(ProgramRestart, QuitWhileTheListTakesInAnAccount)
         CContactList* list = CContactList::Instance();
         if (!list || !run.Program().Services().IsQueueThread(list->GetQueueId()) || held.exchange(true))
             return;
-        // Until the quit stops the list or has destroyed the manager.
+        // Until the quit stops the list's queue (its id goes) or has
+        // destroyed the manager.
         for (int i = 0; i < 2000; ++i) {
-            if (HasStep(run, "Contact list stopping") || HasStep(run, "Protocols manager destroyed"))
+            CContactList* now = CContactList::Instance();
+            if (!now || now->GetQueueId() == 0 || HasStep(run, "Protocols manager destroyed"))
                 break;
             usleep(5000);
         }
