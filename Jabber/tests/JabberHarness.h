@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "CContactList.h"
 #include "CEventsClient.h"
 #include "CJuxString.h"
+#include "CProtocolsManager.h"
 #include "CServicesManager.h"
+#include "CSettingsManager.h"
 #include "MessageRecord.h"
 
-class CContactList;
 class CEventArg;
 class NotingNetwork;
-class CSettingsManager;
-class CProtocolsManager;
 class JabberAccount;
 
 std::string Utf8Of(const CJuxString& text);

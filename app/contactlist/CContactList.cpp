@@ -39,7 +39,7 @@ CContactList::CContactList(Services::CServicesManager* services)
       m_antiSpam(std::make_unique<CAntiSpamBot>(services, [this](int contact) { return GetContactAccount(contact); }))
 {
     m_clientId = m_services->RegisterClient(ContactListGuid, this);
-    m_queueId = m_services->CreateQueue(m_client.get(), CJuxString(u"CL"));
+    m_queueId.store(m_services->CreateQueue(m_client.get(), CJuxString(u"CL")));
     int* const ids[] = {&m_evTransactionBegin, &m_evTransactionEnd,     &m_evGroupAdded,
                         &m_evGroupDelete,      &m_evGroupChanged,       &m_evContactAdded,
                         &m_evContactDelete,    &m_evContactStatusChanged, &m_evContactChanged,
@@ -69,7 +69,6 @@ CContactList::~CContactList()
     g_contactList.store(nullptr);
     m_statusAnnouncer->Stop();
     SaveAtExit();
-    m_services->DestroyQueue(m_queueId);
     m_services->UnregisterClient(m_clientId);
     // Nobody fires these any more; a service made again declares its own.
     for (int event : {m_evTransactionBegin, m_evTransactionEnd, m_evGroupAdded, m_evGroupDelete, m_evGroupChanged,

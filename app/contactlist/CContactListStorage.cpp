@@ -3,7 +3,9 @@
 // "Group settings" and its members by position), and read back account by
 // account in the bags' name order.
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -15,9 +17,27 @@
 #include "CProtocolsManager.h"
 #include "CServicesManager.h"
 #include "CSettingsManager.h"
+#include "ContactListTestHooks.h"
 #include "ServiceGuids.h"
 
 namespace {
+
+std::mutex g_hookLock;
+std::function<void()> g_accountKeyHook;
+std::atomic<bool> g_hasAccountKeyHook{false};
+
+void RunAccountKeyHook()
+{
+    if (!g_hasAccountKeyHook.load())
+        return;
+    std::function<void()> hook;
+    {
+        std::lock_guard<std::mutex> lock(g_hookLock);
+        hook = g_accountKeyHook;
+    }
+    if (hook)
+        hook();
+}
 
 const char16_t* const kListKey = u"CL data";
 const char16_t* const kGroupSettings = u"Group settings";
@@ -136,9 +156,17 @@ void KeepSavedLists(CPropertyBag& lists, const CPropertyBag& saved, const std::s
 
 }  // namespace
 
+void SetAccountKeyHook(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> lock(g_hookLock);
+    g_hasAccountKeyHook.store(static_cast<bool>(hook));
+    g_accountKeyHook = std::move(hook);
+}
+
 CJuxString CContactList::AccountKey(unsigned account)
 {
     auto* protocols = static_cast<CProtocolsManager*>(m_services->GetClient(ProtocolsGuid));
+    RunAccountKeyHook();
     CJuxString key = protocols ? protocols->GetAccountName(static_cast<int>(account), true) : CJuxString();
     CJuxLock lock(m_lock);
     if (key.GetLength() > kProtocolPrefix) {
@@ -254,8 +282,15 @@ void CContactList::SaveAtExit()
 {
     if (m_savedAtExit.exchange(true))
         return;
+    StopQueue();
     StopSaving();
     SaveAll();
+}
+
+void CContactList::StopQueue()
+{
+    if (int queue = m_queueId.exchange(0))
+        m_services->DestroyQueue(queue);
 }
 
 void CContactList::ListChanged()

@@ -34,6 +34,7 @@
 #include "CJuxString.h"
 #include "ContactListRef.h"
 #include "ContactStatus.h"
+#include "ExactDelete.h"
 #include "JUX_GUID.h"
 #include "MessageRecord.h"
 
@@ -64,7 +65,8 @@ public:
     // events and subscribes to the core's "Loaded".
     explicit CContactList(Services::CServicesManager* services);
     // Saves "CL data", stops the queue and frees every entry.
-    virtual ~CContactList();
+    // Not virtual: the table has no destructor slot (see ExactDelete.h).
+    ~CContactList();
     CContactList(const CContactList&) = delete;
     CContactList& operator=(const CContactList&) = delete;
 
@@ -142,8 +144,11 @@ public:
     // still saves.
     void StopSaving();
     // The save at exit, made while the accounts that name the lists are still
-    // there: saving stops, the lists are written, and the destructor writes
-    // nothing more.
+    // there: the queue "CL" stops (a handler it runs, which may be loading an
+    // account, finishes first; nothing posted later is handled), saving
+    // stops, the lists are written, and the destructor writes nothing more.
+    // After it the service calls the protocols manager no more, so the
+    // manager may go.
     void SaveAtExit();
 
     CAntiSpamBot& AntiSpam() { return *m_antiSpam; }
@@ -165,6 +170,8 @@ private:
     void Request(const char16_t* name, CEventArg* first, CEventArg* second);
     void OnLoaded();
     void OnAccountAdded(unsigned account);
+    // Stops and destroys the queue "CL", waiting for the handler it runs.
+    void StopQueue();
     // Empties the account's list; the map entry is erased unless keep.
     void ClearAccount(unsigned account, bool keep);
     void OnOwnRequest(const CJuxString& name, CEventArg* first, CEventArg* second);
@@ -196,7 +203,7 @@ private:
     Services::CServicesManager* m_services;
     std::unique_ptr<CContactListEventsClient> m_client;
     int m_clientId = 0;
-    int m_queueId = 0;
+    std::atomic<int> m_queueId{0};
     int m_evTransactionBegin = 0;
     int m_evTransactionEnd = 0;
     int m_evGroupAdded = 0;
@@ -233,3 +240,6 @@ private:
     std::unique_ptr<CDelayedSaver> m_saver;
     std::atomic<bool> m_savedAtExit{false};
 };
+
+template <>
+struct std::default_delete<CContactList> : ExactDelete<CContactList> {};

@@ -18,6 +18,7 @@
 
 #include "CNetConnection.h"
 #include "ConnectionSettings.h"
+#include "ExactDelete.h"
 #include "NetEvents.h"
 
 namespace Services {
@@ -32,7 +33,8 @@ public:
     // settings.
     explicit CNetworkManager(Services::CServicesManager& services);
     // Saves the proxy settings, unregisters and destroys what is left.
-    virtual ~CNetworkManager();
+    // Not virtual: the table has no destructor slot (see ExactDelete.h).
+    ~CNetworkManager();
     CNetworkManager(const CNetworkManager&) = delete;
     CNetworkManager& operator=(const CNetworkManager&) = delete;
 
@@ -75,3 +77,6 @@ private:
     std::mutex m_settingsLock;
     ConnectionSettings m_defaults;
 };
+
+template <>
+struct std::default_delete<CNetworkManager> : ExactDelete<CNetworkManager> {};

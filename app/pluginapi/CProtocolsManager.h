@@ -30,6 +30,7 @@
 #include "CJuxString.h"
 #include "CTime.h"
 #include "DlgPageInfo.h"
+#include "ExactDelete.h"
 #include "JUX_GUID.h"
 #include "MessageRecord.h"
 #include "ProtocolInfo.h"
@@ -68,7 +69,8 @@ public:
     // Program folder defaults to GetAppDir(); plug-ins are found in its "Protos/".
     explicit CProtocolsManager(Services::CServicesManager* services, ProtocolsManagerHooks hooks = {},
                                const CJuxString* programDir = nullptr);
-    virtual ~CProtocolsManager();
+    // Not virtual: the table has no destructor slot (see ExactDelete.h).
+    ~CProtocolsManager();
     CProtocolsManager(const CProtocolsManager&) = delete;
     CProtocolsManager& operator=(const CProtocolsManager&) = delete;
 
@@ -216,3 +218,6 @@ private:
     std::mutex m_namesLock;
     std::map<int, KnownName> m_accountNames;
 };
+
+template <>
+struct std::default_delete<CProtocolsManager> : ExactDelete<CProtocolsManager> {};

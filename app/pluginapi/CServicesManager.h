@@ -22,6 +22,7 @@
 #include "CEventArg.h"
 #include "CEventsClient.h"
 #include "CJuxString.h"
+#include "ExactDelete.h"
 #include "JUX_GUID.h"
 
 class CEventsQueue;
@@ -36,7 +37,8 @@ public:
     static constexpr int ResultTimedOut = static_cast<int>(0xCCCCCCCCu);
 
     CServicesManager();
-    virtual ~CServicesManager();
+    // Not virtual: the table has no destructor slot (see ExactDelete.h).
+    ~CServicesManager();
     CServicesManager(const CServicesManager&) = delete;
     CServicesManager& operator=(const CServicesManager&) = delete;
 
@@ -101,3 +103,6 @@ private:
 };
 
 }  // namespace Services
+
+template <>
+struct std::default_delete<Services::CServicesManager> : ExactDelete<Services::CServicesManager> {};

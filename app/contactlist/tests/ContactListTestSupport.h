@@ -58,6 +58,8 @@ public:
         : CProtocolsManager(services, {}, &emptyDir)
     {
     }
+    // Tests derive from it; the slot comes after the manager's own.
+    virtual ~FakeProtocols() = default;
 
     void SetAccount(int account, const JUX_GUID& protocol, const std::string& name)
     {

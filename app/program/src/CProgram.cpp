@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <thread>
+
 #include "AppDir.h"
 #include "CAnimationManager.h"
 #include "CAppearanceManager.h"
@@ -48,6 +50,29 @@ CJuxString LoadText(HINSTANCE instance, UINT id)
     WCHAR text[101] = {};
     LoadStringW(instance, id, text, 100);
     return CJuxString(text);
+}
+
+// Destroys a queue whose handler may be sending to this thread's windows
+// (the status bar's): those messages are answered while the queue stops, so
+// neither waits for the other.
+void DestroyQueueAnsweringSends(Services::CServicesManager& services, int queue)
+{
+    HANDLE stopped = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!stopped) {
+        services.DestroyQueue(queue);
+        return;
+    }
+    std::thread stopper([&services, queue, stopped] {
+        services.DestroyQueue(queue);
+        SetEvent(stopped);
+    });
+    while (MsgWaitForMultipleObjects(1, &stopped, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
+        MSG none;
+        // A filter no posted message matches: only the sent ones are served.
+        PeekMessageW(&none, nullptr, WM_USER - 1, WM_USER - 1, PM_NOREMOVE);
+    }
+    stopper.join();
+    CloseHandle(stopped);
 }
 
 }  // namespace
@@ -196,8 +221,6 @@ void CProgram::CreateServices()
     // Warnings wait in the relay until the notifications manager is made.
     m_warnings = std::make_shared<CWarningRelay>();
     std::shared_ptr<CWarningRelay> warnings = m_warnings;
-    if (m_settings->LoadedDamagedFile())
-        warnings->Warn(m_settings->DamageNotice());
     appearanceHooks.notifyWarning = [warnings](const CJuxString& text) { warnings->Warn(text); };
     // No smiley window may paint from a set that is being replaced.
     appearanceHooks.stopAnimations = [] {
@@ -206,6 +229,12 @@ void CProgram::CreateServices()
     };
     m_appearance = std::make_unique<CAppearanceManager>(&m_services, &m_options.programDir, appearanceHooks);
     Log("Appearance manager created");
+    // In the language the appearance manager has just loaded.
+    if (m_settings->LoadedDamagedFile()) {
+        CAppearanceManager* appearance = m_appearance.get();
+        warnings->Warn(m_settings->DamageNotice(
+            [appearance](int id, CJuxString& text) { return appearance->GetString(id, text); }));
+    }
     m_sounds = std::make_unique<CSoundsManager>(&m_services, &m_options.programDir);
     Log("Sounds service created");
     NotificationHooks notificationHooks;
@@ -376,7 +405,7 @@ void CProgram::Teardown()
         m_network->StopReading();
     if (m_guiQueue) {
         m_toolbar.SetClosing();
-        m_services.DestroyQueue(m_guiQueue);
+        DestroyQueueAnsweringSends(m_services, m_guiQueue);
         m_guiQueue = 0;
         Log("GUI queue destroyed");
     }
@@ -406,7 +435,9 @@ void CProgram::Teardown()
     // A running update check or connection may still report; the reports are dropped.
     if (m_warnings)
         m_warnings->Detach();
-    // The lists are saved under their accounts' names, which go with the accounts.
+    // The lists are saved under their accounts' names, which go with the
+    // accounts; the contact list's queue stops first, so no handler of it is
+    // still asking the protocols manager when the manager goes.
     if (m_contactList)
         m_contactList->SaveAtExit();
     // Accounts stop and their threads end before anything they call goes.

@@ -8,24 +8,24 @@
 
 #include <windows.h>
 
+#include "CContactList.h"
 #include "CJuxString.h"
 #include "CMainWindow.h"
+#include "CNetworkManager.h"
+#include "CProtocolsManager.h"
+#include "CSettingsManager.h"
+#include "CSoundsManager.h"
 #include "CStatusToolbar.h"
 #include "CTrayIcon.h"
 
 namespace Services {
 class CServicesManager;
 }
-class CSettingsManager;
 class CAppearanceManager;
-class CSoundsManager;
 class CNotificationsManager;
 class CContactListCtrl;
 class CClAlerts;
 class CClDialogs;
-class CNetworkManager;
-class CContactList;
-class CProtocolsManager;
 class CUpdateCheck;
 class CGuiEventsClient;
 class CWarningRelay;

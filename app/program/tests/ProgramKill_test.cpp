@@ -47,11 +47,6 @@ namespace {
 
 constexpr char kChildFolder[] = "JUX_KILL_TEST_FOLDER";
 
-void UseTestScreen()
-{
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    jux::test::UseHeadlessScreen("240x320@96");
-}
 
 // Runs read on the settings as a program reading the file now would see
 // them (from a copy: a store writes its file back when it goes).
@@ -184,20 +179,6 @@ bool StoredListHasGroup(const std::string& folder)
     });
 }
 
-// The group of that name in the account's list, 0 when there is none.
-int FindGroup(CContactList* list, int account)
-{
-    CJuxArray<ContactListRef> items;
-    list->GetAccountItems(static_cast<unsigned>(account), items);
-    for (int i = 0; i < items.Count(); ++i) {
-        CJuxString alias;
-        if (items[i].contact == 0 && list->GetString(items[i].group, CJuxString(ContactList::Keys::Alias), alias) &&
-            Utf8(alias) == kGroupName)
-            return items[i].group;
-    }
-    return 0;
-}
-
 // The real program copied into the folder (unless it is there already),
 // headless, its debug log going to "log" and its start reported in "started".
 pid_t SpawnProgram(const std::string& folder)
@@ -264,21 +245,14 @@ TEST(ProgramKillChild, RunsUntilKilled)
     const char* folder = std::getenv(kChildFolder);
     if (!folder)
         GTEST_SKIP() << "run by ProgramKill only";
-    UseTestScreen();
+    UseSmallHeadlessScreen();
     ProgramRun run(CJuxString(folder, 65001));
     ASSERT_TRUE(run.Start());
     int now = static_cast<int>(time(nullptr));
     run.Program().Settings()->WriteDword(CoreGuid, CJuxString(u"VerCheckTime"), &now);
     SendMessageW(run.Program().MainWindow(), WM_COMMAND, ID_OFFLINE_CONTACTS, 0);
     // A group added to a new account's list, as a plug-in adds one.
-    int account = run.Program().Protocols()->AddAccount(TestPlugin::Guid);
-    ASSERT_GT(account, 0);
-    CContactList* list = run.Program().ContactList();
-    CJuxArray<ContactListRef> items;
-    ASSERT_TRUE(RunUntil([&] { return list->GetAccountItems(static_cast<unsigned>(account), items); }));
-    int group = list->AddGroup(static_cast<unsigned>(account));
-    list->SetString(group, CJuxString(ContactList::Keys::Alias), CJuxString(kGroupName, 65001));
-    list->NotifyGroupAdded(group);
+    ASSERT_GT(AddAccountWithGroup(run.Program(), kGroupName), 0);
     ASSERT_NO_FATAL_FAILURE(ChangeEveryPage(run.Program()));
     std::ofstream(std::string(folder) + "changed") << "1";
     RunUntil([] { return false; }, 600000);
@@ -308,7 +282,7 @@ TEST(ProgramKill, ChangeMadeBeforeAKillIsThereAtTheNextStart)
     ASSERT_TRUE(changed) << "the child program did not start";
     EXPECT_TRUE(stored) << "the changes never reached the settings file; pages missing: " << pagesMissing;
 
-    UseTestScreen();
+    UseSmallHeadlessScreen();
     ProgramRun next(folder.Dir());
     ASSERT_TRUE(next.Start());
     char onlineOnly = -1;
@@ -329,7 +303,7 @@ TEST(ProgramKill, ChangeMadeBeforeAKillIsThereAtTheNextStart)
     CProtocolsManager* protocols = next.Program().Protocols();
     ASSERT_TRUE(RunUntil([&] { return protocols->GetAccountCount() == 1; }));
     int account = protocols->GetAccountNo(0);
-    EXPECT_TRUE(RunUntil([&] { return FindGroup(next.Program().ContactList(), account) != 0; }));
+    EXPECT_TRUE(RunUntil([&] { return FindGroupNamed(next.Program().ContactList(), account, kGroupName) != 0; }));
 }
 
 TEST(ProgramSignals, TermAndInterruptEndTheProgramThroughItsNormalExit)

@@ -15,6 +15,8 @@
 #include "CContactList.h"
 #include "CContactListCtrl.h"
 #include "CMenuItemInfo.h"
+#include "ContactListEvents.h"
+#include "CProtocolsManager.h"
 #include "ProgramIds.h"
 #include "jux/TestScreen.h"
 
@@ -360,4 +362,36 @@ bool HasInk(const RECT& r, uint32_t background)
         }
     }
     return false;
+}
+
+void UseSmallHeadlessScreen()
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    jux::test::UseHeadlessScreen("240x320@96");
+}
+
+int AddAccountWithGroup(CProgram& program, const std::string& alias)
+{
+    int account = program.Protocols()->AddAccount(TestPlugin::Guid);
+    CContactList* list = program.ContactList();
+    CJuxArray<ContactListRef> items;
+    if (account <= 0 || !RunUntil([&] { return list->GetAccountItems(static_cast<unsigned>(account), items); }))
+        return 0;
+    int group = list->AddGroup(static_cast<unsigned>(account));
+    list->SetString(group, CJuxString(ContactList::Keys::Alias), CJuxString(alias.c_str(), 65001));
+    list->NotifyGroupAdded(group);
+    return account;
+}
+
+int FindGroupNamed(CContactList* list, int account, const std::string& alias)
+{
+    CJuxArray<ContactListRef> items;
+    list->GetAccountItems(static_cast<unsigned>(account), items);
+    for (int i = 0; i < items.Count(); ++i) {
+        CJuxString text;
+        if (items[i].contact == 0 && list->GetString(items[i].group, CJuxString(ContactList::Keys::Alias), text) &&
+            Utf8(text) == alias)
+            return items[i].group;
+    }
+    return 0;
 }

@@ -19,6 +19,8 @@
 #include "ContactStatus.h"
 #include "JUX_GUID.h"
 
+class CContactList;
+
 std::string Utf8(const CJuxString& text);
 
 // A program folder of its own, removed at the end.
@@ -88,6 +90,14 @@ private:
 // sub-menu indented with two spaces; the entries' descriptions are the
 // program's menu data.
 std::vector<std::string> DescribeMenu(HMENU menu);
+// The small headless screen, without sound: for tests that run the program
+// more than once or in a child.
+void UseSmallHeadlessScreen();
+// A new account of the test plug-in with one group of that alias in its
+// list, as a plug-in adds one; the account, 0 when it could not be made.
+int AddAccountWithGroup(CProgram& program, const std::string& alias);
+// The group of that alias in the account's list, 0 when there is none.
+int FindGroupNamed(CContactList* list, int account, const std::string& alias);
 // Runs the test thread's messages until done() or the time is up.
 bool RunUntil(const std::function<bool()>& done, int ms = 5000);
 // Buttons of the status toolbar: command and account number.

@@ -543,8 +543,8 @@ TEST(TrayIconPicture, WithoutPicturesItIsBlackAndFullyTransparent)
 
 }  // namespace
 
-// settings.jux cut inside the accounts: the next start keeps the account
-// that is whole and its contact list, keeps the damaged copy, and tells the
+// settings.jux cut inside the accounts, and no copy of it: the next start
+// keeps the account that is whole and its contact list, keeps the damaged copy, and tells the
 // user; the start after that reads a whole file and says nothing.
 TEST_F(ProgramTest, ACutSettingsFileKeepsWhatIsWholeAndSaysSo)
 {
@@ -565,6 +565,8 @@ TEST_F(ProgramTest, ACutSettingsFileKeepsWhatIsWholeAndSaysSo)
     ASSERT_NE(at, std::string::npos);
     file.resize(at + 10);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
+    // Without the last whole copy, which would give the second account back.
+    std::remove((path + ".bak").c_str());
 
     auto notice = [] {
         std::u16string title, html;

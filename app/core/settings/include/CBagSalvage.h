@@ -17,22 +17,34 @@
 
 class CBagSalvage {
 public:
-    // Adds to bag what can be read of size bytes at data; cut: they end where
-    // the file was cut. True when they read whole; otherwise Lost() names
-    // where reading stopped.
-    bool Read(const unsigned char* data, size_t size, bool cut, CPropertyBag& bag, const CJuxString& where);
+    // Where reading stopped: the item at keys (below the section), what
+    // follows the last of keys (or, with no keys, what follows the section),
+    // or everything in keys' list.
+    struct Place {
+        enum Kind { Item, After, Everything };
+        CJuxString section;
+        std::vector<CJuxString> keys;
+        Kind kind = Item;
+    };
 
-    // Each entry: the path ("section > key > key") of the first item that
-    // could not be read whole; it and what followed it in its list are lost.
-    const std::vector<CJuxString>& Lost() const { return m_lost; }
-    // A place named by the caller (a section whose framing was cut).
-    void AddLost(const CJuxString& what) { m_lost.push_back(what); }
-    // "where > what follows <the bag's last item>", or "where > everything".
-    static CJuxString Following(const CJuxString& where, const CPropertyBag& bag);
+    // Adds to bag what can be read of size bytes at data, a section's
+    // items; cut: they end where the file was cut. True when they read
+    // whole; otherwise Lost() names where reading stopped.
+    bool Read(const unsigned char* data, size_t size, bool cut, CPropertyBag& bag, const CJuxString& section);
+    // Of the last Read: 0 when no item was kept cut; else the last item of
+    // the bag was kept with only the whole items of its value, and so on for
+    // this many levels down.
+    int CutLevels() const { return m_cutLevels; }
+
+    const std::vector<Place>& Lost() const { return m_lost; }
+    void AddLost(const Place& place) { m_lost.push_back(place); }
+    // What follows the bag's last item, or everything in it.
+    static Place Following(const CJuxString& section, std::vector<CJuxString> keys, const CPropertyBag& bag);
 
 private:
-    bool ReadItems(const unsigned char* data, size_t size, bool cut, CPropertyBag& bag, const CJuxString& where,
-                   int depth);
+    bool ReadItems(const unsigned char* data, size_t size, bool cut, CPropertyBag& bag, const CJuxString& section,
+                   const std::vector<CJuxString>& keys, int depth);
 
-    std::vector<CJuxString> m_lost;
+    std::vector<Place> m_lost;
+    int m_cutLevels = 0;
 };

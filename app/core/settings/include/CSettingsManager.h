@@ -7,7 +7,8 @@
 // File: sections in GUID-text order, each laid out like a property item whose
 // name is the owner's GUID text and whose value is the owner's serialised
 // bag. It is replaced atomically (temporary file, flush, rename), mode 0600.
-// A damaged file is kept beside it as "settings.jux.bad".
+// A damaged file is kept beside it as "settings.jux.bad"; every save also
+// writes "settings.jux.bak", from which a damaged file's gaps are filled.
 //
 // Threads: one lock guards every section; any thread may read and write.
 // The virtual operations are called through the table of virtual operations
@@ -23,6 +24,8 @@
 
 #include "CJuxString.h"
 #include "CPropertyBag.h"
+#include "CSettingsRecovery.h"
+#include "ExactDelete.h"
 #include "JUX_GUID.h"
 
 namespace Services {
@@ -37,7 +40,8 @@ public:
     CSettingsManager(Services::CServicesManager& services, const CJuxString& path);
     // The settings file beside the program.
     explicit CSettingsManager(Services::CServicesManager& services);
-    virtual ~CSettingsManager();
+    // Not virtual: the table has no destructor slot (see ExactDelete.h).
+    ~CSettingsManager();
     CSettingsManager(const CSettingsManager&) = delete;
     CSettingsManager& operator=(const CSettingsManager&) = delete;
 
@@ -58,9 +62,10 @@ public:
 
     // True when the last load met a damaged file (kept as ".bad").
     bool LoadedDamagedFile() const { return m_damaged; }
-    // What the user is told of a damaged file: the copy and what could not
-    // be read; empty when the file read whole.
-    CJuxString DamageNotice() const;
+    // What the user is told of a damaged file: the copy kept, what was taken
+    // from the last whole copy ("settings.jux.bak") and what is lost; empty
+    // when the file read whole. Texts from text, English where it has none.
+    CJuxString DamageNotice(const CSettingsRecovery::TextLookup& text = {}) const;
 
     // From now on a change is saved delayMs later on a thread of the
     // store's own, changes in between going into the same save. onFailure
@@ -87,7 +92,7 @@ private:
     int m_clientId = 0;
     std::string m_path;
     bool m_damaged = false;
-    std::vector<CJuxString> m_lost;  // where reading stopped, by path
+    CSettingsRecovery m_recovery;  // what a damaged file lost, and what was taken back
     std::mutex m_lock;
     std::map<CJuxString, CPropertyBag> m_sections;
 
@@ -96,3 +101,6 @@ private:
     bool m_dirty = false;  // changed since the load, before SaveSoon
     std::unique_ptr<CDelayedSaver> m_saver;
 };
+
+template <>
+struct std::default_delete<CSettingsManager> : ExactDelete<CSettingsManager> {};

@@ -22,6 +22,8 @@ namespace {
 
 constexpr int Utf8 = 65001;
 constexpr char DamagedSuffix[] = ".bad";
+// The last file that read whole, written beside it after every save.
+constexpr char CopySuffix[] = ".bak";
 
 std::string ToPath(const CJuxString& text)
 {
@@ -60,24 +62,6 @@ bool ReplaceFile(const std::string& path, const std::vector<unsigned char>& data
 uint32_t GetLe32(const unsigned char* in)
 {
     return in[0] | (uint32_t(in[1]) << 8) | (uint32_t(in[2]) << 16) | (uint32_t(in[3]) << 24);
-}
-
-// The owner of a known section in words, the section's name otherwise.
-CJuxString SectionLabel(const CJuxString& name)
-{
-    static const struct {
-        const JUX_GUID* owner;
-        const char16_t* label;
-    } known[] = {
-        {&CoreGuid, u"program"},           {&GuiGuid, u"windows"},     {&ProtocolsGuid, u"accounts"},
-        {&ContactListGuid, u"contact list"}, {&NetworkServiceGuid, u"network"}, {&AppearanceGuid, u"appearance"},
-        {&SoundsGuid, u"sounds"},          {&HistoryGuid, u"history"},
-    };
-    for (const auto& entry : known) {
-        if (entry.owner->GetString() == name)
-            return CJuxString(entry.label);
-    }
-    return name;
 }
 
 void PutLe32(std::vector<unsigned char>& out, uint32_t value)
@@ -285,7 +269,10 @@ void CSettingsManager::WriteByte(const JUX_GUID& owner, const CJuxString& key, c
 
 // Sections follow one another, each framed like a property item. Every
 // section and item that can be read whole is kept (CBagSalvage); a cut
-// damages only what follows it. A damaged file is kept as ".bad".
+// damages only what follows it. A damaged file (also one that lacks a
+// section the last whole copy holds: sections are never removed) is kept as
+// ".bad", and what it no longer holds is taken from that copy
+// (CSettingsRecovery).
 void CSettingsManager::Load()
 {
     std::vector<unsigned char> data;
@@ -299,8 +286,7 @@ void CSettingsManager::Load()
     while (pos < size) {
         size_t n = data[pos];
         if (size - pos < n + 5) {
-            salvage.AddLost(last.GetLength() ? CJuxString(u"what follows ") + SectionLabel(last)
-                                             : CJuxString(u"everything"));
+            salvage.AddLost({last, {}, last.GetLength() ? CBagSalvage::Place::After : CBagSalvage::Place::Everything});
             break;
         }
         const uint64_t length = GetLe32(&data[pos + 1 + n]);
@@ -309,28 +295,36 @@ void CSettingsManager::Load()
         CJuxString name = n ? CJuxString(&data[pos + 1], static_cast<int>(n), Utf8) : CJuxString();
         const bool known = m_sections.count(name) != 0;
         CPropertyBag& bag = m_sections[name];
-        if (salvage.Read(&data[pos + 5 + n], have, cut, bag, SectionLabel(name)) && cut)
-            salvage.AddLost(CBagSalvage::Following(SectionLabel(name), bag));  // cut between two items
+        const bool whole = salvage.Read(&data[pos + 5 + n], have, cut, bag, name);
+        if (whole && cut)
+            salvage.AddLost(CBagSalvage::Following(name, {}, bag));  // cut between two items
+        if (!whole || cut)
+            m_recovery.NoteIncomplete(name, whole ? 0 : salvage.CutLevels());
         if (cut && !known && bag.GetCount() == 0)
             m_sections.erase(name);  // nothing of it was read
         last = name;
         pos += n + 5 + have;
     }
-    m_lost = salvage.Lost();
-    m_damaged = !m_lost.empty();
-    if (m_damaged)
-        ReplaceFile(m_path + DamagedSuffix, data);
+    std::vector<unsigned char> copy;
+    const bool hasCopy = ReadWholeFile(m_path + CopySuffix, copy) && !copy.empty();
+    // A file cut where a section ends reads whole, but lacks what the copy holds.
+    bool lacking = false;
+    if (hasCopy && salvage.Lost().empty()) {
+        for (const CJuxString& name : CSettingsRecovery::SectionNames(copy))
+            lacking = lacking || m_sections.count(name) == 0;
+    }
+    m_damaged = !salvage.Lost().empty() || lacking;
+    if (!m_damaged)
+        return;
+    ReplaceFile(m_path + DamagedSuffix, data);
+    m_recovery.SetLost(salvage.Lost());
+    if (hasCopy)
+        m_recovery.Restore(copy, m_sections);
 }
 
-CJuxString CSettingsManager::DamageNotice() const
+CJuxString CSettingsManager::DamageNotice(const CSettingsRecovery::TextLookup& text) const
 {
-    if (!m_damaged)
-        return CJuxString();
-    CJuxString text(u"The settings file was damaged; a copy is kept as settings.jux.bad. "
-                    u"These settings could not be read, each with what followed it:");
-    for (const CJuxString& lost : m_lost)
-        text += CJuxString(u"\n") + lost;
-    return text;
+    return m_damaged ? m_recovery.Notice(text) : CJuxString();
 }
 
 bool CSettingsManager::Save()
@@ -359,5 +353,9 @@ bool CSettingsManager::Save()
                 bag.Serialize(&out[at], length);
         }
     }
-    return ReplaceFile(m_path, out);
+    if (!ReplaceFile(m_path, out))
+        return false;
+    // The copy a damaged file is mended from; the file just written reads whole.
+    ReplaceFile(m_path + CopySuffix, out);
+    return true;
 }

@@ -60,6 +60,8 @@ struct Settings : testing::Test {
     }
 
     CJuxString Path() const { return CJuxString(path.c_str(), 65001); }
+    // Without the last whole copy, a damaged file gives only what it holds.
+    void DropCopy() const { ::unlink((path + ".bak").c_str()); }
 
     // Three sections of two keys each: the file the truncation test cuts.
     Bytes SampleFile()
@@ -210,6 +212,7 @@ TEST_F(Settings, TruncatedFileAtEveryOffset)
     for (size_t cut = 0; cut < file.size(); ++cut) {
         WriteFile(path, Bytes(file.begin(), file.begin() + static_cast<long>(cut)));
         ::unlink((path + ".bad").c_str());
+        DropCopy();
         bool atBoundary = cut == 0 || std::count(sectionEnds.begin(), sectionEnds.end(), cut) == 1;
         {
             CSettingsManager store(services, Path());
@@ -266,6 +269,7 @@ TEST_F(Settings, ACutInsideANestedListKeepsWhatIsWhole)
                           pass2.end());
     ASSERT_NE(at, file.end());
     WriteFile(path, Bytes(file.begin(), at + 10));
+    DropCopy();
 
     CSettingsManager store(services, Path());
     EXPECT_TRUE(store.LoadedDamagedFile());
@@ -299,6 +303,7 @@ TEST_F(Settings, DamagedItemKeepsWhatCameBeforeItAndLaterSections)
     size_t secondItem = firstItem + 5 + n + l;
     file[secondItem + 1 + file[secondItem] + 2] = 0x7F;
     WriteFile(path, file);
+    DropCopy();
     CSettingsManager store(services, Path());
     EXPECT_TRUE(store.LoadedDamagedFile());
     CJuxString text;
@@ -309,6 +314,95 @@ TEST_F(Settings, DamagedItemKeepsWhatCameBeforeItAndLaterSections)
     EXPECT_EQ(type, 3);
     EXPECT_EQ(ReadFile(path + ".bad"), file);
     EXPECT_NE(std::u16string(store.DamageNotice().GetUnits()).find(u"appearance > Skin"), std::u16string::npos);
+}
+
+// Every save leaves a copy beside the file (mode 0600, it holds secrets). A
+// file cut anywhere then gets back from it what it no longer holds, and the
+// notice names what was taken.
+TEST_F(Settings, CutFileTakesWhatItLacksFromTheLastWholeCopy)
+{
+    Bytes file = SampleFile();
+    ASSERT_EQ(ReadFile(path + ".bak"), file);
+    struct stat info {};
+    ASSERT_EQ(::stat((path + ".bak").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    const Bytes copy = file;
+    for (size_t cut = 0; cut < file.size(); ++cut) {
+        WriteFile(path, Bytes(file.begin(), file.begin() + static_cast<long>(cut)));
+        WriteFile(path + ".bak", copy);
+        CSettingsManager store(services, Path());
+        char type = 0;
+        int port = 0;
+        short volume = 0;
+        CJuxString skin;
+        EXPECT_TRUE(store.ReadByte(NetworkServiceGuid, u"Proxy type", &type) && type == 3) << cut;
+        EXPECT_TRUE(store.ReadDword(NetworkServiceGuid, u"Proxy port", &port) && port == 1080) << cut;
+        EXPECT_TRUE(store.ReadString(AppearanceGuid, u"Skin", skin) && skin == CJuxString(u"Default")) << cut;
+        EXPECT_TRUE(store.ReadWord(GuiGuid, u"Volume", &volume) && volume == 5) << cut;
+        const std::u16string notice(store.DamageNotice().GetUnits() ? store.DamageNotice().GetUnits() : u"");
+        if (store.LoadedDamagedFile()) {
+            EXPECT_NE(notice.find(u"last whole copy"), std::u16string::npos) << cut;
+            EXPECT_NE(notice.find(u"network"), std::u16string::npos) << cut;  // the last section is always cut
+            EXPECT_EQ(notice.find(u"could not be read"), std::u16string::npos) << cut;
+        }
+    }
+}
+
+// What the damaged file still holds whole is newer than the copy and stays;
+// an account cut in the middle is filled in from the copy, item by item.
+TEST_F(Settings, NewerValuesOfTheDamagedFileStay)
+{
+    auto bagBytes = [](const std::vector<std::pair<std::u16string, std::string>>& entries) {
+        CPropertyBag bag;
+        for (const auto& [name, value] : entries)
+            bag.Insert(CPropertyItem(CJuxString(name.c_str()), value.data(), static_cast<int>(value.size())));
+        Bytes out(bag.GetSerializedSize());
+        bag.Serialize(out.data(), static_cast<unsigned>(out.size()));
+        return std::string(out.begin(), out.end());
+    };
+    auto accounts = [&](const std::string& firstLogin, const std::string& secondPassword) {
+        return bagBytes({{u"{BB11FAAD-81A3-4CD4-913B-39DDA89CF340}1", bagBytes({{u"Login", firstLogin}})},
+                         {u"{BB11FAAD-81A3-4CD4-913B-39DDA89CF340}2",
+                          bagBytes({{u"Login", "bea"}, {u"Password", secondPassword}, {u"Server", "t"}})}});
+    };
+    auto write = [&](char fullScreen, const std::string& data) {
+        CSettingsManager store(services, Path());
+        store.WriteByte(AppearanceGuid, u"Full screen", &fullScreen);
+        int size = static_cast<int>(data.size());
+        store.WriteBinary(ProtocolsGuid, u"Accounts data", data.data(), &size);
+    };
+    write(1, accounts("old", "p2"));
+    const Bytes copy = ReadFile(path);
+    write(2, accounts("new", "p2"));
+    Bytes file = ReadFile(path);
+    // Cut inside the second account's "Password".
+    const std::string password = "Password";
+    auto at = std::search(file.begin(), file.end(), password.begin(), password.end());
+    ASSERT_NE(at, file.end());
+    WriteFile(path, Bytes(file.begin(), at + 10));
+    WriteFile(path + ".bak", copy);
+
+    CSettingsManager store(services, Path());
+    EXPECT_TRUE(store.LoadedDamagedFile());
+    char fullScreen = 0;
+    EXPECT_TRUE(store.ReadByte(AppearanceGuid, u"Full screen", &fullScreen));
+    EXPECT_EQ(fullScreen, 2);
+    int size = 0;
+    ASSERT_TRUE(store.ReadSize(ProtocolsGuid, u"Accounts data", &size));
+    std::string read(static_cast<size_t>(size), '\0');
+    unsigned length = static_cast<unsigned>(size);
+    ASSERT_TRUE(store.ReadBinary(ProtocolsGuid, u"Accounts data", read.data(), &length));
+    EXPECT_EQ(read, accounts("new", "p2"));
+    const std::u16string notice(store.DamageNotice().GetUnits());
+    EXPECT_NE(notice.find(u"accounts > Accounts data"), std::u16string::npos);
+    // In the language pack's words when it has them.
+    const std::u16string translated(store.DamageNotice([](int id, CJuxString& text) {
+        if (id != 455)
+            return false;
+        text = CJuxString(u"účty");
+        return true;
+    }).GetUnits());
+    EXPECT_NE(translated.find(u"účty > Accounts data"), std::u16string::npos);
 }
 
 TEST_F(Settings, EmptyAndOneByteFilesGiveAnEmptyStore)

@@ -21,6 +21,7 @@
 #include "CJuxArray.h"
 #include "CJuxCriticalSection.h"
 #include "CJuxString.h"
+#include "ExactDelete.h"
 #include "JUX_GUID.h"
 #include "SoundEntry.h"
 
@@ -44,7 +45,8 @@ public:
     // Program folder defaults to GetAppDir(); schemes are in its "Sounds/".
     explicit CSoundsManager(Services::CServicesManager* services, const CJuxString* programDir = nullptr,
                             SoundsManagerHooks hooks = {});
-    virtual ~CSoundsManager();
+    // Not virtual: the table has no destructor slot (see ExactDelete.h).
+    ~CSoundsManager();
     CSoundsManager(const CSoundsManager&) = delete;
     CSoundsManager& operator=(const CSoundsManager&) = delete;
 
@@ -90,3 +92,6 @@ private:
     mutable std::mutex m_optionsLock;
     SoundOptions m_options;
 };
+
+template <>
+struct std::default_delete<CSoundsManager> : ExactDelete<CSoundsManager> {};

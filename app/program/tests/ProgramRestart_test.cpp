@@ -1,0 +1,143 @@
+// An account and its contact list across a restart of the real program:
+// a quit while the list is still taking the account in, and a settings file
+// cut anywhere.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "CContactList.h"
+#include "CProtocolsManager.h"
+#include "ContactListEvents.h"
+#include "ContactListTestHooks.h"
+#include "CSettingsManager.h"
+#include "ProgramTestSupport.h"
+#include "ServiceGuids.h"
+
+namespace {
+
+constexpr char kGroupName[] = "Kept across restarts";
+
+bool HasStep(ProgramRun& run, const std::string& step)
+{
+    for (const std::string& s : run.Steps()) {
+        if (s == step)
+            return true;
+    }
+    return false;
+}
+
+// A first run of the program in the folder: one account of the test plug-in
+// with a group in its list, then quit.
+void MakeAccountWithList(const TempProgramFolder& folder)
+{
+    ProgramRun run(folder);
+    ASSERT_TRUE(run.Start());
+    ASSERT_GT(AddAccountWithGroup(run.Program(), kGroupName), 0);
+    run.Close();
+}
+
+using Bytes = std::vector<char>;
+
+Bytes ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::string& path, const Bytes& data)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+}
+
+// Where the section of that owner starts and ends in a settings file.
+std::pair<size_t, size_t> SectionRange(const Bytes& file, const JUX_GUID& owner)
+{
+    const std::string wanted = Utf8(owner.GetString());
+    for (size_t pos = 0; pos + 5 <= file.size();) {
+        const size_t n = static_cast<unsigned char>(file[pos]);
+        const auto* length = reinterpret_cast<const unsigned char*>(&file[pos + 1 + n]);
+        const size_t end = pos + 5 + n + (length[0] | length[1] << 8 | length[2] << 16 | size_t(length[3]) << 24);
+        if (std::string(&file[pos + 1], n) == wanted)
+            return {pos, end};
+        pos = end;
+    }
+    return {0, 0};
+}
+
+}  // namespace
+
+// A settings file cut anywhere, before, inside or after the accounts: the
+// program starts with its account and the account's list whole, taken from
+// the last whole copy, and the notice names what was taken.
+TEST(ProgramRestart, SettingsFileCutAnywhereKeepsTheAccountAndItsList)
+{
+    UseSmallHeadlessScreen();
+    TempProgramFolder folder;
+    ASSERT_NO_FATAL_FAILURE(MakeAccountWithList(folder));
+    const std::string settings = folder.Path() + "settings.jux";
+    const Bytes file = ReadFile(settings);
+    const Bytes copy = ReadFile(settings + ".bak");
+    ASSERT_EQ(copy, file);
+    const auto accounts = SectionRange(file, ProtocolsGuid);
+    ASSERT_LT(accounts.first, accounts.second);
+
+    for (size_t cut = 0; cut < file.size(); cut += 64) {
+        WriteFile(settings, Bytes(file.begin(), file.begin() + static_cast<long>(cut)));
+        WriteFile(settings + ".bak", copy);
+        ProgramRun run(folder);
+        ASSERT_TRUE(run.Start()) << cut;
+        CProgram& program = run.Program();
+        CProtocolsManager* protocols = program.Protocols();
+        EXPECT_EQ(protocols->GetAccountCount(), 1) << cut;
+        const int account = protocols->GetAccountNo(0);
+        EXPECT_TRUE(RunUntil([&] { return FindGroupNamed(program.ContactList(), account, kGroupName) != 0; })) << cut;
+        EXPECT_TRUE(program.Settings()->LoadedDamagedFile()) << cut;
+        const std::string notice = Utf8(program.Settings()->DamageNotice());
+        EXPECT_NE(notice.find("settings.jux.bad"), std::string::npos) << cut << notice;
+        if (cut < accounts.second) {
+            EXPECT_NE(notice.find("last whole copy"), std::string::npos) << cut << notice;
+            EXPECT_NE(notice.find("accounts"), std::string::npos) << cut << notice;
+        }
+        run.Close();
+    }
+}
+
+// The list's queue is inside its handler of the account's report, holding
+// the protocols manager it found, when the quit begins: the manager must stay
+// until that handler is done (else it asks a destroyed manager).
+TEST(ProgramRestart, QuitWhileTheListTakesInAnAccount)
+{
+    UseSmallHeadlessScreen();
+    TempProgramFolder folder;
+    ASSERT_NO_FATAL_FAILURE(MakeAccountWithList(folder));
+
+    ProgramRun run(folder);
+    std::atomic<bool> held{false};
+    std::atomic<bool> released{false};
+    SetAccountKeyHook([&] {
+        CContactList* list = CContactList::Instance();
+        if (!list || !run.Program().Services().IsQueueThread(list->GetQueueId()) || held.exchange(true))
+            return;
+        // Until the quit stops the list's queue (its id goes) or has
+        // destroyed the manager.
+        for (int i = 0; i < 2000; ++i) {
+            CContactList* now = CContactList::Instance();
+            if (!now || now->GetQueueId() == 0 || HasStep(run, "Protocols manager destroyed"))
+                break;
+            usleep(5000);
+        }
+        released = true;
+    });
+    ASSERT_TRUE(run.Start());
+    EXPECT_TRUE(RunUntil([&] { return held.load(); }));
+    run.Close();
+    SetAccountKeyHook({});
+    EXPECT_TRUE(released);
+}
