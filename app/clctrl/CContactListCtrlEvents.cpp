@@ -366,11 +366,9 @@ void CContactListCtrl::OnGroupDelete(int group)
     // their unread messages go with the group.
     {
         CJuxLock lock(m_lock);
-        for (const PendingEntry& entry : m_pending) {
-            if (entry.group == group) {
-                contacts.push_back(entry.contact);
-                m_leaving.erase(entry.contact);
-            }
+        for (int contact : m_pending.ContactsInGroup(group)) {
+            contacts.push_back(contact);
+            m_leaving.erase(contact);
         }
     }
     for (int contact : contacts)
@@ -401,15 +399,8 @@ void CContactListCtrl::ShowAddedContact(int contact, int group, int account, con
             groupItem->SetVisible(true);
         groupItem->InsertChild(item);
         // A contact that moved keeps its unread messages, now in their new place.
-        bool unread = false;
         m_leaving.erase(contact);
-        for (PendingEntry& entry : m_pending) {
-            if (entry.contact != contact)
-                continue;
-            entry.group = group;
-            entry.account = account;
-            unread = unread || !entry.read;
-        }
+        const bool unread = m_pending.Move(contact, group, account);
         if (unread && groupItem->RemoveChild(item)) {
             item->unread = 1;
             item->SetVisible(true);
@@ -499,12 +490,8 @@ void CContactListCtrl::OnContactDelete(int contact)
     // until the sweep finds the contact really gone.
     {
         CJuxLock lock(m_lock);
-        for (const PendingEntry& entry : m_pending) {
-            if (entry.contact == contact) {
-                m_leaving[contact] = GetTickCount();
-                break;
-            }
-        }
+        if (m_pending.Has(contact))
+            m_leaving[contact] = GetTickCount();
     }
     if (relayout)
         Refresh(true);
@@ -674,8 +661,7 @@ void CContactListCtrl::OnMessageReceived(int, CEventArg* second)
     // shows the message: a new tab then does not show it twice, and a
     // program killed at any moment has every message it showed.
     bool background = !hasChat && messages && messages->IsShown();
-    if (messages)
-        messages->SaveHistoryMessage(contact, 0, message.time.GetUnixTime(), message.text);
+    const bool stored = messages && messages->SaveHistoryMessage(contact, 0, message.time.GetUnixTime(), message.text);
     if (!seen) {
         PendingEntry entry;
         entry.serial = g_serial.fetch_add(1);
@@ -687,9 +673,10 @@ void CContactListCtrl::OnMessageReceived(int, CEventArg* second)
         entry.time = message.time;
         entry.text = message.text;
         entry.postedToTab = hasChat ? 1 : 0;
+        entry.stored = stored ? 1 : 0;
         {
             CJuxLock lock(m_lock);
-            m_pending.push_back(entry);
+            m_pending.Add(entry);
         }
         if (m_deps.alerts)
             m_deps.alerts->NotifyMessage(entry.serial, image, contact, message.text);

@@ -4,74 +4,52 @@
 #include "IClAlerts.h"
 #include "IMessageWindow.h"
 
-namespace {
-
-// The mark of a contact's first unread message.
-int ImageOf(const PendingEntry& entry)
-{
-    if (entry.image != -1)
-        return entry.image;
-    return entry.kind == 0 ? 22 : (entry.kind == 1 ? 25 : -1);
-}
-
-}  // namespace
-
 int CContactListCtrl::GetPendingImage(int contact)
 {
     CJuxLock lock(m_lock);
-    for (const PendingEntry& entry : m_pending) {
-        if (entry.contact == contact && !entry.read)
-            return ImageOf(entry);
-    }
-    return -1;
+    return m_pending.UnreadImage(contact);
 }
 
 std::unordered_set<int> CContactListCtrl::ContactsWithPendingImage()
 {
-    std::unordered_set<int> seen;
-    std::unordered_set<int> marked;
     CJuxLock lock(m_lock);
-    for (const PendingEntry& entry : m_pending) {
-        if (!entry.read && seen.insert(entry.contact).second && ImageOf(entry) != -1)
-            marked.insert(entry.contact);
-    }
-    return marked;
+    return m_pending.ContactsWithUnreadImage();
 }
 
 bool CContactListCtrl::HasUnreadInGroup(int group)
 {
     CJuxLock lock(m_lock);
-    for (const PendingEntry& entry : m_pending) {
-        if (!entry.read && entry.group == group)
-            return true;
-    }
-    return false;
+    return m_pending.HasUnreadInGroup(group);
 }
 
 bool CContactListCtrl::HasUnreadForAccount(int account)
 {
     CJuxLock lock(m_lock);
-    for (const PendingEntry& entry : m_pending) {
-        if (!entry.read && entry.account == account)
-            return true;
-    }
-    return false;
+    return m_pending.HasUnreadForAccount(account);
 }
 
 bool CContactListCtrl::HasAnyUnread()
 {
     CJuxLock lock(m_lock);
-    for (const PendingEntry& entry : m_pending) {
-        if (!entry.read)
-            return true;
-    }
-    return false;
+    return m_pending.HasAnyUnread();
 }
 
 std::vector<PendingEntry> CContactListCtrl::GetPending()
 {
     CJuxLock lock(m_lock);
-    return m_pending;
+    return m_pending.Whole();
+}
+
+int CContactListCtrl::GetPendingCount(int contact)
+{
+    CJuxLock lock(m_lock);
+    return m_pending.Count(contact);
+}
+
+int CContactListCtrl::GetUnreadCount(int contact)
+{
+    CJuxLock lock(m_lock);
+    return m_pending.UnreadCount(contact);
 }
 
 void CContactListCtrl::DropPendingOf(int contact, int account)
@@ -79,20 +57,11 @@ void CContactListCtrl::DropPendingOf(int contact, int account)
     std::vector<int> dropped;
     {
         CJuxLock lock(m_lock);
-        for (auto it = m_pending.begin(); it != m_pending.end();) {
-            if ((contact && it->contact == contact) || (account && it->account == account)) {
-                dropped.push_back(it->contact);
-                it = m_pending.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        dropped = m_pending.RemoveOf(contact, account);
     }
     if (m_deps.alerts) {
-        for (size_t i = 0; i < dropped.size(); ++i) {
-            if (i == 0 || dropped[i] != dropped[i - 1])
-                m_deps.alerts->RemoveContact(dropped[i]);
-        }
+        for (int gone : dropped)
+            m_deps.alerts->RemoveContact(gone);
     }
 }
 
@@ -166,14 +135,7 @@ int CContactListCtrl::MarkRead(int contact)
     int removed = 0;
     {
         CJuxLock lock(m_lock);
-        for (auto it = m_pending.begin(); it != m_pending.end();) {
-            if (it->contact == contact) {
-                it = m_pending.erase(it);
-                ++removed;
-            } else {
-                ++it;
-            }
-        }
+        removed = m_pending.Remove(contact);
     }
     if (m_deps.alerts)
         m_deps.alerts->RemoveContact(contact);
@@ -187,25 +149,22 @@ int CContactListCtrl::MarkRead(int contact)
 
 void CContactListCtrl::OpenChatWithPending(int contact, bool background)
 {
-    std::vector<PendingEntry> copies;
-    {
-        CJuxLock lock(m_lock);
-        for (const PendingEntry& entry : m_pending) {
-            if (entry.contact == contact)
-                copies.push_back(entry);
-        }
-    }
     IMessageWindow* messages = m_deps.messages;
     if (!messages)
         return;
+    // From here on the tab shows them: opening it again adds none twice.
+    CPendingMessages::ForChat waiting;
+    {
+        CJuxLock lock(m_lock);
+        waiting = m_pending.TakeForChat(contact);
+    }
+    // Those in the history come from there; the others follow as items.
     if (background)
-        messages->OpenChatInBackground(contact, static_cast<int>(copies.size()));
+        messages->OpenChatInBackground(contact, waiting.stored);
     else
-        messages->OpenChat(contact, static_cast<int>(copies.size()));
+        messages->OpenChat(contact, waiting.stored);
     CJuxString alias = Alias(contact);
-    for (const PendingEntry& entry : copies) {
-        if (entry.postedToTab)
-            continue;
+    for (const PendingEntry& entry : waiting.items) {
         ChatMessageItem item{};
         item.kind = 0;
         item.imageId = entry.image;
@@ -214,12 +173,6 @@ void CContactListCtrl::OpenChatWithPending(int contact, bool background)
         item.text = entry.text;
         messages->AddChatItem(contact, item);
     }
-    // The tab shows them now: opening it again must not add them twice.
-    CJuxLock lock(m_lock);
-    for (PendingEntry& entry : m_pending) {
-        for (const PendingEntry& shown : copies)
-            entry.postedToTab = entry.postedToTab || entry.serial == shown.serial;
-    }
 }
 
 void CContactListCtrl::OnRequestAnswered(int contact, int image)
@@ -227,12 +180,7 @@ void CContactListCtrl::OnRequestAnswered(int contact, int image)
     bool changed = false;
     {
         CJuxLock lock(m_lock);
-        for (PendingEntry& entry : m_pending) {
-            if (entry.contact == contact && entry.image == image && !entry.read) {
-                entry.read = 1;
-                changed = true;
-            }
-        }
+        changed = m_pending.MarkReadWithImage(contact, image);
     }
     if (!changed || GetPendingImage(contact) != -1)
         return;
@@ -254,10 +202,7 @@ void CContactListCtrl::OnNotificationAction(int serial, bool open)
     int contact = 0;
     {
         CJuxLock lock(m_lock);
-        for (const PendingEntry& entry : m_pending) {
-            if (entry.serial == serial)
-                contact = entry.contact;
-        }
+        contact = m_pending.ContactOf(serial);
     }
     if (!contact)
         return;
@@ -269,10 +214,7 @@ void CContactListCtrl::OnNotificationAction(int serial, bool open)
         m_deps.messages->UpdateChat(contact, false, true);
     {
         CJuxLock lock(m_lock);
-        for (PendingEntry& entry : m_pending) {
-            if (entry.serial == serial)
-                entry.read = 1;
-        }
+        m_pending.MarkRead(serial);
     }
     if (GetPendingImage(contact) != -1)
         return;

@@ -17,4 +17,7 @@ struct PendingEntry {
     CJuxString text;
     BYTE postedToTab = 0;
     BYTE read = 0;
+    // 1 when the contact's history holds the message: a chat shows it from
+    // there, and its text is not kept once it is no longer among the newest.
+    BYTE stored = 0;
 };

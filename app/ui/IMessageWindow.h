@@ -26,7 +26,9 @@ public:
     virtual void CloseChat(int contact) = 0;
     virtual void SetMessageAck(int contact, int messageId, int image) = 0;
     virtual CJuxString GetOwnName() = 0;
-    virtual void SaveHistoryMessage(int contact, int direction, unsigned unixTime, const CJuxString& text) = 0;
+    // Whether the contact's history holds the message now (false also when
+    // its history is off).
+    virtual bool SaveHistoryMessage(int contact, int direction, unsigned unixTime, const CJuxString& text) = 0;
     virtual void ShowHistory(HWND parent, int contact) = 0;
 
 protected:

@@ -3,6 +3,9 @@
 //   one Vup account with the chat open: every one in the history file and
 //   the chat, private memory sampled every second, and the time the GUI
 //   takes to answer a tap every 100 ms (target: within 100 ms);
+// - load_closed: the same flood with the chat closed, then the chat opened:
+//   private memory flat after the first seconds (target: 32 MB at the
+//   peak), and the chat then shows every message, in order;
 // - memory: private memory with a Jabber and a Vup account online, 5,000
 //   contacts and 10 open chats of 200 messages each (target: 32 MB);
 // - kill: the program killed with SIGKILL at random moments of a load run,
@@ -89,7 +92,7 @@ bool Online(ProgramCopy& copy, size_t accounts)
 
 // Starts the copy with the owner's Vup account (made on the first start)
 // online and the chat with the peer open.
-bool StartOwner(ProgramCopy& copy, CScriptedOscarServer& server, bool first, std::string& error)
+bool StartOwner(ProgramCopy& copy, CScriptedOscarServer& server, bool first, std::string& error, bool openChat = true)
 {
     if (!copy.Launch(ProgramEnvironment()) || !copy.StartProgram()) {
         error = "the program did not start";
@@ -106,7 +109,7 @@ bool StartOwner(ProgramCopy& copy, CScriptedOscarServer& server, bool first, std
         return false;
     }
     server.PushTo(kOwner, 2, OscarServerFrames::UserOnline(kPeer, 0, {}));
-    if (std::getenv("JUX_LOAD_NOCHAT"))
+    if (!openChat || std::getenv("JUX_LOAD_NOCHAT"))
         return true;
     if (!copy.Until("open " + std::string(kPeer), [](const std::string&) { return true; }, 20000)) {
         error = "no chat with the peer";
@@ -209,6 +212,86 @@ void BM_Load(benchmark::State& state)
         std::printf("load: %d sent, %zu in the history, %zu in the chat (target: all); tap answered in %.1f ms "
                     "median, %.1f ms worst (target: 100 ms); private memory %.1f MB at the start, %.1f MB peak\n",
                     total, history.size(), chat.size(), median, worst, startKb / 1024.0, peakKb / 1024.0);
+    }
+}
+
+// The "<tag><n>;" marks of the text in the order they come.
+std::vector<int> MarksInOrder(const std::string& text, const std::string& tag)
+{
+    std::vector<int> found;
+    for (size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at + 1)) {
+        size_t end = at + tag.size();
+        size_t digits = end;
+        while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits])))
+            ++digits;
+        if (digits > end && digits < text.size() && text[digits] == ';')
+            found.push_back(std::atoi(text.c_str() + end));
+    }
+    return found;
+}
+
+void BM_LoadChatClosed(benchmark::State& state)
+{
+    const int seconds = EnvInt("JUX_LOAD_SECONDS", 60);
+    const int total = seconds * 1000;
+    for (auto _ : state) {
+        CScriptedOscarServer server;
+        server.SetAccount(kOwner, OwnerAccount(1));
+        ProgramCopy copy;
+        std::string error;
+        if (!StartOwner(copy, server, true, error, false)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        const long startKb = copy.PrivateKb();
+        std::vector<long> samples;  // one a second
+        {
+            Sender sender(server, "c", 1000, total);
+            auto nextSample = Clock::now() + std::chrono::seconds(1);
+            while (sender.Sent() < total) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                if (Clock::now() >= nextSample) {
+                    samples.push_back(copy.PrivateKb());
+                    nextSample += std::chrono::seconds(1);
+                }
+            }
+        }
+        // Once the program has caught up, the chat opens.
+        std::set<int> history;
+        const auto deadline = Clock::now() + std::chrono::seconds(120);
+        while (Clock::now() < deadline) {
+            history = Marks(copy.Ask("history " + std::string(kPeer), 60000), "c");
+            if (static_cast<int>(history.size()) == total)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        const long floodEndKb = copy.PrivateKb();
+        const bool opened = copy.Ask("open " + std::string(kPeer), 60000).rfind("ok", 0) == 0;
+        const long openKb = copy.PrivateKb();
+        const std::vector<int> chat = MarksInOrder(copy.Ask("chat " + std::string(kPeer), 120000), "c");
+        copy.Quit();
+
+        bool inOrder = static_cast<int>(chat.size()) == total;
+        for (size_t i = 0; inOrder && i < chat.size(); ++i)
+            inOrder = chat[i] == static_cast<int>(i);
+        long peakKb = std::max(startKb, std::max(floodEndKb, openKb));
+        for (long kb : samples)
+            peakKb = std::max(peakKb, kb);
+        const long earlyKb = samples.size() > 5 ? samples[4] : startKb;
+        state.counters["sent"] = total;
+        state.counters["in_history"] = static_cast<double>(history.size());
+        state.counters["in_chat"] = static_cast<double>(chat.size());
+        state.counters["in_order"] = inOrder ? 1 : 0;
+        state.counters["start_MB"] = startKb / 1024.0;
+        state.counters["at_5s_MB"] = earlyKb / 1024.0;
+        state.counters["flood_end_MB"] = floodEndKb / 1024.0;
+        state.counters["peak_MB"] = peakKb / 1024.0;
+        std::printf("load_closed: %d sent to a closed chat, %zu in the history, %zu in the chat once opened%s "
+                    "(target: all, in order); private memory %.1f MB at the start, %.1f MB after 5 s, %.1f MB at "
+                    "the flood's end, %.1f MB with the chat open, %.1f MB peak (target: 32 MB, flat after the first "
+                    "seconds)\n",
+                    total, history.size(), chat.size(), opened ? (inOrder ? ", in order" : ", out of order") : ", not opened",
+                    startKb / 1024.0, earlyKb / 1024.0, floodEndKb / 1024.0, openKb / 1024.0, peakKb / 1024.0);
     }
 }
 
@@ -327,6 +410,7 @@ void BM_Kill(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_Load)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_LoadChatClosed)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_Memory)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_Kill)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

@@ -43,14 +43,75 @@ TEST_F(ClPendingTest, MessageWithoutChatIsPendingMovesUpAndRings)
     EXPECT_TRUE(ctrl->HasUnreadInGroup(friends));
     EXPECT_TRUE(ctrl->HasUnreadForAccount(1));
 
-    // Opening the chat shows the pending message after the history.
+    // Opening the chat shows the pending message from the history, after the rest of it.
     ctrl->OpenChatWithPending(bob);
-    EXPECT_EQ(messages.Take(), (std::vector<std::string>{"open " + N(bob) + " 1",
-                                                          "item " + N(bob) + " kind 0 image 22 bob: hi"}));
+    EXPECT_EQ(messages.Take(), (std::vector<std::string>{"open " + N(bob) + " 1"}));
     EXPECT_EQ(ctrl->MarkRead(bob), 1);
     EXPECT_EQ(ctrl->GetPendingImage(bob), -1);
     ctrl->SetMode(0);
     EXPECT_EQ(Rows(), "{0}* {1} ann bob");
+}
+
+// A flood to a closed chat keeps only the newest few messages whole: the
+// others are counted, and their texts are left to the history, from which
+// the chat shows them. Without a history the texts are kept, and the chat
+// gets every one of them, in order.
+TEST_F(ClPendingTest, FloodToAClosedChatIsCountedNotHeld)
+{
+    Fill();
+    const int total = 1000;
+    for (bool history : {true, false}) {
+        const int contact = history ? ann : bob;
+        messages.historyOn = history;
+        for (int n = 0; n < total; ++n)
+            Receive(contact, "m" + N(n));
+        Settle();
+        messages.Take();
+        alerts.Take();
+        std::vector<std::string> kept;
+        for (const PendingEntry& entry : ctrl->GetPending()) {
+            if (entry.contact == contact)
+                kept.push_back(Utf8(entry.text));
+        }
+        ASSERT_EQ(kept.size(), CPendingMessages::KeptWhole);
+        EXPECT_EQ(kept.back(), "m" + N(total - 1));
+        EXPECT_EQ(ctrl->GetPendingCount(contact), total);
+        EXPECT_EQ(ctrl->GetUnreadCount(contact), total);
+        EXPECT_EQ(ctrl->GetPendingImage(contact), 22);
+
+        ctrl->OpenChatWithPending(contact);
+        std::vector<std::string> expected{"open " + N(contact) + " " + N(history ? total : 0)};
+        for (int n = 0; !history && n < total; ++n)
+            expected.push_back("item " + N(contact) + " kind 0 image 22 " + (history ? "ann" : "bob") + ": m" + N(n));
+        EXPECT_EQ(messages.Take(), expected) << (history ? "with" : "without") << " history";
+        // Shown once: opening again adds nothing.
+        ctrl->OpenChatWithPending(contact);
+        EXPECT_EQ(messages.Take(), (std::vector<std::string>{"open " + N(contact) + " " + N(history ? total : 0)}));
+        EXPECT_EQ(ctrl->MarkRead(contact), total);
+        EXPECT_EQ(ctrl->GetPendingImage(contact), -1);
+    }
+    EXPECT_FALSE(ctrl->HasAnyUnread());
+}
+
+// Notices of folded messages still reach their contact: "Hide" reads the
+// folded ones, the contact stays unread while a kept one is unread.
+TEST_F(ClPendingTest, NoticesOfFoldedMessagesFindTheirContact)
+{
+    Fill();
+    Receive(ann, "first");
+    Settle();
+    const int first = ctrl->GetPending().front().serial;
+    for (size_t n = 0; n < CPendingMessages::KeptWhole + 5; ++n)
+        Receive(ann, "more " + N(static_cast<int>(n)));
+    Settle();
+    ASSERT_NE(ctrl->GetPending().front().serial, first);
+    messages.Take();
+    ctrl->OnNotificationAction(first, false);
+    EXPECT_EQ(ctrl->GetUnreadCount(ann), static_cast<int>(CPendingMessages::KeptWhole));
+    EXPECT_EQ(ctrl->GetPendingImage(ann), 22);
+    messages.Take();
+    ctrl->OnNotificationAction(first, true);
+    EXPECT_EQ(messages.Take().at(0), "open " + N(ann) + " " + N(static_cast<int>(CPendingMessages::KeptWhole) + 6));
 }
 
 TEST_F(ClPendingTest, MessageToTheChatInFrontIsNotPending)

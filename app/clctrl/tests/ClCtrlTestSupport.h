@@ -216,11 +216,12 @@ public:
         Log("ack " + std::to_string(contact) + " " + std::to_string(id) + " " + std::to_string(image));
     }
     CJuxString GetOwnName() override { return CJuxString(u"me"); }
-    void SaveHistoryMessage(int contact, int direction, unsigned, const CJuxString& text) override
+    bool SaveHistoryMessage(int contact, int direction, unsigned, const CJuxString& text) override
     {
         // A slow disk: what the window shows meanwhile comes first in the log.
         std::this_thread::sleep_for(std::chrono::milliseconds(historyDelayMs.load()));
         Log("history " + std::to_string(contact) + (direction ? " out " : " in ") + Utf8(text));
+        return historyOn.load();
     }
     void ShowHistory(HWND, int contact) override { Log("history dialog " + std::to_string(contact)); }
 
@@ -234,6 +235,8 @@ public:
     int current = 0;
     bool inFront = false;
     std::atomic<int> historyDelayMs{0};
+    // Whether the contact's history holds what is saved.
+    std::atomic<bool> historyOn{true};
 
 private:
     void Log(const std::string& text)

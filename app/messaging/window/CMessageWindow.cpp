@@ -11,6 +11,7 @@
 #include "CHistoryDlg.h"
 #include "CHistoryChatSource.h"
 #include "CHistoryStore.h"
+#include "HistoryChatItems.h"
 #include "DetailsDialogs.h"
 #include "CMsgToolbar.h"
 #include "CMsgWindowSettings.h"
@@ -215,11 +216,13 @@ CJuxString CMessageWindow::GetOwnName()
     return m_ownName;
 }
 
-void CMessageWindow::SaveHistoryMessage(int contact, int direction, unsigned unixTime, const CJuxString& text)
+bool CMessageWindow::SaveHistoryMessage(int contact, int direction, unsigned unixTime, const CJuxString& text)
 {
-    if (m_services.services)
-        CHistoryStore(m_services.services, m_services.programDir, m_services.warn)
-            .SaveHistoryMessage(contact, direction, unixTime, text);
+    if (!m_services.services)
+        return false;
+    CHistoryStore store(m_services.services, m_services.programDir, m_services.warn);
+    const bool saved = store.IsSaved(contact);
+    return store.SaveHistoryMessage(contact, direction, unixTime, text) == HistoryOk && saved;
 }
 
 void CMessageWindow::ShowHistory(HWND parent, int contact)
@@ -294,41 +297,44 @@ void CMessageWindow::OpenChatInBackground(int contact, int pendingCount)
     LoadRecentHistory(contact, pendingCount);
 }
 
-void CMessageWindow::LoadRecentHistory(int contact, int pendingCount)
+void CMessageWindow::LoadRecentHistory(int contact, int waiting)
 {
-    const int wanted = pendingCount + (m_settings->history.showHistory ? m_settings->history.count : 0);
-    if (!m_services.services)
+    CChatPage* page = GetChatPage(contact);
+    if (!page || !m_services.services)
         return;
+    const int recent = m_settings->history.showHistory ? std::max(m_settings->history.count, 0) : 0;
     CHistoryStore store(m_services.services, m_services.programDir);
-    if (CChatPage* page = GetChatPage(contact); page && store.IsSaved(contact)) {
+    int records = 0;
+    int messages = 0;
+    store.CountHistory(contact, records, messages);
+    waiting = std::clamp(waiting, 0, messages);
+    const int before = std::min(recent, messages - waiting);
+    ChatMessageItem separator{};
+    separator.kind = ChatMessageItem::Separator;
+    if (store.IsSaved(contact)) {
         // The log's messages are the file's from the first one shown on:
-        // what leaves the log's window is loaded from there again.
-        int records = 0;
-        int messages = 0;
-        store.CountHistory(contact, records, messages);
-        const int base = std::max(0, records - std::max(wanted, 0));
+        // what leaves the log's window is read from there again, and the
+        // waiting ones are read from there, not held by the contact list.
+        const int base = std::max(0, records - (before + waiting));
         page->SetHistorySource(
-            std::make_unique<CHistoryChatSource>(m_services.services, m_services.programDir, contact, base, GetOwnName()));
+            std::make_unique<CHistoryChatSource>(m_services.services, m_services.programDir, contact, base, GetOwnName()),
+            before);
+        if (before > 0)
+            AddChatItem(contact, separator);
+        page->AddStored(waiting);
+        BlinkIfUnseen(page, contact);
+        return;
     }
-    if (wanted <= 0)
+    // Saving went off: what the file has is shown once, as items.
+    if (before + waiting <= 0)
         return;
     std::vector<HistoryItem> items;
-    store.LoadLastHistory(contact, wanted, items, GetOwnName());
-    const int shown = static_cast<int>(items.size()) - pendingCount;
-    for (int i = 0; i < shown; ++i) {
-        const HistoryItem& record = items[static_cast<size_t>(i)];
-        ChatMessageItem item{};
-        item.kind = record.kind;
-        item.imageId = record.image;
-        item.sender = record.sender;
-        item.timeText = record.timeText;
-        item.text = record.text;
-        AddChatItem(contact, item);
-    }
-    if (shown > 0) {
-        ChatMessageItem separator{};
-        separator.kind = ChatMessageItem::Separator;
-        AddChatItem(contact, separator);
+    store.LoadLastHistory(contact, before + waiting, items, GetOwnName());
+    const size_t older = items.size() - std::min(items.size(), static_cast<size_t>(waiting));
+    for (size_t i = 0; i < items.size(); ++i) {
+        AddChatItem(contact, ToChatMessageItem(items[i]));
+        if (i + 1 == older)
+            AddChatItem(contact, separator);
     }
 }
 
@@ -338,12 +344,17 @@ int CMessageWindow::AddChatItem(int contact, const ChatMessageItem& item)
     if (!page)
         return 0;
     page->AddItem(item);
+    BlinkIfUnseen(page, contact);
+    return 1;
+}
+
+void CMessageWindow::BlinkIfUnseen(CChatPage* page, int contact)
+{
     if (!(IsWindowVisible(m_hwnd) && GetCurrentPage() == page) && m_services.pendingImage) {
         const int picture = m_services.pendingImage(contact);
         if (picture != -1)
             StartBlinking(page, picture);
     }
-    return 1;
 }
 
 void CMessageWindow::UpdateChat(int contact, bool iconOnly, bool stopBlinking)

@@ -93,7 +93,7 @@ public:
     void CloseChat(int contact) override;
     void SetMessageAck(int contact, int messageId, int picture) override;
     CJuxString GetOwnName() override;
-    void SaveHistoryMessage(int contact, int direction, unsigned unixTime, const CJuxString& text) override;
+    bool SaveHistoryMessage(int contact, int direction, unsigned unixTime, const CJuxString& text) override;
     void ShowHistory(HWND parent, int contact) override;
 
     // IMsgSettingsOwner
@@ -134,7 +134,11 @@ private:
     // From the contact-list control's copy; never waits for an account.
     bool FetchStatus(int contact, ContactStatus& status);
     CJuxString ContactAlias(int contact);
-    void LoadRecentHistory(int contact, int pendingCount);
+    // The chat's start from the history: the newest messages, a separator,
+    // then the `waiting` newest ones, which the user has not seen yet.
+    void LoadRecentHistory(int contact, int waiting);
+    // The tab blinks while it is not in front and the contact has unread messages.
+    void BlinkIfUnseen(CChatPage* page, int contact);
     CChatPage* AddChatPage(int contact, bool makeCurrent);
     void UpdateToolbar();
     void FillLogOptions();

@@ -1,0 +1,100 @@
+// The messages that wait to be seen, contact by contact: how many there are,
+// the marks the list and the notices need, and the newest few of each
+// contact kept whole. Older ones are folded into counts; of those only the
+// texts that no history holds and no chat shows yet are kept, so a flood of
+// messages to a closed chat costs no memory once its history has them.
+//
+// Not locked: the contact-list control holds its tree lock around every call.
+#pragma once
+
+#include <deque>
+#include <unordered_set>
+#include <vector>
+
+#include "PendingEntry.h"
+
+class CPendingMessages {
+public:
+    // Messages of a contact kept whole (the newest).
+    static constexpr size_t KeptWhole = 8;
+
+    void Add(const PendingEntry& entry);
+
+    // The picture of the contact's oldest unread message; -1 when none.
+    int UnreadImage(int contact) const;
+    // The contacts UnreadImage gives a picture for.
+    std::unordered_set<int> ContactsWithUnreadImage() const;
+    bool HasUnreadInGroup(int group) const;
+    bool HasUnreadForAccount(int account) const;
+    bool HasAnyUnread() const;
+    // Waiting messages of the contact, read or not, and the unread ones.
+    int Count(int contact) const;
+    int UnreadCount(int contact) const;
+    bool Has(int contact) const { return Find(contact) != nullptr; }
+
+    // Every message of the contact goes: how many there were.
+    int Remove(int contact);
+    // Every message of the contact (when not 0) and of the account (when
+    // not 0) goes; the contacts they were of.
+    std::vector<int> RemoveOf(int contact, int account);
+    std::vector<int> ContactsInGroup(int group) const;
+    // The contact is shown in another place now; whether it has unread ones.
+    bool Move(int contact, int group, int account);
+
+    // The contact of a message's serial; 0 when none waits.
+    int ContactOf(int serial) const;
+    // The message with the serial is read; a folded one stands for every
+    // folded message of its contact (their notices were merged). Whether
+    // anything changed.
+    bool MarkRead(int serial);
+    // The contact's unread messages shown with the image are read.
+    bool MarkReadWithImage(int contact, int image);
+
+    // What a chat opened for the contact shows of them: `stored` of the
+    // newest messages in its history, then `items` (oldest first), the
+    // others that no chat shows yet. From then on every one counts as shown.
+    struct ForChat {
+        int stored = 0;
+        std::vector<PendingEntry> items;
+    };
+    ForChat TakeForChat(int contact);
+
+    // The messages kept whole, oldest first.
+    std::vector<PendingEntry> Whole() const;
+    void Clear() { m_contacts.clear(); }
+
+private:
+    struct Run {
+        int image;
+        int kind;
+        int count;
+    };
+    struct Text {
+        int serial;
+        int kind;
+        int image;
+        CTime time;
+        CJuxString text;
+    };
+    struct Contact {
+        int contact = 0;
+        int account = 0;
+        int group = 0;
+        int stored = 0;  // messages the history holds, folded or whole
+        std::deque<PendingEntry> whole;
+        int folded = 0;
+        int foldedFirstSerial = 0;
+        int foldedLastSerial = 0;
+        std::vector<Run> foldedUnread;  // oldest first
+        std::vector<Text> texts;        // folded, in no history and no chat yet
+        int Unread() const;
+        void Fold();
+    };
+
+    Contact* Find(int contact);
+    const Contact* Find(int contact) const;
+    template <class F>
+    bool AnyUnread(F&& match) const;
+
+    std::vector<Contact> m_contacts;  // in the order their first message came
+};
