@@ -615,10 +615,12 @@ void CContactListCtrl::OnMessageSent(CEventArg* second)
     }
     // The history first: what a chat shows is in the history, whenever the
     // program ends.
-    if (m_deps.messages)
-        m_deps.messages->SaveHistoryMessage(message.contact, 1, message.time.GetUnixTime(), message.text);
-    if (item)
+    const bool saved =
+        m_deps.messages && m_deps.messages->SaveHistoryMessage(message.contact, 1, message.time.GetUnixTime(), message.text);
+    if (item) {
+        item->kept = !saved;
         PostChatItem(message.contact, item);
+    }
 }
 
 void CContactListCtrl::OnMessageReceived(int, CEventArg* second)
@@ -690,6 +692,7 @@ void CContactListCtrl::OnMessageReceived(int, CEventArg* second)
             item->sender = Alias(contact);
             item->timeText = CJuxString(u"(") + message.time.GetShortDateString() + CJuxString(u")");
             item->text = message.text;
+            item->kept = !stored;
             PostChatItem(contact, item);
         }
     }

@@ -1,4 +1,6 @@
 // Pending (unread) messages and the chat items handed to the message window.
+#include <algorithm>
+
 #include "CContactList.h"
 #include "CContactListCtrl.h"
 #include "IClAlerts.h"
@@ -158,19 +160,22 @@ void CContactListCtrl::OpenChatWithPending(int contact, bool background)
         CJuxLock lock(m_lock);
         waiting = m_pending.TakeForChat(contact);
     }
-    // Those in the history come from there; the others follow as items.
-    if (background)
-        messages->OpenChatInBackground(contact, waiting.stored);
-    else
-        messages->OpenChat(contact, waiting.stored);
+    // Those in the history come from there; the others follow as items,
+    // after the newest of those the history lost, as far as they are kept.
+    const int shown = background ? messages->OpenChatInBackground(contact, waiting.stored)
+                                 : messages->OpenChat(contact, waiting.stored);
+    const size_t lost = std::min(waiting.storedWhole.size(), static_cast<size_t>(std::max(waiting.stored - shown, 0)));
+    std::vector<PendingEntry> items(waiting.storedWhole.end() - static_cast<std::ptrdiff_t>(lost), waiting.storedWhole.end());
+    items.insert(items.end(), waiting.items.begin(), waiting.items.end());
     CJuxString alias = Alias(contact);
-    for (const PendingEntry& entry : waiting.items) {
+    for (const PendingEntry& entry : items) {
         ChatMessageItem item{};
         item.kind = 0;
         item.imageId = entry.image;
         item.sender = alias;
         item.timeText = CJuxString(u"(") + entry.time.GetShortDateString() + CJuxString(u")");
         item.text = entry.text;
+        item.kept = true;
         messages->AddChatItem(contact, item);
     }
 }

@@ -263,7 +263,9 @@ CPendingMessages::ForChat CPendingMessages::TakeForChat(int contact)
     c->texts.clear();
     c->texts.shrink_to_fit();
     for (PendingEntry& entry : c->whole) {
-        if (!entry.stored && !entry.postedToTab)
+        if (entry.stored)
+            chat.storedWhole.push_back(entry);
+        else if (!entry.postedToTab)
             chat.items.push_back(entry);
         entry.postedToTab = 1;
     }

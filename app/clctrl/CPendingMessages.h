@@ -52,10 +52,13 @@ public:
 
     // What a chat opened for the contact shows of them: `stored` of the
     // newest messages in its history, then `items` (oldest first), the
-    // others that no chat shows yet. From then on every one counts as shown.
+    // others that no chat shows yet. `storedWhole`: the stored ones kept
+    // whole, for a history that lost them. From then on every one counts as
+    // shown.
     struct ForChat {
         int stored = 0;
         std::vector<PendingEntry> items;
+        std::vector<PendingEntry> storedWhole;
     };
     ForChat TakeForChat(int contact);
 

@@ -14,4 +14,7 @@ struct ChatMessageItem {
     CJuxString sender;    // messages: the name; service messages: the first text
     CJuxString timeText;  // messages: the time; service messages: the second text
     CJuxString text;      // messages only
+    // A message the chat's store (the history) does not have: the log keeps
+    // it itself.
+    bool kept = false;
 };

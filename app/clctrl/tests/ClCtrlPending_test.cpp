@@ -91,6 +91,17 @@ TEST_F(ClPendingTest, FloodToAClosedChatIsCountedNotHeld)
         EXPECT_EQ(ctrl->GetPendingImage(contact), -1);
     }
     EXPECT_FALSE(ctrl->HasAnyUnread());
+
+    // A history that lost them (moved aside, deleted): the kept ones come as items.
+    messages.historyOn = true;
+    messages.historyHas = 0;
+    Receive(ann, "lost 1");
+    Receive(ann, "lost 2");
+    Settle();
+    messages.Take();
+    ctrl->OpenChatWithPending(ann);
+    EXPECT_EQ(messages.Take(), (std::vector<std::string>{"open " + N(ann) + " 2", "item " + N(ann) + " kind 0 image 22 ann: lost 1",
+                                                          "item " + N(ann) + " kind 0 image 22 ann: lost 2"}));
 }
 
 // Notices of folded messages still reach their contact: "Hide" reads the

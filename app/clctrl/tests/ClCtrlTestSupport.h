@@ -191,10 +191,11 @@ public:
     }
     int GetCurrentContact() override { return Locked([&] { return current; }); }
     bool IsInFront() override { return Locked([&] { return inFront; }); }
-    void OpenChat(int contact, int pending) override
+    int OpenChat(int contact, int pending) override
     {
         Log("open " + std::to_string(contact) + " " + std::to_string(pending));
         Locked([&] { return chats.insert(contact), 0; });
+        return std::min(pending, historyHas.load());
     }
     int AddChatItem(int contact, const ChatMessageItem& item) override
     {
@@ -237,6 +238,8 @@ public:
     std::atomic<int> historyDelayMs{0};
     // Whether the contact's history holds what is saved.
     std::atomic<bool> historyOn{true};
+    // How many saved messages a chat finds in the history at most.
+    std::atomic<int> historyHas{1 << 30};
 
 private:
     void Log(const std::string& text)

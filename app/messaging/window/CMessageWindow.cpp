@@ -254,7 +254,7 @@ CJuxString CMessageWindow::ContactAlias(int contact)
     return alias;
 }
 
-void CMessageWindow::OpenChat(int contact, int pendingCount)
+int CMessageWindow::OpenChat(int contact, int pendingCount)
 {
     if (CAppearanceManager* appearance = CAppearanceManager::Instance())
         appearance->GetSmileySet();
@@ -265,13 +265,14 @@ void CMessageWindow::OpenChat(int contact, int pendingCount)
             SetFocus(page->GetHwnd());
         }
         PublishState();
-        return;
+        return pendingCount;
     }
     CChatPage* page = AddChatPage(contact, true);
-    LoadRecentHistory(contact, pendingCount);
+    const int shown = LoadRecentHistory(contact, pendingCount);
     if (!IsWindowVisible(m_hwnd))
         Show(true);
     SetFocus(page->GetHwnd());
+    return shown;
 }
 
 CChatPage* CMessageWindow::AddChatPage(int contact, bool makeCurrent)
@@ -287,21 +288,19 @@ CChatPage* CMessageWindow::AddChatPage(int contact, bool makeCurrent)
     return page;
 }
 
-void CMessageWindow::OpenChatInBackground(int contact, int pendingCount)
+int CMessageWindow::OpenChatInBackground(int contact, int pendingCount)
 {
-    if (HasChat(contact) || !IsWindowVisible(m_hwnd) || !GetCurrentPage()) {
-        OpenChat(contact, pendingCount);
-        return;
-    }
+    if (HasChat(contact) || !IsWindowVisible(m_hwnd) || !GetCurrentPage())
+        return OpenChat(contact, pendingCount);
     AddChatPage(contact, false);
-    LoadRecentHistory(contact, pendingCount);
+    return LoadRecentHistory(contact, pendingCount);
 }
 
-void CMessageWindow::LoadRecentHistory(int contact, int waiting)
+int CMessageWindow::LoadRecentHistory(int contact, int waiting)
 {
     CChatPage* page = GetChatPage(contact);
     if (!page || !m_services.services)
-        return;
+        return 0;
     const int recent = m_settings->history.showHistory ? std::max(m_settings->history.count, 0) : 0;
     CHistoryStore store(m_services.services, m_services.programDir);
     int records = 0;
@@ -323,11 +322,11 @@ void CMessageWindow::LoadRecentHistory(int contact, int waiting)
             AddChatItem(contact, separator);
         page->AddStored(waiting);
         BlinkIfUnseen(page, contact);
-        return;
+        return waiting;
     }
     // Saving went off: what the file has is shown once, as items.
     if (before + waiting <= 0)
-        return;
+        return 0;
     std::vector<HistoryItem> items;
     store.LoadLastHistory(contact, before + waiting, items, GetOwnName());
     const size_t older = items.size() - std::min(items.size(), static_cast<size_t>(waiting));
@@ -336,6 +335,7 @@ void CMessageWindow::LoadRecentHistory(int contact, int waiting)
         if (i + 1 == older)
             AddChatItem(contact, separator);
     }
+    return static_cast<int>(items.size() - older);
 }
 
 int CMessageWindow::AddChatItem(int contact, const ChatMessageItem& item)

@@ -22,8 +22,9 @@ public:
     // read again.
     void Clear();
     // Appends an entry: a message counts as the next stored one (the source
-    // has it, or it is kept here); an info line or a separator is kept here.
-    // Other kinds are not entries.
+    // has it, or it is kept here); an info line, a separator and a message
+    // the source does not have (`kept`) are kept here. Other kinds are not
+    // entries.
     void Append(const ChatMessageItem& item);
     // `count` more messages the source holds join the end of the log.
     void AppendStored(int count);
@@ -40,7 +41,8 @@ public:
     static bool IsEntry(int kind) { return kind >= ChatMessageItem::Incoming && kind <= ChatMessageItem::Separator; }
 
 private:
-    // An info line or separator and the number of messages before it.
+    // An entry kept here among the stored messages, and the number of
+    // messages before it.
     struct Extra {
         int after;
         ChatMessageItem item;

@@ -24,7 +24,7 @@ void CChatLogEntries::Clear()
 
 void CChatLogEntries::Append(const ChatMessageItem& item)
 {
-    if (IsMessage(item.kind)) {
+    if (IsMessage(item.kind) && !(m_source && item.kept)) {
         if (!m_source)
             m_kept.push_back(item);
         ++m_messages;
