@@ -256,19 +256,14 @@ void BM_LoadChatClosed(benchmark::State& state)
                 }
             }
         }
-        // Once the program has caught up, the chat opens.
-        std::set<int> history;
-        const auto deadline = Clock::now() + std::chrono::seconds(120);
-        while (Clock::now() < deadline) {
-            history = Marks(copy.Ask("history " + std::string(kPeer), 60000), "c");
-            if (static_cast<int>(history.size()) == total)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        }
         const long floodEndKb = copy.PrivateKb();
-        const bool opened = copy.Ask("open " + std::string(kPeer), 60000).rfind("ok", 0) == 0;
+        // Once the program has caught up (the last message waits), the chat opens.
+        const std::string last = "c" + std::to_string(total - 1) + ";";
+        copy.Until("pending", [&](const std::string& p) { return p.find(last) != std::string::npos; }, 120000);
+        const bool opened = copy.Ask("open " + std::string(kPeer), 60000).rfind("err", 0) != 0;
         const long openKb = copy.PrivateKb();
         const std::vector<int> chat = MarksInOrder(copy.Ask("chat " + std::string(kPeer), 120000), "c");
+        const std::set<int> history = Marks(copy.Ask("history " + std::string(kPeer), 60000), "c");
         copy.Quit();
 
         bool inOrder = static_cast<int>(chat.size()) == total;
@@ -278,6 +273,9 @@ void BM_LoadChatClosed(benchmark::State& state)
         for (long kb : samples)
             peakKb = std::max(peakKb, kb);
         const long earlyKb = samples.size() > 5 ? samples[4] : startKb;
+        std::string series;
+        for (size_t i = 9; i < samples.size(); i += 10)
+            series += " " + std::to_string(i + 1) + " s: " + std::to_string(samples[i] / 1024) + " MB;";
         state.counters["sent"] = total;
         state.counters["in_history"] = static_cast<double>(history.size());
         state.counters["in_chat"] = static_cast<double>(chat.size());
@@ -289,9 +287,10 @@ void BM_LoadChatClosed(benchmark::State& state)
         std::printf("load_closed: %d sent to a closed chat, %zu in the history, %zu in the chat once opened%s "
                     "(target: all, in order); private memory %.1f MB at the start, %.1f MB after 5 s, %.1f MB at "
                     "the flood's end, %.1f MB with the chat open, %.1f MB peak (target: 32 MB, flat after the first "
-                    "seconds)\n",
+                    "seconds);%s\n",
                     total, history.size(), chat.size(), opened ? (inOrder ? ", in order" : ", out of order") : ", not opened",
-                    startKb / 1024.0, earlyKb / 1024.0, floodEndKb / 1024.0, openKb / 1024.0, peakKb / 1024.0);
+                    startKb / 1024.0, earlyKb / 1024.0, floodEndKb / 1024.0, openKb / 1024.0, peakKb / 1024.0,
+                    series.c_str());
     }
 }
 
