@@ -64,19 +64,25 @@ std::vector<std::string> ProgramEnvironment()
     return {"JUX_HEADLESS=1", "JUX_SCREEN=240x320@96", std::string("SDL_AUDIODRIVER=") + (std::getenv("JUX_BENCH_AUDIO") ? std::getenv("JUX_BENCH_AUDIO") : "dummy"), "SDL_DISKAUDIOFILE="};
 }
 
-// Numbers n of the "<tag><n>;" marks in the text.
-std::set<int> Marks(const std::string& text, const std::string& tag)
+// Numbers n of the "<tag><n>;" marks in the text, in the order they come.
+std::vector<int> MarksInOrder(const std::string& text, const std::string& tag)
 {
-    std::set<int> found;
+    std::vector<int> found;
     for (size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at + 1)) {
         size_t end = at + tag.size();
         size_t digits = end;
         while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits])))
             ++digits;
         if (digits > end && digits < text.size() && text[digits] == ';')
-            found.insert(std::atoi(text.c_str() + end));
+            found.push_back(std::atoi(text.c_str() + end));
     }
     return found;
+}
+
+std::set<int> Marks(const std::string& text, const std::string& tag)
+{
+    const std::vector<int> found = MarksInOrder(text, tag);
+    return std::set<int>(found.begin(), found.end());
 }
 
 bool Online(ProgramCopy& copy, size_t accounts)
@@ -151,19 +157,27 @@ private:
     std::thread m_thread;
 };
 
+// The owner's account online with one contact, its chat open or not; false
+// (the run skipped) when the program did not get there.
+bool StartLoadRun(benchmark::State& state, CScriptedOscarServer& server, ProgramCopy& copy, bool openChat)
+{
+    server.SetAccount(kOwner, OwnerAccount(1));
+    std::string error;
+    if (StartOwner(copy, server, true, error, openChat))
+        return true;
+    state.SkipWithError(error.c_str());
+    return false;
+}
+
 void BM_Load(benchmark::State& state)
 {
     const int seconds = EnvInt("JUX_LOAD_SECONDS", 60);
     const int total = seconds * 1000;
     for (auto _ : state) {
         CScriptedOscarServer server;
-        server.SetAccount(kOwner, OwnerAccount(1));
         ProgramCopy copy;
-        std::string error;
-        if (!StartOwner(copy, server, true, error)) {
-            state.SkipWithError(error.c_str());
+        if (!StartLoadRun(state, server, copy, true))
             return;
-        }
         const long startKb = copy.PrivateKb();
         long peakKb = startKb;
         std::vector<double> taps;
@@ -215,34 +229,15 @@ void BM_Load(benchmark::State& state)
     }
 }
 
-// The "<tag><n>;" marks of the text in the order they come.
-std::vector<int> MarksInOrder(const std::string& text, const std::string& tag)
-{
-    std::vector<int> found;
-    for (size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at + 1)) {
-        size_t end = at + tag.size();
-        size_t digits = end;
-        while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits])))
-            ++digits;
-        if (digits > end && digits < text.size() && text[digits] == ';')
-            found.push_back(std::atoi(text.c_str() + end));
-    }
-    return found;
-}
-
 void BM_LoadChatClosed(benchmark::State& state)
 {
     const int seconds = EnvInt("JUX_LOAD_SECONDS", 60);
     const int total = seconds * 1000;
     for (auto _ : state) {
         CScriptedOscarServer server;
-        server.SetAccount(kOwner, OwnerAccount(1));
         ProgramCopy copy;
-        std::string error;
-        if (!StartOwner(copy, server, true, error, false)) {
-            state.SkipWithError(error.c_str());
+        if (!StartLoadRun(state, server, copy, false))
             return;
-        }
         const long startKb = copy.PrivateKb();
         std::vector<long> samples;  // one a second
         {

@@ -151,6 +151,14 @@ protected:
         }
         return nullptr;
     }
+    // n of the "<prefix>n" an entry holds; -1 when it holds none.
+    static int Numbered(CLayoutDocument* document, int entry, const std::u16string& prefix)
+    {
+        std::u16string text;
+        document->GetEntry(entry)->AppendText(text);
+        const size_t at = text.find(prefix);
+        return at == std::u16string::npos ? -1 : std::stoi(std::string(text.begin() + at + prefix.size(), text.end()));
+    }
     POINT TabPoint(int contact)
     {
         const RECT& strip = window->GetStripRect();
@@ -355,12 +363,7 @@ TEST_F(MessageWindowProgramTest, LongChatKeepsABoundedWindowAndScrollsBackThroug
     EXPECT_GT(view->GetStoredFirst(), 0);
     EXPECT_EQ(Ascii(LastMessage(ann)->GetBody()->GetText()), lastText);
 
-    auto number = [&](int entry) {
-        std::u16string text;
-        document->GetEntry(entry)->AppendText(text);
-        const size_t at = text.find(u"flood ");
-        return at == std::u16string::npos ? -1 : std::stoi(std::string(text.begin() + at + 6, text.end()));
-    };
+    auto number = [&](int entry) { return Numbered(document, entry, u"flood "); };
     for (int steps = 0; view->GetStoredFirst() > 0 && steps < 20; ++steps) {
         SendMessageW(*view, WM_VSCROLL, SB_TOP, 0);
         jux::test::RunUntilIdle();
@@ -401,12 +404,7 @@ TEST_F(MessageWindowProgramTest, WithoutHistoryALongChatKeepsEveryMessage)
     ASSERT_TRUE(RunUntil([&] { return view->GetStoredTotal() == count; }, 60000));
     EXPECT_LE(document->GetCount(), CChatLogView::kWindowEntries + CChatLogView::kReloadStep);
 
-    auto number = [&](int entry) {
-        std::u16string text;
-        document->GetEntry(entry)->AppendText(text);
-        const size_t at = text.find(u"kept ");
-        return at == std::u16string::npos ? -1 : std::stoi(std::string(text.begin() + at + 5, text.end()));
-    };
+    auto number = [&](int entry) { return Numbered(document, entry, u"kept "); };
     // Scrolled to: the oldest come back, in order.
     for (int steps = 0; view->GetStoredFirst() > 0 && steps < 20; ++steps) {
         SendMessageW(*view, WM_VSCROLL, SB_TOP, 0);
