@@ -39,7 +39,7 @@ void CPendingMessages::Contact::Fold()
     }
     if (!entry.stored && !entry.postedToTab)
         texts.push_back(Text{entry.serial, entry.kind, entry.image, entry.time, std::move(entry.text)});
-    whole.pop_front();
+    whole.erase(whole.begin());
 }
 
 CPendingMessages::Contact* CPendingMessages::Find(int contact)

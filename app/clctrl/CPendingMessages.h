@@ -7,7 +7,6 @@
 // Not locked: the contact-list control holds its tree lock around every call.
 #pragma once
 
-#include <deque>
 #include <unordered_set>
 #include <vector>
 
@@ -84,7 +83,7 @@ private:
         int account = 0;
         int group = 0;
         int stored = 0;  // messages the history holds, folded or whole
-        std::deque<PendingEntry> whole;
+        std::vector<PendingEntry> whole;  // at most KeptWhole
         int folded = 0;
         int foldedFirstSerial = 0;
         int foldedLastSerial = 0;
