@@ -132,6 +132,10 @@ TEST_F(FloodQuit, QuitDuringAStrangerFloodKeepsTheListWhole)
 
     server.reset();
     ExpectTheSavedList(copy, listed);
+    // Strangers nobody answered leave no history behind; never more files
+    // than the list control keeps strangers (200).
+    EXPECT_LE(copy.HistoryFiles(), 200);
+    EXPECT_EQ(copy.HistoryFiles(), 0);
 }
 
 // Megabytes of notices and stranger messages on the way when the quit

@@ -4,14 +4,15 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "CContactList.h"
 #include "ContactListEvents.h"
 #include "JabberAccount.h"
 #include "JabberAccounts.h"
 #include "CServicesManager.h"
+#include "JabberTexts.h"
 #include "ServiceGuids.h"
-#include "JabberAccounts.h"
 #include "XmlNode.h"
 
 namespace JabberVCard {
@@ -23,24 +24,79 @@ namespace {
 constexpr int kOwnRequestKey = 4;
 constexpr int kPublishKey = 5;
 
-// The server's vCard of an account's JID, as its last answer gave it or as
-// a publication the server confirmed made it.
-struct ServerCopy {
+// Per account: the server's vCard of its JID, as its last answer gave it or
+// as a publication the server confirmed made it; the JID whose own vCard was
+// asked for and has not answered yet; and whether the user stored the
+// details meanwhile (they are published over the answer when it comes).
+struct OwnVCard {
     std::u16string jid;
     std::unique_ptr<XmlNode> vcard;
+    std::u16string awaited;
+    bool storedMeanwhile = false;
 };
 
 std::mutex g_lock;
-std::map<int, ServerCopy>& Fetched()
+std::map<int, OwnVCard>& Accounts()
 {
-    static std::map<int, ServerCopy> fetched;
-    return fetched;
+    static std::map<int, OwnVCard> accounts;
+    return accounts;
 }
 
 void Keep(int accountNumber, const std::u16string& jid, std::unique_ptr<XmlNode> vcard)
 {
     std::lock_guard<std::mutex> lock(g_lock);
-    Fetched()[accountNumber] = ServerCopy{jid, std::move(vcard)};
+    OwnVCard& own = Accounts()[accountNumber];
+    own.jid = jid;
+    own.vcard = std::move(vcard);
+}
+
+// Takes the answer to the request for the JID's vCard: the copy (null after
+// an error) replaces the one in hand, and the wait ends. True when the user
+// stored the details meanwhile.
+bool TakeAnswer(int accountNumber, const std::u16string& jid, std::unique_ptr<XmlNode> vcard)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    OwnVCard& own = Accounts()[accountNumber];
+    own.jid = jid;
+    own.vcard = std::move(vcard);
+    if (own.awaited != jid)
+        return false;
+    own.awaited.clear();
+    return std::exchange(own.storedMeanwhile, false);
+}
+
+// The condition an error answer names ("not-allowed", ...), or empty.
+std::u16string ErrorCondition(const XmlNode& answer)
+{
+    const XmlNode* error = answer.FindFirstChild("error");
+    const XmlNode* condition = error ? error->FirstChild() : nullptr;
+    if (!condition)
+        return std::u16string();
+    std::string_view name = condition->Name();
+    return std::u16string(name.begin(), name.end());
+}
+
+void WarnNotPublished(int accountNumber, const std::u16string& detail)
+{
+    if (std::shared_ptr<JabberAccount> account = FindAccountByKey(accountNumber))
+        account->Warn(JabberTexts::WarningDetailsNotPublished, u"Your details could not be published on the server",
+                      detail);
+}
+
+// Sends the vCard as the own details (on the account's queue thread); the
+// copy becomes it once the server confirms, a refusal is told to the user.
+void SendPublication(JabberAccount& account, const std::u16string& jid, const XmlNode& vcard)
+{
+    const int number = account.AccountNumber();
+    std::shared_ptr<XmlNode> published = CloneXml(vcard);
+    auto iq = MakeIq("set", static_cast<const char16_t*>(nullptr), static_cast<const char16_t*>(nullptr));
+    iq->AddChild(CloneXml(vcard));
+    account.SendTrackedIq(std::move(iq), kPublishKey, nullptr, [number, jid, published](XmlNode* answer) {
+        if (answer->AttributeIs("type", u"result"))
+            Keep(number, jid, CloneXml(*published));
+        else
+            WarnNotPublished(number, ErrorCondition(*answer));
+    });
 }
 
 std::unique_ptr<XmlNode> VCardRequest(const std::u16string& jid)
@@ -105,8 +161,16 @@ void RequestOwnVCard(JabberAccount& account)
     std::u16string jid = Units(own);
     auto iq = VCardRequest(jid);
     int number = account.AccountNumber();
-    // Only the answer to this request may be published over.
-    Forget(number);
+    {
+        // Only the answer to this request may be published over; details
+        // stored while an earlier one was awaited wait for this one.
+        std::lock_guard<std::mutex> lock(g_lock);
+        OwnVCard& state = Accounts()[number];
+        state.vcard.reset();
+        if (state.awaited != jid)
+            state.storedMeanwhile = false;
+        state.awaited = jid;
+    }
     account.SendTrackedIq(std::move(iq), kOwnRequestKey, jid.c_str(),
                           [number, jid](XmlNode* answer) { OnOwnVCardResult(number, jid, answer); });
 }
@@ -119,15 +183,21 @@ void OnOwnVCardResult(int accountNumber, const std::u16string& jid, XmlNode* ans
     // An error answer (or none) leaves the stored details as they were, and
     // nothing to publish over.
     if (!answer->AttributeIs("type", u"result")) {
-        Forget(accountNumber);
+        if (TakeAnswer(accountNumber, jid, nullptr))
+            WarnNotPublished(accountNumber, ErrorCondition(*answer));
         return;
     }
     XmlNode empty("vCard");
     const XmlNode* vcard = answer->FindFirstChild("vCard");
     if (!vcard)
         vcard = &empty;
-    StoreOwnValues(account->Settings(), VCardValues::FromVCard(*vcard));
-    Keep(accountNumber, jid, CloneXml(*vcard));
+    const bool stored = TakeAnswer(accountNumber, jid, CloneXml(*vcard));
+    // What the user stored while the answer was awaited wins over it.
+    VCardValues values = OwnValues(account->Settings());
+    if (!stored || Units(account->Settings().GetOwnJid()) != jid)
+        StoreOwnValues(account->Settings(), VCardValues::FromVCard(*vcard));
+    else if (!values.SameVCard(VCardValues::FromVCard(*vcard)))
+        SendPublication(*account, jid, *values.ToVCard(vcard));
     account->PostDetailsReceived(0);
 }
 
@@ -178,41 +248,33 @@ bool PublishVCard(JabberAccount& account)
     VCardValues values = OwnValues(account.Settings());
     const std::u16string jid = Units(account.Settings().GetOwnJid());
     const int number = account.AccountNumber();
-    std::unique_ptr<XmlNode> vcard;
+    std::shared_ptr<XmlNode> vcard;
     {
         std::lock_guard<std::mutex> lock(g_lock);
-        auto found = Fetched().find(number);
+        OwnVCard& own = Accounts()[number];
+        if (jid.empty())
+            return false;
+        // The server's vCard is on its way: the details go over it.
+        if (!own.vcard && own.awaited == jid) {
+            own.storedMeanwhile = true;
+            return false;
+        }
         // Without a fresh copy of this JID's vCard a publication could drop
         // or overwrite what the server holds.
-        if (found == Fetched().end() || found->second.jid != jid || jid.empty())
+        if (!own.vcard || own.jid != jid)
             return false;
-        if (values.SameVCard(VCardValues::FromVCard(*found->second.vcard)))
+        if (values.SameVCard(VCardValues::FromVCard(*own.vcard)))
             return false;
-        vcard = values.ToVCard(found->second.vcard.get());
+        vcard = values.ToVCard(own.vcard.get());
     }
     // The copy changes only once the server confirms; a refused
     // publication leaves it, so the next store tries again.
-    std::shared_ptr<XmlNode> published = CloneXml(*vcard);
-    auto iq = MakeIq("set", static_cast<const char16_t*>(nullptr), static_cast<const char16_t*>(nullptr));
-    iq->AddChild(std::move(vcard));
-    std::shared_ptr<XmlNode> request(iq.release());
-    account.PostTask([number, jid, published, request] {
+    account.PostTask([number, jid, vcard] {
         std::shared_ptr<JabberAccount> live = FindAccountByKey(number);
-        if (!live || !live->IsOnline())
-            return;
-        live->SendTrackedIq(std::unique_ptr<XmlNode>(CloneXml(*request)), kPublishKey, nullptr,
-                            [number, jid, published](XmlNode* answer) {
-                                if (answer->AttributeIs("type", u"result"))
-                                    Keep(number, jid, CloneXml(*published));
-                            });
+        if (live && live->IsOnline())
+            SendPublication(*live, jid, *vcard);
     });
     return true;
-}
-
-void Forget(int accountNumber)
-{
-    std::lock_guard<std::mutex> lock(g_lock);
-    Fetched().erase(accountNumber);
 }
 
 }  // namespace JabberVCard

@@ -15,12 +15,12 @@ namespace {
 struct Component {
     const char* folder;  // inside the program folder
     const char16_t* prefix;
-    int count;
+    int count;  // ids below it; the English pack tells which have a text
 };
 
-const Component kMain{"/Langs", u"Jux_", 238};
-const Component kVup{"/Protos/Vup/Langs", u"Vup_", 153};
-const Component kJabber{"/Protos/Jabber/Langs", u"Jabber_", 82};
+const Component kMain{"/Langs", u"Jux_", 520};
+const Component kVup{"/Protos/Vup/Langs", u"Vup_", 350};
+const Component kJabber{"/Protos/Jabber/Langs", u"Jabber_", 250};
 const Component* const kComponents[] = {&kMain, &kVup, &kJabber};
 const char16_t* const kLanguages[] = {u"English", u"Russian", u"Czech"};
 
@@ -39,6 +39,11 @@ public:
         CJuxString out;
         EXPECT_TRUE(m_loc.GetString(id, out)) << "id " << id;
         return out;
+    }
+    bool Has(int id)
+    {
+        CJuxString out;
+        return m_loc.GetString(id, out);
     }
     CLocalization& Loader() { return m_loc; }
 
@@ -83,13 +88,18 @@ Frame FrameOf(const CJuxString& text)
 // Failure messages show texts as UTF-8.
 void PrintTo(const CJuxString& text, std::ostream* os) { *os << '"' << Utf8(text) << '"'; }
 
-TEST(LanguagePacks, EveryIdHasATextAndOutOfRangeIdsAreRefused)
+TEST(LanguagePacks, EveryIdHasATextInEveryLanguageAndOtherIdsAreRefused)
 {
     for (const Component* component : kComponents) {
+        Pack english(*component, u"English");
+        ASSERT_TRUE(english.Bound()) << component->folder;
         for (const char16_t* language : kLanguages) {
             Pack pack(*component, language);
             ASSERT_TRUE(pack.Bound()) << component->folder << " " << Utf8(language);
             for (int id = 0; id < component->count; ++id) {
+                ASSERT_EQ(pack.Has(id), english.Has(id)) << component->folder << " " << Utf8(language) << " id " << id;
+                if (!english.Has(id))
+                    continue;
                 CJuxString text = pack.Text(id);
                 EXPECT_GT(text.GetLength(), 0) << Utf8(language) << " id " << id;
                 for (int i = 0; i < text.GetLength(); ++i)
@@ -113,6 +123,8 @@ TEST(LanguagePacks, TranslationsKeepTheBlanksAndPunctuationCallersRelyOn)
             Pack pack(*component, language);
             ASSERT_TRUE(pack.Bound());
             for (int id = 0; id < component->count; ++id) {
+                if (!english.Has(id))
+                    continue;
                 CJuxString original = english.Text(id);
                 CJuxString translated = pack.Text(id);
                 EXPECT_TRUE(FrameOf(original) == FrameOf(translated))
@@ -137,6 +149,7 @@ TEST(LanguagePacks, TextsDecodeFromThePacksCodePage)
         {&kMain, u"English", 77, u"Save message history for \"Not in list\""},
         {&kVup, u"English", 149, u"\tYour account used on another computer"},
         {&kJabber, u"English", 68, u"Note on user"},
+        {&kJabber, u"English", 200, u"Your details could not be published on the server"},
         // Code page 1251, including the letters outside the main Cyrillic block.
         {&kMain, u"Russian", 0, u"Не в сети"},
         {&kMain, u"Russian", 185, u"Всего: "},
@@ -148,6 +161,10 @@ TEST(LanguagePacks, TextsDecodeFromThePacksCodePage)
         {&kMain, u"Czech", 109, u" <prázdné>"},
         {&kVup, u"Czech", 77, u"PSČ"},
         {&kJabber, u"Czech", 23, u"Ručně zadat hostitele pro připojení"},
+        // Past a range left free.
+        {&kVup, u"Russian", 300, u"Сообщение не отправлено контакту "},
+        {&kMain, u"Czech", 501, u"Nelze se připojit k cílovému hostiteli"},
+        {&kMain, u"Russian", 313, u"Нет программы, которая открыла бы ссылку "},
     };
     for (const Case& c : cases) {
         Pack pack(*c.component, c.language);

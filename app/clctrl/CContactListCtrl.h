@@ -208,10 +208,12 @@ private:
     void OnAccountAdded(int account);
     void OnAccountDeleted(int account);
     void OnGroupAdded(int group);
-    void OnGroupDelete(int group);
+    // account: the group's, as the list gave it while it still had the group.
+    void OnGroupDelete(int group, int account);
     void OnContactAdded(int contact, int group);
     void ShowAddedContact(int contact, int group, int account, const CJuxString& alias);
-    void OnContactDelete(int contact);
+    // place: where the list kept the contact before it freed it.
+    void OnContactDelete(int contact, const ContactPlace& place);
     // A stranger's contact was added: the oldest of them that nobody looks
     // at go while there are more than MaxStrangers.
     void KeepStrangersBounded(int newest);
@@ -222,6 +224,10 @@ private:
     void OnMessageSent(CEventArg* second);
     void PostChatItem(int contact, ChatMessageItem* item);
     void ApplyReadState(int contact);
+    // Writes the contact's messages held back from the history, oldest first;
+    // false when there were none.
+    bool SaveHeldHistory(int contact);
+    bool HasHeldHistory(int contact);
     void DropPendingOf(int contact, int account);
     // Drops the pending messages of contacts that left with "Contact delete"
     // and that the service no longer knows (the control's thread, asked by

@@ -204,7 +204,14 @@ void CContactListCtrl::OnListEvent(const CJuxString& name, int id, CEventArg* se
     if (m_held.Holding()) {
         if (m_held.Full())
             HandleHeldEvents();
-        m_held.Hold(name, id, second);
+        // The list waits for a delete's handler and frees the entry right
+        // after: where it stood is read now, while the list still has it.
+        ContactPlace place;
+        if (name == CJuxString(ContactDelete))
+            place = PlaceOf(id);
+        else if (name == CJuxString(GroupDelete) && m_deps.list)
+            place.account = static_cast<int>(m_deps.list->GetContactAccount(id));
+        m_held.Hold(name, id, second, place.account, place.group);
         return;
     }
     HandleListEvent(name, id, second);
@@ -215,6 +222,8 @@ void CContactListCtrl::HandleHeldEvents()
     std::vector<ClHeldEvents::Event> events = m_held.Take();
     // The added contacts' accounts and aliases, read from the list at once.
     const CJuxString added(ContactList::Events::ContactAdded);
+    const CJuxString contactDelete(ContactList::Events::ContactDelete);
+    const CJuxString groupDelete(ContactList::Events::GroupDelete);
     std::vector<int> contacts;
     std::vector<bool> isAdded(events.size());
     for (size_t i = 0; i < events.size(); ++i) {
@@ -231,6 +240,12 @@ void CContactListCtrl::HandleHeldEvents()
         if (isAdded[i] && next < labels.size()) {
             const ContactLabel& label = labels[next++];
             ShowAddedContact(event.id, IntArg(event.second), static_cast<int>(label.account), label.alias);
+        } else if (event.name == contactDelete) {
+            if (m_deps.list)
+                OnContactDelete(event.id, ContactPlace{event.account, event.group});
+        } else if (event.name == groupDelete) {
+            if (m_deps.list)
+                OnGroupDelete(event.id, event.account);
         } else {
             HandleListEvent(event.name, event.id, event.second);
         }
@@ -271,7 +286,7 @@ void CContactListCtrl::HandleListEvent(const CJuxString& name, int id, CEventArg
         if (m_mode == 1)
             Refresh(false);
     } else if (name == CJuxString(GroupDelete)) {
-        OnGroupDelete(id);
+        OnGroupDelete(id, static_cast<int>(m_deps.list->GetContactAccount(id)));
     } else if (name == CJuxString(ContactAdded)) {
         OnContactAdded(id, IntArg(second));
     } else if (name == CJuxString(ContactChanged)) {
@@ -295,7 +310,7 @@ void CContactListCtrl::HandleListEvent(const CJuxString& name, int id, CEventArg
         }
         Refresh(false);
     } else if (name == CJuxString(ContactDelete)) {
-        OnContactDelete(id);
+        OnContactDelete(id, PlaceOf(id));
     } else if (name == CJuxString(ContactStatusChanged)) {
         if (second)
             OnContactStatus(id, static_cast<CStatusEventArg*>(second)->GetStatus());
@@ -334,14 +349,14 @@ void CContactListCtrl::SelectAfterRemoval(CCLItem* item)
     }
 }
 
-void CContactListCtrl::OnGroupDelete(int group)
+void CContactListCtrl::OnGroupDelete(int group, int accountNumber)
 {
     std::vector<int> contacts;
     {
         CJuxLock lock(m_lock);
         CCLAccountItem* account = nullptr;
         CCLGroupItem* item = nullptr;
-        if (!FindGroupItemById(group, account, item))
+        if (!FindGroupItem(group, accountNumber, account, item))
             return;
         // The current item may be one of the group's contacts, too.
         SelectAfterRemoval(item);
@@ -383,6 +398,7 @@ void CContactListCtrl::OnContactAdded(int contact, int group)
 
 void CContactListCtrl::ShowAddedContact(int contact, int group, int account, const CJuxString& alias)
 {
+    bool heldHistory = false;
     {
         CJuxLock lock(m_lock);
         CCLAccountItem* accountItem = nullptr;
@@ -401,6 +417,7 @@ void CContactListCtrl::ShowAddedContact(int contact, int group, int account, con
         // A contact that moved keeps its unread messages, now in their new place.
         m_leaving.erase(contact);
         const bool unread = m_pending.Move(contact, group, account);
+        heldHistory = m_pending.HasHeld(contact);
         if (unread && groupItem->RemoveChild(item)) {
             item->unread = 1;
             item->SetVisible(true);
@@ -424,6 +441,9 @@ void CContactListCtrl::ShowAddedContact(int contact, int group, int account, con
         }
     }
     Refresh(true);
+    // A stranger taken into a group is kept: his messages go to the history.
+    if (heldHistory && group != 0)
+        SaveHeldHistory(contact);
     if (group == 0 && m_deps.list->IsStranger(contact))
         KeepStrangersBounded(contact);
 }
@@ -458,10 +478,9 @@ void CContactListCtrl::KeepStrangersBounded(int newest)
     }
 }
 
-void CContactListCtrl::OnContactDelete(int contact)
+void CContactListCtrl::OnContactDelete(int contact, const ContactPlace& place)
 {
     bool relayout = false;
-    const ContactPlace place = PlaceOf(contact);
     {
         CJuxLock lock(m_lock);
         CCLAccountItem* a = nullptr;
@@ -615,10 +634,10 @@ void CContactListCtrl::OnMessageSent(CEventArg* second)
     }
     // The history first: what a chat shows is in the history, whenever the
     // program ends.
-    const bool saved =
+    const bool stored =
         m_deps.messages && m_deps.messages->SaveHistoryMessage(message.contact, 1, message.time.GetUnixTime(), message.text);
     if (item) {
-        item->kept = !saved;
+        item->unsaved = !stored;
         PostChatItem(message.contact, item);
     }
 }
@@ -663,7 +682,17 @@ void CContactListCtrl::OnMessageReceived(int, CEventArg* second)
     // shows the message: a new tab then does not show it twice, and a
     // program killed at any moment has every message it showed.
     bool background = !hasChat && messages && messages->IsShown();
-    const bool stored = messages && messages->SaveHistoryMessage(contact, 0, message.time.GetUnixTime(), message.text);
+    // A stranger's message waits for the user to see his chat or keep him
+    // before it reaches the history: a flood of strangers that nobody
+    // answers leaves no files behind.
+    const bool stranger = m_deps.list && m_deps.list->IsStranger(contact);
+    const bool holdHistory = stranger && !seen && (!hasChat || HasHeldHistory(contact));
+    bool stored = false;
+    if (messages && !holdHistory) {
+        if (stranger)
+            SaveHeldHistory(contact);
+        stored = messages->SaveHistoryMessage(contact, 0, message.time.GetUnixTime(), message.text);
+    }
     if (!seen) {
         PendingEntry entry;
         entry.serial = g_serial.fetch_add(1);
@@ -676,6 +705,7 @@ void CContactListCtrl::OnMessageReceived(int, CEventArg* second)
         entry.text = message.text;
         entry.postedToTab = hasChat ? 1 : 0;
         entry.stored = stored ? 1 : 0;
+        entry.historyHeld = holdHistory ? 1 : 0;
         {
             CJuxLock lock(m_lock);
             m_pending.Add(entry);
@@ -692,7 +722,8 @@ void CContactListCtrl::OnMessageReceived(int, CEventArg* second)
             item->sender = Alias(contact);
             item->timeText = CJuxString(u"(") + message.time.GetShortDateString() + CJuxString(u")");
             item->text = message.text;
-            item->kept = !stored;
+            // A held message reaches the history once the chat is seen.
+            item->unsaved = !stored && !holdHistory;
             PostChatItem(contact, item);
         }
     }

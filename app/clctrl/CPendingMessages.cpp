@@ -37,8 +37,9 @@ void CPendingMessages::Contact::Fold()
         else
             foldedUnread.push_back(Run{entry.image, entry.kind, 1});
     }
-    if (!entry.stored && !entry.postedToTab)
-        texts.push_back(Text{entry.serial, entry.kind, entry.image, entry.time, std::move(entry.text)});
+    if (entry.historyHeld || (!entry.stored && !entry.postedToTab))
+        texts.push_back(Text{entry.serial, entry.kind, entry.image, entry.time, std::move(entry.text), entry.historyHeld,
+                             entry.postedToTab});
     whole.erase(whole.begin());
 }
 
@@ -67,6 +68,7 @@ void CPendingMessages::Add(const PendingEntry& entry)
     c->account = entry.account;
     c->group = entry.group;
     c->stored += entry.stored ? 1 : 0;
+    c->held += entry.historyHeld ? 1 : 0;
     c->whole.push_back(entry);
     while (c->whole.size() > KeptWhole)
         c->Fold();
@@ -241,6 +243,71 @@ bool CPendingMessages::MarkReadWithImage(int contact, int image)
     return changed;
 }
 
+bool CPendingMessages::HasHeld(int contact) const
+{
+    const Contact* c = Find(contact);
+    return c && c->held > 0;
+}
+
+PendingEntry CPendingMessages::Contact::Unfold(Text& text, bool take) const
+{
+    PendingEntry entry;
+    entry.serial = text.serial;
+    entry.contact = contact;
+    entry.account = account;
+    entry.group = group;
+    entry.kind = text.kind;
+    entry.image = text.image;
+    entry.time = text.time;
+    entry.text = take ? std::move(text.text) : text.text;
+    entry.postedToTab = text.shown;
+    entry.historyHeld = text.held;
+    return entry;
+}
+
+std::vector<PendingEntry> CPendingMessages::TakeHeld(int contact)
+{
+    std::vector<PendingEntry> held;
+    Contact* c = Find(contact);
+    if (!c || c->held == 0)
+        return held;
+    for (Text& text : c->texts) {
+        if (text.held) {
+            held.push_back(c->Unfold(text, false));
+            text.held = 0;
+        }
+    }
+    for (PendingEntry& entry : c->whole) {
+        if (entry.historyHeld) {
+            held.push_back(entry);
+            entry.historyHeld = 0;
+        }
+    }
+    c->held = 0;
+    return held;
+}
+
+void CPendingMessages::Stored(int contact, const std::vector<int>& serials)
+{
+    Contact* c = Find(contact);
+    if (!c || serials.empty())
+        return;
+    std::vector<int> sorted(serials);
+    std::sort(sorted.begin(), sorted.end());
+    auto listed = [&](int serial) { return std::binary_search(sorted.begin(), sorted.end(), serial); };
+    for (PendingEntry& entry : c->whole) {
+        if (!entry.stored && listed(entry.serial)) {
+            entry.stored = 1;
+            ++c->stored;
+        }
+    }
+    // A folded text the history has now is read from there.
+    const size_t before = c->texts.size();
+    c->texts.erase(std::remove_if(c->texts.begin(), c->texts.end(), [&](const Text& text) { return listed(text.serial); }),
+                   c->texts.end());
+    c->stored += static_cast<int>(before - c->texts.size());
+}
+
 CPendingMessages::ForChat CPendingMessages::TakeForChat(int contact)
 {
     ForChat chat;
@@ -249,18 +316,13 @@ CPendingMessages::ForChat CPendingMessages::TakeForChat(int contact)
         return chat;
     chat.stored = c->stored;
     for (Text& text : c->texts) {
-        PendingEntry entry;
-        entry.serial = text.serial;
-        entry.contact = contact;
-        entry.account = c->account;
-        entry.group = c->group;
-        entry.kind = text.kind;
-        entry.image = text.image;
-        entry.time = text.time;
-        entry.text = std::move(text.text);
-        chat.items.push_back(std::move(entry));
+        if (!text.shown)
+            chat.items.push_back(c->Unfold(text, !text.held));
+        text.shown = 1;
     }
-    c->texts.clear();
+    // Held texts stay until they are written.
+    c->texts.erase(std::remove_if(c->texts.begin(), c->texts.end(), [](const Text& text) { return !text.held; }),
+                   c->texts.end());
     c->texts.shrink_to_fit();
     for (PendingEntry& entry : c->whole) {
         if (entry.stored)

@@ -9,11 +9,11 @@ ClHeldEvents::~ClHeldEvents()
     Release(m_events);
 }
 
-void ClHeldEvents::Hold(const CJuxString& name, int id, CEventArg* second)
+void ClHeldEvents::Hold(const CJuxString& name, int id, CEventArg* second, int account, int group)
 {
     if (second)
         second->AddRef();
-    m_events.push_back(Event{name, id, second});
+    m_events.push_back(Event{name, id, second, account, group});
 }
 
 std::vector<ClHeldEvents::Event> ClHeldEvents::Take()

@@ -141,10 +141,16 @@ int CContactList::AddContact(unsigned account, int group)
 
 int CContactList::AddStrangerContact(unsigned account)
 {
+    // With the bot on a stranger gets through only by its right answer:
+    // he is let in, like a contact the user adds.
+    const bool screened = m_antiSpam->IsEnabled();
     CJuxLock lock(m_lock);
     int contact = m_model->AddContact(account, 0);
-    if (ContactEntry* entry = contact ? m_model->FindContact(contact) : nullptr)
+    ContactEntry* entry = contact ? m_model->FindContact(contact) : nullptr;
+    if (entry && !screened)
         entry->stranger = true;
+    else if (entry)
+        ListChanged();
     return contact;
 }
 

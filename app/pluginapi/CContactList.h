@@ -105,15 +105,18 @@ public:
     virtual bool GetAccountItems(unsigned account, CJuxArray<ContactListRef>& items);
     virtual bool GetAcceptOnlyFromList();
     // A contact at the account's top level for a stranger whose message was
-    // let through: listed like any other, but not saved in "CL data" until
-    // it is moved into a group.
+    // let through. One who answered the anti-spam bot's question is saved
+    // like any other contact; while the bot is off, every stranger gets
+    // through, and his contact is not saved in "CL data" until it is moved
+    // into a group.
     virtual int AddStrangerContact(unsigned account);
 
     // Not part of the plug-ins' interface.
 
     // The byte "Receive messages from contacts not in cl".
     void SetAcceptOnlyFromList(bool value);
-    // A contact made by AddStrangerContact and not yet moved into a group.
+    // A contact made by AddStrangerContact while the bot was off, not yet
+    // moved into a group.
     bool IsStranger(int contact);
     // The accounts and aliases of many contacts, read under one lock.
     std::vector<ContactLabel> GetLabels(const std::vector<int>& contacts);

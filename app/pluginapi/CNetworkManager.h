@@ -52,6 +52,9 @@ public:
     // Where connection warnings go (the notifications manager's warning);
     // set before connections are created.
     void SetWarningHandler(NetWarningHandler handler);
+    // Where the warnings' texts come from (the program's language pack);
+    // set before connections are created. Without it they are in English.
+    void SetTextSource(NetTextSource texts);
 
     // At quit: connections give their owners no more of what they received,
     // so an owner working through a backlog stops at its next read. Sending
@@ -65,6 +68,7 @@ private:
     Services::CServicesManager& m_services;
     int m_clientId = 0;
     NetWarningHandler m_warn;
+    NetTextSource m_texts;
     std::mutex m_lock;
     std::set<CNetConnection*> m_connections;
     std::atomic<bool> m_reading{true};

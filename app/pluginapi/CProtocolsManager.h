@@ -147,6 +147,8 @@ private:
     void StoreAccountsData();
     void WriteAccountsData(CSettingsManager* store, const std::vector<SavedAccount>& saved);
     void Warn(const CJuxString& text);
+    // The program's language-pack text, or english when it has none.
+    CJuxString PackText(int id, const char16_t* english);
     bool DestroyDeletedAccount(int accountNo);
     void RetireModule(HMODULE module);
 

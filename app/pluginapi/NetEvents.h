@@ -13,17 +13,22 @@ class CServicesManager;
 
 // Shows a warning text to the user (the notifications manager's warning).
 using NetWarningHandler = std::function<void(const CJuxString& text)>;
+// The program's text of an id in the user's language; false when it has none.
+using NetTextSource = std::function<bool(int id, CJuxString& text)>;
 
 struct NetEventTarget {
     Services::CServicesManager* services = nullptr;
     int ownerQueue = 0;
     NetWarningHandler warn;
+    NetTextSource texts;
 
     // Posts (or, with sync, sends and returns the handler's result) the event
     // with the connection as the first argument and, when hasValue, the value
     // as the second.
     int Deliver(const WCHAR* name, const void* connection, bool hasValue, intptr_t value, bool sync) const;
     void Warn(const CJuxString& text) const;
+    // The text of the id, or the built-in English one.
+    CJuxString Text(int id, const char* fallback) const;
     // True on the owner queue's own thread.
     bool OnOwnerThread() const;
 };

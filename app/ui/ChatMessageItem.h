@@ -14,7 +14,7 @@ struct ChatMessageItem {
     CJuxString sender;    // messages: the name; service messages: the first text
     CJuxString timeText;  // messages: the time; service messages: the second text
     CJuxString text;      // messages only
-    // A message the chat's store (the history) does not have: the log keeps
-    // it itself.
-    bool kept = false;
+    // Messages: the history does not have it (its save failed, or saving is
+    // off), so a chat log keeps it for itself instead of reading it back.
+    bool unsaved = false;
 };

@@ -29,8 +29,8 @@ public:
     virtual void CloseChat(int contact) = 0;
     virtual void SetMessageAck(int contact, int messageId, int image) = 0;
     virtual CJuxString GetOwnName() = 0;
-    // Whether the contact's history holds the message now (false also when
-    // its history is off).
+    // Whether the message is now in the contact's history (false when it
+    // could not be saved or saving is off: a chat then keeps it itself).
     virtual bool SaveHistoryMessage(int contact, int direction, unsigned unixTime, const CJuxString& text) = 0;
     virtual void ShowHistory(HWND parent, int contact) = 0;
 

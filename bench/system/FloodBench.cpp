@@ -10,7 +10,8 @@
 // GUI answers a tap every 100 ms (target: 99th percentile
 // under 100 ms) and private memory is sampled every second; then the
 // program quits (target: 3 s) and starts again without the server, and its
-// list must hold exactly the contacts it was given: no stranger saved.
+// list must hold exactly the contacts it was given: no stranger saved, and
+// the history folder no file of a stranger nobody answered.
 // JUX_FLOOD_SECONDS (20) is how long the flood is watched.
 #include <benchmark/benchmark.h>
 
@@ -117,18 +118,22 @@ int RestartAndCount(ProgramCopy& copy, int expected)
     return kept;
 }
 
-void Report(benchmark::State& state, const char* name, const Watch& watch, double quitMs, int kept, int expected)
+void Report(benchmark::State& state, const char* name, const Watch& watch, double quitMs, int kept, int expected,
+            int historyFiles)
 {
     state.counters["tap_p99_ms"] = watch.Percentile(0.99);
     state.counters["take_in_ms"] = watch.takeInMs;
     state.counters["peak_MB"] = watch.peakKb / 1024.0;
     state.counters["quit_ms"] = quitMs;
     state.counters["kept"] = kept;
+    state.counters["history_files"] = historyFiles;
     std::printf("%s: list taken in after %.0f ms (target: 1000 ms); tap answered in %.1f ms median, %.1f ms at the "
                 "99th percentile, %.1f ms worst (target: 100 ms at the 99th percentile)%s; private memory %.1f MB "
-                "peak; quit in %.0f ms (target: 3000 ms); after the restart %d contacts (target: exactly %d)\n",
+                "peak; quit in %.0f ms (target: 3000 ms); after the restart %d contacts (target: exactly %d) and %d "
+                "history files (target: none of a stranger nobody answered)\n",
                 name, watch.takeInMs, watch.Percentile(0.5), watch.Percentile(0.99), watch.Percentile(1.0),
-                watch.stalled ? ", then it stopped answering" : "", watch.peakKb / 1024.0, quitMs, kept, expected);
+                watch.stalled ? ", then it stopped answering" : "", watch.peakKb / 1024.0, quitMs, kept, expected,
+                historyFiles);
 }
 
 void BM_VupFlood(benchmark::State& state)
@@ -181,7 +186,7 @@ void BM_VupFlood(benchmark::State& state)
         flood.join();
         server.reset();
         const int kept = RestartAndCount(copy, kContacts);
-        Report(state, "vup_flood", watch, quitMs, kept, kContacts);
+        Report(state, "vup_flood", watch, quitMs, kept, kContacts, copy.HistoryFiles());
     }
 }
 
@@ -298,7 +303,7 @@ void BM_JabberFlood(benchmark::State& state)
         const double quitMs = TimedQuit(copy);
         peer.reset();
         const int kept = RestartAndCount(copy, kContacts);
-        Report(state, "jabber_flood", watch, quitMs, kept, kContacts);
+        Report(state, "jabber_flood", watch, quitMs, kept, kContacts, copy.HistoryFiles());
     }
 }
 

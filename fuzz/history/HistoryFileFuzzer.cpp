@@ -1,7 +1,8 @@
 // History files from arbitrary bytes: reading never overreads or allocates
 // for a count the file cannot hold, and appending to a file that read
 // cleanly gives a file that reads cleanly with one more record at its end;
-// any other file is moved aside and the record starts a new file.
+// a file of another version is left alone; any other file is moved aside,
+// and what read whole of it starts the new file before the record.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -41,16 +42,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int read = CHistoryFile::Read(FilePath(), -1, before);
     std::vector<HistoryRecord> last;
     CHistoryFile::Read(FilePath(), 2, last);
-    CJuxString aside;
+    CHistoryFile::MovedAside aside;
     int appended =
         CHistoryFile::Append(FilePath(), CJuxString(u"a"), CJuxString(u"b"), 1, 1, CJuxString(u"new"), &aside);
-    // A damaged file is moved aside and the record starts a new one.
-    if (appended != HistoryOk || (read == HistoryOk && aside.GetLength() > 0))
+    if (read == HistoryBadVersion) {
+        if (appended != HistoryBadVersion || aside.path.GetLength() > 0)
+            std::abort();
+        CHistoryFile::Delete(FilePath());
+        return 0;
+    }
+    // A damaged file is moved aside and the record follows what was kept of it.
+    if (appended != HistoryOk || (read == HistoryOk && aside.path.GetLength() > 0))
         std::abort();
-    if (aside.GetLength() > 0) {
-        CHistoryFile::Delete(aside);
+    if (aside.path.GetLength() > 0) {
+        CHistoryFile::Delete(aside.path);
         std::vector<HistoryRecord> fresh;
-        if (CHistoryFile::Read(FilePath(), -1, fresh) != HistoryOk || fresh.size() != 1)
+        if (CHistoryFile::Read(FilePath(), -1, fresh) != HistoryOk ||
+            fresh.size() != static_cast<size_t>(aside.keptMessages) + 1 || fresh.back().text != "new")
             std::abort();
     } else if (read == HistoryOk) {
         std::vector<HistoryRecord> after;

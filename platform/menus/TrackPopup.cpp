@@ -353,8 +353,13 @@ void OpenLevel(HMENU menu, int x, int y, UINT flags, const RECT* beside) {
             y = beside->bottom;
         }
     }
+    // Never under the title bar: a menu too tall for the room above its
+    // point starts below the bar.
+    RECT work{0, 0, sw, sh};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const int top = std::clamp(static_cast<int>(work.top), 0, sh);
     x = std::clamp(x, 0, std::max(0, sw - static_cast<int>(size.cx)));
-    y = std::clamp(y, 0, std::max(0, sh - static_cast<int>(size.cy)));
+    y = std::clamp(y, top, std::max(top, sh - static_cast<int>(size.cy)));
     level.hwnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kPopupClass, u"", WS_POPUP, x, y, size.cx,
                                  size.cy, nullptr, nullptr, nullptr, nullptr);
     if (!level.hwnd) {

@@ -225,3 +225,13 @@ long ProgramCopy::PrivateKb() const
     size_t at = text.find("\nAnonymous:");
     return at == std::string::npos ? -1 : std::strtol(text.c_str() + at + 11, nullptr, 10);
 }
+
+int ProgramCopy::HistoryFiles() const
+{
+    std::error_code error;
+    int count = 0;
+    for (auto it = std::filesystem::directory_iterator(m_folder + "History", error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error))
+        ++count;
+    return count;
+}

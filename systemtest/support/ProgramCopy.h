@@ -39,6 +39,8 @@ public:
     pid_t Pid() const { return m_pid; }
     // Private (anonymous) memory of the driver in kB, -1 when unknown.
     long PrivateKb() const;
+    // Files in the copy's history folder.
+    int HistoryFiles() const;
 
 private:
     bool Wait(int ms);

@@ -136,6 +136,10 @@ public:
     // Tells the protocols manager that details arrived: a contact's, or the
     // account's own with contact 0 (queued; any thread).
     void PostDetailsReceived(int contact);
+    // Tells the user of the account's trouble: the pack's text of the id
+    // (the fallback without one), the own JID ahead and the detail in
+    // parentheses after it (queued; any thread).
+    void Warn(int textId, const char16_t* fallback, const std::u16string& detail = std::u16string());
 
 private:
     struct Features {
@@ -150,7 +154,6 @@ private:
     CNetworkManager* Network() const;
     void PostToManager(const char16_t* event, CEventArg* second);
     void PostStatus(int status);
-    void Warn(int textId, const char16_t* fallback, const std::u16string& detail = std::u16string());
     // Goes offline with a warning.
     void Fail(int textId, const char16_t* fallback, const std::u16string& detail = std::u16string());
 
@@ -161,6 +164,9 @@ private:
     void OpenStream();
     void ReceiveLoop();
     void ProcessReceived();
+    // Warns of the stanzas the parser skipped as too large: once for a run
+    // of them with no stanza read in between.
+    void ReportSkipped();
     int ReceiveData(unsigned char* out, int room);
     bool GrowReceiveBuffer();
     static void OnStreamOpen(XmlNode* node, void* self);
@@ -222,6 +228,7 @@ private:
     CNetConnection* m_closing = nullptr;
     bool m_inReceive = false;
     bool m_readOnPosted = false;
+    bool m_inSkippedBurst = false;
     StreamCompression m_compression;
 
     std::vector<char> m_receive;

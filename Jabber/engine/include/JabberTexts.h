@@ -31,6 +31,7 @@ enum : int {
     WarningServerUnverified = 78,
     WarningInvisibleRefused = 79,
     WarningStanzaSkipped = 81,
+    WarningDetailsNotPublished = 200,
 };
 
 }  // namespace JabberTexts

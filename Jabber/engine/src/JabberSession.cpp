@@ -110,6 +110,7 @@ int JabberAccount::ChangeStatus(int status)
     const std::string port = std::to_string(settings.port);
     m_connectionTarget = Units(settings.host) + u":" + std::u16string(port.begin(), port.end());
     settings.secureMode = m_settings.GetSsl() ? ConnectionSettings::SecureSsl : ConnectionSettings::SecureOff;
+    settings.owner = m_settings.GetOwnJid();
     {
         std::lock_guard<std::mutex> lock(m_sendLock);
         m_connection = connection;
@@ -224,6 +225,7 @@ void JabberAccount::OpenStream()
         m_parser.Reset();
     }
     m_parser.Init();
+    m_inSkippedBurst = false;
     m_parser.SetCallback(1, 0, &JabberAccount::OnStreamOpen, this);
     m_parser.SetCallback(1, 1, &JabberAccount::OnStreamClose, this);
     m_parser.SetCallback(2, 1, &JabberAccount::OnStanza, this);
@@ -315,9 +317,7 @@ void JabberAccount::ProcessReceived()
 {
     m_receive[static_cast<size_t>(m_receiveLength)] = 0;
     int used = m_parser.Feed(m_receive.data(), static_cast<size_t>(m_receiveLength));
-    for (const std::string& skipped : m_parser.TakeSkipped())
-        Warn(JabberTexts::WarningStanzaSkipped, u"The server sent a stanza too large to read; it was skipped",
-             XmlText::Utf8ToUtf16(skipped));
+    ReportSkipped();
     if (m_parser.GetError() != XmlParser::ErrorNone) {
         Fail(JabberTexts::WarningStreamError, u"The server sent invalid data", u"XML");
         return;
@@ -360,9 +360,23 @@ void JabberAccount::OnStreamClose(XmlNode*, void* self)
                       account->m_connectionTarget);
 }
 
+void JabberAccount::ReportSkipped()
+{
+    std::vector<std::string> skipped = m_parser.TakeSkipped();
+    if (skipped.empty() || m_inSkippedBurst)
+        return;
+    m_inSkippedBurst = true;
+    Warn(JabberTexts::WarningStanzaSkipped, u"The server sent a stanza too large to read; it was skipped",
+         XmlText::Utf8ToUtf16(skipped.front()));
+}
+
 void JabberAccount::OnStanza(XmlNode* node, void* self)
 {
-    static_cast<JabberAccount*>(self)->DispatchStanza(node);
+    auto* account = static_cast<JabberAccount*>(self);
+    // The stanzas skipped before this one were a burst of their own.
+    account->ReportSkipped();
+    account->m_inSkippedBurst = false;
+    account->DispatchStanza(node);
 }
 
 void JabberAccount::DispatchStanza(XmlNode* node)

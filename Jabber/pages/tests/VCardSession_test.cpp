@@ -1,6 +1,7 @@
 // Publishing the own vCard against a scripted server: only over a copy of
 // this JID's vCard that answered the latest request or that the server
-// confirmed, and again after a refused publication.
+// confirmed, and again after a refused publication; details stored while the
+// answer is awaited are published over it once it comes; a refusal is told.
 #include <regex>
 
 #include "CAccountDetailsDialog.h"
@@ -91,6 +92,55 @@ TEST_F(VCardSessionTest, PublishesOnlyOverAFreshConfirmedCopy)
         d.Command(IDCANCEL);
     };
     editor.DoModal();
+}
+
+// Details stored before the server's vCard came: they win over it. An error
+// answer leaves them unpublished and says so; a result gets them published
+// over the server's vCard, whose other elements stay, and a refusal of that
+// publication is told too.
+TEST_F(VCardSessionTest, DetailsStoredBeforeTheAnswerWinOverIt)
+{
+    int account = Online({});
+    JabberSettings settings(&harness.Services(), account);
+    auto storedName = [&] { return Utf8Of(settings.GetString(u"Jabber: display name", u"")); };
+    const std::string notPublished = "ann@example.org: Your details could not be published on the server";
+
+    ScriptedDetails unanswered(nullptr, account);
+    unanswered.script = [&](ScriptedDetails& d) {
+        std::string request = ReadIq(kRequest);
+        Type(d, u"Typed");
+        d.DoDataExchange(1);
+        server.Send("<iq type='error' id='" + request + "' from='ann@example.org'><error type='cancel'>"
+                    "<item-not-found xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></iq>");
+        EXPECT_EQ(SentBeforeMarker(), "");
+        EXPECT_TRUE(harness.WaitForWarning(notPublished + " (item-not-found)"))
+            << ::testing::PrintToString(harness.Warnings());
+        EXPECT_EQ(storedName(), "Typed");
+        d.Command(IDCANCEL);
+    };
+    unanswered.DoModal();
+
+    ScriptedDetails answered(nullptr, account);
+    answered.script = [&](ScriptedDetails& d) {
+        std::string request = ReadIq(kRequest);
+        Type(d, u"Typed again");
+        d.DoDataExchange(1);
+        EXPECT_EQ(SentBeforeMarker(), "");
+        server.Send("<iq type='result' id='" + request + "' from='ann@example.org'><vCard xmlns='vcard-temp'>"
+                    "<FN>Old</FN><PHOTO><TYPE>image/png</TYPE></PHOTO></vCard></iq>");
+        std::string vcard;
+        std::string id = ReadPublication(&vcard);
+        EXPECT_NE(vcard.find("<FN>Typed again</FN>"), std::string::npos) << vcard;
+        EXPECT_NE(vcard.find("<PHOTO><TYPE>image/png</TYPE></PHOTO>"), std::string::npos) << vcard;
+        EXPECT_EQ(vcard.find("Old"), std::string::npos) << vcard;
+        EXPECT_EQ(storedName(), "Typed again");
+        server.Send("<iq type='error' id='" + id + "'><error type='cancel'><not-allowed "
+                    "xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></iq>");
+        EXPECT_TRUE(harness.WaitForWarning(notPublished + " (not-allowed)"))
+            << ::testing::PrintToString(harness.Warnings());
+        d.Command(IDCANCEL);
+    };
+    answered.DoModal();
 }
 
 }  // namespace

@@ -18,4 +18,7 @@ struct PendingListEdit {
     enum Kind : BYTE { Add = 1, Update = 2, Delete = 3, MoveDelete = 4, MoveAdd = 5 };
     Kind kind = Add;
     ServerListItem item;  // as sent
+    // The second half of a move: the moved entry's group and item before it.
+    WORD fromGroupId = 0;
+    WORD fromItemId = 0;
 };

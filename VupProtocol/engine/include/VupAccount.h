@@ -157,6 +157,10 @@ private:
     void FinishLogin();
     void SendBareSnac(WORD family, WORD subtype, DWORD requestId);
     void LoginFailed(const CJuxString& warning, bool reconnect);
+    // Opens the connection to that host and port, remembered for warnings.
+    int OpenConnection(CNetConnection* connection, const CJuxString& host, int port);
+    // A warning about the connection, naming the account, host and port.
+    CJuxString ConnectionWarning(int textId, const char* fallback);
 
     // Dispatcher and meta replies (VupAccountSnac.cpp).
     void HandleSnac(const BYTE* frame, int length);
@@ -189,6 +193,8 @@ private:
 
     // Server-side list (VupAccountList.cpp).
     void RequestList();
+    // The whole requested list has come: it replaces the one in hand.
+    void TakeArrivedList();
     void BuildContactList();
     int CreateGroupForItem(CContactList& list, const ServerListItem& item);
     ServerListEntry* FindEntryByContactId(int contact);
@@ -246,8 +252,11 @@ private:
 
     // List edits and authorization (VupAccountEdits.cpp).
     void OnEditRequest(const CJuxString& name, CEventArg* first, CEventArg* second);
-    void SendEdit(PendingListEdit::Kind kind, const ServerListItem& item);
+    // movedFrom: for the second half of a move, the item as it stood.
+    void SendEdit(PendingListEdit::Kind kind, const ServerListItem& item, const ServerListItem* movedFrom = nullptr);
     ServerListEntry* FindGroupEntry(WORD groupId);
+    // A contact entry of that name in no group (local, a stranger's).
+    ServerListEntry* FindUngroupedContactEntry(const CJuxString& name);
     void DeleteLocalContacts();
     void AddContactItem(int group, const CJuxString& accountName, const CJuxString& alias);
     void RenameContact(int contact, const CJuxString& newName);
@@ -295,6 +304,8 @@ private:
     std::atomic<int> m_savedStatus{0};
     int m_requestedStatus = 0;
     CNetConnection* m_connection = nullptr;
+    CJuxString m_connectedHost;  // where the connection was last opened to
+    int m_connectedPort = 0;
     bool m_serviceConnection = false;  // the current connection is the service one
     bool m_serviceHello = false;       // its hello arrived
     int m_loginNumber = 0;             // counts logins, so a late timer is known
@@ -315,10 +326,12 @@ private:
     // the number that makes the next count.
     size_t m_strangerCount = 0;
     size_t m_strangerTrimAt = MaxStrangers;
-    // The list a re-request replaced: what the server said of each contact
-    // (status, user information, an authorization request) carries over to
-    // the arriving list.
-    std::vector<ServerListEntry> m_replacedList;
+    // A requested list while it arrives: the list in hand serves (messages,
+    // statuses) until the last packet, when the new one replaces it and what
+    // the server said of each contact (status, user information, an
+    // authorization request) carries over.
+    std::vector<ServerListEntry> m_arrivingList;
+    bool m_listRequested = false;
     std::map<DWORD, PendingListEdit> m_pendingEdits;
     // Pending details requests: meta sequence to contact (0: own details).
     std::map<WORD, int> m_detailsRequests;

@@ -35,7 +35,7 @@ void CVupNetwork::Destroy(CNetConnection* connection)
     net->DestroyConnection(connection);
 }
 
-int CVupNetwork::Open(CNetConnection* connection, const CJuxString& host, int port)
+int CVupNetwork::Open(CNetConnection* connection, const CJuxString& host, int port, const CJuxString& owner)
 {
     CNetworkManager* net = Service();
     if (!net)
@@ -44,6 +44,7 @@ int CVupNetwork::Open(CNetConnection* connection, const CJuxString& host, int po
     settings.host = host;
     settings.port = port;
     settings.secureMode = ConnectionSettings::SecureOff;
+    settings.owner = owner;
     return net->OpenConnection(connection, settings);
 }
 

@@ -268,7 +268,7 @@ void VupAccount::OnNetworkEvent(const CJuxString& name, CEventArg* first, CEvent
         const bool beforeHello = m_serviceConnection && !m_serviceHello;
         Disconnect();
         if (beforeHello)
-            PostWarning(CVupPlugin::Instance().Text(108, "Socket connect error"));
+            PostWarning(ConnectionWarning(108, "Socket connect error"));
         ScheduleReconnect();
     }
 }

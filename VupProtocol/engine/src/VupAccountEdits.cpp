@@ -44,10 +44,14 @@ void SetTlv(CTLVCol& tlvs, WORD type, const std::string& value)
 
 }  // namespace
 
-void VupAccount::SendEdit(PendingListEdit::Kind kind, const ServerListItem& item)
+void VupAccount::SendEdit(PendingListEdit::Kind kind, const ServerListItem& item, const ServerListItem* movedFrom)
 {
     const DWORD requestId = static_cast<DWORD>(std::rand());
-    m_pendingEdits[requestId] = PendingListEdit{kind, item};
+    PendingListEdit& pending = m_pendingEdits[requestId] = PendingListEdit{kind, item};
+    if (movedFrom) {
+        pending.fromGroupId = movedFrom->groupId;
+        pending.fromItemId = movedFrom->itemId;
+    }
     Send([&](WORD sequence, BYTE* buffer) {
         if (kind == PendingListEdit::Update) {
             CSnacListUpdate packet(sequence, requestId, item.name, item.groupId, item.itemId, item.type, item.data);
@@ -60,6 +64,16 @@ void VupAccount::SendEdit(PendingListEdit::Kind kind, const ServerListItem& item
         CSnacListAdd packet(sequence, requestId, item.name, item.groupId, item.itemId, item.type, item.data);
         return packet.Pack(buffer);
     });
+}
+
+ServerListEntry* VupAccount::FindUngroupedContactEntry(const CJuxString& name)
+{
+    for (ServerListEntry& entry : m_itemList) {
+        if (entry.item.type == ServerListItem::Contact && entry.item.groupId == 0 && entry.item.itemId == 0 &&
+            entry.item.name == name)
+            return &entry;
+    }
+    return nullptr;
 }
 
 ServerListEntry* VupAccount::FindGroupEntry(WORD groupId)
@@ -120,14 +134,17 @@ void VupAccount::DeleteLocalContacts()
     CContactList* list = ContactList();
     if (!list)
         return;
-    std::erase_if(m_itemList, [&](const ServerListEntry& entry) {
-        if (!IsLocalEntry(entry, *list))
-            return false;
-        if (entry.contactId)
-            list->DeleteContact(entry.contactId);
-        return true;
-    });
+    // The contact list names them: entries read from the cache have no
+    // contact ids until the next login.
+    CJuxArray<ContactListRef> refs(64);
+    list->GetAccountItems(static_cast<unsigned>(m_accountNo), refs);
+    std::erase_if(m_itemList, [&](const ServerListEntry& entry) { return IsLocalEntry(entry, *list); });
     ItemListChanged();
+    for (int i = 0; i < refs.Count(); ++i) {
+        const int contact = refs[i].contact;
+        if (contact && refs[i].group == 0 && !list->IsNotInList(contact))
+            list->DeleteContact(contact);
+    }
 }
 
 void VupAccount::AddContactItem(int group, const CJuxString& accountName, const CJuxString& alias)
@@ -167,7 +184,7 @@ void VupAccount::MoveContact(int contact, int group)
     moved.itemId = NewItemId();
     SendBareSnac(0x13, 0x11, static_cast<DWORD>(std::rand()));
     SendEdit(PendingListEdit::MoveDelete, old);
-    SendEdit(PendingListEdit::MoveAdd, moved);
+    SendEdit(PendingListEdit::MoveAdd, moved, &old);
     SendBareSnac(0x13, 0x12, static_cast<DWORD>(std::rand()));
 }
 
@@ -298,7 +315,9 @@ void VupAccount::ApplyEdit(const PendingListEdit& edit)
     case ServerListItem::Contact: {
         if (edit.kind == PendingListEdit::Add) {
             ServerListEntry* group = FindGroupEntry(item.groupId);
-            if (ServerListEntry* existing = FindContactEntry(item.name)) {
+            // Only an entry of no group (local, a stranger's) becomes the
+            // added item; a copy in another group stays what it is.
+            if (ServerListEntry* existing = FindUngroupedContactEntry(item.name)) {
                 existing->item = item;
                 if (group)
                     list->MoveContact(existing->contactId, group->contactId);
@@ -327,15 +346,17 @@ void VupAccount::ApplyEdit(const PendingListEdit& edit)
             list->DeleteContact(it->contactId);
             m_itemList.erase(it);
         } else if (edit.kind == PendingListEdit::MoveAdd) {
+            // The copy the move was asked for, not others of the same name.
             ServerListEntry* group = FindGroupEntry(item.groupId);
-            const int target = group ? group->contactId : 0;
             for (ServerListEntry& entry : m_itemList) {
-                if (entry.item.type != ServerListItem::Contact || !(entry.item.name == item.name))
+                if (entry.item.type != ServerListItem::Contact || entry.item.groupId != edit.fromGroupId ||
+                    entry.item.itemId != edit.fromItemId || !(entry.item.name == item.name))
                     continue;
                 entry.item.groupId = item.groupId;
                 entry.item.itemId = item.itemId;
-                if (target)
-                    list->MoveContact(entry.contactId, target);
+                if (group && group->contactId && entry.contactId)
+                    list->MoveContact(entry.contactId, group->contactId);
+                break;
             }
         }
         break;

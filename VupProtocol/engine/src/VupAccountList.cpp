@@ -190,8 +190,34 @@ WORD VupAccount::NewItemId()
 void VupAccount::RequestList()
 {
     SendBareSnac(0x13, 0x04, static_cast<DWORD>(std::rand()));
-    m_replacedList.swap(m_itemList);
-    m_itemList.clear();
+    m_arrivingList.clear();
+    m_listRequested = true;
+}
+
+void VupAccount::TakeArrivedList()
+{
+    std::map<CJuxString, const ServerListEntry*, UnitsLess> known;  // the first of a name
+    for (const ServerListEntry& old : m_itemList) {
+        if (old.item.type == ServerListItem::Contact)
+            known.emplace(old.item.name, &old);
+    }
+    for (ServerListEntry& entry : m_arrivingList) {
+        auto old = entry.item.type == ServerListItem::Contact ? known.find(entry.item.name) : known.end();
+        if (old == known.end())
+            continue;
+        entry.status = old->second->status;
+        entry.userInfo = old->second->userInfo;
+        entry.authRequested = old->second->authRequested;
+    }
+    // Entries of no server item (top-level contacts, strangers) stay; the
+    // reconciliation keeps those whose contacts are still there.
+    for (ServerListEntry& old : m_itemList) {
+        if (old.item.type == ServerListItem::Contact && old.item.groupId == 0 && old.item.itemId == 0)
+            m_arrivingList.push_back(std::move(old));
+    }
+    m_itemList.swap(m_arrivingList);
+    m_arrivingList.clear();
+    m_listRequested = false;
     ItemListChanged();
 }
 
@@ -217,26 +243,17 @@ void VupAccount::HandleListSnac(const CSnacPacket& header, const BYTE* frame, in
     CSnacListReply reply;
     if (!reply.Unpack(frame, length))
         return;  // a list that does not parse never reconciles anything
-    // What the replaced list knew of each contact, by name (the first wins).
-    std::map<CJuxString, const ServerListEntry*, UnitsLess> replaced;
-    for (const ServerListEntry& old : m_replacedList) {
-        if (old.item.type == ServerListItem::Contact)
-            replaced.emplace(old.item.name, &old);
-    }
+    // A list nobody asked for joins the one in hand.
+    std::vector<ServerListEntry>& into = m_listRequested ? m_arrivingList : m_itemList;
     for (const ServerListItem& item : reply.GetItems()) {
         ServerListEntry entry;
         entry.item = item;
-        auto old = item.type == ServerListItem::Contact ? replaced.find(item.name) : replaced.end();
-        if (old != replaced.end()) {
-            entry.status = old->second->status;
-            entry.userInfo = old->second->userInfo;
-            entry.authRequested = old->second->authRequested;
-        }
-        m_itemList.push_back(entry);
+        into.push_back(std::move(entry));
     }
     if (!reply.IsLastPacket())
         return;
-    m_replacedList.clear();
+    if (m_listRequested)
+        TakeArrivedList();
     BuildContactList();
     if (m_status.load() == Protocols::StatusConnecting)
         FinishLogin();

@@ -23,6 +23,7 @@
 #include "CSnacRateRequest.h"
 #include "CSnacSetStatus.h"
 #include "CVupPlugin.h"
+#include "ConnectionWarning.h"
 #include "IVupNetwork.h"
 #include "ProtocolStatus.h"
 #include "VupAccount.h"
@@ -84,7 +85,7 @@ int VupAccount::ChangeStatus(int status)
     CJuxString host = m_settings.GetServerName();
     if (m_settings.GetMoveServers() && index < m_servers.Count())
         host = m_servers[index];
-    const int opened = m_network->Open(connection, host, m_settings.GetServerPort());
+    const int opened = OpenConnection(connection, host, m_settings.GetServerPort());
     if (opened != 0) {
         SetConnection(nullptr);
         m_network->Destroy(connection);
@@ -97,6 +98,19 @@ int VupAccount::ChangeStatus(int status)
     PostStatusChanged();
     StartLoginTimer();
     return 0;
+}
+
+int VupAccount::OpenConnection(CNetConnection* connection, const CJuxString& host, int port)
+{
+    m_connectedHost = host;
+    m_connectedPort = port;
+    return m_network->Open(connection, host, port, m_settings.GetAccountName());
+}
+
+CJuxString VupAccount::ConnectionWarning(int textId, const char* fallback)
+{
+    return ConnectionWarningText(m_settings.GetAccountName(), CVupPlugin::Instance().Text(textId, fallback),
+                                 m_connectedHost, m_connectedPort);
 }
 
 void VupAccount::LoginFailed(const CJuxString& warning, bool reconnect)
@@ -185,7 +199,7 @@ void VupAccount::ConnectToBos()
 {
     if (!m_connection || !m_serviceConnection || m_loginReply.GetHost().GetLength() == 0)
         return;
-    if (m_network->Open(m_connection, m_loginReply.GetHost(), static_cast<int>(m_loginReply.GetPort())) != 0) {
+    if (OpenConnection(m_connection, m_loginReply.GetHost(), static_cast<int>(m_loginReply.GetPort())) != 0) {
         Disconnect();
         return;
     }

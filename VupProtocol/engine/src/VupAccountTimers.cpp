@@ -67,5 +67,5 @@ void VupAccount::OnLoginTimeout(int login)
 {
     if (login != m_loginNumber || m_status.load() != Protocols::StatusConnecting || m_requestedStatus == 0)
         return;
-    LoginFailed(CVupPlugin::Instance().Text(108, "Socket connect error"), true);
+    LoginFailed(ConnectionWarning(108, "Socket connect error"), true);
 }

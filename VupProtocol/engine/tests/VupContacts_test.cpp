@@ -527,3 +527,133 @@ TEST_F(VupContacts, OnlyValidPrivacyModesGoToTheServer)
     EXPECT_NE(std::string(add.data.begin(), add.data.end()).find(std::string("\x00\xCA\x00\x01\x03", 5)),
               std::string::npos);
 }
+
+namespace {
+
+// The item a list edit names: name, group id, item id.
+struct WireItem {
+    std::string name;
+    int group = -1;
+    int item = -1;
+    bool operator==(const WireItem&) const = default;
+};
+
+void PrintTo(const WireItem& item, std::ostream* out)
+{
+    *out << "{" << item.name << ", " << item.group << ", " << item.item << "}";
+}
+
+WireItem ItemOf(const CScriptedOscarServer::Frame& frame)
+{
+    const auto& d = frame.data;  // SNAC header, then the item
+    if (d.size() < 12)
+        return {};
+    const size_t length = d[10] << 8 | d[11];
+    if (d.size() < 16 + length)
+        return {};
+    return {std::string(d.begin() + 12, d.begin() + 12 + static_cast<std::ptrdiff_t>(length)),
+            d[12 + length] << 8 | d[13 + length], d[14 + length] << 8 | d[15 + length]};
+}
+
+}  // namespace
+
+// The move's acknowledgement moves the copy the user moved; the other
+// copy keeps its group and item, so its own later edits name it.
+TEST_F(VupContacts, MovingOneCopyOfABuddyInTwoGroupsMovesOnlyThatCopy)
+{
+    UseList({Group("Friends", 1), Group("Work", 2), Group("Family", 3), Contact("20002", 1, 1001, "Bob"),
+             Contact("20002", 2, 1002, "Bob")});
+    GoOnline();
+    ASSERT_TRUE(WaitUntil([&] { return ShownContacts() == (Names{"Friends/20002", "Work/20002"}); }));
+    auto groupNamed = [&](const std::string& name) {
+        CJuxArray<ContactListRef> refs(10);
+        list->GetAccountItems(kAccount, refs);
+        for (int i = 0; i < refs.Count(); ++i) {
+            CJuxString shown;
+            if (!refs[i].contact && list->GetString(refs[i].group, Text("Account name"), shown) && Utf8(shown) == name)
+                return refs[i].group;
+        }
+        return 0;
+    };
+    auto copyIn = [&](const std::string& group) {
+        const int id = groupNamed(group);
+        CJuxArray<ContactListRef> refs(10);
+        list->GetAccountItems(kAccount, refs);
+        for (int i = 0; i < refs.Count(); ++i) {
+            if (refs[i].contact && refs[i].group == id)
+                return refs[i].contact;
+        }
+        return 0;
+    };
+    auto move = [&](const std::string& from, const std::string& to, size_t moves) {
+        Request(Protocols::Events::MoveContact, new CEventArgInt(copyIn(from)), new CEventArgInt(groupNamed(to)));
+        EXPECT_TRUE(server->WaitForFrame("13/12", moves));
+        return std::make_pair(ItemOf(LastFrame("13/0A")), ItemOf(LastFrame("13/08")));
+    };
+
+    const auto first = move("Friends", "Family", 1);
+    EXPECT_EQ(first.first, (WireItem{"20002", 1, 1001}));
+    EXPECT_TRUE(WaitUntil([&] { return ShownContacts() == (Names{"Family/20002", "Work/20002"}); }))
+        << ::testing::PrintToString(ShownContacts());
+
+    // Each copy's next move deletes the item it stands for now.
+    EXPECT_EQ(move("Work", "Friends", 2).first, (WireItem{"20002", 2, 1002}));
+    EXPECT_TRUE(WaitUntil([&] { return ShownContacts() == (Names{"Family/20002", "Friends/20002"}); }))
+        << ::testing::PrintToString(ShownContacts());
+    EXPECT_EQ(move("Family", "Work", 3).first, (WireItem{"20002", 3, first.second.item}));
+    EXPECT_TRUE(WaitUntil([&] { return ShownContacts() == (Names{"Friends/20002", "Work/20002"}); }))
+        << ::testing::PrintToString(ShownContacts());
+}
+
+// After a restart the list comes from the cache, whose entries know no
+// contacts until the next login; the top level's delete still deletes.
+TEST_F(VupContacts, DeletingTheTopLevelOfflineAfterARestartDeletesItsContacts)
+{
+    UseList({Group("Friends", 1), Contact("20002", 1, 1001)});
+    AddLocal(0, "60006", "Loose");
+    AddLocal(0, "70007", "Other");
+    GoOnline();
+    ASSERT_TRUE(WaitUntil([&] { return ShownContacts() == (Names{"/60006", "/70007", "Friends/20002"}); }));
+    SetStatus(0);
+    ASSERT_TRUE(manager->WaitFor("Status changed 0"));
+    Request(Protocols::Events::Destroy);
+    Request(Protocols::Events::Create);
+    const size_t frames = server->Frames().size();
+
+    Request(Protocols::Events::DeleteGroup, new CEventArgInt(0));
+    EXPECT_TRUE(WaitUntil([&] { return ShownContacts() == Names{"Friends/20002"}; }))
+        << ::testing::PrintToString(ShownContacts());
+    EXPECT_EQ(server->Frames().size(), frames);
+}
+
+// "Update contact list" asks for the whole list again; until it has come
+// the list in hand serves both ways.
+TEST_F(VupContacts, MessagesGoBothWaysWhileTheListIsAskedForAgain)
+{
+    const std::vector<OscarServerFrames::ListItem> items{Group("Friends", 1), Contact("20002", 1, 1001)};
+    UseList(items);
+    GoOnline();
+    ASSERT_TRUE(WaitUntil([&] { return ShownContacts() == Names{"Friends/20002"}; }));
+    const int bob = ContactId("20002");
+    server->Mute("13/04", true);
+    account->PostMenuCommand(VupAccount::MenuUpdateList, 0);
+    ASSERT_TRUE(server->WaitForFrame("13/04", 2));
+
+    MessageRecord message;
+    message.contact = bob;
+    message.messageId = 7;
+    message.text = Text("still there?");
+    Request(Protocols::Events::SendMessage, CreateMessageEventArg(message));
+    EXPECT_TRUE(server->WaitForFrame("04/06")) << ::testing::PrintToString(server->FrameNames());
+    server->Push(true, 2, OscarServerFrames::IncomingPlainMessage("20002", "yes", 1));
+    EXPECT_EQ(LastSender(*messages, 1), bob) << "from the listed contact, not a stranger";
+
+    // The list arrives (in two packets) and replaces the one in hand.
+    server->Push(true, 2, OscarServerFrames::List({items[0]}, true));
+    server->Push(true, 2, OscarServerFrames::List({items[1]}, false));
+    server->Push(true, 2, OscarServerFrames::IncomingPlainMessage("20002", "and now?", 2));
+    EXPECT_EQ(LastSender(*messages, 2), bob);
+    EXPECT_EQ(ShownContacts(), Names{"Friends/20002"});
+    Request(Protocols::Events::SendMessage, CreateMessageEventArg(message));
+    EXPECT_TRUE(server->WaitForFrame("04/06", 2));
+}

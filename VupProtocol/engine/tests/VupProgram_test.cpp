@@ -3,9 +3,45 @@
 // status, and it goes offline when the program shuts down.
 #include <algorithm>
 
+#include "CAppearanceManager.h"
 #include "CContactList.h"
+#include "CNotificationsManager.h"
 #include "ContactStatus.h"
+#include "NetTestPeers.h"
 #include "VupProgramFixture.h"
+#include "jux/Notifications.h"
+
+namespace {
+
+// The names of the account's contacts, sorted.
+std::vector<std::string> ContactNames(CContactList& list, int account)
+{
+    std::vector<std::string> names;
+    CJuxArray<ContactListRef> refs(10);
+    list.GetAccountItems(static_cast<unsigned>(account), refs);
+    for (int i = 0; i < refs.Count(); ++i) {
+        CJuxString name;
+        if (refs[i].contact && list.GetString(refs[i].contact, CJuxString(u"Account name"), name))
+            names.push_back(Utf8(name));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A warning queued or shown holds the text.
+bool ShowsWarning(CProgram& program, const std::string& text)
+{
+    for (const NotificationRecord& record : program.Notifications()->GetQueue()) {
+        if (Utf8(record.html).find(text) != std::string::npos)
+            return true;
+    }
+    std::u16string title, html;
+    return jux::test::GetNotificationText(NotificationClsid, CNotificationsManager::BubbleId, title, html) &&
+           Utf8(CJuxString(html.c_str())).find(text) != std::string::npos;
+}
+
+
+}  // namespace
 
 TEST_F(VupProgramTest, AccountFromTheSettingsGoesOnlineAndOfflineAtShutDown)
 {
@@ -139,4 +175,101 @@ TEST_F(VupProgramTest, QuitDuringAFloodOfPresenceNotices)
     // Quit, as the menu's Quit does it.
     SendMessageW(Program().MainWindow(), WM_CLOSE, 0, 0);
     EXPECT_EQ(Program().MainWindow(), nullptr);
+}
+
+// After a restart, offline, the list is the cached one: "Delete group" on the
+// top level still deletes the account's own top-level contacts.
+TEST_F(VupProgramTest, TopLevelDeleteWorksOfflineAfterARestart)
+{
+    Start();
+    const int account = Program().Protocols()->AddAccount(VupProtocolGuid);
+    ASSERT_NE(account, 0);
+    Configure(account);
+    CContactList* list = Program().ContactList();
+    Program().Protocols()->SetStatus(account, 2);
+    ASSERT_TRUE(RunUntil([&] { return ToolbarShows(account, 2, "Online") && ContactNames(*list, account).size() == 1; },
+                         10000));
+    const int loose = list->AddContact(static_cast<unsigned>(account), 0);
+    list->SetString(loose, CJuxString(u"Account name"), CJuxString(u"60006"));
+    list->SetString(loose, CJuxString(u"CL Alias"), CJuxString(u"Loose"));
+    list->NotifyContactAdded(loose);
+    ASSERT_TRUE(RunUntil([&] { return ContactNames(*list, account).size() == 2; }));
+    run->Close();
+    run.reset();
+
+    Start();
+    list = Program().ContactList();
+    ASSERT_TRUE(RunUntil([&] { return ContactNames(*list, account) == std::vector<std::string>{"20002", "60006"}; }))
+        << ::testing::PrintToString(ContactNames(*list, account));
+    const int topLevel = ItemMenuCommand(Program(), CCLItem::Kind::Group, 0, "Delete group", account);
+    ASSERT_NE(topLevel, 0) << "offered offline";
+    SendMessageW(Program().MainWindow(), WM_COMMAND, static_cast<WPARAM>(topLevel), 0);
+    EXPECT_TRUE(RunUntil([&] { return ContactNames(*list, account) == std::vector<std::string>{"20002"}; }))
+        << ::testing::PrintToString(ContactNames(*list, account));
+}
+
+// A server that cannot be reached: the user is told which account tried
+// which host and port, in the program's language.
+TEST_F(VupProgramTest, AnUnreachableServerIsNamedInTheWarning)
+{
+    Start();
+    const int account = Program().Protocols()->AddAccount(VupProtocolGuid);
+    ASSERT_NE(account, 0);
+    const int port = jux::nettest::FreePort();
+    ASSERT_NE(port, 0);
+    ConfigureScriptedVupAccount(*Program().Protocols(), account, port);
+    const std::string where = " (127.0.0.1:" + std::to_string(port) + ")";
+    Program().Protocols()->SetStatus(account, 2);
+    EXPECT_TRUE(RunUntil([&] { return ShowsWarning(Program(), "10001: Can't connect to destination host" + where); },
+                         10000));
+
+    AppearanceSettings russian = Program().Appearance()->GetSettings();
+    russian.language = CJuxString(u"Russian");
+    Program().Appearance()->ApplySettings(russian);
+    ASSERT_EQ(Utf8(Program().Appearance()->GetLanguage()), "Russian");
+    Program().Protocols()->SetStatus(account, 2);
+    EXPECT_TRUE(RunUntil(
+        [&] { return ShowsWarning(Program(), "10001: Не удаётся подключиться к узлу назначения" + where); }, 10000));
+}
+
+// "Update contact list" asks for the list again; until it has all come the
+// list in hand still carries messages both ways.
+TEST_F(VupProgramTest, MessagesGoBothWaysWhileTheListIsAskedForAgain)
+{
+    Start();
+    CProtocolsManager* protocols = Program().Protocols();
+    const int account = protocols->AddAccount(VupProtocolGuid);
+    ASSERT_NE(account, 0);
+    Configure(account);
+    const char off = 0;  // the list is asked for from the menu only
+    protocols->SetAccountByte(account, CJuxString(u"Load cl"), &off);
+    protocols->SetStatus(account, 2);
+    ASSERT_TRUE(RunUntil([&] { return ToolbarShows(account, 2, "Online"); }, 10000));
+    auto update = [&] {
+        const int command = ItemMenuCommand(Program(), CCLItem::Kind::Account, account, "Update contact list");
+        ASSERT_NE(command, 0);
+        SendMessageW(Program().MainWindow(), WM_COMMAND, static_cast<WPARAM>(command), 0);
+    };
+    auto sent = [&](const std::string& name) {
+        const auto names = server.FrameNames();
+        return static_cast<size_t>(std::count(names.begin(), names.end(), name));
+    };
+    ASSERT_NO_FATAL_FAILURE(update());
+    CContactList* list = Program().ContactList();
+    ASSERT_TRUE(RunUntil([&] { return ContactNames(*list, account) == std::vector<std::string>{"20002"}; }));
+    const int bob = list->FindOrAddNotInList(static_cast<unsigned>(account), CJuxString(u"20002"));
+    ASSERT_NE(list->GetContactGroup(bob), 0);
+
+    server.Mute("13/04", true);
+    ASSERT_NO_FATAL_FAILURE(update());
+    ASSERT_TRUE(RunUntil([&] { return sent("13/04") == 2; }));
+    MessageRecord message;
+    message.contact = bob;
+    message.messageId = 5;
+    message.text = CJuxString(u"still there?");
+    protocols->SendMessage(account, message, true);
+    EXPECT_TRUE(RunUntil([&] { return sent("04/06") == 1; })) << ::testing::PrintToString(server.FrameNames());
+    server.PushTo("10001", 2, OscarServerFrames::IncomingPlainMessage("20002", "yes", 1));
+    EXPECT_TRUE(RunUntil([&] { return UnreadCount(Program(), bob) == 1; })) << "from the listed contact";
+    EXPECT_EQ(ContactNames(*list, account), std::vector<std::string>{"20002"}) << "no stranger beside him";
 }

@@ -1,6 +1,7 @@
 // A Vup account against the scripted OSCAR server: the login byte by byte,
 // login errors and sign-offs, pauses, keep-alive, reconnects and offline
 // messages, on a clock the test moves.
+#include "NetTestPeers.h"
 #include "VupSessionFixture.h"
 
 TEST_F(VupSession, LogsInFrameByFrameAndComesOnline)
@@ -208,7 +209,8 @@ TEST_F(VupSession, ServiceConnectionClosedBeforeItsHelloEndsOfflineWithAWarning)
     ASSERT_TRUE(WaitUntil([&] { return server->Accepted() == 2; }));
     server->DropNumber(2);
     ASSERT_TRUE(manager->WaitFor("Status changed 0"));
-    EXPECT_TRUE(manager->WaitFor("Warning Socket connect error"));
+    EXPECT_TRUE(manager->WaitFor("Warning 10001: Socket connect error (127.0.0.1:" + std::to_string(server->Port()) + ")"))
+        << ::testing::PrintToString(manager->Events());
 }
 
 TEST_F(VupSession, ALoginWithoutAnswerIsGivenUpAfterThirtySeconds)
@@ -221,7 +223,8 @@ TEST_F(VupSession, ALoginWithoutAnswerIsGivenUpAfterThirtySeconds)
     EXPECT_EQ(account->GetStatus(), 1);
     clock.Advance(1);
     ASSERT_TRUE(manager->WaitFor("Status changed 0"));
-    EXPECT_TRUE(manager->WaitFor("Warning Socket connect error"));
+    EXPECT_TRUE(manager->WaitFor("Warning 10001: Socket connect error (127.0.0.1:" + std::to_string(server->Port()) + ")"))
+        << ::testing::PrintToString(manager->Events());
     EXPECT_EQ(settings.Raw(kAccount, "Last server index"), std::vector<BYTE>{1}) << "the next login tries the next server";
 }
 
@@ -241,4 +244,23 @@ TEST_F(VupSession, MissingAccountDataIsReported)
     EXPECT_TRUE(manager->WaitFor("Warning Please enter account data"));
     EXPECT_EQ(account->GetStatus(), 0);
     EXPECT_EQ(server->Accepted(), 0);
+}
+
+
+// The network service's warning says which account could not reach where.
+TEST_F(VupSession, AConnectionThatFailsIsReportedWithTheAccountHostAndPort)
+{
+    std::mutex lock;
+    std::vector<std::string> warnings;
+    network->SetWarningHandler([&](const CJuxString& text) {
+        std::lock_guard<std::mutex> guard(lock);
+        warnings.push_back(Utf8(text));
+    });
+    const int port = jux::nettest::FreePort();
+    ASSERT_NE(port, 0);
+    settings.SetWord(kAccount, Text("Server port"), static_cast<WORD>(port));
+    SetStatus(2);
+    ASSERT_TRUE(manager->WaitFor("Status changed 0"));
+    std::lock_guard<std::mutex> guard(lock);
+    EXPECT_EQ(warnings, (Names{"10001: Can't connect to destination host (127.0.0.1:" + std::to_string(port) + ")"}));
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <algorithm>
 #include <filesystem>
 
 #include "CContactList.h"
@@ -263,6 +264,43 @@ TEST_F(VupProgramDialogsTest, AddContactFromTheMenusReachesTheServerAndTheListAf
     ASSERT_TRUE(RunUntil([&] { return Find("30003") != 0; }));
     EXPECT_EQ(Program().ContactList()->GetContactGroup(Find("30003")), work);
 
+    run->Close();
+    run.reset();
+}
+
+// A buddy already in one group added to another: the server's answer makes
+// a second contact there and leaves the first where it is.
+TEST_F(VupProgramDialogsTest, AddingABuddyToASecondGroupKeepsTheFirstCopy)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnline());
+    const int friends = Find("Friends", true);
+    const int work = Find("Work", true);
+    const int fromGroup = MenuCommand(CCLItem::Kind::Group, work, "Add contact");
+    ASSERT_NE(fromGroup, 0);
+    Later([&] {
+        HWND dialog = jux::test::FindWindowByText(u"Add contact");
+        ASSERT_TRUE(dialog);
+        SetDlgItemTextW(dialog, IDC_VUP_ADD_ACCOUNT, u"20002");
+        jux::test::PressKey(VK_TSOFT1);
+    });
+    SendMessageW(Program().MainWindow(), WM_COMMAND, static_cast<WPARAM>(fromGroup), 0);
+    CContactList* list = Program().ContactList();
+    auto groupsOfBob = [&] {
+        std::vector<int> groups;
+        CJuxArray<ContactListRef> items;
+        list->GetAccountItems(static_cast<unsigned>(account), items);
+        for (int i = 0; i < items.Count(); ++i) {
+            CJuxString name;
+            if (items[i].contact && list->GetString(items[i].contact, CJuxString(u"Account name"), name) &&
+                Utf8(name) == "20002")
+                groups.push_back(items[i].group);
+        }
+        std::sort(groups.begin(), groups.end());
+        return groups;
+    };
+    std::vector<int> expected{friends, work};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_TRUE(RunUntil([&] { return groupsOfBob() == expected; })) << ::testing::PrintToString(groupsOfBob());
     run->Close();
     run.reset();
 }

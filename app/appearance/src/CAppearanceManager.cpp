@@ -76,7 +76,8 @@ CAppearanceManager::CAppearanceManager(Services::CServicesManager* services, con
 {
     LoadSettings();
     m_images.InitSkinImages();
-    m_images.SetFallback(CJuxString(DefaultSkin), m_hooks.notifyWarning);
+    m_images.SetFallback(CJuxString(DefaultSkin), m_hooks.notifyWarning,
+                         [this](int id, const char16_t* english) { return Text(id, english); });
     m_images.SetSkin(m_settings.skin);
 
     m_localization = std::make_unique<CLocalization>(m_programDir + CJuxString(u"Langs"), CJuxString(u"Jux_"));
@@ -244,6 +245,18 @@ bool CAppearanceManager::GetString(int id, CJuxString& out)
     return m_localization && m_localization->GetString(id, out);
 }
 
+CJuxString CAppearanceManager::Text(int id, const char16_t* english)
+{
+    CJuxString text;
+    return GetString(id, text) ? text : CJuxString(english);
+}
+
+void CAppearanceManager::Warn(const CJuxString& text)
+{
+    if (m_hooks.notifyWarning)
+        m_hooks.notifyWarning(text);
+}
+
 CJuxString CAppearanceManager::GetLanguage()
 {
     std::shared_lock<std::shared_mutex> guard(m_langLock);
@@ -305,7 +318,9 @@ void CAppearanceManager::CreateSmileySet()
     if (m_settings.textSmileys || !SmileyFolderHasDefine(m_programDir, m_settings.smileys))
         SetSmileySet(std::make_shared<CSmileySet>());
     else
-        SetSmileySet(std::make_shared<CSmileySet>(m_settings.smileys, &m_programDir, m_hooks.notifyWarning));
+        SetSmileySet(std::make_shared<CSmileySet>(
+            m_settings.smileys, &m_programDir, m_hooks.notifyWarning,
+            [this](int id, const char16_t* english) { return Text(id, english); }));
 }
 
 void CAppearanceManager::SetSmileySet(std::shared_ptr<CSmileySet> set)

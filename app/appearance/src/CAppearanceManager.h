@@ -81,6 +81,13 @@ public:
 
     // Text of the main program's language pack; false when it has none.
     bool GetString(int id, CJuxString& out);
+    // Text of the main program's language pack, or `english` when it has none.
+    CJuxString Text(int id, const char16_t* english);
+    // Tells the user, as the manager's own warnings are told; any thread.
+    void Warn(const CJuxString& text);
+    // What the chat is drawn on when the skin has no background picture to
+    // show: white, or black behind a light message text colour.
+    COLORREF PlainBackground();
     // The language in use; safe from any thread.
     CJuxString GetLanguage();
 

@@ -70,6 +70,11 @@ HBRUSH CAppearanceManager::BuildBackgroundBrush()
     ReleaseDC(nullptr, screen);
     if (memory && bitmap) {
         HGDIOBJ old = SelectObject(memory, bitmap);
+        // Where no picture can be drawn the chat's text still needs a ground.
+        RECT all{0, 0, side, side};
+        HBRUSH plain = CreateSolidBrush(PlainBackground());
+        FillRect(memory, &all, plain);
+        DeleteObject(plain);
         m_images.Draw(SkinImage::Background, memory, 0, 0, side, side, false, 255);
         SelectObject(memory, old);
         m_background = CreatePatternBrush(bitmap);
@@ -79,6 +84,13 @@ HBRUSH CAppearanceManager::BuildBackgroundBrush()
     if (memory)
         DeleteDC(memory);
     return m_background;
+}
+
+COLORREF CAppearanceManager::PlainBackground()
+{
+    const COLORREF text = GetColorScheme() ? GetColorScheme()->Get(SchemeColor::MessageText) : RGB(0, 0, 0);
+    const int luma = (299 * GetRValue(text) + 587 * GetGValue(text) + 114 * GetBValue(text)) / 1000;
+    return luma < 128 ? RGB(255, 255, 255) : RGB(0, 0, 0);
 }
 
 HBITMAP CAppearanceManager::CreateBackgroundBitmap(int index, HWND wnd)

@@ -92,11 +92,13 @@ CJuxString CImageTable::PathOf(unsigned index) const
     return m_programDir + CJuxString(u"Skins/") + m_skin + CJuxString(u"/") + m_entries[index].name;
 }
 
-void CImageTable::SetFallback(const CJuxString& defaultSkin, std::function<void(const CJuxString&)> warn)
+void CImageTable::SetFallback(const CJuxString& defaultSkin, std::function<void(const CJuxString&)> warn,
+                              TextLookup text)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_defaultSkin = defaultSkin;
     m_warn = std::move(warn);
+    m_text = std::move(text);
 }
 
 uint64_t CImageTable::MaxSkinPicturePixels()
@@ -121,17 +123,23 @@ CJuxString CImageTable::LoadLocked(unsigned index)
     }
     // Chat text is drawn over these pictures: a hole would hide it.
     if (!(m_skin == m_defaultSkin)) {
-        auto fallback = std::make_unique<CPngImage>(m_programDir + CJuxString(u"Skins/") + m_defaultSkin +
-                                                    CJuxString(u"/") + entry.name);
+        auto fallback = std::make_unique<CPngImage>(
+            m_programDir + CJuxString(u"Skins/") + m_defaultSkin + CJuxString(u"/") + entry.name,
+            MaxSkinPicturePixels());
         if (!fallback->IsEmpty())
             picture = std::move(fallback);
     }
+    const bool replaced = !picture->IsEmpty();
     entry.picture = std::move(picture);
     if (!m_warned.insert(path).second)
         return CJuxString();
-    return CJuxString(u"The skin picture ") + m_skin + CJuxString(u"/") + entry.name +
-           CJuxString(u" could not be loaded (damaged, or too large for this screen); the default skin's picture "
-                      u"is shown instead.");
+    return LookUpText(m_text, 300, u"The skin picture ") + m_skin + CJuxString(u"/") + entry.name +
+           (replaced ? LookUpText(m_text, 301,
+                                  u" could not be loaded (damaged, or too large for this screen); the default "
+                                  u"skin's picture is shown instead.")
+                     : LookUpText(m_text, 302,
+                                  u" could not be loaded (damaged, or too large for this screen), and the default "
+                                  u"skin has none to show instead."));
 }
 
 int CImageTable::Draw(unsigned index, HDC& dc, int left, int top, int right, int bottom, bool alphaBlend,

@@ -19,6 +19,7 @@
 
 #include "CImage.h"
 #include "CJuxString.h"
+#include "TextLookup.h"
 
 class CImageTable {
 public:
@@ -38,8 +39,10 @@ public:
     void SetSkin(const CJuxString& skin);
     // A skin picture that cannot be loaded, or holds more pixels than
     // MaxSkinPicturePixels, is taken from defaultSkin's folder instead;
-    // warn (called outside the table's lock) names each file skipped, once.
-    void SetFallback(const CJuxString& defaultSkin, std::function<void(const CJuxString&)> warn);
+    // warn (called outside the table's lock) names each file skipped, once,
+    // in the words text finds.
+    void SetFallback(const CJuxString& defaultSkin, std::function<void(const CJuxString&)> warn,
+                     TextLookup text = {});
     // Twice the screen's pixels.
     static uint64_t MaxSkinPicturePixels();
     void ReleaseSkinImages();
@@ -74,5 +77,6 @@ private:
     CJuxString m_skin;
     CJuxString m_defaultSkin;
     std::function<void(const CJuxString&)> m_warn;
+    TextLookup m_text;
     std::set<CJuxString> m_warned;  // skin files already named to the user
 };

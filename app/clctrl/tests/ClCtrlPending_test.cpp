@@ -318,6 +318,129 @@ TEST_F(ClPendingTest, StrangersBeyondTheCapGoOldestFirstUnlessLookedAt)
         EXPECT_EQ(list->IsStranger(ids[i]), i >= 4 + extra + 2) << i;
 }
 
+// The messages of a stranger the list does not save reach the history only
+// when the user sees his chat or takes him into a group; one that nobody
+// answered and that goes leaves nothing behind.
+TEST_F(ClPendingTest, AStrangersMessagesReachTheHistoryOnceSeenOrKept)
+{
+    Fill();
+    auto stranger = [&](const std::string& name) {
+        int id = list->AddStrangerContact(1);
+        list->SetString(id, CJuxString(ContactList::Keys::Alias), Text(name));
+        list->NotifyContactAdded(id);
+        return id;
+    };
+    const int seen = stranger("seen");
+    const int kept = stranger("kept");
+    const int dropped = stranger("dropped");
+    Settle();
+    Receive(seen, "one");
+    Receive(seen, "two");
+    Receive(kept, "three");
+    Receive(dropped, "spam");
+    Settle();
+    EXPECT_EQ(messages.Take(), std::vector<std::string>{}) << "nothing written yet";
+    EXPECT_EQ(ctrl->GetPending().size(), 4u);
+
+    ctrl->OpenChatWithPending(seen);
+    std::vector<std::string> log = messages.Take();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 3),
+              (std::vector<std::string>{"history " + N(seen) + " in one", "history " + N(seen) + " in two",
+                                        "open " + N(seen) + " 2"}));
+    Receive(seen, "four");
+    Settle();
+    log = messages.Take();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log[0], "history " + N(seen) + " in four") << "the chat is open";
+
+    ASSERT_TRUE(list->MoveContact(kept, friends));
+    Settle();
+    log = messages.Take();
+    EXPECT_NE(std::find(log.begin(), log.end(), "history " + N(kept) + " in three"), log.end());
+
+    list->DeleteContact(dropped);
+    Settle();
+    ASSERT_TRUE(WaitFor([&] {
+        for (const PendingEntry& entry : ctrl->GetPending()) {
+            if (entry.contact == dropped)
+                return false;
+        }
+        return true;
+    })) << "its unread message goes with it";
+    for (const std::string& line : messages.Take())
+        EXPECT_EQ(line.find("history"), std::string::npos) << line;
+}
+
+// A stranger's messages held back from the history are the only copy: more
+// of them than are kept whole still reach the history, every one and in
+// order, when his chat is seen, also those a chat in the background showed.
+// A chat that shows them before that counts them as the history's; those the
+// history refused are marked unsaved.
+TEST_F(ClPendingTest, AStrangersHeldMessagesReachTheHistoryWholeAndInOrder)
+{
+    Fill();
+    auto stranger = [&](const std::string& name) {
+        int id = list->AddStrangerContact(1);
+        list->SetString(id, CJuxString(ContactList::Keys::Alias), Text(name));
+        list->NotifyContactAdded(id);
+        return id;
+    };
+    const int front = stranger("front");
+    const int back = stranger("back");
+    const int refused = stranger("refused");
+    Settle();
+    const int many = static_cast<int>(CPendingMessages::KeptWhole) + 4;
+    for (int n = 0; n < many; ++n) {
+        Receive(front, "f" + N(n));
+        Receive(back, "b" + N(n));
+    }
+    Settle();
+    EXPECT_EQ(messages.Take(), std::vector<std::string>{}) << "nothing written yet";
+    EXPECT_EQ(ctrl->GetPendingCount(front), many);
+
+    auto lines = [&](int contact, const std::string& prefix, int from, int to) {
+        std::vector<std::string> out;
+        for (int n = from; n < to; ++n)
+            out.push_back("history " + N(contact) + " in " + prefix + N(n));
+        return out;
+    };
+    // Seen at once: written first, then the chat reads every one from the history.
+    ctrl->OpenChatWithPending(front);
+    std::vector<std::string> expected = lines(front, "f", 0, many);
+    expected.push_back("open " + N(front) + " " + N(many));
+    EXPECT_EQ(messages.Take(), expected);
+
+    // In the background: shown as items the history gets later, in their place.
+    ctrl->OpenChatWithPending(back, true);
+    std::vector<std::string> log = messages.Take();
+    ASSERT_EQ(log.size(), static_cast<size_t>(many + 1));
+    EXPECT_EQ(log[0], "open " + N(back) + " 0");
+    EXPECT_EQ(log.back(), "item " + N(back) + " kind 0 image 22 back: b" + N(many - 1));
+    EXPECT_EQ(messages.unsavedItems.load(), 0);
+    for (int n = many; n < 2 * many; ++n)
+        Receive(back, "b" + N(n));
+    Settle();
+    for (const std::string& line : messages.Take())
+        EXPECT_EQ(line.find("history"), std::string::npos) << line;
+    EXPECT_EQ(ctrl->MarkRead(back), 2 * many);
+    EXPECT_EQ(messages.Take(), lines(back, "b", 0, 2 * many));
+
+    // A history that refuses them: the chat keeps them itself.
+    messages.historyOn = false;
+    for (int n = 0; n < many; ++n)
+        Receive(refused, "r" + N(n));
+    Settle();
+    messages.Take();
+    ctrl->OpenChatWithPending(refused);
+    log = messages.Take();
+    ASSERT_EQ(log.size(), static_cast<size_t>(2 * many + 1));
+    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + many), lines(refused, "r", 0, many));
+    EXPECT_EQ(log[static_cast<size_t>(many)], "open " + N(refused) + " 0");
+    EXPECT_EQ(log.back(), "item " + N(refused) + " kind 0 image 22 refused: r" + N(many - 1));
+    EXPECT_EQ(messages.unsavedItems.load(), many);
+}
+
 TEST_F(ClPendingTest, OnlineAlertsOnlyAfterTheFirstMinuteOfTheConnection)
 {
     Fill();

@@ -201,6 +201,7 @@ public:
     {
         Log("item " + std::to_string(contact) + " kind " + std::to_string(item.kind) + " image " +
             std::to_string(item.imageId) + " " + Utf8(item.sender) + ": " + Utf8(item.text));
+        unsavedItems += item.unsaved ? 1 : 0;
         return 0;
     }
     void UpdateChat(int contact, bool iconOnly, bool stop) override
@@ -240,6 +241,8 @@ public:
     std::atomic<bool> historyOn{true};
     // How many saved messages a chat finds in the history at most.
     std::atomic<int> historyHas{1 << 30};
+    // Items added as messages the history does not have.
+    std::atomic<int> unsavedItems{0};
 
 private:
     void Log(const std::string& text)

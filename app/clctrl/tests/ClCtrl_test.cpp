@@ -231,6 +231,67 @@ TEST_F(ClCtrlTest, ListEventsOfATransactionShowAtItsEnd)
     EXPECT_EQ(Rows(), "{0}* held {1} other");
 }
 
+// Deletes inside a transaction reach the control after the list freed the
+// entries: their items still go, in both trees. An account whose options
+// changed is emptied that way and then fills again; a contact moved while
+// its account takes in a list leaves its old group.
+TEST_F(ClCtrlTest, DeletesInATransactionRemoveTheirItems)
+{
+    Fill();
+    const std::string filled = "[alice]* <Friends> ann Bea cid <Work> dan eve <Not in list> zed";
+    ASSERT_EQ(Rows(), filled);
+
+    list->BeginTransaction();
+    ASSERT_TRUE(list->MoveContact(ann, work));
+    Settle();  // moved, the control still holding
+    list->EndTransaction();
+    Settle();
+    EXPECT_EQ(Rows(), "[alice]* <Friends> Bea cid <Work> dan ann eve <Not in list> zed");
+
+    services->PostEvent(list->GetQueueId(), ProtocolsGuid, CJuxString(::Protocols::Events::AccountChanged),
+                        new CEventArgInt(1), nullptr, true);
+    Settle();
+    EXPECT_EQ(Rows(), "[alice]*");
+    ctrl->SetMode(0);
+    EXPECT_EQ(Rows(), "{0}*");
+    ctrl->SetMode(1);
+
+    Group(1, "Friends");
+    Contact(1, 0, "zed");
+    Settle();
+    EXPECT_EQ(Rows(), "[alice]* <Friends> <Not in list> zed");
+}
+
+// An account that goes offline tells each contact's status, one at a time or
+// inside a transaction: the groups' online counts follow either way.
+TEST_F(ClCtrlTest, GroupCountsFollowAnAccountGoingOffline)
+{
+    Fill();
+    auto counts = [&] {
+        CJuxLock lock(ctrl->TreeLock());
+        std::string out;
+        for (int group : {friends, work}) {
+            CCLAccountItem* a = nullptr;
+            CCLGroupItem* g = nullptr;
+            if (ctrl->FindGroupItem(group, 1, a, g))
+                out += std::to_string(g->GetOnlineCount()) + "/" + std::to_string(g->GetChildCount()) + " ";
+        }
+        return out;
+    };
+    ASSERT_EQ(counts(), "1/3 1/2 ");
+    SetStatus(ann, 0, 60);
+    Settle();
+    EXPECT_EQ(counts(), "0/3 1/2 ");
+    SetStatus(ann, 2, 60);
+    Settle();
+    list->BeginTransaction();
+    SetStatus(ann, 0, 60);
+    SetStatus(dan, 0, 60);
+    list->EndTransaction();
+    Settle();
+    EXPECT_EQ(counts(), "0/3 0/2 ");
+}
+
 // A refresh asked for soon after the last one (Fill's) waits for the refresh
 // timer, and is not lost.
 TEST_F(ClCtrlTest, ARefreshSoonAfterAnotherWaitsForTheTimer)

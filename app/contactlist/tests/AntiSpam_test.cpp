@@ -170,3 +170,35 @@ TEST_F(AntiSpamTest, AccountsScreenAtTheSameTime)
 }
 
 }  // namespace
+
+// A stranger who answered the question gets a contact that is saved like any
+// other; while the bot is off every stranger gets through, and his contact
+// is kept only for the run.
+TEST_F(AntiSpamTest, AStrangerWhoAnsweredIsSavedLikeAnyContact)
+{
+    auto letIn = [&](int notInList, const char* name) {
+        list->DeleteNotInList(notInList);
+        int id = list->AddStrangerContact(1);
+        list->SetString(id, CJuxString(u"Account name"), Text(name));
+        list->NotifyContactAdded(id);
+        return id;
+    };
+    ASSERT_TRUE(Screen(stranger, "bot off"));
+    int unscreened = letIn(stranger, "spammer");
+    EXPECT_TRUE(list->IsStranger(unscreened));
+
+    SetAntiSpamEnabled(true);
+    int asker = list->FindOrAddNotInList(1, CJuxString(u"asker"));
+    EXPECT_FALSE(Screen(asker, "hi"));
+    EXPECT_FALSE(Screen(asker, "mango"));
+    ASSERT_TRUE(Screen(asker, "hello"));
+    int answered = letIn(asker, "asker");
+    EXPECT_FALSE(list->IsStranger(answered));
+
+    Restart();
+    Added(1);
+    int kept = list->FindOrAddNotInList(1, CJuxString(u"asker"));
+    EXPECT_FALSE(list->IsNotInList(kept)) << "the one who answered is still a contact";
+    EXPECT_EQ(list->GetContactGroup(kept), 0);
+    EXPECT_TRUE(list->IsNotInList(list->FindOrAddNotInList(1, CJuxString(u"spammer"))));
+}

@@ -231,10 +231,18 @@ void CProtocolsManager::LoadAccounts()
         names += (names.GetLength() ? CJuxString(u", ") : CJuxString()) + name;
     if (names.GetLength() == 0)
         names = kept.front().Protocol().GetString();
-    Warn(CJuxString(u"Protocol plug-in could not be loaded: ") + names +
-         CJuxString(u". Its accounts are kept for the next start."));
+    Warn(PackText(306, u"Protocol plug-in could not be loaded: ") + names +
+         PackText(307, u". Its accounts are kept for the next start."));
     CJuxLock lock(m_keptLock);
     m_keptAccounts = std::move(kept);
+}
+
+CJuxString CProtocolsManager::PackText(int id, const char16_t* english)
+{
+    CJuxString text;
+    if (m_hooks.getString && m_hooks.getString(id, text))
+        return text;
+    return CJuxString(english);
 }
 
 void CProtocolsManager::Warn(const CJuxString& text)

@@ -77,6 +77,8 @@ private:
     static LRESULT FocusButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam);
     void MeasureMetrics();
     void Layout();
+    // The font tab titles are measured and drawn with.
+    static HFONT TitleFont();
     int MeasureTab(HDC dc, const CJuxString& title, int image) const;
     void CreatePages(const CJuxArray<DlgPageInfo>& pages);
     void DestroyPages();

@@ -4,6 +4,7 @@
 
 #include "CAppearanceManager.h"
 #include "CDlgPageHost.h"
+#include "ControlHelpers.h"
 
 namespace {
 
@@ -63,10 +64,17 @@ void CTabDialog::MeasureMetrics()
     m_arrowGap = (m_dpiX + 24) * 2 / 96;
 }
 
+HFONT CTabDialog::TitleFont()
+{
+    return static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+}
+
 int CTabDialog::MeasureTab(HDC dc, const CJuxString& title, int image) const
 {
+    HGDIOBJ old = SelectObject(dc, TitleFont());
     SIZE size{};
     GetTextExtentPoint32W(dc, title.GetUnits() ? title.GetUnits() : u"", title.GetLength(), &size);
+    SelectObject(dc, old);
     int width = 2 * m_tabMargin + size.cx;
     if (image != -1)
         width += m_iconWidth + m_iconGap;
@@ -77,6 +85,7 @@ void CTabDialog::Layout()
 {
     const RECT client = ClientAboveSoftKeys();
     HDC dc = GetDC(m_hDlg);
+    HGDIOBJ oldFont = SelectObject(dc, TitleFont());
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
     int stripHeight = metrics.tmHeight * 3 / 2;
@@ -84,6 +93,7 @@ void CTabDialog::Layout()
     m_pageRect = RECT{client.left, client.top, client.right, client.bottom - stripHeight - OnePixel(m_dpiY)};
     for (Tab& tab : m_tabs)
         tab.width = MeasureTab(dc, tab.title, tab.image);
+    SelectObject(dc, oldFont);
     ReleaseDC(m_hDlg, dc);
     for (Tab& tab : m_tabs) {
         if (HWND page = tab.host->Page())
@@ -217,6 +227,7 @@ void CTabDialog::OnPaint(HDC dc)
 {
     HPEN frame = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWFRAME));
     HGDIOBJ oldPen = SelectObject(dc, frame);
+    HGDIOBJ oldFont = SelectObject(dc, TitleFont());
     FillRect(dc, &m_stripRect, GetSysColorBrush(COLOR_BTNFACE));
     Line(dc, m_stripRect.left, m_stripRect.top, m_stripRect.right, m_stripRect.top);
     SetBkMode(dc, TRANSPARENT);
@@ -240,6 +251,7 @@ void CTabDialog::OnPaint(HDC dc)
     }
     RestoreDC(dc, saved);
     DrawArrows(dc, centre);
+    SelectObject(dc, oldFont);
     SelectObject(dc, oldPen);
     DeleteObject(frame);
 }
@@ -500,7 +512,7 @@ void CTabDialog::ReportFailure(int index, const DlgPageResult& result)
         SetFocus(control);
     // A refusal is always explained, whether or not it names a control.
     if (result.message.GetLength() > 0)
-        MessageBoxW(page, result.message.GetUnits(), u"Warning", MB_OK | MB_ICONEXCLAMATION);
+        MessageBoxW(page, result.message.GetUnits(), LocalizedText(192, u"Warning"), MB_OK | MB_ICONEXCLAMATION);
 }
 
 int CTabDialog::EndDialog(int code)

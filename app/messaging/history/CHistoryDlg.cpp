@@ -220,7 +220,7 @@ void CHistoryDlg::Refresh()
     int records = 0;
     CHistoryStore(m_context.services, m_context.programDir).CountHistory(m_contact, records, m_total);
     m_source = std::make_unique<CHistoryChatSource>(m_context.services, m_context.programDir, m_contact, 0, ownName);
-    m_view->SetSource(m_source.get(), records);
+    m_view->SetSource(m_source.get(), m_total);
     SetCursor(previous);
 }
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <mutex>
 
 #include <windows.h>
 
+#include "CHistoryIndex.h"
 #include "CHistoryReader.h"
 #include "jux/Utf8.h"
 
@@ -61,6 +63,15 @@ uint64_t SizeOf(HANDLE file)
     return (static_cast<uint64_t>(high) << 32) | low;
 }
 
+// When the file was last written, in the system's units; 0 when unknown.
+uint64_t WrittenAt(HANDLE file)
+{
+    FILETIME written{};
+    if (!GetFileTime(file, nullptr, nullptr, &written))
+        return 0;
+    return (static_cast<uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+}
+
 bool SeekTo(HANDLE file, uint64_t offset)
 {
     LONG high = static_cast<LONG>(offset >> 32);
@@ -80,12 +91,6 @@ bool WriteAt(HANDLE file, uint64_t offset, const std::vector<unsigned char>& byt
 bool TruncateAt(HANDLE file, uint64_t offset) { return SeekTo(file, offset) && SetEndOfFile(file); }
 
 }  // namespace
-
-std::mutex& CHistoryFile::Lock()
-{
-    static std::mutex lock;
-    return lock;
-}
 
 namespace {
 
@@ -164,94 +169,106 @@ std::vector<unsigned char> CHistoryFile::EncodeRecord(const HistoryRecord& recor
     return out;
 }
 
-// The file of the last append stays open with its header in memory, so that
-// a run of messages to one contact costs no open and no header read. Checked
-// against the file's size before use; every other operation closes it first.
-struct CHistoryFile::WriterCache {
-    CJuxString path;
+// What is known of one file: its lock, the handle the last append left
+// open, and its header and index as they were when the file had `size`
+// bytes and was last written at `written`. A file changed since is read
+// again before use.
+struct CHistoryFile::Entry {
+    std::mutex lock;
     HANDLE file = INVALID_HANDLE_VALUE;
+    bool known = false;
+    uint64_t size = 0;
+    uint64_t written = 0;
+    int headerResult = HistoryOk;
     HistoryHeader header;
-    // Files whose records were walked this run: where they ended then.
-    std::map<CJuxString, uint64_t> checked;
+    CHistoryIndex index;
 
-    uint64_t End() const { return static_cast<uint64_t>(header.Size()) + header.totalBytes; }
     void Close()
     {
         if (file != INVALID_HANDLE_VALUE)
             CloseHandle(file);
         file = INVALID_HANDLE_VALUE;
-        path = CJuxString();
+    }
+    // Makes header and index describe the open file `handle`.
+    void Describe(HANDLE handle)
+    {
+        const uint64_t now = SizeOf(handle);
+        const uint64_t stamp = WrittenAt(handle);
+        if (known && now == size && stamp == written)
+            return;
+        written = stamp;
+        CHistoryReader reader(handle, now, 512);  // a small first read covers the header with usual names
+        known = reader.Seek(0);
+        size = now;
+        header = HistoryHeader();
+        headerResult = known ? reader.ReadHeader(header) : static_cast<int>(HistoryShort);
+        index = CHistoryIndex();
+        reader.SetChunk(256 * 1024);
+        if (headerResult == HistoryOk)
+            index.Build(reader, header);
+    }
+    // Whether the next append cannot go on in this file.
+    bool Damaged(size_t records, size_t bytes) const
+    {
+        constexpr uint32_t most = std::numeric_limits<uint32_t>::max();
+        return headerResult != HistoryOk || !index.Whole() || header.count > most - records ||
+               header.totalBytes > most - bytes;
     }
 };
 
-CHistoryFile::WriterCache& CHistoryFile::Cache()
+namespace {
+
+std::mutex& RegistryLock()
 {
-    static WriterCache* cache = new WriterCache;
-    return *cache;
+    static std::mutex lock;
+    return lock;
 }
 
-void CHistoryFile::CloseWriter()
+std::map<CJuxString, std::shared_ptr<CHistoryFile::Entry>>& Registry()
 {
-    std::lock_guard<std::mutex> guard(Lock());
-    Cache().Close();
+    static auto* entries = new std::map<CJuxString, std::shared_ptr<CHistoryFile::Entry>>;
+    return *entries;
 }
 
-int CHistoryFile::OpenForAppend(const CJuxString& path, const CJuxString& accountName, const CJuxString& alias,
-                                uint64_t& size)
+// Entries whose handle an append left open; the next append to another file
+// closes them when they are not in use.
+std::vector<std::weak_ptr<CHistoryFile::Entry>>& OpenWriters()
 {
-    WriterCache& cache = Cache();
-    if (cache.file != INVALID_HANDLE_VALUE && cache.path == path) {
-        size = SizeOf(cache.file);
-        if (size == cache.End())
-            return HistoryOk;
-    }
-    cache.Close();
-    HANDLE handle =
-        CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE || handle == nullptr)
-        return HistoryCannotOpen;
-    FileHandle file(handle);
-    size = SizeOf(file);
-    HistoryHeader header;
-    if (size == 0) {
-        header.accountName = HistoryHeader::NameField(ToUtf8(accountName, HistoryMaxName));
-        header.alias = HistoryHeader::NameField(ToUtf8(alias, HistoryMaxName));
-        // An empty header first: a file never exists without one.
-        if (!WriteAt(file, 0, EncodeHeader(header))) {
-            TruncateAt(file, 0);
-            return HistoryIoFailed;
+    static auto* open = new std::vector<std::weak_ptr<CHistoryFile::Entry>>;
+    return *open;
+}
+
+void CloseOtherWriters(const std::shared_ptr<CHistoryFile::Entry>& keep)
+{
+    std::lock_guard<std::mutex> guard(RegistryLock());
+    auto& open = OpenWriters();
+    for (auto it = open.begin(); it != open.end();) {
+        std::shared_ptr<CHistoryFile::Entry> entry = it->lock();
+        if (entry == keep) {
+            ++it;
+            continue;
         }
-    } else {
-        // A small first read covers the header with usual names.
-        CHistoryReader reader(file, size, 512);
-        int result = reader.ReadHeader(header);
-        if (result != HistoryOk)
-            return result;
-        const uint64_t end = static_cast<uint64_t>(header.Size()) + header.totalBytes;
-        if (size < end)
-            return HistoryShort;
-        // Once a run, the records are read to where the header says they end,
-        // as a reader would: a record appended after one that cannot be read
-        // would never be seen.
-        auto known = cache.checked.find(path);
-        if (known == cache.checked.end() || known->second != end) {
-            reader.SetChunk(64 * 1024);
-            for (uint32_t i = 0; i < header.count; ++i) {
-                HistoryRecord record;
-                if (!reader.ReadRecord(record))
-                    return HistoryShort;
+        if (entry) {
+            std::unique_lock<std::mutex> busy(entry->lock, std::try_to_lock);
+            if (!busy.owns_lock()) {
+                ++it;  // in use: its user closes it or the next append tries again
+                continue;
             }
-            if (reader.Position() != end)
-                return HistoryShort;
+            entry->Close();
         }
+        it = open.erase(it);
     }
-    cache.path = path;
-    cache.header = header;
-    cache.file = file.Release();
-    return HistoryOk;
+    if (keep && std::find_if(open.begin(), open.end(), [&](const auto& w) { return w.lock() == keep; }) == open.end())
+        open.push_back(keep);
 }
 
-CJuxString CHistoryFile::MoveAside(const CJuxString& path)
+HANDLE OpenForReading(const CJuxString& path)
+{
+    return CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Renames the file at path to a free name beside it; that name, or empty.
+CJuxString RenameAside(const CJuxString& path)
 {
     for (int n = 1; n < 1000; ++n) {
         CJuxString aside = path + CJuxString(u".bad");
@@ -265,24 +282,118 @@ CJuxString CHistoryFile::MoveAside(const CJuxString& path)
     return CJuxString();
 }
 
-int CHistoryFile::Append(const CJuxString& path, const CJuxString& accountName, const CJuxString& alias,
-                         uint32_t time, int direction, const CJuxString& text, CJuxString* movedAside)
+// A new file at path with the whole records of the damaged file `from`
+// (described by header and index) under a header that counts them; false,
+// and no file, when that cannot be written.
+bool CarryRecords(const CJuxString& from, const CJuxString& path, const HistoryHeader& header,
+                  const CHistoryIndex& index)
 {
-    std::lock_guard<std::mutex> guard(Lock());
-    std::vector<std::string> pieces =
-        SplitUtf8(jux::ToUtf8(text.GetUnits(), static_cast<size_t>(text.GetLength())), HistoryMaxText);
-    WriterCache& cache = Cache();
-    uint64_t size = 0;
-    std::vector<unsigned char> bytes;
-    for (int attempt = 0;; ++attempt) {
-        int opened = OpenForAppend(path, accountName, alias, size);
-        bool damaged = opened == HistoryShort || opened == HistoryBadVersion;
-        if (opened == HistoryOk) {
-            const HistoryHeader& header = cache.header;
+    FileHandle source(OpenForReading(from));
+    if (!source.Valid())
+        return false;
+    FileHandle target(
+        CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!target.Valid())
+        return false;
+    HistoryHeader carried = header;
+    carried.count = index.Records();
+    carried.lastNumber = index.LastNumber();
+    carried.totalBytes = static_cast<uint32_t>(index.RecordsEnd() - index.RecordsStart());
+    std::vector<unsigned char> bytes = CHistoryFile::EncodeHeader(carried);
+    bool ok = WriteAt(target, 0, bytes) && SeekTo(source, index.RecordsStart());
+    uint64_t at = bytes.size();
+    for (uint64_t left = index.RecordsEnd() - index.RecordsStart(); ok && left > 0;) {
+        bytes.resize(static_cast<size_t>(std::min<uint64_t>(left, 1 << 20)));
+        DWORD got = 0;
+        ok = ReadFile(source, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) && got == bytes.size() &&
+             WriteAt(target, at, bytes);
+        at += bytes.size();
+        left -= bytes.size();
+    }
+    if (!ok) {
+        CloseHandle(target.Release());
+        DeleteFileW(path);
+    }
+    return ok;
+}
+
+}  // namespace
+
+std::shared_ptr<CHistoryFile::Entry> CHistoryFile::EntryFor(const CJuxString& path)
+{
+    // Files kept in memory at most (an index costs 8 bytes a message); those
+    // nobody uses are let go first when there would be more.
+    constexpr size_t kKept = 32;
+    std::lock_guard<std::mutex> guard(RegistryLock());
+    auto& entries = Registry();
+    if (entries.size() >= kKept && entries.find(path) == entries.end()) {
+        for (auto it = entries.begin(); it != entries.end();) {
+            std::unique_lock<std::mutex> idle(it->second->lock, std::try_to_lock);
+            if (it->second.use_count() == 1 && idle.owns_lock()) {
+                it->second->Close();
+                idle.unlock();
+                it = entries.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    std::shared_ptr<Entry>& entry = entries[path];
+    if (!entry)
+        entry = std::make_shared<Entry>();
+    return entry;
+}
+
+void CHistoryFile::CloseWriter()
+{
+    CloseOtherWriters(nullptr);
+}
+
+int CHistoryFile::Append(const CJuxString& path, const CJuxString& accountName, const CJuxString& alias,
+                         uint32_t time, int direction, const CJuxString& text, MovedAside* movedAside)
+{
+    std::shared_ptr<Entry> shared = EntryFor(path);
+    DWORD failure = NO_ERROR;  // the system's reason, kept past the clean-up
+    bool keptOpen = false;
+    const int result = [&] {
+        std::lock_guard<std::mutex> guard(shared->lock);
+        Entry& entry = *shared;
+        std::vector<std::string> pieces =
+            SplitUtf8(jux::ToUtf8(text.GetUnits(), static_cast<size_t>(text.GetLength())), HistoryMaxText);
+        std::vector<unsigned char> bytes;
+        for (int attempt = 0;; ++attempt) {
+            if (entry.file == INVALID_HANDLE_VALUE) {
+                entry.file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr);
+                if (entry.file == nullptr)
+                    entry.file = INVALID_HANDLE_VALUE;
+                if (entry.file == INVALID_HANDLE_VALUE) {
+                    failure = GetLastError();
+                    return static_cast<int>(HistoryCannotOpen);
+                }
+            }
+            entry.Describe(entry.file);
+            if (entry.size == 0) {
+                HistoryHeader header;
+                header.accountName = HistoryHeader::NameField(ToUtf8(accountName, HistoryMaxName));
+                header.alias = HistoryHeader::NameField(ToUtf8(alias, HistoryMaxName));
+                // An empty header first: a file never exists without one.
+                if (!WriteAt(entry.file, 0, EncodeHeader(header))) {
+                    failure = GetLastError();
+                    TruncateAt(entry.file, 0);
+                    entry.Close();
+                    return static_cast<int>(HistoryIoFailed);
+                }
+                entry.Describe(entry.file);
+            }
+            if (entry.headerResult == HistoryBadVersion) {
+                entry.Close();
+                return static_cast<int>(HistoryBadVersion);
+            }
             bytes.clear();
             for (size_t i = 0; i < pieces.size(); ++i) {
                 HistoryRecord record;
-                record.number = header.lastNumber + 1 + static_cast<uint32_t>(i);
+                record.number = entry.header.lastNumber + 1 + static_cast<uint32_t>(i);
                 record.time = time;
                 record.direction = static_cast<uint8_t>(direction);
                 record.text = pieces[i];
@@ -290,155 +401,179 @@ int CHistoryFile::Append(const CJuxString& path, const CJuxString& accountName, 
                 std::vector<unsigned char> encoded = EncodeRecord(record);
                 bytes.insert(bytes.end(), encoded.begin(), encoded.end());
             }
-            // Record numbers may wrap; the count and the total may not.
-            constexpr uint32_t most = std::numeric_limits<uint32_t>::max();
-            damaged = header.count > most - pieces.size() || header.totalBytes > most - bytes.size();
-            if (!damaged)
+            if (!entry.Damaged(pieces.size(), bytes.size()))
                 break;
-            cache.Close();
+            if (attempt > 0) {
+                failure = ERROR_INVALID_DATA;
+                entry.Close();
+                return static_cast<int>(HistoryIoFailed);
+            }
+            // Aside with it; what reads whole of it goes on in the new file.
+            const bool carry = entry.headerResult == HistoryOk && entry.index.Records() > 0 &&
+                               entry.index.RecordsEnd() - entry.index.RecordsStart() <
+                                   std::numeric_limits<uint32_t>::max() - bytes.size();
+            const HistoryHeader header = entry.header;
+            const CHistoryIndex index = entry.index;
+            entry.Close();
+            entry.known = false;
+            CJuxString aside = RenameAside(path);
+            if (aside.GetLength() == 0) {
+                failure = GetLastError();
+                return static_cast<int>(HistoryIoFailed);
+            }
+            const bool kept = carry && CarryRecords(aside, path, header, index);
+            if (movedAside) {
+                movedAside->path = aside;
+                movedAside->keptMessages = kept ? index.Messages() : 0;
+            }
         }
-        if (!damaged || attempt > 0)
-            return opened == HistoryOk ? HistoryIoFailed : opened;
-        CJuxString aside = MoveAside(path);
-        if (aside.GetLength() == 0)
-            return HistoryIoFailed;
-        if (movedAside)
-            *movedAside = aside;
-    }
-    HANDLE file = cache.file;
-    const HistoryHeader header = cache.header;
+        const HistoryHeader header = entry.header;
+        // The record goes where the counted records end, over any uncounted tail.
+        const uint64_t end = entry.index.RecordsEnd();
+        const bool tail = entry.size > end + bytes.size();
+        if (!WriteAt(entry.file, end, bytes) || (tail && !TruncateAt(entry.file, end + bytes.size()))) {
+            failure = GetLastError();
+            TruncateAt(entry.file, end);
+            entry.Close();
+            entry.known = false;
+            return static_cast<int>(HistoryIoFailed);
+        }
+        HistoryHeader updated = header;
+        updated.count += static_cast<uint32_t>(pieces.size());
+        updated.lastNumber += static_cast<uint32_t>(pieces.size());
+        updated.totalBytes += static_cast<uint32_t>(bytes.size());
+        if (!WriteAt(entry.file, 0, EncodeHeader(updated))) {
+            failure = GetLastError();
+            WriteAt(entry.file, 0, EncodeHeader(header));
+            TruncateAt(entry.file, end);
+            entry.Close();
+            entry.known = false;
+            return static_cast<int>(HistoryIoFailed);
+        }
+        entry.header = updated;
+        entry.index.Add(end + bytes.size(), static_cast<uint32_t>(pieces.size()), updated.lastNumber);
+        entry.size = std::max<uint64_t>(entry.size, end + bytes.size());
+        if (tail)
+            entry.size = end + bytes.size();
+        entry.written = WrittenAt(entry.file);
+        keptOpen = true;
+        return static_cast<int>(HistoryOk);
+    }();
+    CloseOtherWriters(keptOpen ? shared : nullptr);
+    SetLastError(result == HistoryOk ? NO_ERROR : failure);
+    return result;
+}
 
-    // The record goes where the counted records end, over any uncounted tail.
-    uint64_t end = cache.End();
-    bool tail = size > end + bytes.size();
-    if (!WriteAt(file, end, bytes) || (tail && !TruncateAt(file, end + bytes.size()))) {
-        TruncateAt(file, end);
-        cache.Close();
+namespace {
+
+// Messages first .. first + count - 1 of the described file, from reader.
+int ReadMessages(CHistoryReader& reader, const CHistoryIndex& index, int first, int count,
+                 std::vector<HistoryRecord>& records)
+{
+    const int end = std::min(index.Messages(), first + std::max(count, 0));
+    if (first < 0 || first >= end)
+        return index.Whole() ? HistoryOk : HistoryIoFailed;
+    const uint64_t stop = index.Start(end);
+    if (!reader.Seek(index.Start(first)))
         return HistoryIoFailed;
+    records.reserve(records.size() + static_cast<size_t>(end - first));
+    const size_t before = records.size();
+    while (reader.Position() < stop) {
+        HistoryRecord record;
+        if (!reader.ReadRecord(record))
+            return HistoryIoFailed;
+        if (record.continued && records.size() > before) {
+            records.back().text += record.text;
+            continue;
+        }
+        if (record.continued)
+            record.text.insert(0, HistoryCutMark);
+        record.continued = false;
+        records.push_back(std::move(record));
     }
-    HistoryHeader updated = header;
-    updated.count += static_cast<uint32_t>(pieces.size());
-    updated.lastNumber += static_cast<uint32_t>(pieces.size());
-    updated.totalBytes += static_cast<uint32_t>(bytes.size());
-    if (!WriteAt(file, 0, EncodeHeader(updated))) {
-        WriteAt(file, 0, EncodeHeader(header));
-        TruncateAt(file, end);
-        cache.Close();
-        return HistoryIoFailed;
+    return index.Whole() ? HistoryOk : HistoryIoFailed;
+}
+
+}  // namespace
+
+template <class Use>
+static int WithIndex(const std::shared_ptr<CHistoryFile::Entry>& shared, const CJuxString& path, Use use)
+{
+    std::lock_guard<std::mutex> guard(shared->lock);
+    CHistoryFile::Entry& entry = *shared;
+    // A reader sees the file as it is now: the writer's handle goes first.
+    entry.Close();
+    FileHandle file(OpenForReading(path));
+    if (!file.Valid()) {
+        entry.known = false;
+        return static_cast<int>(HistoryCannotOpen);
     }
-    cache.header = updated;
-    cache.checked[path] = cache.End();
-    return HistoryOk;
+    entry.Describe(file);
+    CHistoryReader reader(file, entry.size);
+    return use(reader, entry);
 }
 
 int CHistoryFile::Read(const CJuxString& path, int last, std::vector<HistoryRecord>& records,
-                       HistoryHeader* headerOut)
+                       HistoryHeader* headerOut, int* firstMessage)
 {
-    return WithReader(
-        path,
-        [&](CHistoryReader& reader, const HistoryHeader& header) {
-            uint32_t first = 0;
-            if (last >= 0 && header.count > static_cast<uint32_t>(last))
-                first = header.count - static_cast<uint32_t>(last);
-            for (uint32_t i = 0; i < first; ++i) {
-                if (!reader.SkipRecord())
-                    return static_cast<int>(HistoryIoFailed);
-            }
-            // The count comes from the file: reserve no more than its bytes can hold.
-            uint64_t fit = reader.Remaining() / (HistoryRecordHeadSize + 27);
-            records.reserve(records.size() + static_cast<size_t>(std::min<uint64_t>(header.count - first, fit)));
-            const size_t before = records.size();
-            for (uint32_t i = first; i < header.count; ++i) {
-                HistoryRecord record;
-                if (!reader.ReadRecord(record))
-                    return static_cast<int>(HistoryIoFailed);
-                if (record.continued && records.size() > before) {
-                    records.back().text += record.text;
-                    continue;
-                }
-                if (record.continued)
-                    record.text.insert(0, HistoryCutMark);
-                record.continued = false;
-                records.push_back(std::move(record));
-            }
-            // The records must end where the header's total says: the writer appends there.
-            if (reader.Position() != static_cast<uint64_t>(header.Size()) + header.totalBytes)
-                return static_cast<int>(HistoryIoFailed);
-            return static_cast<int>(HistoryOk);
-        },
-        headerOut);
-}
-
-int CHistoryFile::WithReader(const CJuxString& path,
-                            const std::function<int(CHistoryReader& reader, const HistoryHeader& header)>& read,
-                            HistoryHeader* headerOut)
-{
-    std::lock_guard<std::mutex> guard(Lock());
-    Cache().Close();
-    FileHandle file(CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.Valid())
-        return HistoryCannotOpen;
-    CHistoryReader reader(file, SizeOf(file));
-    HistoryHeader header;
-    const int result = reader.ReadHeader(header);
-    if (headerOut)
-        *headerOut = header;
-    if (result != HistoryOk)
-        return result;
-    return read(reader, header);
+    return WithIndex(EntryFor(path), path, [&](CHistoryReader& reader, const Entry& entry) {
+        if (headerOut)
+            *headerOut = entry.header;
+        const int messages = entry.index.Messages();
+        const int first = last < 0 ? 0 : std::max(0, messages - last);
+        if (firstMessage)
+            *firstMessage = first;
+        if (entry.headerResult != HistoryOk)
+            return entry.headerResult;
+        return ReadMessages(reader, entry.index, first, messages - first, records);
+    });
 }
 
 int CHistoryFile::ReadRange(const CJuxString& path, int first, int count, std::vector<HistoryRecord>& records)
 {
     if (first < 0 || count <= 0)
         return HistoryOk;
-    return WithReader(path, [&](CHistoryReader& reader, const HistoryHeader& header) {
-        const uint32_t begin = static_cast<uint32_t>(first);
-        if (begin >= header.count)
-            return static_cast<int>(HistoryOk);
-        for (uint32_t i = 0; i < begin; ++i) {
-            if (!reader.SkipRecord())
-                return static_cast<int>(HistoryIoFailed);
-        }
-        const uint32_t end = begin + std::min(static_cast<uint32_t>(count), header.count - begin);
-        bool started = false;
-        for (uint32_t i = begin; i < header.count; ++i) {
-            HistoryRecord record;
-            if (!reader.ReadRecord(record))
-                return static_cast<int>(HistoryIoFailed);
-            if (record.continued) {
-                if (started)
-                    records.back().text += record.text;
-                continue;
-            }
-            if (i >= end)
-                break;
-            started = true;
-            records.push_back(std::move(record));
-        }
-        return static_cast<int>(HistoryOk);
+    return WithIndex(EntryFor(path), path, [&](CHistoryReader& reader, const Entry& entry) {
+        if (entry.headerResult != HistoryOk)
+            return entry.headerResult;
+        return ReadMessages(reader, entry.index, first, count, records);
     });
 }
 
 int CHistoryFile::Count(const CJuxString& path, int& records, int& messages)
 {
     records = messages = 0;
-    return WithReader(path, [&](CHistoryReader& reader, const HistoryHeader& header) {
-        for (uint32_t i = 0; i < header.count; ++i) {
-            HistoryRecord record;
-            if (!reader.ReadRecord(record))
-                return static_cast<int>(HistoryIoFailed);
-            ++records;
-            messages += record.continued ? 0 : 1;
-        }
-        return static_cast<int>(HistoryOk);
+    return WithIndex(EntryFor(path), path, [&](CHistoryReader&, const Entry& entry) {
+        if (entry.headerResult != HistoryOk)
+            return entry.headerResult;
+        records = static_cast<int>(entry.index.Records());
+        messages = entry.index.Messages();
+        return static_cast<int>(entry.index.Whole() ? HistoryOk : HistoryIoFailed);
     });
+}
+
+bool CHistoryFile::IsOtherVersion(const CJuxString& path)
+{
+    std::shared_ptr<Entry> shared = EntryFor(path);
+    std::lock_guard<std::mutex> guard(shared->lock);
+    Entry& entry = *shared;
+    if (entry.file != INVALID_HANDLE_VALUE) {
+        entry.Describe(entry.file);  // nothing is read unless the file changed
+        return entry.headerResult == HistoryBadVersion;
+    }
+    FileHandle file(OpenForReading(path));
+    if (!file.Valid())
+        return false;
+    unsigned char start[4] = {};
+    DWORD got = 0;
+    return ReadFile(file, start, sizeof start, &got, nullptr) && got == sizeof start && start[3] != 1;
 }
 
 bool CHistoryFile::Delete(const CJuxString& path)
 {
-    std::lock_guard<std::mutex> guard(Lock());
-    Cache().Close();
-    Cache().checked.erase(path);
+    std::shared_ptr<Entry> shared = EntryFor(path);
+    std::lock_guard<std::mutex> guard(shared->lock);
+    shared->Close();
+    shared->known = false;
     return DeleteFileW(path) != FALSE;
 }

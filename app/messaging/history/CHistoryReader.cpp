@@ -13,6 +13,29 @@ uint32_t Be32(const unsigned char* p)
            (static_cast<uint32_t>(p[2]) << 8) | p[3];
 }
 
+// What ReadRecordHead wants of a record's TLVs, from its bytes in memory.
+bool ParseRecordHead(const unsigned char* data, uint32_t length, bool& continued, uint32_t& number)
+{
+    continued = false;
+    bool haveTime = false, haveKind = false, haveText = false;
+    uint32_t at = 0;
+    while (length - at >= 4) {
+        const uint16_t type = Be16(data + at);
+        const uint16_t size = Be16(data + at + 2);
+        at += 4;
+        if (size > length - at)
+            return false;
+        if (type == 1 && size == 4)
+            number = Be32(data + at);
+        haveTime |= type == 2 && size == 4;
+        haveKind |= type == 3 && size >= 1;
+        haveText |= type == 4;
+        continued |= type == 5;
+        at += size;
+    }
+    return haveTime && haveKind && haveText;
+}
+
 }  // namespace
 
 CHistoryReader::CHistoryReader(HANDLE file, uint64_t size, unsigned chunk)
@@ -75,20 +98,26 @@ bool CHistoryReader::Skip(uint64_t count)
     if (Remaining() < count)
         return false;
     size_t have = m_buffer.size() - m_start;
-    if (count <= have) {
-        m_start += static_cast<size_t>(count);
-    } else {
-        // Past the buffer: seek the file to the new place.
-        uint64_t target = m_position + count;
-        LONG high = static_cast<LONG>(target >> 32);
-        if (SetFilePointer(m_file, static_cast<LONG>(target & 0xFFFFFFFFu), &high, FILE_BEGIN) ==
-                INVALID_SET_FILE_POINTER &&
-            GetLastError() != NO_ERROR)
-            return false;
-        m_buffer.clear();
-        m_start = 0;
-    }
+    if (count > have)
+        return Seek(m_position + count);  // past the buffer: the file moves there
+    m_start += static_cast<size_t>(count);
     m_position += count;
+    return true;
+}
+
+bool CHistoryReader::Seek(uint64_t offset)
+{
+    if (offset > m_size)
+        return false;
+    LONG high = static_cast<LONG>(offset >> 32);
+    SetLastError(NO_ERROR);
+    if (SetFilePointer(m_file, static_cast<LONG>(offset & 0xFFFFFFFFu), &high, FILE_BEGIN) ==
+            INVALID_SET_FILE_POINTER &&
+        GetLastError() != NO_ERROR)
+        return false;
+    m_buffer.clear();
+    m_start = 0;
+    m_position = offset;
     return true;
 }
 
@@ -173,4 +202,47 @@ bool CHistoryReader::ReadRecord(HistoryRecord& record)
         at += size;
     }
     return haveTime && haveKind && haveText;
+}
+
+bool CHistoryReader::ReadRecordHead(bool& continued, uint32_t& number)
+{
+    // A record that fits the buffer is looked at where it lies.
+    if (!Fill(HistoryRecordHeadSize))
+        return false;
+    const uint32_t whole = Be32(&m_buffer[m_start + 2]);
+    if (whole <= m_chunk && Fill(HistoryRecordHeadSize + whole)) {
+        const bool ok = ParseRecordHead(&m_buffer[m_start + HistoryRecordHeadSize], whole, continued, number);
+        m_start += HistoryRecordHeadSize + whole;
+        m_position += HistoryRecordHeadSize + whole;
+        return ok;
+    }
+    uint16_t tag = 0;
+    uint32_t length = 0;
+    if (!ReadU16(tag) || !ReadU32(length) || Remaining() < length)
+        return false;
+    continued = false;
+    bool haveTime = false, haveKind = false, haveText = false;
+    uint64_t left = length;
+    while (left >= 4) {
+        uint16_t type = 0, size = 0;
+        if (!ReadU16(type) || !ReadU16(size))
+            return false;
+        left -= 4;
+        if (size > left)
+            return false;
+        unsigned char value[4];
+        if (type == 1 && size == 4) {
+            if (!Read(value, 4))
+                return false;
+            number = Be32(value);
+        } else if (!Skip(size)) {
+            return false;
+        }
+        haveTime |= type == 2 && size == 4;
+        haveKind |= type == 3 && size >= 1;
+        haveText |= type == 4;
+        continued |= type == 5;
+        left -= size;
+    }
+    return Skip(left) && haveTime && haveKind && haveText;
 }

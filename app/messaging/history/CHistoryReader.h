@@ -24,6 +24,8 @@ public:
     bool ReadU16(uint16_t& value);
     bool ReadU32(uint32_t& value);
     bool Skip(uint64_t count);
+    // Moves to offset (not past the end); the file pointer goes with it.
+    bool Seek(uint64_t offset);
 
     // The fixed part and both names; a HistoryResult.
     int ReadHeader(HistoryHeader& header);
@@ -31,6 +33,9 @@ public:
     // Records of a long text come back one by one (see HistoryRecord::continued).
     bool ReadRecord(HistoryRecord& record);
     bool SkipRecord();
+    // What ReadRecord checks of one record, without keeping its text (the
+    // text's bytes are skipped): whether it continues the record before it.
+    bool ReadRecordHead(bool& continued, uint32_t& number);
 
 private:
     bool Fill(unsigned want);

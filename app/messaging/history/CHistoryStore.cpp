@@ -1,5 +1,7 @@
 #include "CHistoryStore.h"
 
+#include <mutex>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "CSettingsManager.h"
 #include "CTime.h"
 #include "HistoryFileName.h"
+#include "HistoryNotices.h"
 #include "ServiceGuids.h"
 
 namespace {
@@ -29,6 +32,15 @@ CJuxString Property(CContactList* list, int contact, const char16_t* key)
     if (list)
         list->GetString(contact, CJuxString(key), value);
     return value;
+}
+
+// True the first time it is asked about a file this run.
+bool FirstFailureOf(const CJuxString& path)
+{
+    static std::mutex lock;
+    static auto* told = new std::set<CJuxString>;
+    std::lock_guard<std::mutex> guard(lock);
+    return told->insert(path).second;
 }
 
 }  // namespace
@@ -86,40 +98,50 @@ CJuxString CHistoryStore::GetHistoryPath(int contact)
     return folder + CJuxString(u"/") + name;
 }
 
-int CHistoryStore::SaveHistoryMessage(int contact, int direction, unsigned time, const CJuxString& text)
+CJuxString CHistoryStore::GetHistoryFile(int contact)
 {
+    CJuxString path = GetHistoryPath(contact);
+    if (path.GetLength() == 0 || !CHistoryFile::IsOtherVersion(path))
+        return path;
+    return path.Substring(0, path.GetLength() - 4) + CJuxString(u"%v1.jhx");
+}
+
+int CHistoryStore::SaveHistoryMessage(int contact, int direction, unsigned time, const CJuxString& text, bool* stored)
+{
+    if (stored)
+        *stored = false;
     auto* list = Service<CContactList>(m_services, ContactListGuid);
     if (!list)
         return HistoryCannotOpen;
     int kind = list->GetContactGroup(contact) == 0 ? 1 : 0;
     if (!IsHistoryEnabled(kind))
         return HistoryOk;
-    CJuxString path = GetHistoryPath(contact);
+    CJuxString path = GetHistoryFile(contact);
     if (path.GetLength() == 0)
         return HistoryCannotOpen;
     CJuxString name = Property(list, contact, u"Account name");
     CJuxString alias = Property(list, contact, u"CL Alias");
-    CJuxString movedAside;
-    int result = CHistoryFile::Append(path, name, alias, time, direction, text, &movedAside);
-    if (movedAside.GetLength() > 0 && m_warn) {
-        int slash = movedAside.GetLength();
-        while (slash > 0 && movedAside.GetUnits()[slash - 1] != u'/')
-            --slash;
-        m_warn(CJuxString(u"The history of ") + (alias.GetLength() ? alias : name) +
-               CJuxString(u" was damaged and could not be added to. It is kept as ") +
-               movedAside.Substring(slash, movedAside.GetLength() - slash) +
-               CJuxString(u" in the History folder; a new history was started."));
-    }
+    const CJuxString who = alias.GetLength() ? alias : name;
+    CHistoryFile::MovedAside aside;
+    int result = CHistoryFile::Append(path, name, alias, time, direction, text, &aside);
+    const DWORD error = GetLastError();
+    if (aside.path.GetLength() > 0 && m_warn)
+        m_warn(HistoryMovedAsideNotice(who, aside.path, aside.keptMessages));
+    if (result != HistoryOk && m_warn && FirstFailureOf(path))
+        m_warn(HistoryNotSavedNotice(who, path, error));
+    if (stored)
+        *stored = result == HistoryOk;
     return result;
 }
 
-int CHistoryStore::Load(int contact, int last, std::vector<HistoryItem>& items, const CJuxString& ownName)
+int CHistoryStore::Load(int contact, int last, std::vector<HistoryItem>& items, const CJuxString& ownName,
+                        int* firstMessage)
 {
-    CJuxString path = GetHistoryPath(contact);
+    CJuxString path = GetHistoryFile(contact);
     if (path.GetLength() == 0)
         return HistoryCannotOpen;
     std::vector<HistoryRecord> records;
-    int result = CHistoryFile::Read(path, last, records);
+    int result = CHistoryFile::Read(path, last, records, nullptr, firstMessage);
     ToItems(contact, records, items, ownName);
     return result;
 }
@@ -129,6 +151,7 @@ void CHistoryStore::ToItems(int contact, const std::vector<HistoryRecord>& recor
 {
     // The names stored in the file are not shown: the contact's current alias is.
     CJuxString alias = Property(Service<CContactList>(m_services, ContactListGuid), contact, u"CL Alias");
+    items.reserve(items.size() + records.size());
     for (const HistoryRecord& record : records) {
         HistoryItem item;
         bool sent = record.direction == 1;
@@ -145,7 +168,7 @@ void CHistoryStore::ToItems(int contact, const std::vector<HistoryRecord>& recor
 int CHistoryStore::LoadRange(int contact, int first, int count, std::vector<HistoryItem>& items,
                              const CJuxString& ownName)
 {
-    CJuxString path = GetHistoryPath(contact);
+    CJuxString path = GetHistoryFile(contact);
     if (path.GetLength() == 0)
         return HistoryCannotOpen;
     std::vector<HistoryRecord> records;
@@ -157,7 +180,7 @@ int CHistoryStore::LoadRange(int contact, int first, int count, std::vector<Hist
 int CHistoryStore::CountHistory(int contact, int& records, int& messages)
 {
     records = messages = 0;
-    CJuxString path = GetHistoryPath(contact);
+    CJuxString path = GetHistoryFile(contact);
     if (path.GetLength() == 0)
         return HistoryCannotOpen;
     return CHistoryFile::Count(path, records, messages);
@@ -171,16 +194,18 @@ bool CHistoryStore::IsSaved(int contact)
 
 int CHistoryStore::LoadHistory(int contact, std::vector<HistoryItem>& items, const CJuxString& ownName)
 {
-    return Load(contact, -1, items, ownName);
+    return Load(contact, -1, items, ownName, nullptr);
 }
 
-int CHistoryStore::LoadLastHistory(int contact, int n, std::vector<HistoryItem>& items, const CJuxString& ownName)
+int CHistoryStore::LoadLastHistory(int contact, int n, std::vector<HistoryItem>& items, const CJuxString& ownName,
+                                   int* firstMessage)
 {
-    return Load(contact, n < 0 ? 0 : n, items, ownName);
+    return Load(contact, n < 0 ? 0 : n, items, ownName, firstMessage);
 }
 
+// The file shown is deleted; a file of another version stays.
 bool CHistoryStore::DeleteHistory(int contact)
 {
-    CJuxString path = GetHistoryPath(contact);
+    CJuxString path = GetHistoryFile(contact);
     return path.GetLength() != 0 && CHistoryFile::Delete(path);
 }

@@ -218,11 +218,11 @@ CJuxString CMessageWindow::GetOwnName()
 
 bool CMessageWindow::SaveHistoryMessage(int contact, int direction, unsigned unixTime, const CJuxString& text)
 {
-    if (!m_services.services)
-        return false;
-    CHistoryStore store(m_services.services, m_services.programDir, m_services.warn);
-    const bool saved = store.IsSaved(contact);
-    return store.SaveHistoryMessage(contact, direction, unixTime, text) == HistoryOk && saved;
+    bool stored = false;
+    if (m_services.services)
+        CHistoryStore(m_services.services, m_services.programDir, m_services.warn)
+            .SaveHistoryMessage(contact, direction, unixTime, text, &stored);
+    return stored;
 }
 
 void CMessageWindow::ShowHistory(HWND parent, int contact)
@@ -314,7 +314,7 @@ int CMessageWindow::LoadRecentHistory(int contact, int waiting)
         // The log's messages are the file's from the first one shown on:
         // what leaves the log's window is read from there again, and the
         // waiting ones are read from there, not held by the contact list.
-        const int base = std::max(0, records - (before + waiting));
+        const int base = messages - (before + waiting);
         page->SetHistorySource(
             std::make_unique<CHistoryChatSource>(m_services.services, m_services.programDir, contact, base, GetOwnName()),
             before);

@@ -1,5 +1,6 @@
 #include "CSmileyListCtrl.h"
 
+#include "AppBackground.h"
 #include "CAnimatedImageWnd.h"
 #include "CSmileySet.h"
 #include "SmileyMetrics.h"
@@ -54,6 +55,9 @@ void CSmileyListCtrl::OnCreate()
         window->StartAnimation();
 }
 
+// The picker's body shows the program's background between the smileys.
+HBRUSH CSmileyListCtrl::GetBkBrush() { return GetAppBackgroundBrush(); }
+
 void CSmileyListCtrl::LayoutItem(int index, const RECT& cell)
 {
     if (index >= 0 && index < m_windows.Count())
@@ -78,6 +82,8 @@ void CSmileyFloatListCtrl::OnCreate()
     for (CAnimatedImageWnd* window : m_windows)
         window->StartAnimation();
 }
+
+HBRUSH CSmileyFloatListCtrl::GetBkBrush() { return GetAppBackgroundBrush(); }
 
 void CSmileyFloatListCtrl::LayoutItem(int index, const RECT& cell)
 {

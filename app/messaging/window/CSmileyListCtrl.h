@@ -20,6 +20,7 @@ public:
 protected:
     void OnCreate() override;
     void LayoutItem(int index, const RECT& cell) override;
+    HBRUSH GetBkBrush() override;
 
 private:
     CJuxArray<CAnimatedImageWnd*> m_windows;
@@ -35,6 +36,7 @@ public:
 protected:
     void OnCreate() override;
     void LayoutItem(int index, const RECT& cell) override;
+    HBRUSH GetBkBrush() override;
 
 private:
     CJuxArray<CAnimatedImageWnd*> m_windows;

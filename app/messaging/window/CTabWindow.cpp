@@ -85,8 +85,10 @@ void CTabWindow::Layout()
     RECT client{};
     GetClientRect(m_hwnd, &client);
     HDC dc = GetDC(m_hwnd);
+    HGDIOBJ old = SelectObject(dc, TitleFont());
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
     ReleaseDC(m_hwnd, dc);
     int stripHeight = static_cast<int>(metrics.tmHeight * 1.5);
     int toolbar = GetToolbarHeight();
@@ -97,11 +99,18 @@ void CTabWindow::Layout()
     m_stripRect.bottom = client.bottom - toolbar;
 }
 
+HFONT CTabWindow::TitleFont()
+{
+    return static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+}
+
 int CTabWindow::MeasureTab(const CJuxString& title, bool hasPictures)
 {
     HDC dc = GetDC(m_hwnd);
+    HGDIOBJ old = SelectObject(dc, TitleFont());
     SIZE size{};
-    GetTextExtentExPointW(dc, title, title.GetLength(), 0, nullptr, nullptr, &size);
+    GetTextExtentPoint32W(dc, title, title.GetLength(), &size);
+    SelectObject(dc, old);
     ReleaseDC(m_hwnd, dc);
     return size.cx + 2 * m_tabPadding + (hasPictures ? m_iconWidth + m_iconGap : 0);
 }
@@ -117,6 +126,7 @@ void CTabWindow::AddTab(CMenuBarWindow* page, const CJuxString& title, const CJu
     if (!makeCurrent && m_current >= 0) {
         SetWindowPos(page->GetHwnd(), HWND_BOTTOM, m_pageRect.left, m_pageRect.top, m_pageRect.right - m_pageRect.left,
                      m_pageRect.bottom - m_pageRect.top, SWP_HIDEWINDOW | SWP_NOACTIVATE);
+        EnsureCurrentVisible();
         InvalidateStrip();
         return;
     }
@@ -173,6 +183,7 @@ void CTabWindow::SetTabTitle(CMenuBarWindow* page, const CJuxString& title, cons
     m_tabTitles[index] = title;
     delete m_tabPictures[index];
     m_tabPictures[index] = pictures ? new CJuxArray<int>(*pictures) : nullptr;
+    EnsureCurrentVisible();
     InvalidateStrip();
 }
 
@@ -183,6 +194,9 @@ void CTabWindow::SetTabPictures(CMenuBarWindow* page, const CJuxArray<int>* pict
         return;
     delete m_tabPictures[index];
     m_tabPictures[index] = pictures ? new CJuxArray<int>(*pictures) : nullptr;
+    // A picture takes room of its own beside the title.
+    m_tabWidths[index] = MeasureTab(m_tabTitles[index], pictures != nullptr);
+    EnsureCurrentVisible();
     InvalidateStrip();
 }
 
@@ -258,6 +272,7 @@ void CTabWindow::OnChangeWindowSize()
         MoveWindow(m_tabPages[i]->GetHwnd(), m_pageRect.left, m_pageRect.top, m_pageRect.right - m_pageRect.left,
                    m_pageRect.bottom - m_pageRect.top, TRUE);
     }
+    EnsureCurrentVisible();
     InvalidateStrip();
 }
 
@@ -276,7 +291,7 @@ void CTabWindow::EnsureCurrentVisible()
         m_firstVisible = m_current < 0 ? 0 : m_current;
         return;
     }
-    int excess = -(m_stripRect.right - m_stripRect.left);
+    int excess = -TabRoom();
     for (int i = m_firstVisible; i <= m_current && i < m_tabWidths.Count(); ++i)
         excess += m_tabWidths[i];
     while (excess > 0 && m_firstVisible < m_current) {
@@ -285,10 +300,21 @@ void CTabWindow::EnsureCurrentVisible()
     }
 }
 
+int CTabWindow::TabRoom() const
+{
+    const int strip = m_stripRect.right - m_stripRect.left;
+    int total = 0;
+    for (int width : m_tabWidths)
+        total += width;
+    // Tabs that do not all fit leave the arrows' room at the right end free.
+    return total <= strip ? strip : strip - 3 * m_iconWidth - m_arrowGap;
+}
+
 void CTabWindow::OnPaint(HDC dc)
 {
     HPEN pen = CreatePen(PS_SOLID, MsgMetrics::Y(1), GetSysColor(COLOR_WINDOWFRAME));
     HGDIOBJ oldPen = SelectObject(dc, pen);
+    HGDIOBJ oldFont = SelectObject(dc, TitleFont());
     FillRect(dc, &m_stripRect, GetSysColorBrush(COLOR_BTNFACE));
     MoveToEx(dc, m_stripRect.right, m_stripRect.top, nullptr);
     LineTo(dc, m_stripRect.left, m_stripRect.top);
@@ -340,6 +366,7 @@ void CTabWindow::OnPaint(HDC dc)
         VerticalLine(dc, x, m_stripRect.top, m_stripRect.bottom);
     }
     DrawArrows(dc);
+    SelectObject(dc, oldFont);
     SelectObject(dc, oldPen);
     DeleteObject(pen);
 }

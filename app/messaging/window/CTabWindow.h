@@ -74,7 +74,11 @@ protected:
     int m_shownIndex = -1;
 
 private:
+    // The font tab titles are measured and drawn with.
+    static HFONT TitleFont();
     int MeasureTab(const CJuxString& title, bool hasPictures);
+    // The strip's width less the arrows' room when the tabs do not all fit.
+    int TabRoom() const;
     void DrawArrows(HDC dc);
     void DragTo(int x);
     void OnStylusDown(int x, int y);

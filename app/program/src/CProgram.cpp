@@ -253,6 +253,8 @@ void CProgram::CreateServices()
 
     m_network = std::make_unique<CNetworkManager>(m_services);
     m_network->SetWarningHandler([warnings](const CJuxString& text) { warnings->Warn(text); });
+    CAppearanceManager* looks = m_appearance.get();
+    m_network->SetTextSource([looks](int id, CJuxString& text) { return looks->GetString(id, text); });
     m_updateCheck = std::make_unique<CUpdateCheck>(m_services, [warnings](int build) { warnings->NewVersion(build); });
     Log("Network service created");
     m_contactList = std::make_unique<CContactList>(&m_services);
@@ -264,9 +266,9 @@ void CProgram::CreateServices()
     m_protocols = std::make_unique<CProtocolsManager>(&m_services, hooks, &m_options.programDir);
     Log("Protocols manager created");
     // Changes reach the file soon, so a crash or a kill loses little.
-    m_settings->SaveSoon(1000, [warnings] {
-        warnings->Warn(CJuxString(u"The settings could not be saved (is the disk full?). "
-                                  u"Recent changes will be lost when the program ends."));
+    m_settings->SaveSoon(1000, [warnings, appearance] {
+        warnings->Warn(appearance->Text(305, u"The settings could not be saved (is the disk full?). "
+                                             u"Recent changes will be lost when the program ends."));
     });
     m_contactList->SaveSoon(500);
     m_contactListCtrl->SetListServices(m_contactList.get(), m_protocols.get());

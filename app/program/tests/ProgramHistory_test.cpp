@@ -4,12 +4,18 @@
 // calls in the program.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "CChatLogView.h"
 #include "CChatPage.h"
@@ -21,6 +27,7 @@
 #include "CNotificationsManager.h"
 #include "CProtocolsManager.h"
 #include "CSettingsManager.h"
+#include "CTime.h"
 #include "CWnd.h"
 #include "DialogScript.h"
 #include "HistoryIds.h"
@@ -61,6 +68,24 @@ protected:
         TestPlugin plugin(folder.Path());
         contact = plugin.FillAndFindContact(program, account);
         ASSERT_NE(contact, 0);
+    }
+
+    // The contact with an account name, so that it has a history file.
+    void StartWithNamedContact(const char16_t* name)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartWithContact());
+        run->Program().ContactList()->SetString(contact, CJuxString(u"Account name"), CJuxString(name));
+    }
+    // Opens the contact's chat; its log.
+    CChatLogView* OpenChatLog()
+    {
+        CMessageWindow* window = run->Program().MessageWindow();
+        if (!window)
+            return nullptr;
+        window->OpenChat(contact, 0);
+        jux::test::RunUntilIdle();
+        CChatPage* page = window->GetChatPage(contact);
+        return page ? page->GetLogView() : nullptr;
     }
 
     TempProgramFolder folder;
@@ -294,4 +319,252 @@ TEST_F(ProgramHistoryTest, ADamagedFileIsMovedAsideAndTheUserToldOnce)
     ASSERT_TRUE(RunUntil([&] { return CountWarnings(program, fileName) > 0; }));
     jux::test::RunUntilIdle();
     EXPECT_EQ(CountWarnings(program, fileName), 1);
+}
+
+namespace {
+
+std::string Marker(int i)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "msg-%04d", i);
+    return text;
+}
+
+// Every marker of a text, in order.
+std::vector<int> MarkersIn(const std::u16string& text)
+{
+    const std::string utf8 = Utf8(CJuxString(text.c_str()));
+    std::vector<int> found;
+    for (size_t at = utf8.find("msg-"); at != std::string::npos; at = utf8.find("msg-", at + 1))
+        found.push_back(std::atoi(utf8.c_str() + at + 4));
+    return found;
+}
+
+// The markers of the messages the document holds now, in order.
+std::vector<int> MarkersShown(CLayoutDocument* document)
+{
+    std::u16string text;
+    for (int i = 0; i < document->GetCount(); ++i)
+        document->GetEntry(i)->AppendText(text);
+    return MarkersIn(text);
+}
+
+std::vector<int> Numbers(int from, int to)
+{
+    std::vector<int> numbers;
+    for (int i = from; i < to; ++i)
+        numbers.push_back(i);
+    return numbers;
+}
+
+// Scrolls the log to its top until no older message is left to load. Each
+// step's window must hold consecutive messages, once each; answers every
+// message seen on the way, oldest first.
+std::set<int> ScrollToFirst(CChatLogView* log)
+{
+    std::set<int> seen;
+    for (int step = 0; step < 100; ++step) {
+        const std::vector<int> shown = MarkersShown(log->GetDocument());
+        if (!shown.empty())
+            EXPECT_EQ(shown, Numbers(shown.front(), shown.front() + static_cast<int>(shown.size()))) << step;
+        seen.insert(shown.begin(), shown.end());
+        if (log->GetStoredFirst() == 0 && log->GetPosition() == 0)
+            break;
+        SendMessageW(*log, WM_VSCROLL, SB_TOP, 0);
+        jux::test::RunUntilIdle();
+    }
+    return seen;
+}
+
+}  // namespace
+
+// A long chat with texts too long for one record each, scrolled back to its
+// first message, shows every message once and in order; the viewer on the
+// same contact holds them all likewise and opens with the newest in sight.
+TEST_F(ProgramHistoryTest, LongTextsKeepTheChatAndTheViewerInOrder)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithNamedContact(u"long"));
+    CProgram& program = run->Program();
+    CChatLogView* log = OpenChatLog();
+    ASSERT_NE(log, nullptr);
+    const int before = log->GetStoredTotal();
+
+    constexpr int kMessages = 700;
+    const std::set<int> longOnes = {3, 250, 251, 420, 697};
+    for (int i = 0; i < kMessages; ++i) {
+        MessageRecord message;
+        message.contact = contact;
+        message.time = CTime(static_cast<DWORD>(1600000000 + i));
+        std::string text = Marker(i) + (longOnes.count(i) ? " " + std::string(70000, 'x') : std::string(" short"));
+        message.text = CJuxString(text.c_str(), 65001);
+        program.ContactList()->PostMessageReceived(contact, message);
+    }
+    ASSERT_TRUE(RunUntil([&] { return log->GetStoredTotal() == before + kMessages; }, 120000));
+    jux::test::RunUntilIdle();
+
+    const std::set<int> seen = ScrollToFirst(log);
+    EXPECT_EQ(log->GetStoredFirst(), 0);
+    EXPECT_EQ(std::vector<int>(seen.begin(), seen.end()), Numbers(0, kMessages));
+    const std::vector<int> first = MarkersShown(log->GetDocument());
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first, Numbers(0, static_cast<int>(first.size())));
+    EXPECT_EQ(MarkersIn(log->GetText()), Numbers(0, kMessages));
+
+    HistoryViewerContext context;
+    context.services = &program.Services();
+    context.programDir = folder.Dir();
+    context.settings = program.MessageWindow()->GetSettings();
+    ScriptedViewer viewer(program.MainWindow(), nullptr, contact, context);
+    bool ran = false;
+    viewer.script = [&](ScriptedViewer& v) {
+        ran = true;
+        EXPECT_EQ(v.GetTotal(), kMessages);
+        CChatLogView* view = v.GetView();
+        // The newest message whole in sight, above the soft keys.
+        CLayoutDocument* document = view->GetDocument();
+        ASSERT_GT(document->GetCount(), 0);
+        const RECT newest = document->GetEntry(document->GetCount() - 1)->GetRect();
+        RECT client{};
+        GetClientRect(*view, &client);
+        EXPECT_GE(newest.top, view->GetPosition());
+        EXPECT_LE(newest.bottom, view->GetPosition() + client.bottom);
+        RECT area{}, keys{};
+        GetWindowRect(*view, &area);
+        GetWindowRect(v.GetMenuBar(), &keys);
+        EXPECT_LE(area.bottom, keys.top);
+        EXPECT_EQ(MarkersShown(document).back(), kMessages - 1);
+
+        const std::set<int> viewed = ScrollToFirst(view);
+        EXPECT_EQ(std::vector<int>(viewed.begin(), viewed.end()), Numbers(0, kMessages));
+        EXPECT_EQ(MarkersIn(view->GetText()), Numbers(0, kMessages));
+    };
+    EXPECT_EQ(viewer.DoModal(), IDCANCEL);
+    EXPECT_TRUE(ran);
+}
+
+namespace {
+
+void Receive(CProgram& program, int contact, int i, const std::string& rest = " short")
+{
+    MessageRecord message;
+    message.contact = contact;
+    message.time = CTime(static_cast<DWORD>(1600000000 + i));
+    message.text = CJuxString((Marker(i) + rest).c_str(), 65001);
+    program.ContactList()->PostMessageReceived(contact, message);
+}
+
+}  // namespace
+
+// With the contact's history file not writable, incoming messages still show
+// in the chat, the user is told once which file failed, and the chat keeps
+// them in their places however far it scrolls and reloads afterwards.
+TEST_F(ProgramHistoryTest, UnsavedMessagesStayInTheChatInTheirPlaces)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithNamedContact(u"dora"));
+    CProgram& program = run->Program();
+    CHistoryStore store(&program.Services(), folder.Dir());
+    CChatLogView* log = OpenChatLog();
+    ASSERT_NE(log, nullptr);
+    for (int i = 0; i < 3; ++i)
+        Receive(program, contact, i);
+    ASSERT_TRUE(RunUntil([&] { return log->GetStoredTotal() == 3; }));
+
+    // The file becomes a folder: nothing can write it, not even root.
+    const std::string path = Utf8(store.GetHistoryPath(contact));
+    std::vector<HistoryItem> items;
+    store.LoadHistory(contact, items, CJuxString(u"I"));  // a read lets the writer's file go
+    ASSERT_EQ(items.size(), 3u);
+    ASSERT_EQ(std::rename(path.c_str(), (path + ".away").c_str()), 0);
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    Receive(program, contact, 3, " not saved");
+    Receive(program, contact, 4, " not saved either");
+    ASSERT_TRUE(RunUntil([&] { return log->GetStoredTotal() == 5; }));
+    EXPECT_NE(log->GetText().find(u"msg-0003 not saved"), std::u16string::npos);
+    const std::string fileName = path.substr(path.rfind('/') + 1);
+    ASSERT_TRUE(RunUntil([&] { return CountWarnings(program, fileName) > 0; }));
+    ASSERT_EQ(rmdir(path.c_str()), 0);
+    ASSERT_EQ(std::rename((path + ".away").c_str(), path.c_str()), 0);
+
+    constexpr int kMessages = 605;
+    for (int i = 5; i < kMessages; ++i)
+        Receive(program, contact, i);
+    ASSERT_TRUE(RunUntil([&] { return log->GetStoredTotal() == kMessages; }, 60000));
+    jux::test::RunUntilIdle();
+    EXPECT_EQ(CountWarnings(program, fileName), 1);
+    items.clear();
+    store.LoadHistory(contact, items, CJuxString(u"I"));
+    EXPECT_EQ(items.size(), static_cast<size_t>(kMessages - 2));
+
+    const std::set<int> seen = ScrollToFirst(log);
+    EXPECT_EQ(std::vector<int>(seen.begin(), seen.end()), Numbers(0, kMessages));
+    EXPECT_EQ(MarkersIn(log->GetText()), Numbers(0, kMessages));
+    EXPECT_NE(log->GetText().find(u"msg-0004 not saved either"), std::u16string::npos);
+}
+
+// A header whose count was damaged hides no message: the chat shows the
+// records that read, the next message carries them into a new file beside
+// the damaged one (kept as ".bad"), and they stay in view when the chat opens again.
+TEST_F(ProgramHistoryTest, ADamagedCountKeepsTheReadableMessages)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithNamedContact(u"erin"));
+    CProgram& program = run->Program();
+    CHistoryStore store(&program.Services(), folder.Dir());
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(store.SaveHistoryMessage(contact, i % 2, 1600000000 + i, CJuxString(Marker(i).c_str(), 65001)),
+                  HistoryOk);
+    std::vector<HistoryItem> items;
+    store.LoadHistory(contact, items, CJuxString(u"I"));  // a read lets the writer's file go
+    const std::string path = Utf8(store.GetHistoryPath(contact));
+    std::vector<unsigned char> damaged = FileBytes(path);
+    std::fill(damaged.begin() + 34, damaged.begin() + 38, 0xFF);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(damaged.data()), static_cast<std::streamsize>(damaged.size()));
+    }
+
+    CChatLogView* log = OpenChatLog();
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(MarkersIn(log->GetText()), Numbers(0, 3));
+    Receive(program, contact, 3);
+    ASSERT_TRUE(RunUntil([&] { return MarkersIn(log->GetText()) == Numbers(0, 4); }));
+    EXPECT_EQ(FileBytes(path + ".bad"), damaged);
+    const std::string fileName = path.substr(path.rfind('/') + 1) + ".bad";
+    ASSERT_TRUE(RunUntil([&] { return CountWarnings(program, fileName) > 0; }));
+    EXPECT_GT(CountWarnings(program, "with the 3 messages that could be read"), 0);
+
+    program.MessageWindow()->CloseChat(contact);
+    log = OpenChatLog();
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(MarkersIn(log->GetText()), Numbers(0, 4));
+    items.clear();
+    EXPECT_EQ(store.LoadHistory(contact, items, CJuxString(u"I")), HistoryOk);
+    EXPECT_EQ(items.size(), 4u);
+}
+
+// A history file of another version is not damage: it stays byte for byte,
+// nobody is warned, and the chat's new messages go to a file beside it.
+TEST_F(ProgramHistoryTest, AnotherVersionsFileStaysAndNewMessagesStillReachAFile)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithNamedContact(u"fay"));
+    CProgram& program = run->Program();
+    CHistoryStore store(&program.Services(), folder.Dir());
+    const std::string path = Utf8(store.GetHistoryPath(contact));
+    const std::vector<unsigned char> other = {'J', 'H', 'X', 2, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(other.data()), static_cast<std::streamsize>(other.size()));
+    }
+    CChatLogView* log = OpenChatLog();
+    ASSERT_NE(log, nullptr);
+    Receive(program, contact, 0);
+    ASSERT_TRUE(RunUntil([&] { return MarkersIn(log->GetText()) == Numbers(0, 1); }));
+    std::vector<HistoryItem> items;
+    ASSERT_TRUE(RunUntil([&] {
+        items.clear();
+        return store.LoadHistory(contact, items, CJuxString(u"I")) == HistoryOk && items.size() == 1;
+    }));
+    EXPECT_EQ(FileBytes(path), other);
+    EXPECT_FALSE(std::filesystem::exists(path + ".bad"));
+    jux::test::RunUntilIdle();
+    EXPECT_EQ(CountWarnings(program, path.substr(path.rfind('/') + 1)), 0);
 }

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -11,15 +14,27 @@
 
 #include "CAboutDialog.h"
 #include "CAppearanceManager.h"
+#include "CChatLogView.h"
+#include "CChatPage.h"
+#include "CContactList.h"
+#include "CImageTable.h"
+#include "CLayoutMessage.h"
+#include "CLayoutLine.h"
+#include "CLayoutMessageText.h"
+#include "MessageRecord.h"
 #include "CContactListCtrl.h"
 #include "ClPopupMenus.h"
 #include "CMessageWindow.h"
+#include "CNotificationsManager.h"
 #include "MsgWindowMessages.h"
 #include "CProtocolsManager.h"
 #include "CSettingsManager.h"
 #include "ProgramIds.h"
 #include "ProgramTestSupport.h"
+#include "ScriptedSheets.h"
 #include "ServiceGuids.h"
+#include "SkinImages.h"
+#include "jux/Notifications.h"
 #include "jux/TestScreen.h"
 
 namespace {
@@ -452,6 +467,232 @@ TEST_F(ProgramScreenTest, RotationLaysOutTheMainWindowAndAnOpenDialogBothWays)
     ExpectMainLayout(program);
     GetWindowRect(program.ContactListCtrl()->GetHwnd(), &list);
     EXPECT_EQ(jux::test::ReadPixel(list.right - 3, list.bottom - 3), listColour);
+}
+
+// The rows of the screen rectangle that hold a label's pixels (far from the
+// background colour): first and last, or {-1, -1}.
+std::pair<int, int> InkRows(const RECT& r, uint32_t background)
+{
+    int first = -1, last = -1;
+    for (int y = r.top; y < r.bottom; ++y) {
+        if (HasInk(RECT{r.left, y, r.right, y + 1}, background)) {
+            first = first < 0 ? y : first;
+            last = y;
+        }
+    }
+    return {first, last};
+}
+
+// The frontmost visible soft-key bar on the screen.
+RECT FrontSoftKeys()
+{
+    RECT bar{};
+    for (const auto& w : jux::test::ListWindows()) {
+        if (w.visible && w.className == u"menu_worker")
+            bar = w.rect;
+    }
+    return bar;
+}
+
+// The preferences' tabs: each title whole (nothing of it in the padding at
+// its tab's right end), the current tab clear of the scroll arrows, and the
+// soft-key labels ("Apply", with its descenders) centred in their bar.
+TEST_F(ProgramScreenTest, PreferencesTabsAndSoftKeysShowWhole)
+{
+    CProgram& program = run->Program();
+    jux::test::RunUntilIdle();
+    std::vector<std::string> clipped;
+    RECT keys{};
+    std::pair<int, int> ink{-1, -1};
+    bool ran = false;
+    TestPrefs sheet(program.MainWindow(), 0);
+    sheet.script = [&](TestPrefs& s) {
+        ran = true;
+        const int padding = (SCREEN_DPI + 12) * 4 / 96;
+        const int icon = (SCREEN_DPI + 3) * 16 / 96;
+        const RECT strip = s.StripRect();
+        POINT origin{0, 0};
+        ClientToScreen(s.GetHwnd(), &origin);
+        const uint32_t face = ScreenColour(GetSysColor(COLOR_BTNFACE));
+        for (int tab = 0; tab < s.PageCount(); ++tab) {
+            s.SelectTab(tab);
+            jux::test::RunUntilIdle();
+            if (tab == 2)
+                jux::test::SaveScreenshot(Shot("prefs_tabs").c_str());
+            int x = strip.left;
+            for (int i = s.FirstVisibleTab(); i < s.PageCount(); ++i) {
+                const int right = x + s.TabWidth(i);
+                if (i == s.CurrentTab() && s.Overflows() && right > strip.right - 3 * icon - 2 * SCREEN_DPI / 96)
+                    clipped.push_back("current tab " + std::to_string(i) + " under the arrows");
+                if (right > strip.right - 3 * icon - padding)
+                    break;
+                RECT pad{origin.x + right - padding + 1, origin.y + strip.top + 2, origin.x + right - 1,
+                         origin.y + strip.bottom - 2};
+                if (i != s.CurrentTab() && HasInk(pad, face))
+                    clipped.push_back("tab " + std::to_string(i) + " with tab " + std::to_string(tab) + " current");
+                x = right;
+            }
+        }
+        keys = FrontSoftKeys();
+        ink = InkRows(RECT{keys.left, keys.top, keys.left + (keys.right - keys.left) / 2, keys.bottom},
+                      jux::test::ReadPixel(keys.left + 1, keys.top + 1));
+        jux::test::SaveScreenshot(Shot("prefs_softkeys").c_str());
+        s.Command(IDCANCEL);
+    };
+    sheet.DoModal();
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(clipped.empty()) << ::testing::PrintToString(clipped);
+    ASSERT_GE(ink.first, 0);
+    const int above = ink.first - keys.top;
+    const int below = keys.bottom - 1 - ink.second;
+    EXPECT_GE(below, 2 * SCREEN_DPI / 96) << "label rows " << ink.first << ".." << ink.second;
+    EXPECT_LE(std::abs(above - below), (keys.bottom - keys.top) / 5)
+        << "label rows " << ink.first << ".." << ink.second << " in " << keys.top << ".." << keys.bottom;
+}
+
+// The status menu opened from the account's button at the bottom fits on
+// the screen below the title bar, however tall it is.
+TEST_F(ProgramScreenTest, StatusMenuOpensBelowTheTitleBar)
+{
+    CProgram& program = run->Program();
+    HWND toolbar = program.StatusToolbar().Handle();
+    // Two accounts: the summary's button offers every status.
+    program.Protocols()->AddAccount(TestPlugin::Guid);
+    program.Protocols()->AddAccount(TestPlugin::Guid);
+    ASSERT_TRUE(RunUntil([&] { return ToolbarButtons(toolbar).size() == 3; }));
+    jux::test::RunUntilIdle();
+    static std::vector<RECT> menus;
+    static std::string shot;
+    menus.clear();
+    shot = Shot("status_menu");
+    SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        for (const auto& w : jux::test::ListWindows()) {
+            if (w.className == u"#32768" && w.visible)
+                menus.push_back(w.rect);
+        }
+        jux::test::SaveScreenshot(shot.c_str());
+        jux::test::PressKey(VK_ESCAPE);
+    });
+    run->showMenus = true;
+    TapToolbarButton(toolbar, ID_STATUS_BUTTON_FIRST);
+    jux::test::RunUntilIdle();
+    run->showMenus = false;
+    ASSERT_EQ(menus.size(), 1u);
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_GE(menus[0].top, work.top) << "menu " << menus[0].top << ".." << menus[0].bottom;
+    EXPECT_LE(menus[0].bottom, GetSystemMetrics(SM_CYSCREEN));
+}
+
+// A PNG file that says it is width x height pixels: its header and end, no pixels.
+std::string PngHeaderOnly(uint32_t width, uint32_t height)
+{
+    auto crc = [](const std::string& bytes) {
+        uint32_t c = 0xFFFFFFFFu;
+        for (unsigned char b : bytes) {
+            c ^= b;
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+        }
+        return c ^ 0xFFFFFFFFu;
+    };
+    auto be = [](uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    auto chunk = [&](const std::string& type, const std::string& data) {
+        return be(static_cast<uint32_t>(data.size())) + type + data + be(crc(type + data));
+    };
+    const std::string ihdr = be(width) + be(height) + std::string("\x08\x06\x00\x00\x00", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IEND", "");
+}
+
+// A skin whose every picture is far larger than the screen: the program
+// says so, and a chat stays readable over what it draws instead (the
+// default skin's pictures, or a plain ground when the default skin itself is
+// the one damaged).
+TEST_F(ProgramScreenTest, SkinWithEveryPictureOversizedKeepsTheChatReadable)
+{
+    namespace fs = std::filesystem;
+    for (const char* skinName : {"Huge", "Jux PDA skin"}) {
+        SCOPED_TRACE(skinName);
+        const std::string skin = folder.Path() + "Skins/" + skinName + "/";
+        fs::create_directories(skin);
+        if (!fs::exists(skin + "icolors.ini"))
+            fs::copy_file(folder.Path() + "Skins/Jux PDA skin/icolors.ini", skin + "icolors.ini");
+        for (unsigned i = 0; i < SkinImage::Count; ++i) {
+            std::ofstream(skin + Utf8(CJuxString(CImageTable::SkinFileName(i))), std::ios::binary | std::ios::trunc)
+                << PngHeaderOnly(5000, 5000);
+        }
+        AppearanceSettings look = run->Program().Appearance()->GetSettings();
+        look.skin = CJuxString(skinName, 65001);
+        run->Program().Appearance()->ApplySettings(look);
+        run->Program().Appearance()->SaveSettings();
+        run->Close();
+        run.reset();
+        // Started again with that skin, as a user who chose it finds it.
+        run = std::make_unique<ProgramRun>(folder);
+        ASSERT_TRUE(run->Start());
+        CProgram& program = run->Program();
+        ASSERT_EQ(Utf8(program.Appearance()->GetSettings().skin), skinName);
+        int account = program.Protocols()->AddAccount(TestPlugin::Guid);
+        TestPlugin plugin(folder.Path());
+        const int contact = plugin.FillAndFindContact(program, account);
+        ASSERT_NE(contact, 0);
+        CMessageWindow* chats = program.MessageWindow();
+        chats->OpenChat(contact, 0);
+        MessageRecord message;
+        message.contact = contact;
+        message.text = CJuxString(u"Readable words on any skin");
+        program.ContactList()->PostMessageReceived(contact, message);
+        CChatLogView* view = nullptr;
+        ASSERT_TRUE(RunUntil([&] {
+            CChatPage* page = chats->GetChatPage(contact);
+            view = page ? page->GetLogView() : nullptr;
+            return view && view->GetText().find(u"Readable words") != std::u16string::npos;
+        }));
+        jux::test::RunFor(200);
+        jux::test::RunUntilIdle();
+        EXPECT_TRUE(jux::test::SaveScreenshot(Shot(skinName[0] == 'H' ? "oversized_skin" : "damaged_default_skin").c_str()));
+
+        // The message's text stands out from the ground around it.
+        CLayoutDocument* document = view->GetDocument();
+        CLayoutMessage* last = nullptr;
+        for (int i = 0; i < document->GetCount(); ++i) {
+            if (document->GetEntry(i)->GetType() == 2)
+                last = static_cast<CLayoutMessage*>(document->GetEntry(i));
+        }
+        ASSERT_NE(last, nullptr);
+        // The body's own runs: its first line may continue the header's.
+        RECT body{};
+        for (const auto& line : last->GetBody()->GetLines()) {
+            for (const auto& textRun : line->GetRuns()) {
+                RECT r = textRun->GetRect();
+                UnionRect(&body, &body, &r);
+            }
+        }
+        ASSERT_FALSE(IsRectEmpty(&body));
+        POINT origin{0, 0};
+        ClientToScreen(*view, &origin);
+        OffsetRect(&body, origin.x, origin.y - view->GetPosition());
+        std::map<uint32_t, int> colours;
+        for (int y = body.top; y < body.bottom; ++y) {
+            for (int x = body.left; x < body.right; ++x)
+                ++colours[jux::test::ReadPixel(x, y)];
+        }
+        ASSERT_FALSE(colours.empty());
+        const uint32_t ground =
+            std::max_element(colours.begin(), colours.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+        EXPECT_TRUE(HasInk(body, ground)) << std::hex << "ground " << ground;
+
+        // The pictures are named to the user.
+        EXPECT_TRUE(RunUntil([&] {
+            std::u16string title, html;
+            return jux::test::GetNotificationText(NotificationClsid, CNotificationsManager::BubbleId, title, html) &&
+                   Utf8(CJuxString(html.c_str())).find(std::string(skinName) + "/") != std::string::npos;
+        }));
+    }
 }
 
 TEST(AboutText, WithoutPluginsGoesFromTheCreditsToTheThanks)

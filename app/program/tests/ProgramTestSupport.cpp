@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -128,7 +129,12 @@ ProgramRun::ProgramRun(const CJuxString& programDir, bool preferencesAtStart)
         std::lock_guard<std::mutex> lock(m_lock);
         m_steps.emplace_back(step);
     };
-    options.trackPopup = [this](HMENU menu, UINT, int, int, HWND) { return Track(menu); };
+    options.trackPopup = [this](HMENU menu, UINT flags, int x, int y, HWND owner) {
+        if (!showMenus)
+            return Track(menu);
+        popups.push_back(DescribeMenu(menu));
+        return static_cast<UINT>(TrackPopupMenuEx(menu, flags, x, y, owner, nullptr));
+    };
     m_program = std::make_unique<CProgram>(m_services, std::move(options));
 }
 
@@ -324,4 +330,23 @@ int WaitForExit(pid_t pid, int ms)
         usleep(20000);
     }
     return -1;
+}
+
+int PixelDistance(uint32_t a, uint32_t b)
+{
+    int most = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+    return most;
+}
+
+bool HasInk(const RECT& r, uint32_t background)
+{
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x) {
+            if (PixelDistance(jux::test::ReadPixel(x, y), background) > 60)
+                return true;
+        }
+    }
+    return false;
 }

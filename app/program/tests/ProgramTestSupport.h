@@ -72,6 +72,8 @@ public:
     // the next ones (the first entry whose text matches; empty: nothing).
     std::vector<std::vector<std::string>> popups;
     std::string choose;
+    // Popup menus show on the screen (and are recorded, not chosen from).
+    bool showMenus = false;
 
 private:
     UINT Track(HMENU menu);
@@ -108,3 +110,7 @@ bool ShownStatus(CProgram& program, int contact, ContactStatus& status);
 pid_t SpawnTestCase(const std::string& filter, const std::vector<std::string>& extraEnv);
 // The child's wait status, or -1 when it has not ended within ms.
 int WaitForExit(pid_t pid, int ms);
+// How far apart two screen pixels (0xAARRGGBB) are: the largest difference of a colour channel.
+int PixelDistance(uint32_t a, uint32_t b);
+// Whether any pixel of the screen rectangle stands out (by more than 60) from background.
+bool HasInk(const RECT& r, uint32_t background);

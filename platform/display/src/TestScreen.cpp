@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "../../user/src/CCaret.h"
 #include "../../user/src/WindowProcs.h"
 #include "CScreen.h"
 
@@ -120,6 +121,8 @@ HWND FindWindowByText(const std::u16string& text, const std::u16string& classNam
     }
     return nullptr;
 }
+
+HWND ShownCaret() { return user::CCaret::Get().ShownIn(); }
 
 uint32_t ReadPixel(int x, int y) {
     auto* s = display::CScreen::Get().Pixels();

@@ -52,6 +52,8 @@ HWND FindWindowByText(const std::u16string& text, const std::u16string& classNam
 
 // 0xAARRGGBB of a screen pixel; 0 outside the screen.
 uint32_t ReadPixel(int x, int y);
+// The window whose text caret is shown (not hidden) now, or null.
+HWND ShownCaret();
 bool SaveScreenshot(const char* path);
 
 }  // namespace jux::test

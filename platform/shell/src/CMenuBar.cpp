@@ -231,7 +231,12 @@ LRESULT CMenuBar::CustomDraw(NMCUSTOMDRAW* cd) {
             return CDRF_NOTIFYITEMDRAW;
         }
         case CDDS_ITEMPREPAINT: {
+            // A button may be taller than the bar: the label is centred in what shows.
             RECT r = cd->rc;
+            RECT bar{};
+            GetClientRect(m_toolbar, &bar);
+            r.top = std::max(r.top, bar.top);
+            r.bottom = std::min(r.bottom, bar.bottom);
             if (cd->uItemState & CDIS_SELECTED) {
                 HBRUSH hl = CreateSolidBrush(RGB(90, 120, 170));
                 FillRect(cd->hdc, &r, hl);

@@ -1,5 +1,6 @@
 // Links open with the desktop's opener, started without a shell and given the
 // link as its only argument. Only web and mail links are passed on.
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,12 +59,20 @@ bool IsOpenVerb(LPCWSTR verb) {
     return !verb || !*verb || std::u16string(verb) == u"open";
 }
 
-// Starts the opener detached (a middle child exits at once, so no zombie is left).
+// Starts the opener detached (a middle child exits at once, so no zombie is
+// left). False when it could not be started: no such program on this system.
 bool StartOpener(const std::string& url) {
     const char* env = std::getenv("JUX_URL_OPENER");
     std::string opener = env && *env ? env : "xdg-open";
+    // The opener's start closes the pipe; a failed one writes to it first.
+    int started[2];
+    if (pipe2(started, O_CLOEXEC) != 0) {
+        return false;
+    }
     pid_t child = fork();
     if (child < 0) {
+        close(started[0]);
+        close(started[1]);
         return false;
     }
     if (child == 0) {
@@ -71,14 +80,22 @@ bool StartOpener(const std::string& url) {
         if (grandchild == 0) {
             char* argv[] = {const_cast<char*>(opener.c_str()), const_cast<char*>(url.c_str()), nullptr};
             execvp(argv[0], argv);
+            const char failed = 1;
+            (void)!write(started[1], &failed, 1);
             _exit(127);
         }
         _exit(grandchild < 0 ? 1 : 0);
     }
+    close(started[1]);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    char failed = 0;
+    ssize_t got;
+    while ((got = read(started[0], &failed, 1)) < 0 && errno == EINTR) {
+    }
+    close(started[0]);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && got == 0;
 }
 
 }  // namespace

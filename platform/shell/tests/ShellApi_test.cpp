@@ -147,6 +147,16 @@ TEST_F(OpenerTest, OtherTargetsAreRefused) {
     EXPECT_EQ(Recorded(300), "");  // the opener never ran
 }
 
+// No program to open links with: the caller hears of it.
+TEST_F(OpenerTest, MissingOpenerFails) {
+    setenv("JUX_URL_OPENER", (m_dir + "/no-such-opener").c_str(), 1);
+    SHELLEXECUTEINFO sei{sizeof sei};
+    sei.lpFile = u"https://example.org/";
+    EXPECT_FALSE(ShellExecuteEx(&sei));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(sei.hInstApp), static_cast<uintptr_t>(SE_ERR_NOASSOC));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_ASSOCIATION));
+}
+
 TEST(SystemImageList, SmallIconsForFilesAndFolders) {
     jux::test::UseHeadlessScreen();
     SHFILEINFO file{}, folder{}, text{};

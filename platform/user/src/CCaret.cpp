@@ -70,6 +70,11 @@ bool CCaret::Show(HWND hwnd) {
     return true;
 }
 
+HWND CCaret::ShownIn() {
+    std::lock_guard lock(m_lock);
+    return m_hidden == 0 ? m_hwnd : nullptr;
+}
+
 bool CCaret::Hide(HWND hwnd) {
     std::lock_guard lock(m_lock);
     if (!m_hwnd || (hwnd && hwnd != m_hwnd)) {

@@ -20,6 +20,8 @@ public:
     bool Hide(HWND hwnd);
     bool SetPos(int x, int y);
     bool GetPos(POINT* point);
+    // The window whose caret shows now (blinking), or null.
+    HWND ShownIn();
     // Painting of `hwnd` starts or ends: the caret leaves and comes back.
     void BeforePaint(HWND hwnd);
     void AfterPaint(HWND hwnd);

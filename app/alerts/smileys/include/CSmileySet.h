@@ -14,6 +14,7 @@
 #include "CJuxArray.h"
 #include "CJuxString.h"
 #include "CSmiley.h"
+#include "TextLookup.h"
 
 class CSmileySet : public CJuxArray<CSmiley*> {
 public:
@@ -23,9 +24,10 @@ public:
     // programDir defaults to GetAppDir() and ends with a separator. A
     // picture that would cost more than MaxPicturePixels is refused before
     // it is decoded (its smiley keeps no frames); warn, on the loader
-    // thread, names the files refused, once per set.
+    // thread, names the files refused, once per set, in the words text
+    // finds (looked up here, on the caller's thread).
     explicit CSmileySet(const CJuxString& folder, const CJuxString* programDir = nullptr,
-                        std::function<void(const CJuxString&)> warn = {});
+                        std::function<void(const CJuxString&)> warn = {}, const TextLookup& text = {});
 
     // What one smiley picture may cost, all frames, in pixels: four screens.
     static long long MaxPicturePixels();
@@ -56,4 +58,6 @@ private:
     CJuxString m_folder;
     CJuxString m_programDir;
     std::function<void(const CJuxString&)> m_warn;
+    CJuxString m_refusedHead;  // the warning's words before the set's name
+    CJuxString m_refusedTail;  // and between the name and the files
 };

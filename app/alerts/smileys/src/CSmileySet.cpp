@@ -52,9 +52,11 @@ std::vector<CJuxString> FindGifs(const CJuxString& folder, size_t limit)
 CSmileySet::CSmileySet() : CJuxArray<CSmiley*>(10) {}
 
 CSmileySet::CSmileySet(const CJuxString& folder, const CJuxString* programDir,
-                       std::function<void(const CJuxString&)> warn)
+                       std::function<void(const CJuxString&)> warn, const TextLookup& text)
     : CJuxArray<CSmiley*>(10), m_loaded(false), m_folder(folder), m_programDir(programDir ? *programDir : GetAppDir()),
-      m_warn(std::move(warn))
+      m_warn(std::move(warn)),
+      m_refusedHead(LookUpText(text, 303, u"Smiley pictures too large for this screen were skipped (smiley set ")),
+      m_refusedTail(LookUpText(text, 304, u"): "))
 {
     m_loader = CreateThread(nullptr, 0, LoaderThread, this, 0, nullptr);
     if (m_loader)
@@ -174,8 +176,7 @@ void CSmileySet::Load()
         }
     }
     if (refused.GetLength() && m_warn) {
-        m_warn(CJuxString(u"Smiley pictures too large for this screen were skipped (smiley set ") + m_folder +
-               CJuxString(u"): ") + refused);
+        m_warn(m_refusedHead + m_folder + m_refusedTail + refused);
     }
     m_loaded.store(true);
 }

@@ -71,6 +71,9 @@ private:
     void DrainWake();
     int Deliver(const WCHAR* name, bool hasValue, intptr_t value, bool sync = false) const;
 
+    // A warning for the user naming the connection's owner and the host and
+    // port it went to.
+    void Warn(const CJuxString& text, const CJuxString& host, int port) const;
     int EstablishDataConnection();
     int FailDataConnection(const CJuxString& detail);
     void ReleaseDataConnection();

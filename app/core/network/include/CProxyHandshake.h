@@ -14,6 +14,10 @@
 #include "NetEvents.h"
 #include "winsock2.h"
 
+// A warning of the handshakes: its id in the program's language pack and its
+// English text.
+struct ProxyText;
+
 class CProxyHandshake {
 public:
     static constexpr int MaxHttpReply = 16384;
@@ -44,7 +48,8 @@ private:
     bool SendAll(const std::string& bytes);
     // Bytes read until n or the proxy closed; SOCKET_ERROR on failure.
     int ReceiveExactly(char* buffer, int n);
-    int Fail(const char* text, int result);
+    // Warns (naming the owner and the proxy) and returns the result.
+    int Fail(const ProxyText& text, int result, const CJuxString& detail = CJuxString());
 
     SOCKET m_socket;
     const ConnectionSettings& m_settings;

@@ -11,6 +11,8 @@
 
 #include "CCertificateCheck.h"
 #include "CProxyHandshake.h"
+#include "ConnectionWarning.h"
+#include "NetTexts.h"
 #include "connmgr.h"
 #include "sslsock.h"
 
@@ -100,6 +102,11 @@ CJuxString CNetWorker::GetConnMgrStatusText(DWORD status)
         return Text("Path with connection having requested property, ex. WAKE_ON_INCOMING, is not available");
     default: return CJuxString();
     }
+}
+
+void CNetWorker::Warn(const CJuxString& text, const CJuxString& host, int port) const
+{
+    m_target.Warn(ConnectionWarningText(m_settings.owner, text, host, port));
 }
 
 int CNetWorker::Prepare()
@@ -384,7 +391,8 @@ int CNetWorker::FailDataConnection(const CJuxString& detail)
 {
     ReleaseDataConnection();
     if (!Stopped()) {
-        m_target.Warn(Text("Internet connection error") + detail);
+        Warn(m_target.Text(NetTexts::InternetConnection, "Internet connection error") + detail, m_settings.host,
+             m_settings.port);
     }
     return -1;
 }
@@ -400,7 +408,8 @@ void CNetWorker::ReleaseDataConnection()
 int CNetWorker::ConnectToDestination()
 {
     if (!CProxyHandshake::IsValidHostName(m_settings.host)) {
-        m_target.Warn(Text("Name resolution error: ") + Decimal(WSAHOST_NOT_FOUND));
+        Warn(m_target.Text(NetTexts::NameResolution, "Name resolution error: ") + Decimal(WSAHOST_NOT_FOUND),
+             m_settings.host, m_settings.port);
         return WSAHOST_NOT_FOUND;
     }
     switch (m_settings.proxyType) {
@@ -442,7 +451,7 @@ int CNetWorker::ConnectDirect(const CJuxString& host, int port)
     if (rc != 0) {
         int error = WSAErrorFromAddrInfo(rc);
         if (!Stopped()) {
-            m_target.Warn(Text("Name resolution error: ") + Decimal(error));
+            Warn(m_target.Text(NetTexts::NameResolution, "Name resolution error: ") + Decimal(error), host, port);
         }
         return error;
     }
@@ -482,7 +491,7 @@ int CNetWorker::ConnectDirect(const CJuxString& host, int port)
     }
     freeaddrinfo(found);
     if (!Stopped()) {
-        m_target.Warn(Text("Can't connect to destination host"));
+        Warn(m_target.Text(NetTexts::CannotConnect, "Can't connect to destination host"), host, port);
     }
     return lastError;
 }
@@ -534,7 +543,9 @@ int CNetWorker::SecureHandshake()
     DWORD returned = 0;
     if (WSAIoctl(s, SO_SSL_PERFORM_HANDSHAKE, nullptr, 0, nullptr, 0, &returned, nullptr, nullptr) != 0) {
         if (!Stopped()) {
-            m_target.Warn(Text("Secure connection error: the server's certificate was not accepted"));
+            Warn(m_target.Text(NetTexts::SecureConnection,
+                               "Secure connection error: the server's certificate was not accepted"),
+                 m_settings.host, m_settings.port);
         }
         return -1;
     }
@@ -569,7 +580,9 @@ void CNetWorker::Rounds()
             }
             if (status != kConnected) {
                 if (!Stopped()) {
-                    m_target.Warn(Text("Internet connection error: ") + GetConnMgrStatusText(status));
+                    Warn(m_target.Text(NetTexts::InternetConnection, "Internet connection error") + Text(": ") +
+                             GetConnMgrStatusText(status),
+                         m_settings.host, m_settings.port);
                 }
                 Deliver(u"Close", true, static_cast<intptr_t>(status));
                 return;

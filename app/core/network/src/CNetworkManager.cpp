@@ -45,9 +45,14 @@ void CNetworkManager::SetWarningHandler(NetWarningHandler handler)
     m_warn = std::move(handler);
 }
 
+void CNetworkManager::SetTextSource(NetTextSource texts)
+{
+    m_texts = std::move(texts);
+}
+
 CNetConnection* CNetworkManager::CreateConnection(int ownerQueue)
 {
-    NetEventTarget target{&m_services, ownerQueue, m_warn};
+    NetEventTarget target{&m_services, ownerQueue, m_warn, m_texts};
     auto* connection = new (std::nothrow) CNetConnection(target);
     if (connection != nullptr) {
         std::lock_guard<std::mutex> guard(m_lock);

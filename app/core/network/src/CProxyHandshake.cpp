@@ -4,6 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ConnectionWarning.h"
+#include "NetTexts.h"
+
+struct ProxyText {
+    int id;
+    const char* english;
+};
+
 namespace {
 
 std::string Bytes(const CJuxString& text, int codePage)
@@ -17,11 +25,15 @@ std::string Bytes(const CJuxString& text, int codePage)
     return out;
 }
 
-constexpr const char* kProxyUnreachable = "Can't connect to proxy server";
-constexpr const char* kCannotResolve = "Can't resolve destination server name for proxy server";
-constexpr const char* kSocks5AuthType = "SOCKS5 proxy server error: auth type not supported";
-constexpr const char* kSocks5Auth = "SOCKS5 proxy server error: auth error";
-constexpr const char* kSocks5Connect = "SOCKS5 proxy server error: can't connect to destination host";
+constexpr ProxyText kProxyUnreachable{NetTexts::ProxyUnreachable, "Can't connect to proxy server"};
+constexpr ProxyText kCannotResolve{NetTexts::ProxyCannotResolve,
+                                   "Can't resolve destination server name for proxy server"};
+constexpr ProxyText kSocks5AuthType{NetTexts::Socks5AuthType, "SOCKS5 proxy server error: auth type not supported"};
+constexpr ProxyText kSocks5Auth{NetTexts::Socks5Auth, "SOCKS5 proxy server error: auth error"};
+constexpr ProxyText kSocks5Connect{NetTexts::Socks5Connect,
+                                   "SOCKS5 proxy server error: can't connect to destination host"};
+constexpr ProxyText kSocks4Error{NetTexts::Socks4Error, "SOCKS4 proxy server error"};
+constexpr ProxyText kHttpError{NetTexts::HttpProxyError, "HTTP proxy server error "};
 
 }  // namespace
 
@@ -141,10 +153,11 @@ int CProxyHandshake::ReceiveExactly(char* buffer, int n)
     return got;
 }
 
-int CProxyHandshake::Fail(const char* text, int result)
+int CProxyHandshake::Fail(const ProxyText& text, int result, const CJuxString& detail)
 {
     if (!m_stopped.load()) {
-        m_target.Warn(CJuxString(text, 65001));
+        m_target.Warn(ConnectionWarningText(m_settings.owner, m_target.Text(text.id, text.english) + detail,
+                                            m_settings.proxyHost, m_settings.proxyPort));
     }
     return result;
 }
@@ -181,9 +194,9 @@ int CProxyHandshake::Http()
     if (status == 200 && complete) {
         return 0;
     }
-    char text[64];
-    std::snprintf(text, sizeof(text), "HTTP proxy server error %d", status > 0 ? status : 0);
-    return Fail(text, status > 0 && status != 200 ? status : -1);
+    char number[16];
+    std::snprintf(number, sizeof(number), "%d", status > 0 ? status : 0);
+    return Fail(kHttpError, status > 0 && status != 200 ? status : -1, CJuxString(number, 65001));
 }
 
 int CProxyHandshake::Socks4()
@@ -202,7 +215,7 @@ int CProxyHandshake::Socks4()
         return Fail(kProxyUnreachable, WSAGetLastError());
     }
     if (got != 8 || static_cast<unsigned char>(reply[1]) != 0x5A) {
-        return Fail("SOCKS4 proxy server error", -1);
+        return Fail(kSocks4Error, -1);
     }
     return 0;
 }

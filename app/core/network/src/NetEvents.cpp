@@ -16,6 +16,14 @@ int NetEventTarget::Deliver(const WCHAR* name, const void* connection, bool hasV
 
 bool NetEventTarget::OnOwnerThread() const { return services != nullptr && services->IsQueueThread(ownerQueue); }
 
+CJuxString NetEventTarget::Text(int id, const char* fallback) const
+{
+    CJuxString text;
+    if (texts && texts(id, text) && text.GetLength())
+        return text;
+    return CJuxString(fallback, 65001);
+}
+
 void NetEventTarget::Warn(const CJuxString& text) const
 {
     if (warn) {

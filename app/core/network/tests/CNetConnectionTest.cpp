@@ -221,23 +221,38 @@ TEST(NetConnection, CloseFromInsideTheReceiveHandler)
     EXPECT_LT(destroyMs.load(), CNetConnection::CloseWaitMs);
 }
 
+// The warnings name the connection's owner (when it has one), the host and
+// the port, in the program's language when it has the text.
 TEST(NetConnection, ConnectFailuresWarnAndReport)
 {
+    const int closed = FreePort();
+    const std::string port = std::to_string(closed);
     struct Case {
         const char16_t* host;
         int port;
+        const char16_t* owner;
+        bool translated;
         int result;
-        const char* warning;
+        std::string warning;
     } cases[] = {
-        {u"127.0.0.1", FreePort(), WSAECONNREFUSED, "Can't connect to destination host"},
-        {u"no-such-host.invalid", 80, WSAHOST_NOT_FOUND, "Name resolution error: 11001"},
-        {u"bad host", 80, WSAHOST_NOT_FOUND, "Name resolution error: 11001"},
-        {u"", 80, WSAHOST_NOT_FOUND, "Name resolution error: 11001"},
+        {u"127.0.0.1", closed, u"", false, WSAECONNREFUSED, "Can't connect to destination host (127.0.0.1:" + port + ")"},
+        {u"127.0.0.1", closed, u"10001", true, WSAECONNREFUSED, "10001: #501 (127.0.0.1:" + port + ")"},
+        {u"no-such-host.invalid", 80, u"10001", false, WSAHOST_NOT_FOUND,
+         "10001: Name resolution error: 11001 (no-such-host.invalid:80)"},
+        {u"bad host", 80, u"me@example.org", true, WSAHOST_NOT_FOUND, "me@example.org: #50011001 (bad host:80)"},
+        {u"", 80, u"", false, WSAHOST_NOT_FOUND, "Name resolution error: 11001 (:80)"},
     };
     for (const Case& k : cases) {
         NetTestOwner owner;
+        if (k.translated)
+            owner.Net().SetTextSource([](int id, CJuxString& text) {
+                text = CJuxString(("#" + std::to_string(id)).c_str(), 65001);
+                return true;
+            });
         NetEvent connect;
-        CNetConnection* c = owner.Connect(NetTestOwner::To(k.port, k.host), &connect);
+        ConnectionSettings settings = NetTestOwner::To(k.port, k.host);
+        settings.owner = CJuxString(k.owner);
+        CNetConnection* c = owner.Connect(settings, &connect);
         EXPECT_EQ("Connect", connect.name);
         EXPECT_TRUE(connect.hasValue);
         EXPECT_EQ(k.result, connect.value);
@@ -269,7 +284,9 @@ TEST(NetConnection, DataLinkSuspendedThenLost)
     EXPECT_TRUE(close.hasValue);
     EXPECT_EQ(CONNMGR_STATUS_CONNECTIONLINKFAILED, close.value);
     ASSERT_EQ(1u, owner.Warnings().size());
-    EXPECT_EQ("Internet connection error: Connection link disconnected prematurely", owner.Warnings()[0]);
+    EXPECT_EQ("Internet connection error: Connection link disconnected prematurely (127.0.0.1:" +
+                  std::to_string(echo.Port()) + ")",
+              owner.Warnings()[0]);
     net.DestroyConnection(c);
 }
 

@@ -46,9 +46,13 @@ void ExpectTunnel(const ConnectionSettings& settings)
     owner.Net().DestroyConnection(c);
 }
 
-// Connects and expects "Connect" with the result and one warning.
-void ExpectRefused(const ConnectionSettings& settings, intptr_t result, const std::string& warning)
+// Connects and expects "Connect" with the result and one warning, which
+// names the proxy (or, atProxy false, the destination).
+void ExpectRefused(const ConnectionSettings& settings, intptr_t result, const std::string& text, bool atProxy = true)
 {
+    const std::string where = atProxy ? NetTestOwner::Utf8(settings.proxyHost) + ":" + std::to_string(settings.proxyPort)
+                                      : NetTestOwner::Utf8(settings.host) + ":" + std::to_string(settings.port);
+    const std::string warning = text + " (" + where + ")";
     NetTestOwner owner;
     NetEvent connect;
     CNetConnection* c = owner.Connect(settings, &connect);
@@ -279,7 +283,7 @@ TEST(ScriptedProxy, HostWithControlCharactersNeverReachesTheProxy)
     ScriptedServer proxy([](int fd) { ReadBytes(fd, 1); });
     ConnectionSettings s = Via(ConnectionSettings::ProxyHttp, proxy.Port(), 80);
     s.host = CJuxString(u"example.org:80 HTTP/1.0\r\nX-Injected: 1\r\n\r\nCONNECT x");
-    ExpectRefused(s, WSAHOST_NOT_FOUND, "Name resolution error: 11001");
+    ExpectRefused(s, WSAHOST_NOT_FOUND, "Name resolution error: 11001", false);
     EXPECT_EQ(0, proxy.Accepted());
 }
 

@@ -21,6 +21,9 @@ TEST(HistoryFileThreads, ReadersAndDeleteNeverSeeAHalfWrittenFile)
     std::atomic<bool> done{false};
     std::atomic<int> failures{0};
 
+    // Another contact's file is written at the same time: each file has its
+    // own lock, and the writers close each other's open files.
+    CJuxString other((dir + "/Vup_a_c.jhx").c_str(), 65001);
     std::thread writer([&] {
         for (int i = 0; i < 400; ++i) {
             if (CHistoryFile::Append(path, CJuxString(u"b"), CJuxString(u"B"), 1, 0,
@@ -28,6 +31,13 @@ TEST(HistoryFileThreads, ReadersAndDeleteNeverSeeAHalfWrittenFile)
                 ++failures;
         }
         done = true;
+    });
+    std::thread otherWriter([&] {
+        for (int i = 0; i < 400; ++i) {
+            if (CHistoryFile::Append(other, CJuxString(u"c"), CJuxString(u"C"), 1, 0,
+                                     CJuxString(std::string(i % 7 == 0 ? 70000 : 5, 'y').c_str(), 65001)) != HistoryOk)
+                ++failures;
+        }
     });
     int reads = 0, deletes = 0;
     while (!done) {
@@ -42,7 +52,12 @@ TEST(HistoryFileThreads, ReadersAndDeleteNeverSeeAHalfWrittenFile)
             ++deletes;
     }
     writer.join();
+    otherWriter.join();
     EXPECT_EQ(failures, 0);
+    int records = 0, messages = 0;
+    EXPECT_EQ(CHistoryFile::Count(other, records, messages), HistoryOk);
+    EXPECT_EQ(messages, 400);
+    CHistoryFile::CloseWriter();
     EXPECT_GT(reads, 0);
     std::system(("rm -rf '" + dir + "'").c_str());
 }

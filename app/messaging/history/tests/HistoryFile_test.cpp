@@ -185,12 +185,13 @@ TEST_F(HistoryFile, FirstRecordHasTheGoldenBytes)
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
-// A file that cannot be appended to is renamed aside, byte for byte, and the
-// message starts a new file; readers of the damaged file give their error.
-TEST_F(HistoryFile, DamagedFilesAreMovedAsideAndANewOneStarted)
+// A file that cannot be appended to is renamed aside, byte for byte; the
+// records that read whole from its start go on in a new file in its place,
+// once and in order, and the message follows them.
+TEST_F(HistoryFile, DamagedFilesAreMovedAsideWithTheirWholeRecordsCarried)
 {
     ASSERT_EQ(Append("one"), HistoryOk);
-    ASSERT_EQ(Append("two"), HistoryOk);
+    ASSERT_EQ(Append(std::string(70000, 'L')), HistoryOk);  // two records
     Bytes good = ReadBytes(path);
     const size_t firstRecord = 44 + 6 + 6;
     auto with = [&](size_t offset, Bytes patch) {
@@ -201,48 +202,76 @@ TEST_F(HistoryFile, DamagedFilesAreMovedAsideAndANewOneStarted)
     struct {
         const char* what;
         Bytes bytes;
-        int read;  // what a reader says of the damaged file
+        int read;                  // what a reader says of the damaged file
+        std::vector<size_t> kept;  // lengths of the texts the new file starts with
     } cases[] = {
-        {"version 2", with(3, {2}), HistoryBadVersion},
-        {"header cut at 20 bytes", Bytes(good.begin(), good.begin() + 20), HistoryShort},
-        {"name cut", Bytes(good.begin(), good.begin() + 47), HistoryShort},
-        {"name length 0xFFFF", with(44, {0xFF, 0xFF}), HistoryShort},
-        {"count 0xFFFFFFFF", with(34, {0xFF, 0xFF, 0xFF, 0xFF}), HistoryIoFailed},
-        {"huge record length", with(firstRecord + 2, {0x7F, 0, 0, 0}), HistoryIoFailed},
-        {"last record cut", Bytes(good.begin(), good.end() - 3), HistoryIoFailed},
+        {"header cut at 20 bytes", Bytes(good.begin(), good.begin() + 20), HistoryShort, {}},
+        {"name cut", Bytes(good.begin(), good.begin() + 47), HistoryShort, {}},
+        {"name length 0xFFFF", with(44, {0xFF, 0xFF}), HistoryShort, {}},
+        {"count 0xFFFFFFFF", with(34, {0xFF, 0xFF, 0xFF, 0xFF}), HistoryIoFailed, {3, 70000}},
+        {"huge record length", with(firstRecord + 2, {0x7F, 0, 0, 0}), HistoryIoFailed, {}},
+        // The long text's first record reads whole; the rest of it is lost.
+        {"last record cut", Bytes(good.begin(), good.end() - 3), HistoryIoFailed, {3, 65535}},
     };
     for (const auto& c : cases) {
         WriteBytes(path, c.bytes);
         std::vector<HistoryRecord> records;
         EXPECT_EQ(CHistoryFile::Read(wpath, -1, records), c.read) << c.what;
-        CJuxString aside;
+        CHistoryFile::MovedAside aside;
         ASSERT_EQ(CHistoryFile::Append(wpath, CJuxString(u"bob"), CJuxString(u"Bob"), 5, 1, Text("more"), &aside),
                   HistoryOk)
             << c.what;
         EXPECT_EQ(ReadBytes(path + ".bad"), c.bytes) << c.what;
-        EXPECT_EQ(aside, Text(path + ".bad")) << c.what;
-        records = Read();
-        ASSERT_EQ(records.size(), 1u) << c.what;
-        EXPECT_EQ(records[0].number, 1u);
-        EXPECT_EQ(records[0].text, "more");
+        EXPECT_EQ(aside.path, Text(path + ".bad")) << c.what;
+        EXPECT_EQ(aside.keptMessages, static_cast<int>(c.kept.size())) << c.what;
+        std::vector<size_t> texts;
+        for (const HistoryRecord& r : Read())
+            texts.push_back(r.text.size());
+        std::vector<size_t> expected = c.kept;
+        expected.push_back(4);
+        EXPECT_EQ(texts, expected) << c.what;
+        EXPECT_EQ(Read().back().text, "more") << c.what;
+        EXPECT_TRUE(Decode(ReadBytes(path)).ok) << c.what;
         // The next message goes on in the new file, with nothing more to tell.
-        aside = CJuxString();
+        aside = {};
         ASSERT_EQ(CHistoryFile::Append(wpath, CJuxString(u"bob"), CJuxString(u"Bob"), 6, 0, Text("next"), &aside),
                   HistoryOk);
-        EXPECT_EQ(aside.GetLength(), 0) << c.what;
-        EXPECT_EQ(Read().size(), 2u) << c.what;
+        EXPECT_EQ(aside.path.GetLength(), 0) << c.what;
+        EXPECT_EQ(Read().size(), expected.size() + 1) << c.what;
         ::unlink((path + ".bad").c_str());
     }
     // An earlier damaged copy is never replaced: the next one takes a free name.
     WriteBytes(path + ".bad", {1, 2, 3});
     WriteBytes(path, cases[0].bytes);
-    CJuxString aside;
+    CHistoryFile::MovedAside aside;
     ASSERT_EQ(CHistoryFile::Append(wpath, CJuxString(u"bob"), CJuxString(u"Bob"), 5, 1, Text("x"), &aside), HistoryOk);
-    EXPECT_EQ(aside, Text(path + ".bad2"));
+    EXPECT_EQ(aside.path, Text(path + ".bad2"));
     EXPECT_EQ(ReadBytes(path + ".bad"), (Bytes{1, 2, 3}));
     EXPECT_EQ(ReadBytes(path + ".bad2"), cases[0].bytes);
     std::vector<HistoryRecord> records;
     EXPECT_EQ(CHistoryFile::Read(Text(dir + "/missing.jhx"), -1, records), HistoryCannotOpen);
+}
+
+// A file of another version is no damage: every reader and the writer say
+// so and leave it byte for byte.
+TEST_F(HistoryFile, AnotherVersionIsLeftAsItIs)
+{
+    ASSERT_EQ(Append("one"), HistoryOk);
+    Bytes other = ReadBytes(path);
+    other[3] = 2;
+    WriteBytes(path, other);
+    EXPECT_TRUE(CHistoryFile::IsOtherVersion(wpath));
+    std::vector<HistoryRecord> records;
+    EXPECT_EQ(CHistoryFile::Read(wpath, -1, records), HistoryBadVersion);
+    EXPECT_EQ(CHistoryFile::ReadRange(wpath, 0, 5, records), HistoryBadVersion);
+    EXPECT_TRUE(records.empty());
+    CHistoryFile::MovedAside aside;
+    EXPECT_EQ(CHistoryFile::Append(wpath, CJuxString(u"bob"), CJuxString(u"Bob"), 5, 1, Text("x"), &aside),
+              HistoryBadVersion);
+    EXPECT_EQ(aside.path.GetLength(), 0);
+    EXPECT_EQ(ReadBytes(path), other);
+    EXPECT_FALSE(std::ifstream(path + ".bad").good());
+    EXPECT_FALSE(CHistoryFile::IsOtherVersion(Text(dir + "/missing.jhx")));
 }
 
 TEST_F(HistoryFile, ATruncatedLastRecordKeepsTheOnesBeforeIt)
@@ -257,10 +286,11 @@ TEST_F(HistoryFile, ATruncatedLastRecordKeepsTheOnesBeforeIt)
         EXPECT_EQ(result, HistoryIoFailed);
         ASSERT_EQ(records.size(), 2u) << cut;
         EXPECT_EQ(records[1].text, "b");
-        // The newest two: the damaged one is the newest, so nothing.
+        // The newest message is the newest that reads whole.
         records = Read(1, &result);
         EXPECT_EQ(result, HistoryIoFailed);
-        EXPECT_TRUE(records.empty());
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].text, "b");
     }
 }
 
@@ -360,28 +390,28 @@ TEST_F(HistoryFile, LongTextsAreKeptWholeInContinuationRecords)
     EXPECT_EQ(continued, (std::vector<bool>{false, true, false, true, true, false}));
     EXPECT_EQ(d.records[0].text + d.records[1].text, cyrillic);
 
-    // The newest records start inside a run: the cut is marked.
+    // The newest messages are whole messages, however many records they take.
     records = Read(2);
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0].text, "\xE2\x80\xA6 " + emoji.substr(2 * 65532));
+    EXPECT_EQ(records[0].text, emoji);
     EXPECT_EQ(records[1].text, "short");
 }
 
-// Ranges of records give the messages that begin in them, each whole: a run
-// of a long text belongs to the range of its first record.
-TEST_F(HistoryFile, RangesGiveTheMessagesThatBeginInThem)
+// Messages are numbered apart from records: a long text's run of records is
+// one message, and every message comes back once, in order.
+TEST_F(HistoryFile, RangesAndCountsAreInMessages)
 {
     std::string longText(70000, 'x');  // two records
     ASSERT_EQ(Append("m0"), HistoryOk);
     ASSERT_EQ(Append(longText), HistoryOk);  // records 1 and 2
+    ASSERT_EQ(Append("m2"), HistoryOk);
     ASSERT_EQ(Append("m3"), HistoryOk);
-    ASSERT_EQ(Append("m4"), HistoryOk);
     struct {
         int first, count;
         std::vector<std::string> texts;
-    } cases[] = {{0, 1, {"m0"}},         {0, 2, {"m0", longText}}, {1, 1, {longText}},  {2, 1, {}},
-                 {2, 2, {"m3"}},         {3, 9, {"m3", "m4"}},     {5, 3, {}},         {0, 0, {}},
-                 {-1, 3, {}},            {0, 5, {"m0", longText, "m3", "m4"}}};
+    } cases[] = {{0, 1, {"m0"}},  {0, 2, {"m0", longText}}, {1, 1, {longText}},       {2, 1, {"m2"}},
+                 {3, 1, {"m3"}},  {2, 9, {"m2", "m3"}},     {4, 3, {}},               {0, 0, {}},
+                 {-1, 3, {}},     {0, 4, {"m0", longText, "m2", "m3"}}};
     for (const auto& c : cases) {
         std::vector<HistoryRecord> records;
         EXPECT_EQ(CHistoryFile::ReadRange(Text(path), c.first, c.count, records), HistoryOk);
@@ -394,6 +424,18 @@ TEST_F(HistoryFile, RangesGiveTheMessagesThatBeginInThem)
     EXPECT_EQ(CHistoryFile::Count(Text(path), records, messages), HistoryOk);
     EXPECT_EQ(records, 5);
     EXPECT_EQ(messages, 4);
+    std::vector<HistoryRecord> last;
+    int first = -1;
+    EXPECT_EQ(CHistoryFile::Read(Text(path), 3, last, nullptr, &first), HistoryOk);
+    EXPECT_EQ(first, 1);
+    ASSERT_EQ(last.size(), 3u);
+    EXPECT_EQ(last[0].text, longText);
+    // Appends after the file was indexed are found too.
+    ASSERT_EQ(Append("m4"), HistoryOk);
+    std::vector<HistoryRecord> added;
+    EXPECT_EQ(CHistoryFile::ReadRange(Text(path), 4, 1, added), HistoryOk);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].text, "m4");
     std::vector<HistoryRecord> none;
     EXPECT_EQ(CHistoryFile::ReadRange(Text(path + "-missing"), 0, 3, none), HistoryCannotOpen);
     EXPECT_EQ(CHistoryFile::Count(Text(path + "-missing"), records, messages), HistoryCannotOpen);
@@ -508,9 +550,9 @@ TEST_F(HistoryFile, TheOpenWriterNoticesChangesBehindIt)
     ASSERT_EQ(Append("b"), HistoryOk);
     Bytes full = ReadBytes(path);
     WriteBytes(path, Bytes(full.begin(), full.end() - 3));
-    CJuxString aside;
+    CHistoryFile::MovedAside aside;
     ASSERT_EQ(CHistoryFile::Append(wpath, CJuxString(u"bob"), CJuxString(u"Bob"), 1, 0, Text("c"), &aside), HistoryOk);
-    EXPECT_EQ(aside, Text(path + ".bad"));
+    EXPECT_EQ(aside.path, Text(path + ".bad"));
     WriteBytes(path, full);
     ASSERT_EQ(Append("c"), HistoryOk);
     EXPECT_TRUE(CHistoryFile::Delete(wpath));
@@ -547,5 +589,25 @@ TEST_F(HistoryFile, OddNameFieldsKeepTheirStoredLength)
         Bytes after = ReadBytes(path);
         EXPECT_EQ(Bytes(after.begin() + 44, after.begin() + 46 + static_cast<long>(name.size())),
                   Bytes(odd.begin() + 44, odd.begin() + 46 + static_cast<long>(name.size())));
+    }
+}
+
+// More files than are kept in memory at once: each still reads and grows
+// right after the others pushed it out.
+TEST_F(HistoryFile, ManyFilesInTurn)
+{
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 40; ++i) {
+            CJuxString file = Text(dir + "/f" + std::to_string(i) + ".jhx");
+            ASSERT_EQ(CHistoryFile::Append(file, CJuxString(u"b"), CJuxString(u"B"), 1, 0,
+                                           Text(std::to_string(round))),
+                      HistoryOk);
+        }
+    }
+    for (int i = 0; i < 40; ++i) {
+        std::vector<HistoryRecord> records;
+        ASSERT_EQ(CHistoryFile::Read(Text(dir + "/f" + std::to_string(i) + ".jhx"), -1, records), HistoryOk);
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(records[1].number, 2u);
     }
 }

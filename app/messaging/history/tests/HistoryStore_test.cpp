@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstdio>
 
 #include <set>
 
@@ -178,4 +181,62 @@ TEST_F(HistoryStore, LastMessagesForANewTab)
         EXPECT_EQ(store->LoadLastHistory(bob, c.n, items, CJuxString(u"I")), HistoryOk);
         EXPECT_EQ(Texts(items), c.texts) << c.n;
     }
+}
+
+// A history written by another version stays as it is, byte for byte; the
+// contact's new messages go to a file beside it, which the readers show.
+TEST_F(HistoryStore, AnotherVersionsFileIsLeftAndNewMessagesGoBesideIt)
+{
+    int bob = Contact(1, group, "bob");
+    ASSERT_EQ(store->SaveHistoryMessage(bob, 0, 1000, Text("old")), HistoryOk);
+    const std::string path = Path(bob);
+    Bytes other = ReadBytes(path);
+    other[3] = 7;
+    WriteBytes(path, other);
+
+    bool stored = false;
+    ASSERT_EQ(store->SaveHistoryMessage(bob, 1, 1001, Text("new one"), &stored), HistoryOk);
+    EXPECT_TRUE(stored);
+    ASSERT_EQ(store->SaveHistoryMessage(bob, 0, 1002, Text("new two")), HistoryOk);
+    EXPECT_EQ(ReadBytes(path), other);
+    const std::string beside = path.substr(0, path.size() - 4) + "%v1.jhx";
+    EXPECT_EQ(Files(dir + "History"),
+              (std::set<std::string>{path.substr(path.rfind('/') + 1), beside.substr(beside.rfind('/') + 1)}));
+    std::vector<HistoryItem> items;
+    EXPECT_EQ(store->LoadHistory(bob, items, CJuxString(u"I")), HistoryOk);
+    EXPECT_EQ(Texts(items), (std::vector<std::string>{"new one", "new two"}));
+    EXPECT_TRUE(store->DeleteHistory(bob));
+    EXPECT_EQ(ReadBytes(path), other);
+}
+
+// A message that cannot be saved is said to be unsaved, and the user is
+// told once per file, with its name and the reason.
+TEST_F(HistoryStore, AFailedSaveIsToldOnceWithTheFileAndTheReason)
+{
+    std::vector<std::string> told;
+    CHistoryStore warned(services.get(), Text(dir), [&](const CJuxString& text) { told.push_back(Utf8(text)); });
+    int bob = Contact(1, group, "bob", "Bob %2");  // an alias from the network is no mark
+    ASSERT_EQ(warned.SaveHistoryMessage(bob, 0, 1000, Text("kept")), HistoryOk);
+    const std::string path = Path(bob);
+    std::vector<HistoryItem> items;
+    warned.LoadHistory(bob, items, CJuxString(u"I"));  // a read lets the writer's file go
+    ASSERT_EQ(std::rename(path.c_str(), (path + ".away").c_str()), 0);
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);  // nobody, not even root, writes a file there
+    for (const char* text : {"lost", "lost too"}) {
+        bool stored = true;
+        EXPECT_NE(warned.SaveHistoryMessage(bob, 0, 1001, Text(text), &stored), HistoryOk);
+        EXPECT_FALSE(stored);
+    }
+    ASSERT_EQ(told.size(), 1u);
+    const std::string name = path.substr(path.rfind('/') + 1);
+    EXPECT_NE(told[0].find("of Bob %2 could"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find(name), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("may not be written to"), std::string::npos) << told[0];
+    // Saving off: nothing is written, and the message is not in the history.
+    rmdir(path.c_str());
+    warned.SetHistoryEnabled(0, false);
+    bool stored = true;
+    EXPECT_EQ(warned.SaveHistoryMessage(bob, 0, 1002, Text("off"), &stored), HistoryOk);
+    EXPECT_FALSE(stored);
+    EXPECT_EQ(told.size(), 1u);
 }

@@ -23,18 +23,19 @@ public:
     void Clear();
     // Appends an entry: a message counts as the next stored one (the source
     // has it, or it is kept here); an info line, a separator and a message
-    // the source does not have (`kept`) are kept here. Other kinds are not
+    // the source does not have (`unsaved`) are kept here. Other kinds are not
     // entries.
     void Append(const ChatMessageItem& item);
     // `count` more messages the source holds join the end of the log.
     void AppendStored(int count);
     // The items of entries first .. first + count - 1 that exist, oldest first.
     void Load(int first, int count, std::vector<ChatMessageItem>& items) const;
-    // The newest kept outgoing message with the id gets the picture.
+    // The newest outgoing message kept here with the id gets the picture.
     void SetMessageAck(int messageId, int image);
 
     int Count() const { return m_messages + static_cast<int>(m_extras.size()); }
-    int Messages() const { return m_messages; }
+    // Messages of the log, those kept as unsaved among them too.
+    int Messages() const { return m_messages + m_unsaved; }
     bool HasSource() const { return m_source != nullptr; }
 
     static bool IsMessage(int kind) { return kind == ChatMessageItem::Incoming || kind == ChatMessageItem::Outgoing; }
@@ -56,4 +57,5 @@ private:
     int m_messages = 0;
     std::vector<ChatMessageItem> m_kept;  // the messages, without a source
     std::vector<Extra> m_extras;          // in log order
+    int m_unsaved = 0;                    // messages among the extras
 };

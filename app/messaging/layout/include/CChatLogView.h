@@ -61,7 +61,7 @@ public:
     // Where the log's messages are stored (the view does not own it; null:
     // the log keeps them itself). The log then holds `stored` messages kept
     // there, of which the view shows the newest; messages added later are
-    // stored after them.
+    // stored after them, but for those marked unsaved: the log keeps those.
     void SetSource(IChatLogSource* source, int stored);
     // `count` more messages the source holds join the end of the log.
     void AddStored(int count);

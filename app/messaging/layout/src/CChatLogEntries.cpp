@@ -9,6 +9,7 @@ void CChatLogEntries::Reset(IChatLogSource* source, int stored)
     m_messages = source ? std::max(stored, 0) : 0;
     m_kept.clear();
     m_extras.clear();
+    m_unsaved = 0;
 }
 
 void CChatLogEntries::Clear()
@@ -20,15 +21,17 @@ void CChatLogEntries::Clear()
     m_kept.shrink_to_fit();
     m_extras.clear();
     m_extras.shrink_to_fit();
+    m_unsaved = 0;
 }
 
 void CChatLogEntries::Append(const ChatMessageItem& item)
 {
-    if (IsMessage(item.kind) && !(m_source && item.kept)) {
+    if (IsMessage(item.kind) && !(m_source && item.unsaved)) {
         if (!m_source)
             m_kept.push_back(item);
         ++m_messages;
     } else if (IsEntry(item.kind)) {
+        m_unsaved += IsMessage(item.kind) ? 1 : 0;
         m_extras.push_back(Extra{m_messages, item});
     }
 }
@@ -91,10 +94,18 @@ void CChatLogEntries::Load(int first, int count, std::vector<ChatMessageItem>& i
 
 void CChatLogEntries::SetMessageAck(int messageId, int image)
 {
+    auto mark = [&](ChatMessageItem& item) {
+        if (item.kind != ChatMessageItem::Outgoing || item.messageId != messageId)
+            return false;
+        item.imageId = image;
+        return true;
+    };
     for (auto it = m_kept.rbegin(); it != m_kept.rend(); ++it) {
-        if (it->kind == ChatMessageItem::Outgoing && it->messageId == messageId) {
-            it->imageId = image;
+        if (mark(*it))
             return;
-        }
+    }
+    for (auto it = m_extras.rbegin(); it != m_extras.rend(); ++it) {
+        if (mark(it->item))
+            return;
     }
 }

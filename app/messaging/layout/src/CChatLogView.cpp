@@ -132,7 +132,10 @@ void CChatLogView::OpenLink(const WCHAR* target)
     info.fMask = SEE_MASK_FLAG_NO_UI;
     info.lpFile = target;
     info.nShow = SW_SHOWNORMAL;
-    ShellExecuteExW(&info);
+    if (ShellExecuteExW(&info))
+        return;
+    if (CAppearanceManager* appearance = CAppearanceManager::Instance())
+        appearance->Warn(appearance->Text(313, u"No program could open the link ") + CJuxString(target));
 }
 
 HBRUSH CChatLogView::GetBkBrush()
@@ -194,9 +197,15 @@ void CChatLogView::AddItem(const ChatMessageItem& item)
 
 void CChatLogView::Relayout()
 {
+    // A log shown at its end stays there (its scroll bar coming when the
+    // newest items are added lays it out again, narrower and taller).
+    const bool atEnd = GetScrollPos() + GetScrollPage() >= DocumentHeight() + 10;
     RECT rect{3, 1, GetClientWidth() - 3, 1};
     m_document->Layout(rect);
-    SetScrollInfo(0, rect.bottom + 10, GetClientHeight());
+    if (atEnd)
+        SetScrollInfo(0, rect.bottom + 10, GetClientHeight(), rect.bottom + 10);
+    else
+        SetScrollInfo(0, rect.bottom + 10, GetClientHeight());
     OnScroll();
     InvalidateRect(m_hWnd, nullptr, FALSE);
     m_scrollStep = std::abs(m_options->textFontHeight);
@@ -525,8 +534,10 @@ void CChatLogView::CursorMove(int move)
         MoveImageWindowsLater();
         repaint = true;
     }
-    if (m_hasCaret)
+    if (m_hasCaret) {
         SetCaretPos(at.x, at.y - GetScrollPos());
+        ShowCaret(m_hWnd);  // hidden after a link was tapped
+    }
     if (shift) {
         m_selEnd = at;
         ApplySelection();
@@ -625,6 +636,8 @@ void CChatLogView::OnStylusDown(int x, int y)
     if (!m_document->OnTap(point)) {
         m_selecting = 1;
         SetCapture(m_hWnd);
+    } else if (m_hasCaret) {
+        HideCaret(m_hWnd);  // a link was opened: no text cursor in the read-only log
     }
 }
 

@@ -7,6 +7,9 @@
 
 #include <dlfcn.h>
 
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -28,6 +31,7 @@
 #include "CHistoryStore.h"
 #include "CMessageWindow.h"
 #include "CMsgWindowSettings.h"
+#include "CNotificationsManager.h"
 #include "CProtocolsManager.h"
 #include "CSelectSmiliesDialog.h"
 #include "CSettingsManager.h"
@@ -36,6 +40,7 @@
 #include "MsgWindowMessages.h"
 #include "ProgramTestSupport.h"
 #include "ServiceGuids.h"
+#include "jux/Notifications.h"
 #include "jux/TestScreen.h"
 
 namespace fs = std::filesystem;
@@ -612,6 +617,218 @@ TEST_F(MessageWindowProgramTest, InputToolbarAndKeysFollowTheSettings)
     jux::test::RunUntilIdle();
     EXPECT_FALSE(window->HasChat(ann));
     EXPECT_FALSE(IsWindowVisible(window->GetHwnd()));
+}
+
+// Six chats: every tab is as wide as its picture and title need, so the
+// titles show whole (nothing of a title runs into the padding at its tab's
+// right end), and the current tab stays clear of the scroll arrows.
+TEST_F(MessageWindowProgramTest, SixChatTabsShowTheirTitlesWhole)
+{
+    CContactList* list = Program().ContactList();
+    list->BeginTransaction();
+    const int group = list->AddGroup(static_cast<unsigned>(account));
+    const int frank = list->AddContact(static_cast<unsigned>(account), group);
+    list->SetString(frank, CJuxString(ContactList::Keys::Alias), CJuxString(u"frank"));
+    list->EndTransaction();
+    ASSERT_NE(frank, 0);
+    for (const char* name : {"Bea", "ann", "cid", "dan", "eve"})
+        window->OpenChat(contacts[name], 0);
+    window->OpenChat(frank, 0);
+    jux::test::RunUntilIdle();
+    ASSERT_EQ(window->GetTabCount(), 6);
+    jux::test::RunFor(200);
+    EXPECT_TRUE(jux::test::SaveScreenshot(Shot("six_tabs").c_str()));
+
+    const RECT& strip = window->GetStripRect();
+    POINT origin{0, 0};
+    ClientToScreen(window->GetHwnd(), &origin);
+    const int padding = 4 * SCREEN_DPI / 96;
+    const int icon = 16 * SCREEN_DPI / 96;
+    const uint32_t face = jux::test::ReadPixel(origin.x + strip.right - 1, origin.y + strip.bottom - 2);
+    int x = strip.left;
+    int shown = 0;
+    for (int i = window->GetFirstVisible(); i < window->GetTabCount(); ++i) {
+        const int right = x + window->GetTabWidth(i);
+        if (right > strip.right - 3 * icon - padding)
+            break;  // under the arrows
+        if (i != window->GetCurrentIndex()) {
+            RECT pad{origin.x + right - padding + 1, origin.y + strip.top + 2, origin.x + right - 1,
+                     origin.y + strip.bottom - 2};
+            EXPECT_FALSE(HasInk(pad, face)) << "tab " << i << " ends at " << right;
+        }
+        ++shown;
+        x = right;
+    }
+    EXPECT_GE(shown, 3);
+    // The current tab is the last one opened, and it is in the clear.
+    EXPECT_EQ(window->GetCurrentIndex(), 5);
+    int end = strip.left;
+    for (int i = window->GetFirstVisible(); i <= window->GetCurrentIndex(); ++i)
+        end += window->GetTabWidth(i);
+    EXPECT_LE(end, strip.right - 3 * icon - padding);
+}
+
+// A tapped link opens with no text cursor left in the read-only log; when no
+// program can open it the user is told, in the user's language.
+TEST_F(MessageWindowProgramTest, TappedLinkLeavesNoCursorAndAFailureIsTold)
+{
+    AppearanceSettings look = CAppearanceManager::Instance()->GetSettings();
+    look.language = u"Russian";
+    CAppearanceManager::Instance()->ApplySettings(look);
+    const std::string opener = folder.Path() + "no-such-opener";
+    setenv("JUX_URL_OPENER", opener.c_str(), 1);
+    const int ann = contacts["ann"];
+    OpenChatFromList(Program(), ann);
+    Receive(ann, u"see http://example.com/jux");
+    ASSERT_TRUE(RunUntil([&] { return LogHas(ann, u"http://example.com/jux"); }));
+    jux::test::RunUntilIdle();
+
+    CChatLogView* view = Page(ann)->GetLogView();
+    CLayoutMessage* message = LastMessage(ann);
+    ASSERT_NE(message, nullptr);
+    RECT link{};
+    for (const auto& line : message->GetBody()->GetLines())
+        for (const auto& run : line->GetRuns())
+            if (run->GetType() == 8)
+                link = run->GetRect();
+    ASSERT_FALSE(IsRectEmpty(&link));
+    POINT tap{(link.left + link.right) / 2, (link.top + link.bottom) / 2 - view->GetPosition()};
+    ClientToScreen(*view, &tap);
+    jux::test::Tap(tap.x, tap.y);
+    jux::test::RunUntilIdle();
+    EXPECT_EQ(GetFocus(), static_cast<HWND>(*view));
+    EXPECT_NE(jux::test::ShownCaret(), static_cast<HWND>(*view));
+
+    // Bea's message may be shown first: other bubbles are put away.
+    std::string told;
+    EXPECT_TRUE(RunUntil([&] {
+        std::u16string title, html;
+        if (!jux::test::GetNotificationText(NotificationClsid, CNotificationsManager::BubbleId, title, html))
+            return false;
+        told = Utf8(CJuxString(html.c_str()));
+        if (told.find("Нет программы, которая открыла бы ссылку http://example.com/jux") != std::string::npos)
+            return true;
+        PostMessageW(Program().Notifications()->GetTargetWindow(), WM_COMMAND, NotificationCmdHide, 0);
+        return false;
+    })) << told;
+    jux::test::RunUntilIdle();
+    EXPECT_TRUE(jux::test::SaveScreenshot(Shot("link_warning_russian").c_str()));
+    unsetenv("JUX_URL_OPENER");
+
+    // A tap beside the link is a place in the text again: the cursor shows.
+    POINT beside{2, (link.top + link.bottom) / 2 - view->GetPosition()};
+    ClientToScreen(*view, &beside);
+    jux::test::Tap(beside.x, beside.y);
+    jux::test::RunUntilIdle();
+    EXPECT_EQ(jux::test::ShownCaret(), static_cast<HWND>(*view));
+}
+
+// The smiley picker's body is painted all over: no black around the smileys.
+TEST_F(MessageWindowProgramTest, SmileyPickerBodyIsPainted)
+{
+    const int ann = contacts["ann"];
+    OpenChatFromList(Program(), ann);
+    jux::test::RunUntilIdle();
+    static int black, pixels;
+    static std::string shot;
+    black = pixels = 0;
+    shot = Shot("smiley_picker");
+    run->choose = "Smilies";
+    SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        HWND picker = GetForegroundWindow();
+        RECT body{};
+        GetClientRect(picker, &body);
+        MapWindowPoints(picker, nullptr, reinterpret_cast<POINT*>(&body), 2);
+        for (int y = body.top; y < body.bottom; ++y) {
+            for (int x = body.left; x < body.right; ++x) {
+                ++pixels;
+                black += (jux::test::ReadPixel(x, y) & 0xFFFFFF) == 0;
+            }
+        }
+        jux::test::SaveScreenshot(shot.c_str());
+        jux::test::PressKey(VK_ESCAPE);
+    });
+    PostMessageW(window->GetHwnd(), WM_COMMAND, IDM_MSG_MENUKEY, 0);
+    ASSERT_TRUE(RunUntil([&] { return pixels > 0; }));
+    run->choose.clear();
+    jux::test::RunUntilIdle();
+    EXPECT_LT(black * 20, pixels) << black << " of " << pixels << " pixels black";
+}
+
+// Whether fontconfig knows a font for the language ("zh", "ja", "ko").
+bool HasFontFor(const char* language)
+{
+    FcPattern* pattern = FcPatternCreate();
+    FcLangSet* languages = FcLangSetCreate();
+    FcLangSetAdd(languages, reinterpret_cast<const FcChar8*>(language));
+    FcPatternAddLangSet(pattern, FC_LANG, languages);
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    const bool found = fonts && fonts->nfont > 0;
+    if (fonts)
+        FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(objects);
+    FcLangSetDestroy(languages);
+    FcPatternDestroy(pattern);
+    return found;
+}
+
+// The pixels one character leaves in the font, drawn black on white.
+std::vector<uint32_t> Glyph(HFONT font, char16_t character)
+{
+    const int side = 4 * SCREEN_DPI / 96 * 8;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, side, side);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    RECT all{0, 0, side, side};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    TextOutW(dc, 1, 1, &character, 1);
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            pixels.push_back(GetPixel(dc, x, y));
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return pixels;
+}
+
+// A chat in Chinese, Japanese and Korean shows their glyphs, not the boxes
+// of characters the font lacks.
+TEST_F(MessageWindowProgramTest, ChineseJapaneseAndKoreanShowTheirGlyphs)
+{
+    for (const char* language : {"zh", "ja", "ko"}) {
+        if (!HasFontFor(language))
+            GTEST_SKIP() << "no font for \"" << language << "\" is installed (a CJK font package is needed)";
+    }
+    const int ann = contacts["ann"];
+    OpenChatFromList(Program(), ann);
+    Receive(ann, u"中文 日本語 ひらがな 한국어");
+    ASSERT_TRUE(RunUntil([&] { return LogHas(ann, u"한국어"); }));
+    jux::test::RunFor(200);
+    jux::test::RunUntilIdle();
+    EXPECT_TRUE(jux::test::SaveScreenshot(Shot("cjk").c_str()));
+
+    // Drawn in the chat's text font, each character differs from the box of
+    // a character no font has, and from the others.
+    HFONT font = window->GetSettings()->GetTextFontHandle();
+    ASSERT_NE(font, nullptr);
+    const std::vector<uint32_t> box = Glyph(font, u'\u0378');
+    std::vector<std::vector<uint32_t>> seen;
+    for (char16_t c : std::u16string(u"中日語ひ한국")) {
+        std::vector<uint32_t> glyph = Glyph(font, c);
+        EXPECT_NE(glyph, box) << "U+" << std::hex << static_cast<int>(c) << " is drawn as a box";
+        for (const auto& other : seen)
+            EXPECT_NE(glyph, other) << "U+" << std::hex << static_cast<int>(c);
+        seen.push_back(glyph);
+    }
 }
 
 }  // namespace

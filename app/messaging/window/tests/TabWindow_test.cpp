@@ -172,6 +172,12 @@ TEST_F(TabWindowTest, TapsSelectDoubleTapClosesAndArrowsScroll)
     jux::test::Tap(left.x, left.y);
     jux::test::RunUntilIdle();
     EXPECT_EQ(tabs->GetFirstVisible(), first - 1);
+    // Back at the first tab, the last ones are beyond the right end.
+    for (int i = tabs->GetFirstVisible(); i > 0; --i) {
+        jux::test::Tap(left.x, left.y);
+        jux::test::RunUntilIdle();
+    }
+    EXPECT_EQ(tabs->GetFirstVisible(), 0);
     EXPECT_TRUE(tabs->HasMoreRight());
     EXPECT_EQ(tabs->HitTest(strip.right - 2 * w + 1, (strip.top + strip.bottom) / 2), -2);
 
