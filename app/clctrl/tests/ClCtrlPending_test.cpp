@@ -18,6 +18,14 @@ protected:
         alerts.Take();
     }
     std::string N(int v) { return std::to_string(v); }
+    // A stranger's contact of account 1, named.
+    int Stranger(const std::string& name)
+    {
+        int id = list->AddStrangerContact(1);
+        list->SetString(id, CJuxString(ContactList::Keys::Alias), Text(name));
+        list->NotifyContactAdded(id);
+        return id;
+    }
     // Runs the loop (timers included) until done() or 3 s have passed.
     bool WaitFor(const std::function<bool()>& done)
     {
@@ -324,15 +332,9 @@ TEST_F(ClPendingTest, StrangersBeyondTheCapGoOldestFirstUnlessLookedAt)
 TEST_F(ClPendingTest, AStrangersMessagesReachTheHistoryOnceSeenOrKept)
 {
     Fill();
-    auto stranger = [&](const std::string& name) {
-        int id = list->AddStrangerContact(1);
-        list->SetString(id, CJuxString(ContactList::Keys::Alias), Text(name));
-        list->NotifyContactAdded(id);
-        return id;
-    };
-    const int seen = stranger("seen");
-    const int kept = stranger("kept");
-    const int dropped = stranger("dropped");
+    const int seen = Stranger("seen");
+    const int kept = Stranger("kept");
+    const int dropped = Stranger("dropped");
     Settle();
     Receive(seen, "one");
     Receive(seen, "two");
@@ -380,15 +382,9 @@ TEST_F(ClPendingTest, AStrangersMessagesReachTheHistoryOnceSeenOrKept)
 TEST_F(ClPendingTest, AStrangersHeldMessagesReachTheHistoryWholeAndInOrder)
 {
     Fill();
-    auto stranger = [&](const std::string& name) {
-        int id = list->AddStrangerContact(1);
-        list->SetString(id, CJuxString(ContactList::Keys::Alias), Text(name));
-        list->NotifyContactAdded(id);
-        return id;
-    };
-    const int front = stranger("front");
-    const int back = stranger("back");
-    const int refused = stranger("refused");
+    const int front = Stranger("front");
+    const int back = Stranger("back");
+    const int refused = Stranger("refused");
     Settle();
     const int many = static_cast<int>(CPendingMessages::KeptWhole) + 4;
     for (int n = 0; n < many; ++n) {
