@@ -58,7 +58,7 @@ CContactListCtrl::~CContactListCtrl()
         delete m_simpleRoot;
         delete m_groupRoot;
         m_simpleRoot = m_groupRoot = nullptr;
-        m_pending.clear();
+        m_pending.Clear();
     }
     CContactListCtrl* self = this;
     g_instance.compare_exchange_strong(self, nullptr);

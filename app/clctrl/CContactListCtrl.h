@@ -25,7 +25,7 @@
 #include "ContactStatusInbox.h"
 #include "IClItemHost.h"
 #include "IClOptions.h"
-#include "PendingEntry.h"
+#include "CPendingMessages.h"
 
 class CContactList;
 class CProtocolsManager;
@@ -150,7 +150,12 @@ public:
     bool HasUnreadInGroup(int group) override;
     bool HasUnreadForAccount(int account) override;
     bool HasAnyUnread();
+    // The waiting messages kept whole (the newest few of each contact),
+    // oldest first.
     std::vector<PendingEntry> GetPending();
+    // The contact's waiting messages, read or not, and the unread ones.
+    int GetPendingCount(int contact);
+    int GetUnreadCount(int contact);
 
     // Menus: the move-to-group entries and the command of a chosen menu item.
     void FillMoveToGroupMenu(int account, int excludedGroup, CJuxArray<CMenuItemInfo>& menu, int& nextId);
@@ -283,7 +288,7 @@ private:
     CCLRootItem* m_simpleRoot = nullptr;
     CCLRootItem* m_groupRoot = nullptr;
     CCLItem* m_current = nullptr;
-    std::vector<PendingEntry> m_pending;
+    CPendingMessages m_pending;
     // Contacts with pending messages whose items went, and since when.
     std::map<int, DWORD> m_leaving;
     // Strangers' contacts shown, oldest (lowest id) first.

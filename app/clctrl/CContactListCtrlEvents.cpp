@@ -381,11 +381,9 @@ void CContactListCtrl::OnGroupDelete(int group, int accountNumber)
     // their unread messages go with the group.
     {
         CJuxLock lock(m_lock);
-        for (const PendingEntry& entry : m_pending) {
-            if (entry.group == group) {
-                contacts.push_back(entry.contact);
-                m_leaving.erase(entry.contact);
-            }
+        for (int contact : m_pending.ContactsInGroup(group)) {
+            contacts.push_back(contact);
+            m_leaving.erase(contact);
         }
     }
     for (int contact : contacts)
@@ -417,16 +415,9 @@ void CContactListCtrl::ShowAddedContact(int contact, int group, int account, con
             groupItem->SetVisible(true);
         groupItem->InsertChild(item);
         // A contact that moved keeps its unread messages, now in their new place.
-        bool unread = false;
         m_leaving.erase(contact);
-        for (PendingEntry& entry : m_pending) {
-            if (entry.contact != contact)
-                continue;
-            entry.group = group;
-            entry.account = account;
-            unread = unread || !entry.read;
-            heldHistory = heldHistory || entry.historyHeld;
-        }
+        const bool unread = m_pending.Move(contact, group, account);
+        heldHistory = m_pending.HasHeld(contact);
         if (unread && groupItem->RemoveChild(item)) {
             item->unread = 1;
             item->SetVisible(true);
@@ -518,12 +509,8 @@ void CContactListCtrl::OnContactDelete(int contact, const ContactPlace& place)
     // until the sweep finds the contact really gone.
     {
         CJuxLock lock(m_lock);
-        for (const PendingEntry& entry : m_pending) {
-            if (entry.contact == contact) {
-                m_leaving[contact] = GetTickCount();
-                break;
-            }
-        }
+        if (m_pending.Has(contact))
+            m_leaving[contact] = GetTickCount();
     }
     if (relayout)
         Refresh(true);
@@ -717,10 +704,11 @@ void CContactListCtrl::OnMessageReceived(int, CEventArg* second)
         entry.time = message.time;
         entry.text = message.text;
         entry.postedToTab = hasChat ? 1 : 0;
+        entry.stored = stored ? 1 : 0;
         entry.historyHeld = holdHistory ? 1 : 0;
         {
             CJuxLock lock(m_lock);
-            m_pending.push_back(entry);
+            m_pending.Add(entry);
         }
         if (m_deps.alerts)
             m_deps.alerts->NotifyMessage(entry.serial, image, contact, message.text);

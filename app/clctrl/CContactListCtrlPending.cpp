@@ -1,77 +1,57 @@
 // Pending (unread) messages and the chat items handed to the message window.
+#include <algorithm>
+
 #include "CContactList.h"
 #include "CContactListCtrl.h"
 #include "IClAlerts.h"
 #include "IMessageWindow.h"
 
-namespace {
-
-// The mark of a contact's first unread message.
-int ImageOf(const PendingEntry& entry)
-{
-    if (entry.image != -1)
-        return entry.image;
-    return entry.kind == 0 ? 22 : (entry.kind == 1 ? 25 : -1);
-}
-
-}  // namespace
-
 int CContactListCtrl::GetPendingImage(int contact)
 {
     CJuxLock lock(m_lock);
-    for (const PendingEntry& entry : m_pending) {
-        if (entry.contact == contact && !entry.read)
-            return ImageOf(entry);
-    }
-    return -1;
+    return m_pending.UnreadImage(contact);
 }
 
 std::unordered_set<int> CContactListCtrl::ContactsWithPendingImage()
 {
-    std::unordered_set<int> seen;
-    std::unordered_set<int> marked;
     CJuxLock lock(m_lock);
-    for (const PendingEntry& entry : m_pending) {
-        if (!entry.read && seen.insert(entry.contact).second && ImageOf(entry) != -1)
-            marked.insert(entry.contact);
-    }
-    return marked;
+    return m_pending.ContactsWithUnreadImage();
 }
 
 bool CContactListCtrl::HasUnreadInGroup(int group)
 {
     CJuxLock lock(m_lock);
-    for (const PendingEntry& entry : m_pending) {
-        if (!entry.read && entry.group == group)
-            return true;
-    }
-    return false;
+    return m_pending.HasUnreadInGroup(group);
 }
 
 bool CContactListCtrl::HasUnreadForAccount(int account)
 {
     CJuxLock lock(m_lock);
-    for (const PendingEntry& entry : m_pending) {
-        if (!entry.read && entry.account == account)
-            return true;
-    }
-    return false;
+    return m_pending.HasUnreadForAccount(account);
 }
 
 bool CContactListCtrl::HasAnyUnread()
 {
     CJuxLock lock(m_lock);
-    for (const PendingEntry& entry : m_pending) {
-        if (!entry.read)
-            return true;
-    }
-    return false;
+    return m_pending.HasAnyUnread();
 }
 
 std::vector<PendingEntry> CContactListCtrl::GetPending()
 {
     CJuxLock lock(m_lock);
-    return m_pending;
+    return m_pending.Whole();
+}
+
+int CContactListCtrl::GetPendingCount(int contact)
+{
+    CJuxLock lock(m_lock);
+    return m_pending.Count(contact);
+}
+
+int CContactListCtrl::GetUnreadCount(int contact)
+{
+    CJuxLock lock(m_lock);
+    return m_pending.UnreadCount(contact);
 }
 
 void CContactListCtrl::DropPendingOf(int contact, int account)
@@ -79,20 +59,11 @@ void CContactListCtrl::DropPendingOf(int contact, int account)
     std::vector<int> dropped;
     {
         CJuxLock lock(m_lock);
-        for (auto it = m_pending.begin(); it != m_pending.end();) {
-            if ((contact && it->contact == contact) || (account && it->account == account)) {
-                dropped.push_back(it->contact);
-                it = m_pending.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        dropped = m_pending.RemoveOf(contact, account);
     }
     if (m_deps.alerts) {
-        for (size_t i = 0; i < dropped.size(); ++i) {
-            if (i == 0 || dropped[i] != dropped[i - 1])
-                m_deps.alerts->RemoveContact(dropped[i]);
-        }
+        for (int gone : dropped)
+            m_deps.alerts->RemoveContact(gone);
     }
 }
 
@@ -164,11 +135,7 @@ void CContactListCtrl::ApplyReadState(int contact)
 bool CContactListCtrl::HasHeldHistory(int contact)
 {
     CJuxLock lock(m_lock);
-    for (const PendingEntry& entry : m_pending) {
-        if (entry.contact == contact && entry.historyHeld)
-            return true;
-    }
-    return false;
+    return m_pending.HasHeld(contact);
 }
 
 bool CContactListCtrl::SaveHeldHistory(int contact)
@@ -176,18 +143,20 @@ bool CContactListCtrl::SaveHeldHistory(int contact)
     std::vector<PendingEntry> held;
     {
         CJuxLock lock(m_lock);
-        for (PendingEntry& entry : m_pending) {
-            if (entry.contact == contact && entry.historyHeld) {
-                entry.historyHeld = 0;
-                held.push_back(entry);
-            }
+        held = m_pending.TakeHeld(contact);
+    }
+    if (held.empty())
+        return false;
+    std::vector<int> stored;
+    if (m_deps.messages) {
+        for (const PendingEntry& entry : held) {
+            if (m_deps.messages->SaveHistoryMessage(contact, 0, entry.time.GetUnixTime(), entry.text))
+                stored.push_back(entry.serial);
         }
     }
-    if (m_deps.messages) {
-        for (const PendingEntry& entry : held)
-            m_deps.messages->SaveHistoryMessage(contact, 0, entry.time.GetUnixTime(), entry.text);
-    }
-    return !held.empty();
+    CJuxLock lock(m_lock);
+    m_pending.Stored(contact, stored);
+    return true;
 }
 
 int CContactListCtrl::MarkRead(int contact)
@@ -197,14 +166,7 @@ int CContactListCtrl::MarkRead(int contact)
     int removed = 0;
     {
         CJuxLock lock(m_lock);
-        for (auto it = m_pending.begin(); it != m_pending.end();) {
-            if (it->contact == contact) {
-                it = m_pending.erase(it);
-                ++removed;
-            } else {
-                ++it;
-            }
-        }
+        removed = m_pending.Remove(contact);
     }
     if (m_deps.alerts)
         m_deps.alerts->RemoveContact(contact);
@@ -218,47 +180,37 @@ int CContactListCtrl::MarkRead(int contact)
 
 void CContactListCtrl::OpenChatWithPending(int contact, bool background)
 {
-    std::vector<PendingEntry> copies;
-    {
-        CJuxLock lock(m_lock);
-        for (const PendingEntry& entry : m_pending) {
-            if (entry.contact == contact)
-                copies.push_back(entry);
-        }
-    }
     IMessageWindow* messages = m_deps.messages;
     if (!messages)
         return;
-    // The window leaves out of the history it shows the newest records that
-    // follow as items: those already written.
-    if (!background && SaveHeldHistory(contact)) {
-        for (PendingEntry& copy : copies)
-            copy.historyHeld = 0;
+    // A stranger's messages held back reach the history first, in their
+    // order, once the user sees the chat.
+    if (!background)
+        SaveHeldHistory(contact);
+    // From here on the tab shows them: opening it again adds none twice.
+    CPendingMessages::ForChat waiting;
+    {
+        CJuxLock lock(m_lock);
+        waiting = m_pending.TakeForChat(contact);
     }
-    int inHistory = 0;
-    for (const PendingEntry& copy : copies)
-        inHistory += copy.historyHeld ? 0 : 1;
-    if (background)
-        messages->OpenChatInBackground(contact, inHistory);
-    else
-        messages->OpenChat(contact, inHistory);
+    // Those in the history come from there; the others follow as items,
+    // after the newest of those the history lost, as far as they are kept.
+    const int shown = background ? messages->OpenChatInBackground(contact, waiting.stored)
+                                 : messages->OpenChat(contact, waiting.stored);
+    const size_t lost = std::min(waiting.storedWhole.size(), static_cast<size_t>(std::max(waiting.stored - shown, 0)));
+    std::vector<PendingEntry> items(waiting.storedWhole.end() - static_cast<std::ptrdiff_t>(lost), waiting.storedWhole.end());
+    items.insert(items.end(), waiting.items.begin(), waiting.items.end());
     CJuxString alias = Alias(contact);
-    for (const PendingEntry& entry : copies) {
-        if (entry.postedToTab)
-            continue;
+    for (const PendingEntry& entry : items) {
         ChatMessageItem item{};
         item.kind = 0;
         item.imageId = entry.image;
         item.sender = alias;
         item.timeText = CJuxString(u"(") + entry.time.GetShortDateString() + CJuxString(u")");
         item.text = entry.text;
+        // One still held reaches the history later, in this place.
+        item.unsaved = !entry.historyHeld;
         messages->AddChatItem(contact, item);
-    }
-    // The tab shows them now: opening it again must not add them twice.
-    CJuxLock lock(m_lock);
-    for (PendingEntry& entry : m_pending) {
-        for (const PendingEntry& shown : copies)
-            entry.postedToTab = entry.postedToTab || entry.serial == shown.serial;
     }
 }
 
@@ -267,12 +219,7 @@ void CContactListCtrl::OnRequestAnswered(int contact, int image)
     bool changed = false;
     {
         CJuxLock lock(m_lock);
-        for (PendingEntry& entry : m_pending) {
-            if (entry.contact == contact && entry.image == image && !entry.read) {
-                entry.read = 1;
-                changed = true;
-            }
-        }
+        changed = m_pending.MarkReadWithImage(contact, image);
     }
     if (!changed || GetPendingImage(contact) != -1)
         return;
@@ -294,10 +241,7 @@ void CContactListCtrl::OnNotificationAction(int serial, bool open)
     int contact = 0;
     {
         CJuxLock lock(m_lock);
-        for (const PendingEntry& entry : m_pending) {
-            if (entry.serial == serial)
-                contact = entry.contact;
-        }
+        contact = m_pending.ContactOf(serial);
     }
     if (!contact)
         return;
@@ -309,10 +253,7 @@ void CContactListCtrl::OnNotificationAction(int serial, bool open)
         m_deps.messages->UpdateChat(contact, false, true);
     {
         CJuxLock lock(m_lock);
-        for (PendingEntry& entry : m_pending) {
-            if (entry.serial == serial)
-                entry.read = 1;
-        }
+        m_pending.MarkRead(serial);
     }
     if (GetPendingImage(contact) != -1)
         return;

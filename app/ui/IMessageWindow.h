@@ -16,11 +16,14 @@ public:
     virtual int GetCurrentContact() = 0;
     // Whether the window is visible and the foreground window.
     virtual bool IsInFront() = 0;
-    virtual void OpenChat(int contact, int pendingCount) = 0;
+    // pendingCount: the newest saved messages that wait to be seen; the chat
+    // shows them after the rest of the history. Answers how many of them it
+    // has (fewer when the history lost some; all when the chat was open).
+    virtual int OpenChat(int contact, int pendingCount) = 0;
     // Whether the window is on screen (front or not); any thread.
     virtual bool IsShown() { return false; }
     // A tab for the contact that leaves the current tab and the focus alone.
-    virtual void OpenChatInBackground(int contact, int pendingCount) { OpenChat(contact, pendingCount); }
+    virtual int OpenChatInBackground(int contact, int pendingCount) { return OpenChat(contact, pendingCount); }
     virtual int AddChatItem(int contact, const ChatMessageItem& item) = 0;
     virtual void UpdateChat(int contact, bool iconOnly, bool stopBlinking) = 0;
     virtual void CloseChat(int contact) = 0;

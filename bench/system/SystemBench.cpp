@@ -3,6 +3,9 @@
 //   one Vup account with the chat open: every one in the history file and
 //   the chat, private memory sampled every second, and the time the GUI
 //   takes to answer a tap every 100 ms (target: within 100 ms);
+// - load_closed: the same flood with the chat closed, then the chat opened:
+//   private memory flat after the first seconds (target: 32 MB at the
+//   peak), and the chat then shows every message, in order;
 // - memory: private memory with a Jabber and a Vup account online, 5,000
 //   contacts and 10 open chats of 200 messages each (target: 32 MB);
 // - kill: the program killed with SIGKILL at random moments of a load run,
@@ -61,19 +64,25 @@ std::vector<std::string> ProgramEnvironment()
     return {"JUX_HEADLESS=1", "JUX_SCREEN=240x320@96", std::string("SDL_AUDIODRIVER=") + (std::getenv("JUX_BENCH_AUDIO") ? std::getenv("JUX_BENCH_AUDIO") : "dummy"), "SDL_DISKAUDIOFILE="};
 }
 
-// Numbers n of the "<tag><n>;" marks in the text.
-std::set<int> Marks(const std::string& text, const std::string& tag)
+// Numbers n of the "<tag><n>;" marks in the text, in the order they come.
+std::vector<int> MarksInOrder(const std::string& text, const std::string& tag)
 {
-    std::set<int> found;
+    std::vector<int> found;
     for (size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at + 1)) {
         size_t end = at + tag.size();
         size_t digits = end;
         while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits])))
             ++digits;
         if (digits > end && digits < text.size() && text[digits] == ';')
-            found.insert(std::atoi(text.c_str() + end));
+            found.push_back(std::atoi(text.c_str() + end));
     }
     return found;
+}
+
+std::set<int> Marks(const std::string& text, const std::string& tag)
+{
+    const std::vector<int> found = MarksInOrder(text, tag);
+    return std::set<int>(found.begin(), found.end());
 }
 
 bool Online(ProgramCopy& copy, size_t accounts)
@@ -89,7 +98,7 @@ bool Online(ProgramCopy& copy, size_t accounts)
 
 // Starts the copy with the owner's Vup account (made on the first start)
 // online and the chat with the peer open.
-bool StartOwner(ProgramCopy& copy, CScriptedOscarServer& server, bool first, std::string& error)
+bool StartOwner(ProgramCopy& copy, CScriptedOscarServer& server, bool first, std::string& error, bool openChat = true)
 {
     if (!copy.Launch(ProgramEnvironment()) || !copy.StartProgram()) {
         error = "the program did not start";
@@ -106,7 +115,7 @@ bool StartOwner(ProgramCopy& copy, CScriptedOscarServer& server, bool first, std
         return false;
     }
     server.PushTo(kOwner, 2, OscarServerFrames::UserOnline(kPeer, 0, {}));
-    if (std::getenv("JUX_LOAD_NOCHAT"))
+    if (!openChat || std::getenv("JUX_LOAD_NOCHAT"))
         return true;
     if (!copy.Until("open " + std::string(kPeer), [](const std::string&) { return true; }, 20000)) {
         error = "no chat with the peer";
@@ -148,19 +157,27 @@ private:
     std::thread m_thread;
 };
 
+// The owner's account online with one contact, its chat open or not; false
+// (the run skipped) when the program did not get there.
+bool StartLoadRun(benchmark::State& state, CScriptedOscarServer& server, ProgramCopy& copy, bool openChat)
+{
+    server.SetAccount(kOwner, OwnerAccount(1));
+    std::string error;
+    if (StartOwner(copy, server, true, error, openChat))
+        return true;
+    state.SkipWithError(error.c_str());
+    return false;
+}
+
 void BM_Load(benchmark::State& state)
 {
     const int seconds = EnvInt("JUX_LOAD_SECONDS", 60);
     const int total = seconds * 1000;
     for (auto _ : state) {
         CScriptedOscarServer server;
-        server.SetAccount(kOwner, OwnerAccount(1));
         ProgramCopy copy;
-        std::string error;
-        if (!StartOwner(copy, server, true, error)) {
-            state.SkipWithError(error.c_str());
+        if (!StartLoadRun(state, server, copy, true))
             return;
-        }
         const long startKb = copy.PrivateKb();
         long peakKb = startKb;
         std::vector<double> taps;
@@ -209,6 +226,66 @@ void BM_Load(benchmark::State& state)
         std::printf("load: %d sent, %zu in the history, %zu in the chat (target: all); tap answered in %.1f ms "
                     "median, %.1f ms worst (target: 100 ms); private memory %.1f MB at the start, %.1f MB peak\n",
                     total, history.size(), chat.size(), median, worst, startKb / 1024.0, peakKb / 1024.0);
+    }
+}
+
+void BM_LoadChatClosed(benchmark::State& state)
+{
+    const int seconds = EnvInt("JUX_LOAD_SECONDS", 60);
+    const int total = seconds * 1000;
+    for (auto _ : state) {
+        CScriptedOscarServer server;
+        ProgramCopy copy;
+        if (!StartLoadRun(state, server, copy, false))
+            return;
+        const long startKb = copy.PrivateKb();
+        std::vector<long> samples;  // one a second
+        {
+            Sender sender(server, "c", 1000, total);
+            auto nextSample = Clock::now() + std::chrono::seconds(1);
+            while (sender.Sent() < total) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                if (Clock::now() >= nextSample) {
+                    samples.push_back(copy.PrivateKb());
+                    nextSample += std::chrono::seconds(1);
+                }
+            }
+        }
+        const long floodEndKb = copy.PrivateKb();
+        // Once the program has caught up (the last message waits), the chat opens.
+        const std::string last = "c" + std::to_string(total - 1) + ";";
+        copy.Until("pending", [&](const std::string& p) { return p.find(last) != std::string::npos; }, 120000);
+        const bool opened = copy.Ask("open " + std::string(kPeer), 60000).rfind("err", 0) != 0;
+        const long openKb = copy.PrivateKb();
+        const std::vector<int> chat = MarksInOrder(copy.Ask("chat " + std::string(kPeer), 120000), "c");
+        const std::set<int> history = Marks(copy.Ask("history " + std::string(kPeer), 60000), "c");
+        copy.Quit();
+
+        bool inOrder = static_cast<int>(chat.size()) == total;
+        for (size_t i = 0; inOrder && i < chat.size(); ++i)
+            inOrder = chat[i] == static_cast<int>(i);
+        long peakKb = std::max(startKb, std::max(floodEndKb, openKb));
+        for (long kb : samples)
+            peakKb = std::max(peakKb, kb);
+        const long earlyKb = samples.size() > 5 ? samples[4] : startKb;
+        std::string series;
+        for (size_t i = 9; i < samples.size(); i += 10)
+            series += " " + std::to_string(i + 1) + " s: " + std::to_string(samples[i] / 1024) + " MB;";
+        state.counters["sent"] = total;
+        state.counters["in_history"] = static_cast<double>(history.size());
+        state.counters["in_chat"] = static_cast<double>(chat.size());
+        state.counters["in_order"] = inOrder ? 1 : 0;
+        state.counters["start_MB"] = startKb / 1024.0;
+        state.counters["at_5s_MB"] = earlyKb / 1024.0;
+        state.counters["flood_end_MB"] = floodEndKb / 1024.0;
+        state.counters["peak_MB"] = peakKb / 1024.0;
+        std::printf("load_closed: %d sent to a closed chat, %zu in the history, %zu in the chat once opened%s "
+                    "(target: all, in order); private memory %.1f MB at the start, %.1f MB after 5 s, %.1f MB at "
+                    "the flood's end, %.1f MB with the chat open, %.1f MB peak (target: 32 MB, flat after the first "
+                    "seconds);%s\n",
+                    total, history.size(), chat.size(), opened ? (inOrder ? ", in order" : ", out of order") : ", not opened",
+                    startKb / 1024.0, earlyKb / 1024.0, floodEndKb / 1024.0, openKb / 1024.0, peakKb / 1024.0,
+                    series.c_str());
     }
 }
 
@@ -327,6 +404,7 @@ void BM_Kill(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_Load)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_LoadChatClosed)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_Memory)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_Kill)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

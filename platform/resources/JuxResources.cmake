@@ -3,6 +3,9 @@
 # the module's resources are then found by its instance handle.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(JUX_JRC ${CMAKE_CURRENT_LIST_DIR}/jrc.py CACHE INTERNAL "")
+# Kept in the cache: targets made from a deferred call in another folder
+# do not see the variables find_package set here.
+set(JUX_PYTHON ${Python3_EXECUTABLE} CACHE INTERNAL "")
 set(JUX_JRC_HEADERS
   ${CMAKE_SOURCE_DIR}/platform/include/winuser.h
   ${CMAKE_SOURCE_DIR}/platform/include/windlg.h CACHE INTERNAL "")
@@ -18,7 +21,7 @@ function(jux_add_resources target file)
     list(APPEND args --define-file ${habs})
   endforeach()
   add_custom_command(OUTPUT ${out}
-    COMMAND ${Python3_EXECUTABLE} ${JUX_JRC} ${source} ${out} ${args} --dep ${out}.d
+    COMMAND ${JUX_PYTHON} ${JUX_JRC} ${source} ${out} ${args} --dep ${out}.d
     DEPENDS ${source} ${JUX_JRC} ${JUX_JRC_HEADERS} ${R_DEFINE_FILES}
     DEPFILE ${out}.d
     COMMENT "Compiling resources ${file}"

@@ -446,7 +446,8 @@ std::string CProgramDriver::Tabs()
     return "ok " + EscapeLine(out);
 }
 
-// Unread messages: "<contact> <text>" per line.
+// Unread messages kept whole, the newest few of each contact: one line
+// "<contact> <text>" each.
 std::string CProgramDriver::Pending()
 {
     std::string out;

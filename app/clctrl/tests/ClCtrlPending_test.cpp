@@ -18,6 +18,14 @@ protected:
         alerts.Take();
     }
     std::string N(int v) { return std::to_string(v); }
+    // A stranger's contact of account 1, named.
+    int Stranger(const std::string& name)
+    {
+        int id = list->AddStrangerContact(1);
+        list->SetString(id, CJuxString(ContactList::Keys::Alias), Text(name));
+        list->NotifyContactAdded(id);
+        return id;
+    }
     // Runs the loop (timers included) until done() or 3 s have passed.
     bool WaitFor(const std::function<bool()>& done)
     {
@@ -43,14 +51,86 @@ TEST_F(ClPendingTest, MessageWithoutChatIsPendingMovesUpAndRings)
     EXPECT_TRUE(ctrl->HasUnreadInGroup(friends));
     EXPECT_TRUE(ctrl->HasUnreadForAccount(1));
 
-    // Opening the chat shows the pending message after the history.
+    // Opening the chat shows the pending message from the history, after the rest of it.
     ctrl->OpenChatWithPending(bob);
-    EXPECT_EQ(messages.Take(), (std::vector<std::string>{"open " + N(bob) + " 1",
-                                                          "item " + N(bob) + " kind 0 image 22 bob: hi"}));
+    EXPECT_EQ(messages.Take(), (std::vector<std::string>{"open " + N(bob) + " 1"}));
     EXPECT_EQ(ctrl->MarkRead(bob), 1);
     EXPECT_EQ(ctrl->GetPendingImage(bob), -1);
     ctrl->SetMode(0);
     EXPECT_EQ(Rows(), "{0}* {1} ann bob");
+}
+
+// A flood to a closed chat keeps only the newest few messages whole: the
+// others are counted, and their texts are left to the history, from which
+// the chat shows them. Without a history the texts are kept, and the chat
+// gets every one of them, in order.
+TEST_F(ClPendingTest, FloodToAClosedChatIsCountedNotHeld)
+{
+    Fill();
+    const int total = 1000;
+    for (bool history : {true, false}) {
+        const int contact = history ? ann : bob;
+        messages.historyOn = history;
+        for (int n = 0; n < total; ++n)
+            Receive(contact, "m" + N(n));
+        Settle();
+        messages.Take();
+        alerts.Take();
+        std::vector<std::string> kept;
+        for (const PendingEntry& entry : ctrl->GetPending()) {
+            if (entry.contact == contact)
+                kept.push_back(Utf8(entry.text));
+        }
+        ASSERT_EQ(kept.size(), CPendingMessages::KeptWhole);
+        EXPECT_EQ(kept.back(), "m" + N(total - 1));
+        EXPECT_EQ(ctrl->GetPendingCount(contact), total);
+        EXPECT_EQ(ctrl->GetUnreadCount(contact), total);
+        EXPECT_EQ(ctrl->GetPendingImage(contact), 22);
+
+        ctrl->OpenChatWithPending(contact);
+        std::vector<std::string> expected{"open " + N(contact) + " " + N(history ? total : 0)};
+        for (int n = 0; !history && n < total; ++n)
+            expected.push_back("item " + N(contact) + " kind 0 image 22 " + (history ? "ann" : "bob") + ": m" + N(n));
+        EXPECT_EQ(messages.Take(), expected) << (history ? "with" : "without") << " history";
+        // Shown once: opening again adds nothing.
+        ctrl->OpenChatWithPending(contact);
+        EXPECT_EQ(messages.Take(), (std::vector<std::string>{"open " + N(contact) + " " + N(history ? total : 0)}));
+        EXPECT_EQ(ctrl->MarkRead(contact), total);
+        EXPECT_EQ(ctrl->GetPendingImage(contact), -1);
+    }
+    EXPECT_FALSE(ctrl->HasAnyUnread());
+
+    // A history that lost them (moved aside, deleted): the kept ones come as items.
+    messages.historyOn = true;
+    messages.historyHas = 0;
+    Receive(ann, "lost 1");
+    Receive(ann, "lost 2");
+    Settle();
+    messages.Take();
+    ctrl->OpenChatWithPending(ann);
+    EXPECT_EQ(messages.Take(), (std::vector<std::string>{"open " + N(ann) + " 2", "item " + N(ann) + " kind 0 image 22 ann: lost 1",
+                                                          "item " + N(ann) + " kind 0 image 22 ann: lost 2"}));
+}
+
+// Notices of folded messages still reach their contact: "Hide" reads the
+// folded ones, the contact stays unread while a kept one is unread.
+TEST_F(ClPendingTest, NoticesOfFoldedMessagesFindTheirContact)
+{
+    Fill();
+    Receive(ann, "first");
+    Settle();
+    const int first = ctrl->GetPending().front().serial;
+    for (size_t n = 0; n < CPendingMessages::KeptWhole + 5; ++n)
+        Receive(ann, "more " + N(static_cast<int>(n)));
+    Settle();
+    ASSERT_NE(ctrl->GetPending().front().serial, first);
+    messages.Take();
+    ctrl->OnNotificationAction(first, false);
+    EXPECT_EQ(ctrl->GetUnreadCount(ann), static_cast<int>(CPendingMessages::KeptWhole));
+    EXPECT_EQ(ctrl->GetPendingImage(ann), 22);
+    messages.Take();
+    ctrl->OnNotificationAction(first, true);
+    EXPECT_EQ(messages.Take().at(0), "open " + N(ann) + " " + N(static_cast<int>(CPendingMessages::KeptWhole) + 6));
 }
 
 TEST_F(ClPendingTest, MessageToTheChatInFrontIsNotPending)
@@ -252,15 +332,9 @@ TEST_F(ClPendingTest, StrangersBeyondTheCapGoOldestFirstUnlessLookedAt)
 TEST_F(ClPendingTest, AStrangersMessagesReachTheHistoryOnceSeenOrKept)
 {
     Fill();
-    auto stranger = [&](const std::string& name) {
-        int id = list->AddStrangerContact(1);
-        list->SetString(id, CJuxString(ContactList::Keys::Alias), Text(name));
-        list->NotifyContactAdded(id);
-        return id;
-    };
-    const int seen = stranger("seen");
-    const int kept = stranger("kept");
-    const int dropped = stranger("dropped");
+    const int seen = Stranger("seen");
+    const int kept = Stranger("kept");
+    const int dropped = Stranger("dropped");
     Settle();
     Receive(seen, "one");
     Receive(seen, "two");
@@ -298,6 +372,69 @@ TEST_F(ClPendingTest, AStrangersMessagesReachTheHistoryOnceSeenOrKept)
     })) << "its unread message goes with it";
     for (const std::string& line : messages.Take())
         EXPECT_EQ(line.find("history"), std::string::npos) << line;
+}
+
+// A stranger's messages held back from the history are the only copy: more
+// of them than are kept whole still reach the history, every one and in
+// order, when his chat is seen, also those a chat in the background showed.
+// A chat that shows them before that counts them as the history's; those the
+// history refused are marked unsaved.
+TEST_F(ClPendingTest, AStrangersHeldMessagesReachTheHistoryWholeAndInOrder)
+{
+    Fill();
+    const int front = Stranger("front");
+    const int back = Stranger("back");
+    const int refused = Stranger("refused");
+    Settle();
+    const int many = static_cast<int>(CPendingMessages::KeptWhole) + 4;
+    for (int n = 0; n < many; ++n) {
+        Receive(front, "f" + N(n));
+        Receive(back, "b" + N(n));
+    }
+    Settle();
+    EXPECT_EQ(messages.Take(), std::vector<std::string>{}) << "nothing written yet";
+    EXPECT_EQ(ctrl->GetPendingCount(front), many);
+
+    auto lines = [&](int contact, const std::string& prefix, int from, int to) {
+        std::vector<std::string> out;
+        for (int n = from; n < to; ++n)
+            out.push_back("history " + N(contact) + " in " + prefix + N(n));
+        return out;
+    };
+    // Seen at once: written first, then the chat reads every one from the history.
+    ctrl->OpenChatWithPending(front);
+    std::vector<std::string> expected = lines(front, "f", 0, many);
+    expected.push_back("open " + N(front) + " " + N(many));
+    EXPECT_EQ(messages.Take(), expected);
+
+    // In the background: shown as items the history gets later, in their place.
+    ctrl->OpenChatWithPending(back, true);
+    std::vector<std::string> log = messages.Take();
+    ASSERT_EQ(log.size(), static_cast<size_t>(many + 1));
+    EXPECT_EQ(log[0], "open " + N(back) + " 0");
+    EXPECT_EQ(log.back(), "item " + N(back) + " kind 0 image 22 back: b" + N(many - 1));
+    EXPECT_EQ(messages.unsavedItems.load(), 0);
+    for (int n = many; n < 2 * many; ++n)
+        Receive(back, "b" + N(n));
+    Settle();
+    for (const std::string& line : messages.Take())
+        EXPECT_EQ(line.find("history"), std::string::npos) << line;
+    EXPECT_EQ(ctrl->MarkRead(back), 2 * many);
+    EXPECT_EQ(messages.Take(), lines(back, "b", 0, 2 * many));
+
+    // A history that refuses them: the chat keeps them itself.
+    messages.historyOn = false;
+    for (int n = 0; n < many; ++n)
+        Receive(refused, "r" + N(n));
+    Settle();
+    messages.Take();
+    ctrl->OpenChatWithPending(refused);
+    log = messages.Take();
+    ASSERT_EQ(log.size(), static_cast<size_t>(2 * many + 1));
+    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + many), lines(refused, "r", 0, many));
+    EXPECT_EQ(log[static_cast<size_t>(many)], "open " + N(refused) + " 0");
+    EXPECT_EQ(log.back(), "item " + N(refused) + " kind 0 image 22 refused: r" + N(many - 1));
+    EXPECT_EQ(messages.unsavedItems.load(), many);
 }
 
 TEST_F(ClPendingTest, OnlineAlertsOnlyAfterTheFirstMinuteOfTheConnection)

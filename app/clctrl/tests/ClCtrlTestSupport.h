@@ -191,15 +191,17 @@ public:
     }
     int GetCurrentContact() override { return Locked([&] { return current; }); }
     bool IsInFront() override { return Locked([&] { return inFront; }); }
-    void OpenChat(int contact, int pending) override
+    int OpenChat(int contact, int pending) override
     {
         Log("open " + std::to_string(contact) + " " + std::to_string(pending));
         Locked([&] { return chats.insert(contact), 0; });
+        return std::min(pending, historyHas.load());
     }
     int AddChatItem(int contact, const ChatMessageItem& item) override
     {
         Log("item " + std::to_string(contact) + " kind " + std::to_string(item.kind) + " image " +
             std::to_string(item.imageId) + " " + Utf8(item.sender) + ": " + Utf8(item.text));
+        unsavedItems += item.unsaved ? 1 : 0;
         return 0;
     }
     void UpdateChat(int contact, bool iconOnly, bool stop) override
@@ -221,7 +223,7 @@ public:
         // A slow disk: what the window shows meanwhile comes first in the log.
         std::this_thread::sleep_for(std::chrono::milliseconds(historyDelayMs.load()));
         Log("history " + std::to_string(contact) + (direction ? " out " : " in ") + Utf8(text));
-        return true;
+        return historyOn.load();
     }
     void ShowHistory(HWND, int contact) override { Log("history dialog " + std::to_string(contact)); }
 
@@ -235,6 +237,12 @@ public:
     int current = 0;
     bool inFront = false;
     std::atomic<int> historyDelayMs{0};
+    // Whether the contact's history holds what is saved.
+    std::atomic<bool> historyOn{true};
+    // How many saved messages a chat finds in the history at most.
+    std::atomic<int> historyHas{1 << 30};
+    // Items added as messages the history does not have.
+    std::atomic<int> unsavedItems{0};
 
 private:
     void Log(const std::string& text)

@@ -1,12 +1,10 @@
 // A contact's history file as the store of a chat log: the log's stored
 // message n is message base + n of the file (messages, not records: a long
-// text kept in several records is one message), except the messages the log
-// was told could not be saved: those the source keeps itself, in their place,
-// and the file's messages after them move up by one each.
+// text kept in several records is one message). Messages the history does
+// not have are kept by the chat log itself (ChatMessageItem::unsaved).
 // GUI thread (the chat log view calls it while it pages).
 #pragma once
 
-#include <map>
 #include <vector>
 
 #include "CJuxString.h"
@@ -23,16 +21,11 @@ public:
                        const CJuxString& ownName);
 
     void Load(int first, int count, std::vector<ChatMessageItem>& items) override;
-    void KeepUnsaved(int number, const ChatMessageItem& item) override;
 
 private:
-    // Unsaved messages numbered below n.
-    int UnsavedBefore(int n) const;
-
     Services::CServicesManager* m_services;
     CJuxString m_programDir;
     int m_contact;
     int m_base;
     CJuxString m_ownName;
-    std::map<int, ChatMessageItem> m_unsaved;
 };

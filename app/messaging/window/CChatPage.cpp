@@ -88,11 +88,17 @@ void CChatPage::SetMessageAck(int messageId, int picture)
         m_logView->SetMessageAck(messageId, picture);
 }
 
-void CChatPage::SetHistorySource(std::unique_ptr<IChatLogSource> source)
+void CChatPage::SetHistorySource(std::unique_ptr<IChatLogSource> source, int stored)
 {
     if (m_logView)
-        m_logView->SetSource(source.get(), 0);
+        m_logView->SetSource(source.get(), stored);
     m_historySource = std::move(source);
+}
+
+void CChatPage::AddStored(int count)
+{
+    if (m_logView)
+        m_logView->AddStored(count);
 }
 
 void CChatPage::ClearLog()

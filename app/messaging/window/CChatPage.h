@@ -26,8 +26,11 @@ public:
     void SetMessageAck(int messageId, int picture);
     void ClearLog();
     // The contact's saved messages, from which the log loads what left its
-    // window; null: none (history is off).
-    void SetHistorySource(std::unique_ptr<IChatLogSource> source);
+    // window, `stored` of them in the log from the start; null: none
+    // (history is off), the log keeps its messages itself.
+    void SetHistorySource(std::unique_ptr<IChatLogSource> source, int stored = 0);
+    // `count` more saved messages join the end of the log.
+    void AddStored(int count);
     // 0 input font and log layout, 1 log layout, 2 input font and height.
     void ApplySettings(int kind);
     // False for an empty input; otherwise the text without a final line

@@ -11,6 +11,7 @@
 #include "CHistoryDlg.h"
 #include "CHistoryChatSource.h"
 #include "CHistoryStore.h"
+#include "HistoryChatItems.h"
 #include "DetailsDialogs.h"
 #include "CMsgToolbar.h"
 #include "CMsgWindowSettings.h"
@@ -253,7 +254,7 @@ CJuxString CMessageWindow::ContactAlias(int contact)
     return alias;
 }
 
-void CMessageWindow::OpenChat(int contact, int pendingCount)
+int CMessageWindow::OpenChat(int contact, int pendingCount)
 {
     if (CAppearanceManager* appearance = CAppearanceManager::Instance())
         appearance->GetSmileySet();
@@ -264,13 +265,14 @@ void CMessageWindow::OpenChat(int contact, int pendingCount)
             SetFocus(page->GetHwnd());
         }
         PublishState();
-        return;
+        return pendingCount;
     }
     CChatPage* page = AddChatPage(contact, true);
-    LoadRecentHistory(contact, pendingCount);
+    const int shown = LoadRecentHistory(contact, pendingCount);
     if (!IsWindowVisible(m_hwnd))
         Show(true);
     SetFocus(page->GetHwnd());
+    return shown;
 }
 
 CChatPage* CMessageWindow::AddChatPage(int contact, bool makeCurrent)
@@ -286,49 +288,54 @@ CChatPage* CMessageWindow::AddChatPage(int contact, bool makeCurrent)
     return page;
 }
 
-void CMessageWindow::OpenChatInBackground(int contact, int pendingCount)
+int CMessageWindow::OpenChatInBackground(int contact, int pendingCount)
 {
-    if (HasChat(contact) || !IsWindowVisible(m_hwnd) || !GetCurrentPage()) {
-        OpenChat(contact, pendingCount);
-        return;
-    }
+    if (HasChat(contact) || !IsWindowVisible(m_hwnd) || !GetCurrentPage())
+        return OpenChat(contact, pendingCount);
     AddChatPage(contact, false);
-    LoadRecentHistory(contact, pendingCount);
+    return LoadRecentHistory(contact, pendingCount);
 }
 
-void CMessageWindow::LoadRecentHistory(int contact, int pendingCount)
+int CMessageWindow::LoadRecentHistory(int contact, int waiting)
 {
-    const int wanted = pendingCount + (m_settings->history.showHistory ? m_settings->history.count : 0);
-    if (!m_services.services)
-        return;
+    CChatPage* page = GetChatPage(contact);
+    if (!page || !m_services.services)
+        return 0;
+    const int recent = m_settings->history.showHistory ? std::max(m_settings->history.count, 0) : 0;
     CHistoryStore store(m_services.services, m_services.programDir);
-    std::vector<HistoryItem> items;
-    int base = 0;  // the file's number of the first message loaded
-    store.LoadLastHistory(contact, std::max(wanted, 0), items, GetOwnName(), &base);
-    if (CChatPage* page = GetChatPage(contact); page && store.IsSaved(contact)) {
+    int records = 0;
+    int messages = 0;
+    store.CountHistory(contact, records, messages);
+    waiting = std::clamp(waiting, 0, messages);
+    const int before = std::min(recent, messages - waiting);
+    ChatMessageItem separator{};
+    separator.kind = ChatMessageItem::Separator;
+    if (store.IsSaved(contact)) {
         // The log's messages are the file's from the first one shown on:
-        // what leaves the log's window is loaded from there again.
+        // what leaves the log's window is read from there again, and the
+        // waiting ones are read from there, not held by the contact list.
+        const int base = messages - (before + waiting);
         page->SetHistorySource(
-            std::make_unique<CHistoryChatSource>(m_services.services, m_services.programDir, contact, base, GetOwnName()));
+            std::make_unique<CHistoryChatSource>(m_services.services, m_services.programDir, contact, base, GetOwnName()),
+            before);
+        if (before > 0)
+            AddChatItem(contact, separator);
+        page->AddStored(waiting);
+        BlinkIfUnseen(page, contact);
+        return waiting;
     }
-    if (wanted <= 0)
-        return;
-    const int shown = static_cast<int>(items.size()) - pendingCount;
-    for (int i = 0; i < shown; ++i) {
-        const HistoryItem& record = items[static_cast<size_t>(i)];
-        ChatMessageItem item{};
-        item.kind = record.kind;
-        item.imageId = record.image;
-        item.sender = record.sender;
-        item.timeText = record.timeText;
-        item.text = record.text;
-        AddChatItem(contact, item);
+    // Saving went off: what the file has is shown once, as items.
+    if (before + waiting <= 0)
+        return 0;
+    std::vector<HistoryItem> items;
+    store.LoadLastHistory(contact, before + waiting, items, GetOwnName());
+    const size_t older = items.size() - std::min(items.size(), static_cast<size_t>(waiting));
+    for (size_t i = 0; i < items.size(); ++i) {
+        AddChatItem(contact, ToChatMessageItem(items[i]));
+        if (i + 1 == older)
+            AddChatItem(contact, separator);
     }
-    if (shown > 0) {
-        ChatMessageItem separator{};
-        separator.kind = ChatMessageItem::Separator;
-        AddChatItem(contact, separator);
-    }
+    return static_cast<int>(items.size() - older);
 }
 
 int CMessageWindow::AddChatItem(int contact, const ChatMessageItem& item)
@@ -337,12 +344,17 @@ int CMessageWindow::AddChatItem(int contact, const ChatMessageItem& item)
     if (!page)
         return 0;
     page->AddItem(item);
+    BlinkIfUnseen(page, contact);
+    return 1;
+}
+
+void CMessageWindow::BlinkIfUnseen(CChatPage* page, int contact)
+{
     if (!(IsWindowVisible(m_hwnd) && GetCurrentPage() == page) && m_services.pendingImage) {
         const int picture = m_services.pendingImage(contact);
         if (picture != -1)
             StartBlinking(page, picture);
     }
-    return 1;
 }
 
 void CMessageWindow::UpdateChat(int contact, bool iconOnly, bool stopBlinking)

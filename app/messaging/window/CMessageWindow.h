@@ -85,9 +85,9 @@ public:
     bool HasChat(int contact) override;
     int GetCurrentContact() override;
     bool IsInFront() override;
-    void OpenChat(int contact, int pendingCount) override;
+    int OpenChat(int contact, int pendingCount) override;
     bool IsShown() override { return m_visible.load(); }
-    void OpenChatInBackground(int contact, int pendingCount) override;
+    int OpenChatInBackground(int contact, int pendingCount) override;
     int AddChatItem(int contact, const ChatMessageItem& item) override;
     void UpdateChat(int contact, bool iconOnly, bool stopBlinking) override;
     void CloseChat(int contact) override;
@@ -134,7 +134,12 @@ private:
     // From the contact-list control's copy; never waits for an account.
     bool FetchStatus(int contact, ContactStatus& status);
     CJuxString ContactAlias(int contact);
-    void LoadRecentHistory(int contact, int pendingCount);
+    // The chat's start from the history: the newest messages, a separator,
+    // then the `waiting` newest ones, which the user has not seen yet; how
+    // many of those it found.
+    int LoadRecentHistory(int contact, int waiting);
+    // The tab blinks while it is not in front and the contact has unread messages.
+    void BlinkIfUnseen(CChatPage* page, int contact);
     CChatPage* AddChatPage(int contact, bool makeCurrent);
     void UpdateToolbar();
     void FillLogOptions();

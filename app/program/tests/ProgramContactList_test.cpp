@@ -9,8 +9,12 @@
 #include <string>
 
 #include "CAntiSpamBot.h"
+#include "CChatLogView.h"
+#include "CChatPage.h"
 #include "CContactList.h"
 #include "CContactListCtrl.h"
+#include "CHistoryStore.h"
+#include "CMessageWindow.h"
 #include "CEventArgInt.h"
 #include "CProtocolsManager.h"
 #include "CSettingsManager.h"
@@ -225,4 +229,57 @@ TEST_F(ProgramContactListTest, AFloodOfStrangersLeavesAtMostTheCapOfHistoryFiles
     EXPECT_LE(HistoryFiles(), CContactListCtrl::MaxStrangers);
     EXPECT_EQ(HistoryFiles(), 1u) << "only the stranger whose chat was opened";
     EXPECT_EQ(Find("s1@spam"), 0) << "strangers let in while the bot is off are not kept";
+}
+
+// A stranger's messages wait unwritten while nobody looks, more of them than
+// the waiting list keeps whole. His chat, once opened, shows every one once
+// and in order, the next message after them, and the history holds them all
+// in the same order.
+TEST_F(ProgramContactListTest, AStrangersHeldMessagesShowInOrderWhenHisChatOpens)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const int stranger = LetStrangerIn(0, "talker@spam");
+    const int count = 20;
+    auto text = [](int n) { return "held " + std::to_string(n) + ";"; };
+    for (int n = 0; n < count; ++n) {
+        const std::string one = text(n);
+        Receive(stranger, std::u16string(one.begin(), one.end()).c_str());
+    }
+    ASSERT_TRUE(RunUntil([&] { return UnreadCount(Program(), stranger) == count; }, 30000));
+    EXPECT_EQ(HistoryFiles(), 0u);
+
+    OpenChatFromList(Program(), stranger);
+    jux::test::RunUntilIdle();
+    CChatPage* page = Program().MessageWindow()->GetChatPage(stranger);
+    ASSERT_NE(page, nullptr);
+    CChatLogView* log = page->GetLogView();
+    EXPECT_EQ(log->GetStoredTotal(), count);
+    Receive(stranger, u"after;");
+    ASSERT_TRUE(RunUntil([&] { return log->GetStoredTotal() == count + 1; }));
+
+    std::vector<std::string> expected;
+    for (int n = 0; n < count; ++n)
+        expected.push_back(text(n));
+    expected.push_back("after;");
+    // Each once, in that order.
+    auto inOrder = [&](const std::string& all) {
+        size_t at = 0;
+        for (const std::string& one : expected) {
+            at = all.find(one, at);
+            if (at == std::string::npos || all.find(one, at + 1) != std::string::npos)
+                return false;
+            at += one.size();
+        }
+        return true;
+    };
+    const std::string shown = Utf8(CJuxString(log->GetText().c_str()));
+    EXPECT_TRUE(inOrder(shown)) << shown;
+    CHistoryStore store(&Program().Services(), folder.Dir());
+    std::vector<HistoryItem> items;
+    store.LoadHistory(stranger, items, CJuxString(u"I"));
+    std::string saved;
+    for (const HistoryItem& item : items)
+        saved += Utf8(item.text) + "\n";
+    EXPECT_TRUE(inOrder(saved)) << saved;
+    EXPECT_EQ(items.size(), expected.size());
 }

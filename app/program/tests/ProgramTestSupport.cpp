@@ -259,10 +259,7 @@ int ItemMenuCommand(CProgram& program, CCLItem::Kind kind, int id, const std::st
 
 int UnreadCount(CProgram& program, int contact)
 {
-    int count = 0;
-    for (const PendingEntry& entry : program.ContactListCtrl()->GetPending())
-        count += entry.contact == contact && !entry.read;
-    return count;
+    return program.ContactListCtrl()->GetUnreadCount(contact);
 }
 
 void OpenChatFromList(CProgram& program, int contact) { program.ContactListCtrl()->OpenChatWithPending(contact); }

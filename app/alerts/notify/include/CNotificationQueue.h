@@ -27,8 +27,9 @@ public:
     NotificationRecord* TakeFirst();
     // Deletes every record of the contact; how many went.
     int RemoveContact(int contact);
-    // The contact's status record still waiting, or null.
-    NotificationRecord* FindStatus(int contact);
+    // The contact's record of the class still waiting, or null.
+    NotificationRecord* Find(int contact, int queueClass);
+    NotificationRecord* FindStatus(int contact) { return Find(contact, ClassStatus); }
     size_t StatusCount() const { return m_statusCount; }
     // Deletes the status record that waited longest.
     void DropOldestStatus();

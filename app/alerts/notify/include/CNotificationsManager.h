@@ -84,6 +84,8 @@ public:
     CNotificationsManager(const CNotificationsManager&) = delete;
     CNotificationsManager& operator=(const CNotificationsManager&) = delete;
 
+    // A contact's message notice still waiting takes the newer message's
+    // event id, image and text instead of a second notice.
     void NotifyMessage(int eventId, int image, int contact, const CJuxString& text);
     void NotifyContactOnline(int contact);
     void NotifyContactOffline(int contact);

@@ -94,11 +94,11 @@ int CNotificationQueue::RemoveContact(int contact)
     return static_cast<int>(found.size());
 }
 
-NotificationRecord* CNotificationQueue::FindStatus(int contact)
+NotificationRecord* CNotificationQueue::Find(int contact, int queueClass)
 {
     auto [from, to] = m_byContact.equal_range(contact);
     for (auto it = from; it != to; ++it) {
-        if ((*it->second)->queueClass == ClassStatus)
+        if ((*it->second)->queueClass == queueClass)
             return *it->second;
     }
     return nullptr;

@@ -98,6 +98,19 @@ void CNotificationsManager::NotifyMessage(int eventId, int image, int contact, c
     record->image = image;
     record->title = ContactAlias(contact);
     record->html = BuildMessageHtml(text);
+    {
+        // A message of a contact whose notice still waits takes its place:
+        // a flood leaves one notice a contact, with the newest text.
+        CJuxLock guard(m_lock);
+        if (NotificationRecord* waiting = m_queue.Find(contact, ClassMessage)) {
+            waiting->eventId = eventId;
+            waiting->image = image;
+            waiting->title = std::move(record->title);
+            waiting->html = std::move(record->html);
+            delete record;
+            return;
+        }
+    }
     Queue(record);
 }
 

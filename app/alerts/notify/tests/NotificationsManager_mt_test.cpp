@@ -237,6 +237,25 @@ TEST_F(Notifications, AFloodOfStatusesWaitsBounded)
     m_manager.reset();
 }
 
+// A flood of messages: one waiting notice a contact, carrying the newest
+// message's event id and text.
+TEST_F(Notifications, AFloodOfMessagesWaitsOneNoticeAContact)
+{
+    Start();
+    for (int i = 0; i < 3000; ++i)
+        m_manager->NotifyMessage(i + 1, 22, i % 3 + 1, Wide("m" + std::to_string(i)));
+    std::set<int> contacts;
+    for (const NotificationRecord& record : m_manager->GetQueue()) {
+        if (record.queueClass != ClassMessage)
+            continue;  // one the worker showed meanwhile, now a reminder
+        EXPECT_TRUE(contacts.insert(record.contact).second) << record.contact;
+        EXPECT_EQ(record.eventId, 2997 + record.contact) << record.contact;
+        EXPECT_EQ(record.html, Wide("m" + std::to_string(2996 + record.contact)));
+    }
+    EXPECT_FALSE(contacts.empty());
+    m_manager.reset();
+}
+
 // The Events page replaces the options (on its own thread) while the worker
 // shows messages and statuses and other threads queue them.
 TEST_F(Notifications, OptionsReplacedWhileAlertsAreShown)

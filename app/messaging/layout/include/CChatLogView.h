@@ -13,6 +13,7 @@
 
 #include "AppearanceMessages.h"
 #include "CChatLogDefaults.h"
+#include "CChatLogEntries.h"
 #include "CHostDC.h"
 #include "CLayoutDocument.h"
 #include "CMenuInfo.h"
@@ -27,13 +28,12 @@ class CChatLogView : public CScrollWnd, public ILayoutHost {
 public:
     enum Command : int { CmdCopy = 1000, CmdCopyAll = 1001, CmdQuote = 1002 };
     static constexpr UINT kAutoScrollTimer = 2000;
-    // The document keeps at most the newest kWindowEntries entries laid out,
-    // plus one step of kReloadStep while entries come and go: the oldest
-    // leave it as new ones arrive. With a source, scrolling to the top, the
-    // cursor moving past the first entry and a search going round load the
-    // stored messages before the window again, a step at a time, and the
-    // newest leave it in turn until the view comes back down. Without a
-    // source what leaves is gone, and an info line at the top says so.
+    // The document lays out at most kWindowEntries entries of the log (plus
+    // one step of kReloadStep while entries come and go): the oldest leave
+    // it as new ones arrive. Every entry stays in the log (CChatLogEntries):
+    // scrolling to the top, the cursor moving past the first entry and a
+    // search going round bring back the entries before the window, a step at
+    // a time, and the newest leave it in turn until the view comes back down.
     static constexpr int kWindowEntries = 400;
     static constexpr int kReloadStep = 100;
 
@@ -58,14 +58,20 @@ public:
     void ShowContextMenu(int x, int y);
     void FillContextMenu(CMenuInfo& menu);
     void SetOptions(const ChatLogOptions* options);
-    // The messages the log can load again (the view does not own it; null:
-    // none). The log then holds `stored` messages kept there, of which the
-    // view shows the newest; messages added later are stored after them.
+    // Where the log's messages are stored (the view does not own it; null:
+    // the log keeps them itself). The log then holds `stored` messages kept
+    // there, of which the view shows the newest; messages added later are
+    // stored after them, but for those marked unsaved: the log keeps those.
     void SetSource(IChatLogSource* source, int stored);
+    // `count` more messages the source holds join the end of the log.
+    void AddStored(int count);
 
-    // Stored messages before the window, and in the whole log.
-    int GetStoredFirst() const { return m_storedFirst; }
-    int GetStoredTotal() const { return m_storedTotal; }
+    // Entries of the log before the window (with no info lines or
+    // separators among them: the number of the first message shown), and
+    // the messages of the whole log.
+    int GetStoredFirst() const { return m_first; }
+    int GetStoredTotal() const { return m_log.Messages(); }
+    const CChatLogEntries& GetLog() const { return m_log; }
 
     CLayoutDocument* GetDocument() const { return m_document.get(); }
     POINT GetSelStart() const { return m_selStart; }
@@ -117,10 +123,11 @@ private:
     void OnAutoScroll();
     void PutOnClipboard(const std::u16string& text);
 
-    // Paging of the window over the stored messages (see kWindowEntries).
-    bool Detached() const;
-    int StoredEnd() const { return m_storedFirst + m_windowStored; }
-    void ShowStored(int first);
+    // Paging of the window over the log (see kWindowEntries).
+    bool Detached() const { return WindowEnd() < m_log.Count(); }
+    int WindowEnd() const { return m_first + m_windowCount; }
+    void ShowFrom(int first);
+    void ShowNewest();
     // Each answers how far the entries in view moved down (up when negative)
     // and keeps the scroll position and selection on them.
     int LoadOlder();
@@ -130,8 +137,7 @@ private:
     void FollowShift(int dy);
     void RetryMove(POINT& at, const POINT& caret, int dy, int move);
     int FindInLog(const WCHAR* text, const FindOptions& options, bool fromStart);
-    int FindStored(int from, int count, const WCHAR* text, const FindOptions& options);
-    void AppendStored(int from, int to, std::u16string& text);
+    int FindOutside(int from, int count, const WCHAR* text, const FindOptions& options);
 
     IChatLogOwner* m_owner;
     std::unique_ptr<CChatLogDefaults> m_defaults;
@@ -144,11 +150,9 @@ private:
     int m_autoScroll = 0;
     bool m_hasCaret = false;
     CSharedDC m_dc;
-    IChatLogSource* m_source = nullptr;
-    int m_storedFirst = 0;   // number of the first stored message in the window
-    int m_windowStored = 0;  // stored messages the window covers
-    int m_storedTotal = 0;   // stored messages of the whole log
-    bool m_olderGone = false;  // entry 0 says that older entries are gone
+    CChatLogEntries m_log;
+    int m_first = 0;        // log entry of the window's first entry
+    int m_windowCount = 0;  // log entries the window covers
     bool m_paging = false;
     // The smiley windows follow the scroll position at the next paint: a run
     // of scrolls and new items moves them once.

@@ -1,7 +1,6 @@
 // Where a chat log view gets back the stored messages it let go of. The
 // log's stored messages are numbered 0, 1, 2 ... in the order they were added
-// (for a chat, the order the history file has them in, with the messages that
-// could not be saved in their places).
+// (for a chat, the order the history file has them in).
 #pragma once
 
 #include <vector>
@@ -14,7 +13,4 @@ public:
     // Appends the stored messages numbered first .. first + count - 1 that
     // can be read, oldest first.
     virtual void Load(int first, int count, std::vector<ChatMessageItem>& items) = 0;
-    // Message `number` of the log was added marked unsaved (its store does
-    // not have it): the source keeps it to give it back in its place.
-    virtual void KeepUnsaved(int number, const ChatMessageItem& item) { (void)number, (void)item; }
 };

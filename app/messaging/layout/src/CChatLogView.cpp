@@ -34,11 +34,6 @@ CJuxString MenuText(int id, const WCHAR* fallback)
     return CJuxString(fallback);
 }
 
-bool IsMessage(const ChatMessageItem& item)
-{
-    return item.kind == ChatMessageItem::Incoming || item.kind == ChatMessageItem::Outgoing;
-}
-
 bool Contains(const CJuxString& text, const WCHAR* needle, int length, const FindOptions& options)
 {
     return Layout::FindText(static_cast<const WCHAR*>(text), text.GetLength(), 0, needle, length, options) >= 0;
@@ -172,28 +167,27 @@ void CChatLogView::OnCreate()
 
 void CChatLogView::SetSource(IChatLogSource* source, int stored)
 {
-    m_source = source;
-    m_document->Clear();
-    m_selStart = m_selEnd = POINT{0, 0};
-    m_olderGone = false;
-    m_storedTotal = source ? std::max(stored, 0) : 0;
-    ShowStored(std::max(0, m_storedTotal - kWindowEntries));
-    const int height = DocumentHeight();
-    SetScrollInfo(0, height + 11, GetClientHeight(), height + 1);
-    OnScroll();
+    m_log.Reset(source, stored);
+    ShowNewest();
+}
+
+void CChatLogView::AddStored(int count)
+{
+    if (count <= 0)
+        return;
+    m_log.AppendStored(count);
+    ShowNewest();
 }
 
 void CChatLogView::AddItem(const ChatMessageItem& item)
 {
+    if (!CChatLogEntries::IsEntry(item.kind))
+        return;
     if (Detached())
-        ShowStored(std::max(0, m_storedTotal - kWindowEntries));
+        ShowFrom(std::max(0, m_log.Count() - kWindowEntries));
+    m_log.Append(item);
     m_document->AddItem(item);
-    if (IsMessage(item)) {
-        if (m_source && item.unsaved)
-            m_source->KeepUnsaved(m_storedTotal, item);
-        ++m_storedTotal;
-        ++m_windowStored;
-    }
+    ++m_windowCount;
     FollowShift(-TrimOlder());
     const int height = DocumentHeight();
     SetScrollInfo(0, height + 11, GetClientHeight(), height + 1);
@@ -222,24 +216,25 @@ void CChatLogView::Clear()
     m_document->Clear();
     m_selStart = m_selEnd = POINT{0, 0};
     // What was cleared is not loaded again.
-    m_storedFirst = m_storedTotal;
-    m_windowStored = 0;
-    m_olderGone = false;
+    m_log.Clear();
+    m_first = 0;
+    m_windowCount = 0;
     Relayout();
 }
 
 void CChatLogView::SetMessageAck(int messageId, int picture)
 {
+    m_log.SetMessageAck(messageId, picture);
     m_document->SetMessageAck(messageId, picture);
     InvalidateRect(m_hWnd, nullptr, FALSE);
 }
 
 void CChatLogView::OnScroll()
 {
-    if (m_source && !m_paging) {
+    if (!m_paging) {
         m_paging = true;
         const int position = GetScrollPos();
-        if (position <= 0 && m_storedFirst > 0)
+        if (position <= 0 && m_first > 0)
             LoadOlder();
         else if (Detached() && position + GetScrollPage() >= DocumentHeight() + 11)
             LoadNewer();
@@ -258,27 +253,27 @@ void CChatLogView::MoveImageWindowsLater()
 
 // ---- The window of laid-out entries ------------------------------------------------------
 
-bool CChatLogView::Detached() const
-{
-    return m_source && StoredEnd() < m_storedTotal;
-}
-
-// The window from stored message `first` on, laid out again from scratch.
-void CChatLogView::ShowStored(int first)
+// The window from log entry `first` on, laid out again from scratch.
+void CChatLogView::ShowFrom(int first)
 {
     m_document->Clear();
     m_selStart = m_selEnd = POINT{0, 0};
-    m_olderGone = false;
-    m_storedFirst = std::clamp(first, 0, m_storedTotal);
-    m_windowStored = 0;
-    if (!m_source)
-        return;
+    m_first = std::clamp(first, 0, m_log.Count());
+    m_windowCount = std::min(kWindowEntries, m_log.Count() - m_first);
     std::vector<ChatMessageItem> items;
-    const int count = std::min(kWindowEntries, m_storedTotal - m_storedFirst);
-    m_source->Load(m_storedFirst, count, items);
+    m_log.Load(m_first, m_windowCount, items);
     for (const ChatMessageItem& item : items)
         m_document->AddItem(item);
-    m_windowStored = count;
+}
+
+// The newest entries of the log, scrolled to the end.
+void CChatLogView::ShowNewest()
+{
+    ShowFrom(std::max(0, m_log.Count() - kWindowEntries));
+    const int height = DocumentHeight();
+    SetScrollInfo(0, height + 11, GetClientHeight(), height + 1);
+    OnScroll();
+    InvalidateRect(m_hWnd, nullptr, FALSE);
 }
 
 // Keeps the scroll position and the selection on the entries that moved by dy.
@@ -296,13 +291,13 @@ void CChatLogView::FollowShift(int dy)
 
 int CChatLogView::LoadOlder()
 {
-    if (!m_source || m_storedFirst <= 0)
+    if (m_first <= 0)
         return 0;
-    const int first = std::max(0, m_storedFirst - kReloadStep);
+    const int first = std::max(0, m_first - kReloadStep);
     std::vector<ChatMessageItem> items;
-    m_source->Load(first, m_storedFirst - first, items);
-    m_windowStored += m_storedFirst - first;
-    m_storedFirst = first;
+    m_log.Load(first, m_first - first, items);
+    m_windowCount += m_first - first;
+    m_first = first;
     const int dy = m_document->PrependItems(items);
     FollowShift(dy);
     TrimNewer();
@@ -313,13 +308,13 @@ int CChatLogView::LoadNewer()
 {
     if (!Detached())
         return 0;
-    const int first = StoredEnd();
-    const int count = std::min(kReloadStep, m_storedTotal - first);
+    const int first = WindowEnd();
+    const int count = std::min(kReloadStep, m_log.Count() - first);
     std::vector<ChatMessageItem> items;
-    m_source->Load(first, count, items);
+    m_log.Load(first, count, items);
     for (const ChatMessageItem& item : items)
         m_document->AddItem(item);
-    m_windowStored += count;
+    m_windowCount += count;
     const int dy = -TrimOlder();
     FollowShift(dy);
     if (dy == 0)
@@ -333,29 +328,21 @@ int CChatLogView::TrimOlder()
     const int count = m_document->GetCount();
     if (count <= kWindowEntries + kReloadStep)
         return 0;
-    const int from = m_olderGone ? 1 : 0;
     const int n = count - kWindowEntries;
-    const int gone = m_document->CountMessages(from, n);
-    int dy = m_document->RemoveEntries(from, n);
-    m_storedFirst += gone;
-    m_windowStored -= gone;
-    if (!m_source && !m_olderGone) {
-        ChatMessageItem notice{ChatMessageItem::Service, 0, -1, CJuxString(u"Older messages are no longer shown"),
-                               CJuxString(u""), CJuxString(u"")};
-        dy -= m_document->PrependItems({notice});
-        m_olderGone = true;
-    }
+    const int dy = m_document->RemoveEntries(0, n);
+    m_first += n;
+    m_windowCount -= n;
     return dy;
 }
 
-// Drops the newest entries over the window (they are stored: they come back).
+// Drops the newest entries over the window (the log keeps them).
 void CChatLogView::TrimNewer()
 {
     const int count = m_document->GetCount();
-    if (!m_source || count <= kWindowEntries + kReloadStep)
+    if (count <= kWindowEntries + kReloadStep)
         return;
     const int n = count - kWindowEntries;
-    m_windowStored -= m_document->CountMessages(count - n, n);
+    m_windowCount -= n;
     m_document->RemoveEntries(count - n, n);
     SetScrollInfo(0, DocumentHeight() + 11, GetClientHeight(), GetScrollPos());
 }
@@ -391,10 +378,6 @@ void CChatLogView::OnPaint(CJuxDrawContext* context)
 void CChatLogView::Find(const WCHAR* text, const FindOptions& options)
 {
     m_document->ResetFind();
-    if (!m_source) {
-        FindNext(text, options);
-        return;
-    }
     const int y = FindInLog(text, options, true);
     if (y >= 0) {
         SetScrollPos(y);
@@ -403,23 +386,24 @@ void CChatLogView::Find(const WCHAR* text, const FindOptions& options)
     InvalidateRect(m_hWnd, nullptr, FALSE);
 }
 
-// Stored messages [from, from + count), counted round the log's end, that
-// hold the text: the window moves to the first of them and the search goes
-// on there.
-int CChatLogView::FindStored(int from, int count, const WCHAR* text, const FindOptions& options)
+// Log entries [from, from + count), counted round the log's end, that hold
+// the text: the window moves to the first of them and the search goes on
+// there.
+int CChatLogView::FindOutside(int from, int count, const WCHAR* text, const FindOptions& options)
 {
     const int length = static_cast<int>(std::char_traits<char16_t>::length(text));
-    for (int done = 0; done < count && m_storedTotal > 0;) {
-        const int at = (from + done) % m_storedTotal;
-        const int n = std::min({kReloadStep, count - done, m_storedTotal - at});
+    const int total = m_log.Count();
+    for (int done = 0; done < count && total > 0;) {
+        const int at = (from + done) % total;
+        const int n = std::min({kReloadStep, count - done, total - at});
         std::vector<ChatMessageItem> items;
-        m_source->Load(at, n, items);
+        m_log.Load(at, n, items);
         for (size_t i = 0; i < items.size(); ++i) {
             const ChatMessageItem& item = items[i];
             if (!Contains(item.sender, text, length, options) && !Contains(item.timeText, text, length, options) &&
                 !Contains(item.text, text, length, options))
                 continue;
-            ShowStored(at + static_cast<int>(i));
+            ShowFrom(at + static_cast<int>(i));
             SetScrollInfo(0, DocumentHeight() + 11, GetClientHeight(), 0);
             CHostDC dc(this);
             if (const int y = m_document->FindToEnd(text, options, dc.Get()); y >= 0)
@@ -431,12 +415,12 @@ int CChatLogView::FindStored(int from, int count, const WCHAR* text, const FindO
     return -1;
 }
 
-// A search over the whole stored log: from its start, or on from the last
+// A search over the whole log: from its start, or on from the last
 // occurrence, going round once.
 int CChatLogView::FindInLog(const WCHAR* text, const FindOptions& options, bool fromStart)
 {
-    if (fromStart && m_storedFirst > 0) {
-        if (const int y = FindStored(0, m_storedFirst, text, options); y >= 0)
+    if (fromStart && m_first > 0) {
+        if (const int y = FindOutside(0, m_first, text, options); y >= 0)
             return y;
     }
     {
@@ -444,9 +428,9 @@ int CChatLogView::FindInLog(const WCHAR* text, const FindOptions& options, bool 
         if (const int y = m_document->FindToEnd(text, options, dc.Get()); y >= 0)
             return y;
     }
-    const int end = StoredEnd();
-    const int outside = fromStart ? m_storedTotal - end : m_storedTotal - m_windowStored;
-    if (const int y = FindStored(end, outside, text, options); y >= 0)
+    const int end = WindowEnd();
+    const int outside = fromStart ? m_log.Count() - end : m_log.Count() - m_windowCount;
+    if (const int y = FindOutside(end, outside, text, options); y >= 0)
         return y;
     if (fromStart)
         return -1;
@@ -456,13 +440,7 @@ int CChatLogView::FindInLog(const WCHAR* text, const FindOptions& options, bool 
 
 void CChatLogView::FindNext(const WCHAR* text, const FindOptions& options)
 {
-    int y;
-    if (m_source) {
-        y = FindInLog(text, options, false);
-    } else {
-        CHostDC dc(this);
-        y = m_document->Find(text, options, dc.Get());
-    }
+    const int y = FindInLog(text, options, false);
     const int position = GetScrollPos();
     const int margin = (30 * g_HIDPI_LogPixelsY + 48) / 96;
     if (y >= 0 && (y < position || y > position + GetClientHeight() - margin)) {
@@ -525,7 +503,7 @@ void CChatLogView::CursorMove(int move)
         m_document->MoveCursor(at, move, dc.Get());
     }
     // Past the window's first or last entry: the stored messages there come back.
-    if (at.x == -1 && m_source && m_storedFirst > 0 && caret.x != -1)
+    if (at.x == -1 && m_first > 0 && caret.x != -1)
         RetryMove(at, caret, LoadOlder(), move);
     else if (at.y == -1 && Detached() && caret.x != -1)
         RetryMove(at, caret, LoadNewer(), move);
@@ -769,44 +747,28 @@ LRESULT CChatLogView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 
 // ---- Copying, quoting, the context menu ---------------------------------------------------
 
+// The whole log, laid out a step at a time in a document of its own.
 std::u16string CChatLogView::GetText()
 {
     std::u16string text;
-    if (m_source)
-        AppendStored(0, m_storedFirst, text);
-    if (m_document->GetCount() > 0) {
-        if (!text.empty())
-            text += u"\r\n\r\n";
-        m_document->AppendText(text);
-    }
-    if (m_source && Detached()) {
-        std::u16string newer;
-        AppendStored(StoredEnd(), m_storedTotal, newer);
-        if (!text.empty() && !newer.empty())
-            text += u"\r\n\r\n";
-        text += newer;
-    }
-    return text;
-}
-
-// The copy-all form of stored messages [from, to), a step at a time.
-void CChatLogView::AppendStored(int from, int to, std::u16string& text)
-{
     CLayoutDocument pages(this, true);
     RECT wide{0, 0, 0x4000, 0};
     pages.Layout(wide);
-    for (int first = from; first < to; first += kReloadStep) {
+    bool first = true;
+    for (int from = 0; from < m_log.Count(); from += kReloadStep) {
         std::vector<ChatMessageItem> items;
-        m_source->Load(first, std::min(kReloadStep, to - first), items);
+        m_log.Load(from, kReloadStep, items);
         for (const ChatMessageItem& item : items)
             pages.AddItem(item);
         if (pages.GetCount() == 0)
             continue;
-        if (!text.empty())
+        if (!first)
             text += u"\r\n\r\n";
+        first = false;
         pages.AppendText(text);
         pages.Clear();
     }
+    return text;
 }
 
 std::u16string CChatLogView::GetSelectedText()

@@ -391,25 +391,86 @@ TEST_F(WindowFixture, FloodStaysBoundedAndReachable)
     Bounded();
 }
 
-// Without stored messages what leaves the window is gone, and an info line
-// at the top says so; scrolling up loads nothing.
-TEST_F(WindowFixture, WithoutHistoryOlderEntriesAreGoneWithANotice)
+// Without a store the log keeps every entry itself: what left the window
+// comes back when scrolled to, search finds it and copy all holds it, info
+// lines and separators among the messages included.
+TEST_F(WindowFixture, WithoutHistoryEveryEntryStaysReachable)
 {
+    const FindOptions options{0, 0};
+    std::u16string expected;
     for (int i = 0; i < 1200; ++i) {
-        const std::u16string text = u"m" + FakeSource::Number(i);
+        const std::u16string text = u"m" + FakeSource::Number(i) + (i == 7 ? u" needle" : u"");
         m_view->AddItem(Message(0, u"Bob", text.c_str()));
+        expected += (i ? u"\r\n\r\n Bob: " : u" Bob: ") + text;
+        if (i == 10) {
+            m_view->AddItem(ChatMessageItem{ChatMessageItem::Service, 0, -1, CJuxString(u"Info"), CJuxString(u"line"),
+                                            CJuxString(u"")});
+            m_view->AddItem(ChatMessageItem{ChatMessageItem::Separator, 0, 0, {}, {}, {}});
+            expected += u"\r\n\r\n Infoline\r\n\r\n\r\n";
+        }
         Bounded();
     }
     CLayoutDocument* doc = m_view->GetDocument();
-    EXPECT_EQ(doc->GetEntry(0)->GetType(), 9);
-    EXPECT_NE(EntryText(0).find(u"Older messages are no longer shown"), std::u16string::npos);
-    EXPECT_EQ(doc->GetEntry(1)->GetType(), 2);
-    EXPECT_EQ(doc->GetEntry(1)->GetRect().top, doc->GetEntry(0)->GetRect().bottom + 3);
+    EXPECT_EQ(m_view->GetStoredTotal(), 1200);
     EXPECT_EQ(Number(doc->GetCount() - 1), 1199);
-    const int count = doc->GetCount();
-    SendMessageW(*m_view, WM_VSCROLL, SB_TOP, 0);
-    EXPECT_EQ(doc->GetCount(), count);
-    EXPECT_EQ(doc->GetEntry(0)->GetType(), 9);
+    EXPECT_EQ(m_view->GetText(), expected);
+
+    for (int steps = 0; m_view->GetStoredFirst() > 0 && steps < 20; ++steps)
+        SendMessageW(*m_view, WM_VSCROLL, SB_TOP, 0);
+    EXPECT_EQ(m_view->GetStoredFirst(), 0);
+    Bounded();
+    std::vector<int> types;
+    for (int i = 0; i < 14; ++i)
+        types.push_back(doc->GetEntry(i)->GetType());
+    EXPECT_EQ(types, (std::vector<int>{2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 9, 1, 2}));
+    EXPECT_EQ(Number(0), 0);
+    EXPECT_EQ(Number(13), 11);
+
+    SendMessageW(*m_view, WM_VSCROLL, SB_BOTTOM, 0);
+    for (int steps = 0; m_view->GetStoredFirst() < 1200 - CChatLogView::kWindowEntries && steps < 20; ++steps)
+        SendMessageW(*m_view, WM_VSCROLL, SB_BOTTOM, 0);
+    m_view->Find(u"needle", options);
+    ASSERT_GE(doc->GetFindEntry(), 0);
+    EXPECT_EQ(Number(doc->GetFindEntry()), 7);
+    EXPECT_EQ(m_view->GetText(), expected);
+}
+
+// With a store, the info lines and separators that left the window come
+// back between the same messages when the window returns to them.
+TEST_F(WindowFixture, InfoLinesAndSeparatorsComeBackWithTheirMessages)
+{
+    FakeSource source(0);
+    m_view->SetSource(&source, 0);
+    for (int i = 0; i < 700; ++i) {
+        m_view->AddItem(source.Add());
+        if (i == 3)
+            m_view->AddItem(ChatMessageItem{ChatMessageItem::Service, 0, -1, CJuxString(u"Not sent: "),
+                                            CJuxString(u"offline"), CJuxString(u"")});
+        if (i == 650)
+            m_view->AddItem(ChatMessageItem{ChatMessageItem::Separator, 0, 0, {}, {}, {}});
+    }
+    EXPECT_EQ(m_view->GetStoredTotal(), 700);
+    EXPECT_EQ(m_view->GetLog().Count(), 702);
+    for (int steps = 0; m_view->GetStoredFirst() > 0 && steps < 20; ++steps)
+        SendMessageW(*m_view, WM_VSCROLL, SB_TOP, 0);
+    CLayoutDocument* doc = m_view->GetDocument();
+    ASSERT_EQ(doc->GetEntry(4)->GetType(), 9);
+    EXPECT_NE(EntryText(4).find(u"offline"), std::u16string::npos);
+    EXPECT_EQ(Number(3), 3);
+    EXPECT_EQ(Number(5), 4);
+    const std::u16string all = m_view->GetText();
+    EXPECT_NE(all.find(u"m3\r\n\r\n Not sent: offline\r\n\r\n\r\n Bob: m4"), std::u16string::npos);
+    EXPECT_NE(all.find(u"m650\r\n\r\n\r\n\r\n Bob: m651"), std::u16string::npos);
+
+    // Back down: the separator sits between the same two messages again.
+    for (int steps = 0; m_view->GetStoredFirst() + doc->GetCount() < 702 && steps < 20; ++steps)
+        SendMessageW(*m_view, WM_VSCROLL, SB_BOTTOM, 0);
+    int separator = -1;
+    for (int i = 0; i < doc->GetCount(); ++i)
+        separator = doc->GetEntry(i)->GetType() == 1 ? i : separator;
+    ASSERT_GT(separator, 0);
+    EXPECT_EQ(Number(separator - 1), 650);
+    EXPECT_EQ(Number(separator + 1), 651);
 }
 
 // Find goes through the messages outside the window: from the log's start,

@@ -27,6 +27,7 @@
 #include "CMsgToolbar.h"
 #include "CSmiliesBar.h"
 #include "CContactList.h"
+#include "CContactListCtrl.h"
 #include "CHistoryStore.h"
 #include "CMessageWindow.h"
 #include "CMsgWindowSettings.h"
@@ -154,6 +155,14 @@ protected:
                 return static_cast<CLayoutMessage*>(document->GetEntry(i));
         }
         return nullptr;
+    }
+    // n of the "<prefix>n" an entry holds; -1 when it holds none.
+    static int Numbered(CLayoutDocument* document, int entry, const std::u16string& prefix)
+    {
+        std::u16string text;
+        document->GetEntry(entry)->AppendText(text);
+        const size_t at = text.find(prefix);
+        return at == std::u16string::npos ? -1 : std::stoi(std::string(text.begin() + at + prefix.size(), text.end()));
     }
     POINT TabPoint(int contact)
     {
@@ -359,12 +368,7 @@ TEST_F(MessageWindowProgramTest, LongChatKeepsABoundedWindowAndScrollsBackThroug
     EXPECT_GT(view->GetStoredFirst(), 0);
     EXPECT_EQ(Ascii(LastMessage(ann)->GetBody()->GetText()), lastText);
 
-    auto number = [&](int entry) {
-        std::u16string text;
-        document->GetEntry(entry)->AppendText(text);
-        const size_t at = text.find(u"flood ");
-        return at == std::u16string::npos ? -1 : std::stoi(std::string(text.begin() + at + 6, text.end()));
-    };
+    auto number = [&](int entry) { return Numbered(document, entry, u"flood "); };
     for (int steps = 0; view->GetStoredFirst() > 0 && steps < 20; ++steps) {
         SendMessageW(*view, WM_VSCROLL, SB_TOP, 0);
         jux::test::RunUntilIdle();
@@ -382,6 +386,97 @@ TEST_F(MessageWindowProgramTest, LongChatKeepsABoundedWindowAndScrollsBackThroug
     ASSERT_TRUE(RunUntil([&] { return view->GetStoredTotal() == count + 1; }));
     EXPECT_EQ(number(document->GetCount() - 2), count - 1);
     EXPECT_EQ(Ascii(LastMessage(ann)->GetBody()->GetText()), "after the flood");
+}
+
+// With history off the log is the only copy of a chat: 700 messages in it
+// can all be scrolled to, found and copied.
+TEST_F(MessageWindowProgramTest, WithoutHistoryALongChatKeepsEveryMessage)
+{
+    const int ann = contacts["ann"];
+    CHistoryStore history(&Program().Services());
+    history.SetHistoryEnabled(0, false);
+    history.SetHistoryEnabled(1, false);
+    OpenChatFromList(Program(), ann);
+    jux::test::RunUntilIdle();
+    ASSERT_TRUE(window->HasChat(ann));
+    const int count = 700;
+    for (int i = 0; i < count; ++i) {
+        const std::string text = "kept " + std::to_string(i) + (i == 3 ? " needle" : "");
+        Receive(ann, std::u16string(text.begin(), text.end()).c_str());
+    }
+    CChatLogView* view = Page(ann)->GetLogView();
+    CLayoutDocument* document = view->GetDocument();
+    ASSERT_TRUE(RunUntil([&] { return view->GetStoredTotal() == count; }, 60000));
+    EXPECT_LE(document->GetCount(), CChatLogView::kWindowEntries + CChatLogView::kReloadStep);
+
+    auto number = [&](int entry) { return Numbered(document, entry, u"kept "); };
+    // Scrolled to: the oldest come back, in order.
+    for (int steps = 0; view->GetStoredFirst() > 0 && steps < 20; ++steps) {
+        SendMessageW(*view, WM_VSCROLL, SB_TOP, 0);
+        jux::test::RunUntilIdle();
+    }
+    ASSERT_EQ(view->GetStoredFirst(), 0);
+    for (int i = 0; i < document->GetCount(); ++i)
+        ASSERT_EQ(number(i), i);
+
+    // Found from the end of the log.
+    SendMessageW(*view, WM_VSCROLL, SB_BOTTOM, 0);
+    for (int steps = 0; view->GetStoredFirst() + document->GetCount() < count && steps < 20; ++steps)
+        SendMessageW(*view, WM_VSCROLL, SB_BOTTOM, 0);
+    ASSERT_GT(view->GetStoredFirst(), 3);
+    view->Find(u"needle", FindOptions{0, 0});
+    ASSERT_GE(document->GetFindEntry(), 0);
+    EXPECT_EQ(number(document->GetFindEntry()), 3);
+
+    // "Copy all" holds every one, in order.
+    view->CopyAll();
+    ASSERT_TRUE(OpenClipboard(*view));
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    ASSERT_NE(data, nullptr);
+    const std::u16string copied(reinterpret_cast<const char16_t*>(GlobalLock(data)));
+    GlobalUnlock(data);
+    CloseClipboard();
+    size_t at = 0;
+    for (int i = 0; i < count; ++i) {
+        const std::string text = "kept " + std::to_string(i) + (i == 3 ? " needle" : "");
+        at = copied.find(std::u16string(text.begin(), text.end()), at);
+        ASSERT_NE(at, std::u16string::npos) << text;
+    }
+}
+
+// Messages to a closed chat wait as counts; the chat, once opened, shows
+// every one of them from the history, in order.
+TEST_F(MessageWindowProgramTest, AFloodToAClosedChatIsShownWhenItOpens)
+{
+    const int ann = contacts["ann"];
+    ASSERT_FALSE(window->HasChat(ann));
+    const int count = 1500;
+    for (int i = 0; i < count; ++i) {
+        const std::string text = "waiting " + std::to_string(i) + ";";
+        Receive(ann, std::u16string(text.begin(), text.end()).c_str());
+    }
+    ASSERT_TRUE(RunUntil([&] { return Pending(ann) == count; }, 60000));
+    ASSERT_FALSE(window->HasChat(ann));
+    int whole = 0;
+    for (const PendingEntry& entry : Program().ContactListCtrl()->GetPending())
+        whole += entry.contact == ann;
+    EXPECT_EQ(whole, static_cast<int>(CPendingMessages::KeptWhole));
+
+    OpenChatFromList(Program(), ann);
+    jux::test::RunUntilIdle();
+    ASSERT_TRUE(window->HasChat(ann));
+    CChatLogView* view = Page(ann)->GetLogView();
+    EXPECT_EQ(view->GetStoredTotal(), count);
+    EXPECT_LE(view->GetDocument()->GetCount(), CChatLogView::kWindowEntries + CChatLogView::kReloadStep);
+    const std::u16string all = view->GetText();
+    size_t at = 0;
+    for (int i = 0; i < count; ++i) {
+        const std::string text = "waiting " + std::to_string(i) + ";";
+        at = all.find(std::u16string(text.begin(), text.end()), at);
+        ASSERT_NE(at, std::u16string::npos) << text;
+    }
+    EXPECT_EQ(all.find(u"waiting 0;", at), std::u16string::npos) << "shown once";
+    EXPECT_TRUE(RunUntil([&] { return Pending(ann) == 0; }));
 }
 
 TEST_F(MessageWindowProgramTest, NothingIsSentOfflineOrBlank)

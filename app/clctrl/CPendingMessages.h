@@ -1,0 +1,118 @@
+// The messages that wait to be seen, contact by contact: how many there are,
+// the marks the list and the notices need, and the newest few of each
+// contact kept whole. Older ones are folded into counts; of those only the
+// texts that no history holds and no chat shows yet are kept, so a flood of
+// messages to a closed chat costs no memory once its history has them. A
+// message held back from the history (a stranger's) keeps its text until it
+// is written: it is the only copy.
+//
+// Not locked: the contact-list control holds its tree lock around every call.
+#pragma once
+
+#include <unordered_set>
+#include <vector>
+
+#include "PendingEntry.h"
+
+class CPendingMessages {
+public:
+    // Messages of a contact kept whole (the newest).
+    static constexpr size_t KeptWhole = 8;
+
+    void Add(const PendingEntry& entry);
+
+    // The picture of the contact's oldest unread message; -1 when none.
+    int UnreadImage(int contact) const;
+    // The contacts UnreadImage gives a picture for.
+    std::unordered_set<int> ContactsWithUnreadImage() const;
+    bool HasUnreadInGroup(int group) const;
+    bool HasUnreadForAccount(int account) const;
+    bool HasAnyUnread() const;
+    // Waiting messages of the contact, read or not, and the unread ones.
+    int Count(int contact) const;
+    int UnreadCount(int contact) const;
+    bool Has(int contact) const { return Find(contact) != nullptr; }
+    // Whether messages of the contact are held back from the history.
+    bool HasHeld(int contact) const;
+
+    // Every message of the contact goes: how many there were.
+    int Remove(int contact);
+    // Every message of the contact (when not 0) and of the account (when
+    // not 0) goes; the contacts they were of.
+    std::vector<int> RemoveOf(int contact, int account);
+    std::vector<int> ContactsInGroup(int group) const;
+    // The contact is shown in another place now; whether it has unread ones.
+    bool Move(int contact, int group, int account);
+
+    // The contact of a message's serial; 0 when none waits.
+    int ContactOf(int serial) const;
+    // The message with the serial is read; a folded one stands for every
+    // folded message of its contact (their notices were merged). Whether
+    // anything changed.
+    bool MarkRead(int serial);
+    // The contact's unread messages shown with the image are read.
+    bool MarkReadWithImage(int contact, int image);
+
+    // The contact's messages held back from the history, oldest first; from
+    // now on they count as not held. Their texts stay until Stored says the
+    // history has them.
+    std::vector<PendingEntry> TakeHeld(int contact);
+    // The contact's messages with these serials are in the history now.
+    void Stored(int contact, const std::vector<int>& serials);
+
+    // What a chat opened for the contact shows of them: `stored` of the
+    // newest messages in its history, then `items` (oldest first), the
+    // others that no chat shows yet (held ones marked so: the history gets
+    // them later, in that place). `storedWhole`: the stored ones kept whole,
+    // for a history that lost them. From then on every one counts as shown.
+    struct ForChat {
+        int stored = 0;
+        std::vector<PendingEntry> items;
+        std::vector<PendingEntry> storedWhole;
+    };
+    ForChat TakeForChat(int contact);
+
+    // The messages kept whole, oldest first.
+    std::vector<PendingEntry> Whole() const;
+    void Clear() { m_contacts.clear(); }
+
+private:
+    struct Run {
+        int image;
+        int kind;
+        int count;
+    };
+    struct Text {
+        int serial;
+        int kind;
+        int image;
+        CTime time;
+        CJuxString text;
+        BYTE held;   // held back from the history
+        BYTE shown;  // a chat shows it (held ones stay until written)
+    };
+    struct Contact {
+        int contact = 0;
+        int account = 0;
+        int group = 0;
+        int stored = 0;  // messages the history holds, folded or whole
+        int held = 0;    // messages held back from the history
+        std::vector<PendingEntry> whole;  // at most KeptWhole
+        int folded = 0;
+        int foldedFirstSerial = 0;
+        int foldedLastSerial = 0;
+        std::vector<Run> foldedUnread;  // oldest first
+        std::vector<Text> texts;        // folded, in no history and no chat yet, or held
+        int Unread() const;
+        void Fold();
+        // The folded message as an entry; take: its text moves out.
+        PendingEntry Unfold(Text& text, bool take) const;
+    };
+
+    Contact* Find(int contact);
+    const Contact* Find(int contact) const;
+    template <class F>
+    bool AnyUnread(F&& match) const;
+
+    std::vector<Contact> m_contacts;  // in the order their first message came
+};
