@@ -24,6 +24,10 @@ struct Canvas {
 
 }  // namespace
 
+// Faces of the large fallback fonts come and go with the face cache; the
+// default quarantine would hold the freed ones past the memory limit.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=32"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Canvas canvas;
     if (size < 7) return 0;
