@@ -28,6 +28,10 @@ struct Canvas {
 // default quarantine would hold the freed ones past the memory limit.
 extern "C" const char* __asan_default_options() { return "quarantine_size_mb=32"; }
 
+// fontconfig fills its caches on first use of a fallback font's rules and
+// keeps them through offsets the leak checker cannot follow.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Canvas canvas;
     if (size < 7) return 0;
