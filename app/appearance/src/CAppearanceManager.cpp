@@ -251,6 +251,12 @@ CJuxString CAppearanceManager::Text(int id, const char16_t* english)
     return GetString(id, text) ? text : CJuxString(english);
 }
 
+CJuxString CAppearanceManager::TextOf(int id, const char16_t* english)
+{
+    CAppearanceManager* appearance = Instance();
+    return appearance ? appearance->Text(id, english) : CJuxString(english);
+}
+
 void CAppearanceManager::Warn(const CJuxString& text)
 {
     if (m_hooks.notifyWarning)

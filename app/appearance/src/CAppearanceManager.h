@@ -83,6 +83,8 @@ public:
     bool GetString(int id, CJuxString& out);
     // Text of the main program's language pack, or `english` when it has none.
     CJuxString Text(int id, const char16_t* english);
+    // The same through Instance(); `english` while there is no manager.
+    static CJuxString TextOf(int id, const char16_t* english);
     // Tells the user, as the manager's own warnings are told; any thread.
     void Warn(const CJuxString& text);
     // What the chat is drawn on when the skin has no background picture to

@@ -59,11 +59,7 @@ void GetWindowTextString(HWND wnd, CJuxString& out)
 
 CJuxString LocalizedText(int textId, const WCHAR* fallback)
 {
-    CJuxString text;
-    CAppearanceManager* appearance = CAppearanceManager::Instance();
-    if (appearance && appearance->GetString(textId, text))
-        return text;
-    return CJuxString(fallback ? fallback : u"");
+    return CAppearanceManager::TextOf(textId, fallback ? fallback : u"");
 }
 
 void SetWindowTextLocalized(HWND wnd, int textId, const WCHAR* fallback)

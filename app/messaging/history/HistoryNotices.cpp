@@ -6,15 +6,6 @@
 
 namespace {
 
-CJuxString NoticeText(int id, const char16_t* fallback)
-{
-    CJuxString text;
-    CAppearanceManager* appearance = CAppearanceManager::Instance();
-    if (appearance && appearance->GetString(id, text) && text.GetLength() > 0)
-        return text;
-    return CJuxString(fallback);
-}
-
 // The text with "%1", "%2" ... replaced by the values; what the values hold
 // is never read as a mark.
 CJuxString FillIn(const CJuxString& text, std::initializer_list<CJuxString> values)
@@ -40,15 +31,15 @@ CJuxString NoticeReason(DWORD error)
     switch (error) {
     case ERROR_ACCESS_DENIED:
     case ERROR_WRITE_PROTECT:
-        return NoticeText(401, u"it may not be written to");
+        return CAppearanceManager::TextOf(401, u"it may not be written to");
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-        return NoticeText(402, u"the disk is full");
+        return CAppearanceManager::TextOf(402, u"the disk is full");
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-        return NoticeText(403, u"it could not be created");
+        return CAppearanceManager::TextOf(403, u"it could not be created");
     default:
-        return NoticeText(404, u"it could not be written");
+        return CAppearanceManager::TextOf(404, u"it could not be written");
     }
 }
 
@@ -64,7 +55,7 @@ CJuxString HistoryFileNameOf(const CJuxString& path)
 
 CJuxString HistoryNotSavedNotice(const CJuxString& contact, const CJuxString& file, DWORD error)
 {
-    return FillIn(NoticeText(400, u"The history of %1 could not be saved in %2: %3. The chat keeps the messages "
+    return FillIn(CAppearanceManager::TextOf(400, u"The history of %1 could not be saved in %2: %3. The chat keeps the messages "
                           u"that were not saved until it is closed."),
                 {contact, HistoryFileNameOf(file), NoticeReason(error)});
 }
@@ -72,11 +63,11 @@ CJuxString HistoryNotSavedNotice(const CJuxString& contact, const CJuxString& fi
 CJuxString HistoryMovedAsideNotice(const CJuxString& contact, const CJuxString& aside, int kept)
 {
     if (kept <= 0)
-        return FillIn(NoticeText(406, u"The history of %1 was damaged and could not be added to. It is kept as %2 "
+        return FillIn(CAppearanceManager::TextOf(406, u"The history of %1 was damaged and could not be added to. It is kept as %2 "
                                       u"in the History folder; a new history was started."),
                       {contact, HistoryFileNameOf(aside)});
     CJuxString count(std::to_string(kept).c_str(), 65001);
-    return FillIn(NoticeText(405, u"The history of %1 was damaged and could not be added to. It is kept as %2 in the "
+    return FillIn(CAppearanceManager::TextOf(405, u"The history of %1 was damaged and could not be added to. It is kept as %2 in the "
                           u"History folder; a new history was started with the %3 messages that could be read."),
                 {contact, HistoryFileNameOf(aside), count});
 }

@@ -403,9 +403,8 @@ void CMessageWindow::SayNotSent(CChatPage* page)
     ChatMessageItem info{};
     info.kind = ChatMessageItem::Service;
     info.imageId = -1;
-    // The language packs have no text for this line yet.
-    info.sender = CJuxString(u"Not sent: ");
-    info.timeText = CJuxString(u"the account is not connected; the text stays in the input.");
+    info.sender = MsgText(314, u"Not sent: ");
+    info.timeText = MsgText(315, u"the account is not connected; the text stays in the input.");
     page->AddItem(info);
 }
 

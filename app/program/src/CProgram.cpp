@@ -233,7 +233,7 @@ void CProgram::CreateServices()
     if (m_settings->LoadedDamagedFile()) {
         CAppearanceManager* appearance = m_appearance.get();
         warnings->Warn(m_settings->DamageNotice(
-            [appearance](int id, CJuxString& text) { return appearance->GetString(id, text); }));
+            [appearance](int id, const char16_t* english) { return appearance->Text(id, english); }));
     }
     m_sounds = std::make_unique<CSoundsManager>(&m_services, &m_options.programDir);
     Log("Sounds service created");

@@ -65,7 +65,7 @@ public:
     // What the user is told of a damaged file: the copy kept, what was taken
     // from the last whole copy ("settings.jux.bak") and what is lost; empty
     // when the file read whole. Texts from text, English where it has none.
-    CJuxString DamageNotice(const CSettingsRecovery::TextLookup& text = {}) const;
+    CJuxString DamageNotice(const TextLookup& text = {}) const;
 
     // From now on a change is saved delayMs later on a thread of the
     // store's own, changes in between going into the same save. onFailure

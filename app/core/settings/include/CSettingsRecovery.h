@@ -14,12 +14,10 @@
 #include "CBagSalvage.h"
 #include "CJuxString.h"
 #include "CPropertyBag.h"
+#include "TextLookup.h"
 
 class CSettingsRecovery {
 public:
-    // Text of the program's language pack; false when it lacks the id.
-    using TextLookup = std::function<bool(int id, CJuxString& text)>;
-
     // A section the damaged file holds only in part; cutLevels as
     // CBagSalvage::CutLevels gives it.
     void NoteIncomplete(const CJuxString& section, int cutLevels) { m_incomplete[section] = cutLevels; }

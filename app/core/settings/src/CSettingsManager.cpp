@@ -322,7 +322,7 @@ void CSettingsManager::Load()
         m_recovery.Restore(copy, m_sections);
 }
 
-CJuxString CSettingsManager::DamageNotice(const CSettingsRecovery::TextLookup& text) const
+CJuxString CSettingsManager::DamageNotice(const TextLookup& text) const
 {
     return m_damaged ? m_recovery.Notice(text) : CJuxString();
 }

@@ -19,16 +19,8 @@ enum TextId {
     kEverything = 462,
 };
 
-CJuxString Text(const CSettingsRecovery::TextLookup& lookup, int id, const char16_t* english)
-{
-    CJuxString text;
-    if (lookup && lookup(id, text))
-        return text;
-    return CJuxString(english);
-}
-
 // The owner of a known section in words, the section's name otherwise.
-CJuxString SectionLabel(const CSettingsRecovery::TextLookup& lookup, const CJuxString& name)
+CJuxString SectionLabel(const TextLookup& lookup, const CJuxString& name)
 {
     static const struct {
         const JUX_GUID* owner;
@@ -42,7 +34,7 @@ CJuxString SectionLabel(const CSettingsRecovery::TextLookup& lookup, const CJuxS
     };
     for (const auto& entry : known) {
         if (entry.owner->GetString() == name)
-            return Text(lookup, entry.id, entry.english);
+            return LookUpText(lookup, entry.id, entry.english);
     }
     return name;
 }
@@ -187,19 +179,19 @@ CJuxString CSettingsRecovery::Describe(const TextLookup& lookup, const CBagSalva
     for (size_t i = 0; i < named; ++i)
         where = JoinPath(where, place.keys[i]);
     if (after) {
-        CJuxString follows = Text(lookup, kWhatFollows, u"what follows ");
+        CJuxString follows = LookUpText(lookup, kWhatFollows, u"what follows ");
         return place.keys.empty() ? follows + where : JoinPath(where, follows + Printable(place.keys.back()));
     }
     if (place.kind == CBagSalvage::Place::Everything)
-        return JoinPath(where, Text(lookup, kEverything, u"everything"));
+        return JoinPath(where, LookUpText(lookup, kEverything, u"everything"));
     return where;
 }
 
 CJuxString CSettingsRecovery::Notice(const TextLookup& lookup) const
 {
-    CJuxString text = Text(lookup, kDamaged, u"The settings file was damaged; a copy is kept as settings.jux.bad.");
+    CJuxString text = LookUpText(lookup, kDamaged, u"The settings file was damaged; a copy is kept as settings.jux.bad.");
     if (!m_takenSections.empty() || !m_takenPlaces.empty()) {
-        text += CJuxString(u"\n") + Text(lookup, kTaken,
+        text += CJuxString(u"\n") + LookUpText(lookup, kTaken,
                                           u"Taken from the last whole copy of the settings, without the changes made "
                                           u"since that copy:");
         for (const CBagSalvage::Place& place : m_takenPlaces)
@@ -209,7 +201,7 @@ CJuxString CSettingsRecovery::Notice(const TextLookup& lookup) const
     }
     if (!m_lost.empty()) {
         text += CJuxString(u"\n") +
-                Text(lookup, kLost, u"These settings could not be read, each with what followed it:");
+                LookUpText(lookup, kLost, u"These settings could not be read, each with what followed it:");
         for (const CBagSalvage::Place& place : m_lost)
             text += CJuxString(u"\n") + Describe(lookup, place);
     }

@@ -396,11 +396,8 @@ TEST_F(Settings, NewerValuesOfTheDamagedFileStay)
     const std::u16string notice(store.DamageNotice().GetUnits());
     EXPECT_NE(notice.find(u"accounts > Accounts data"), std::u16string::npos);
     // In the language pack's words when it has them.
-    const std::u16string translated(store.DamageNotice([](int id, CJuxString& text) {
-        if (id != 455)
-            return false;
-        text = CJuxString(u"účty");
-        return true;
+    const std::u16string translated(store.DamageNotice([](int id, const char16_t* english) {
+        return id == 455 ? CJuxString(u"účty") : CJuxString(english);
     }).GetUnits());
     EXPECT_NE(translated.find(u"účty > Accounts data"), std::u16string::npos);
 }
