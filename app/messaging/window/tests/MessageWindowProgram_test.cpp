@@ -734,9 +734,16 @@ TEST_F(MessageWindowProgramTest, SmileyPickerBodyIsPainted)
     black = pixels = 0;
     shot = Shot("smiley_picker");
     run->choose = "Smilies";
-    SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR id, DWORD) {
-        KillTimer(nullptr, id);
+    static HWND chat;
+    chat = window->GetHwnd();
+    SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
         HWND picker = GetForegroundWindow();
+        // Looks again until the picker's dialog is in front with nothing left to paint.
+        WCHAR cls[16] = {};
+        if (!picker || picker == chat || !GetClassNameW(picker, cls, 16) || std::u16string(cls) != u"#32770" ||
+            GetUpdateRect(picker, nullptr, FALSE))
+            return;
+        KillTimer(nullptr, id);
         RECT body{};
         GetClientRect(picker, &body);
         MapWindowPoints(picker, nullptr, reinterpret_cast<POINT*>(&body), 2);
