@@ -132,9 +132,7 @@ TEST_F(FloodQuit, QuitDuringAStrangerFloodKeepsTheListWhole)
 
     server.reset();
     ExpectTheSavedList(copy, listed);
-    // Strangers nobody answered leave no history behind; never more files
-    // than the list control keeps strangers (200).
-    EXPECT_LE(copy.HistoryFiles(), 200);
+    // Strangers nobody answered leave no history behind.
     EXPECT_EQ(copy.HistoryFiles(), 0);
 }
 

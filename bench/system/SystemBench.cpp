@@ -267,7 +267,7 @@ void BM_LoadChatClosed(benchmark::State& state)
         long peakKb = std::max(startKb, std::max(floodEndKb, openKb));
         for (long kb : samples)
             peakKb = std::max(peakKb, kb);
-        const long earlyKb = samples.size() > 5 ? samples[4] : startKb;
+        const long earlyKb = samples.size() > 4 ? samples[4] : startKb;
         std::string series;
         for (size_t i = 9; i < samples.size(); i += 10)
             series += " " + std::to_string(i + 1) + " s: " + std::to_string(samples[i] / 1024) + " MB;";

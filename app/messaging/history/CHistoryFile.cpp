@@ -564,8 +564,9 @@ bool CHistoryFile::IsOtherVersion(const CJuxString& path)
     FileHandle file(OpenForReading(path));
     if (!file.Valid())
         return false;
-    entry.Describe(file);  // the header read as every reader reads it
-    return entry.headerResult == HistoryBadVersion;
+    unsigned char start[4] = {};
+    DWORD got = 0;
+    return ReadFile(file, start, sizeof start, &got, nullptr) && got == sizeof start && start[3] != 1;
 }
 
 bool CHistoryFile::Delete(const CJuxString& path)

@@ -95,7 +95,8 @@ TEST(ProgramRestart, SettingsFileCutAnywhereKeepsTheAccountAndItsList)
         ASSERT_TRUE(run.Start()) << cut;
         CProgram& program = run.Program();
         CProtocolsManager* protocols = program.Protocols();
-        EXPECT_EQ(protocols->GetAccountCount(), 1) << cut;
+        // The saved accounts come back on the protocols manager's own queue.
+        EXPECT_TRUE(RunUntil([&] { return protocols->GetAccountCount() == 1; })) << cut;
         const int account = protocols->GetAccountNo(0);
         EXPECT_TRUE(RunUntil([&] { return FindGroupNamed(program.ContactList(), account, kGroupName) != 0; })) << cut;
         EXPECT_TRUE(program.Settings()->LoadedDamagedFile()) << cut;
@@ -121,6 +122,7 @@ TEST(ProgramRestart, QuitWhileTheListTakesInAnAccount)
     ProgramRun run(folder);
     std::atomic<bool> held{false};
     std::atomic<bool> released{false};
+    std::atomic<bool> managerGoneFirst{false};
     SetAccountKeyHook([&] {
         CContactList* list = CContactList::Instance();
         if (!list || !run.Program().Services().IsQueueThread(list->GetQueueId()) || held.exchange(true))
@@ -129,8 +131,12 @@ TEST(ProgramRestart, QuitWhileTheListTakesInAnAccount)
         // destroyed the manager.
         for (int i = 0; i < 2000; ++i) {
             CContactList* now = CContactList::Instance();
-            if (!now || now->GetQueueId() == 0 || HasStep(run, "Protocols manager destroyed"))
+            if (!now || now->GetQueueId() == 0)
                 break;
+            if (HasStep(run, "Protocols manager destroyed")) {
+                managerGoneFirst = true;
+                break;
+            }
             usleep(5000);
         }
         released = true;
@@ -140,4 +146,5 @@ TEST(ProgramRestart, QuitWhileTheListTakesInAnAccount)
     run.Close();
     SetAccountKeyHook({});
     EXPECT_TRUE(released);
+    EXPECT_FALSE(managerGoneFirst) << "the protocols manager went while the list was taking in an account";
 }

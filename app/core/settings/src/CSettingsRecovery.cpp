@@ -19,6 +19,8 @@ enum TextId {
     kEverything = 462,
 };
 
+CJuxString Printable(const CJuxString& name);
+
 // The owner of a known section in words, the section's name otherwise.
 CJuxString SectionLabel(const TextLookup& lookup, const CJuxString& name)
 {
@@ -36,7 +38,7 @@ CJuxString SectionLabel(const TextLookup& lookup, const CJuxString& name)
         if (entry.owner->GetString() == name)
             return LookUpText(lookup, entry.id, entry.english);
     }
-    return name;
+    return Printable(name);  // read from damaged bytes, it may hold anything
 }
 
 // A key as the user sees it: one read from damaged bytes may hold anything.

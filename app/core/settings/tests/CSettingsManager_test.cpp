@@ -340,11 +340,10 @@ TEST_F(Settings, CutFileTakesWhatItLacksFromTheLastWholeCopy)
         EXPECT_TRUE(store.ReadString(AppearanceGuid, u"Skin", skin) && skin == CJuxString(u"Default")) << cut;
         EXPECT_TRUE(store.ReadWord(GuiGuid, u"Volume", &volume) && volume == 5) << cut;
         const std::u16string notice(store.DamageNotice().GetUnits() ? store.DamageNotice().GetUnits() : u"");
-        if (store.LoadedDamagedFile()) {
-            EXPECT_NE(notice.find(u"last whole copy"), std::u16string::npos) << cut;
-            EXPECT_NE(notice.find(u"network"), std::u16string::npos) << cut;  // the last section is always cut
-            EXPECT_EQ(notice.find(u"could not be read"), std::u16string::npos) << cut;
-        }
+        EXPECT_TRUE(store.LoadedDamagedFile()) << cut;
+        EXPECT_NE(notice.find(u"last whole copy"), std::u16string::npos) << cut;
+        EXPECT_NE(notice.find(u"network"), std::u16string::npos) << cut;  // the last section is always cut
+        EXPECT_EQ(notice.find(u"could not be read"), std::u16string::npos) << cut;
     }
 }
 
