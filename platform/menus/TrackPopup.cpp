@@ -342,24 +342,25 @@ void OpenLevel(HMENU menu, int x, int y, UINT flags, const RECT* beside) {
     }
     const int sw = GetSystemMetrics(SM_CXSCREEN);
     const int sh = GetSystemMetrics(SM_CYSCREEN);
+    RECT work{0, 0, sw, sh};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const int top = std::clamp(static_cast<int>(work.top), 0, sh);
     if (beside && x + size.cx > sw) {
         // Right of the parent, else left of it; on a narrow screen above or
         // below the item, so that its row and arrow stay in sight.
         if (beside->left - size.cx >= 0) {
             x = beside->left - size.cx;
-        } else if (beside->top - size.cy >= 0) {
+        } else if (beside->top - size.cy >= top) {
             y = beside->top - size.cy;
         } else {
             y = beside->bottom;
         }
     }
-    // Never under the title bar: a menu too tall for the room above its
-    // point starts below the bar.
-    RECT work{0, 0, sw, sh};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    const int top = std::clamp(static_cast<int>(work.top), 0, sh);
+    // Below the title bar when the menu fits there; a taller one keeps its
+    // last items on the screen instead.
+    const int lowest = std::max(0, sh - static_cast<int>(size.cy));
     x = std::clamp(x, 0, std::max(0, sw - static_cast<int>(size.cx)));
-    y = std::clamp(y, top, std::max(top, sh - static_cast<int>(size.cy)));
+    y = std::clamp(y, std::min(top, lowest), lowest);
     level.hwnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kPopupClass, u"", WS_POPUP, x, y, size.cx,
                                  size.cy, nullptr, nullptr, nullptr, nullptr);
     if (!level.hwnd) {

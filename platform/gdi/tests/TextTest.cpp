@@ -20,7 +20,7 @@
 #endif
 
 #ifdef JUX_SANITIZER_HEAP
-#include <sanitizer/allocator_interface.h>
+extern "C" size_t __sanitizer_get_current_allocated_bytes();  // gcc ships no header for it
 #else
 #include <malloc.h>
 #endif
