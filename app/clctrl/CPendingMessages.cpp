@@ -201,13 +201,21 @@ int CPendingMessages::ContactOf(int serial) const
 
 bool CPendingMessages::MarkRead(int serial)
 {
+    // A notice stands for its contact's messages up to its own: newer ones
+    // join a notice while it waits, and older ones are folded.
     for (Contact& c : m_contacts) {
         for (PendingEntry& entry : c.whole) {
-            if (entry.serial == serial) {
-                const bool changed = !entry.read;
-                entry.read = 1;
-                return changed;
+            if (entry.serial != serial)
+                continue;
+            bool changed = !c.foldedUnread.empty();
+            c.foldedUnread.clear();
+            for (PendingEntry& older : c.whole) {
+                if (older.serial <= serial && !older.read) {
+                    older.read = 1;
+                    changed = true;
+                }
             }
+            return changed;
         }
     }
     Contact* c = Find(ContactOf(serial));

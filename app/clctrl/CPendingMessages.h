@@ -46,9 +46,9 @@ public:
 
     // The contact of a message's serial; 0 when none waits.
     int ContactOf(int serial) const;
-    // The message with the serial is read; a folded one stands for every
-    // folded message of its contact (their notices were merged). Whether
-    // anything changed.
+    // A notice's "Hide": its contact's messages up to the serial are read,
+    // the folded ones with them (later messages join a waiting notice).
+    // Whether anything changed.
     bool MarkRead(int serial);
     // The contact's unread messages shown with the image are read.
     bool MarkReadWithImage(int contact, int image);

@@ -209,6 +209,27 @@ TEST_F(ClPendingTest, HideMarksOneEntryReadAndTheContactStaysUnreadUntilTheLast)
     EXPECT_TRUE(messages.Take().empty());
 }
 
+// Messages that came while a contact's notice waited joined it: hiding that
+// notice reads them all.
+TEST_F(ClPendingTest, HidingTheNewestNoticeReadsTheContactsOlderMessages)
+{
+    Fill();
+    Receive(ann, "one");
+    Receive(ann, "two");
+    Receive(bob, "three");
+    Settle();
+    std::vector<PendingEntry> pending = ctrl->GetPending();
+    ASSERT_EQ(pending.size(), 3u);
+    int newestOfAnn = 0;
+    for (const PendingEntry& entry : pending) {
+        if (entry.contact == ann)
+            newestOfAnn = std::max(newestOfAnn, entry.serial);
+    }
+    ctrl->OnNotificationAction(newestOfAnn, false);
+    EXPECT_EQ(ctrl->GetPendingImage(ann), -1);
+    EXPECT_NE(ctrl->GetPendingImage(bob), -1) << "another contact's message stays unread";
+}
+
 // An answered request's notice is read at once; an ordinary message of the
 // same contact keeps blinking until its own turn, and nothing else is touched.
 TEST_F(ClPendingTest, AnsweredRequestReadsOnlyItsOwnNotice)
