@@ -262,23 +262,44 @@ TEST_F(ProgramWithJabber, OwnDetailsStoredBeforeTheServersVCardArePublishedOverI
     std::atomic<bool> stored{false};
     std::atomic<bool> published{false};
     std::string publication;
+    std::string seen;  // what the server read before the vCard request
+    static bool pageFound;
+    pageFound = false;
+    std::atomic<bool> loggedIn{false};
     std::thread script([&] {
         if (!ScriptLogin(peer))
             return;
-        std::string request = peer.ReadUntil("</iq>", 30000);
-        std::smatch match;
-        if (!std::regex_search(request, match, std::regex("id='([^']+)'><vCard xmlns='vcard-temp'")))
+        loggedIn = true;
+        // The details page asks for the vCard; other requests may come first.
+        std::string id;
+        for (int i = 0; i < 10 && id.empty(); ++i) {
+            std::string request = peer.ReadUntil("</iq>", 30000);
+            if (request.empty())
+                break;
+            seen += request + "\n";
+            std::smatch match;
+            if (std::regex_search(request, match, std::regex("id='([^']+)'><vCard xmlns='vcard-temp'")))
+                id = match[1].str();
+        }
+        if (id.empty())
             return;
         asked = true;
         for (int i = 0; i < 3000 && !stored; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        peer.Send("<iq type='result' id='" + match[1].str() + "' from='ann@example.org'><vCard xmlns='vcard-temp'>"
+        peer.Send("<iq type='result' id='" + id + "' from='ann@example.org'><vCard xmlns='vcard-temp'>"
                   "<FN>Old</FN><PHOTO><TYPE>image/png</TYPE></PHOTO></vCard></iq>");
         publication = peer.ReadUntil("</iq>");
         published = true;
     });
     run->Program().Protocols()->SetStatus(account, 2);
-    ASSERT_TRUE(RunUntil([&] { return Status(account) == 2; }, 30000));
+    // The page opens once the server has read the login's presence, which
+    // would otherwise take in a vCard request sent before it.
+    const bool online = RunUntil([&] { return Status(account) == 2 && loggedIn.load(); }, 30000);
+    if (!online) {
+        peer.Close();
+        script.join();
+        FAIL() << "the account did not log in";
+    }
 
     // Waits by the clock: a loaded machine runs many turns of the loop before the server reads the request.
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -289,6 +310,7 @@ TEST_F(ProgramWithJabber, OwnDetailsStoredBeforeTheServersVCardArePublishedOverI
     dialogtest::WhenReady(ready, [&] {
         HWND label = jux::test::FindWindowByText(u"Display name");
         HWND page = label ? GetParent(label) : nullptr;
+        pageFound = page != nullptr;
         SetDlgItemTextW(page, 1003, u"Typed");
         SendMessageW(GetParent(page), WM_COMMAND, IDOK, 0);
         stored = true;
@@ -296,7 +318,7 @@ TEST_F(ProgramWithJabber, OwnDetailsStoredBeforeTheServersVCardArePublishedOverI
     SendMessageW(run->Program().MainWindow(), WM_COMMAND, ID_ACCOUNT_ENTRY_FIRST + 1, 0);
     bool done = RunUntil([&] { return published.load(); }, 20000);
     script.join();
-    ASSERT_TRUE(done);
+    ASSERT_TRUE(done) << "asked " << asked << ", page " << pageFound << ", stored " << stored << ", read:\n" << seen;
     EXPECT_NE(publication.find("<FN>Typed</FN>"), std::string::npos) << publication;
     EXPECT_NE(publication.find("<PHOTO><TYPE>image/png</TYPE></PHOTO>"), std::string::npos) << publication;
     JabberSettings settings(&run->Program().Services(), account);

@@ -363,6 +363,8 @@ int VupAccount::Disconnect()
     m_serviceConnection = false;
     m_serviceHello = false;
     m_loginReply.ClearHost();
+    m_arrivingList.clear();  // a list asked for and cut off comes again at the next login
+    m_listRequested = false;
     if (m_status.load() == Protocols::StatusOffline)
         return 0;
     m_status.store(Protocols::StatusOffline);

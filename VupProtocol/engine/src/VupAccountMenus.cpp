@@ -221,7 +221,7 @@ void VupAccount::OnMenuCommand(int command, int subject)
     const bool online = m_status.load() >= Protocols::StatusOnline;
     switch (command) {
     case MenuUpdateList:
-        if (online)
+        if (online && !m_listRequested)  // one list asked for at a time
             RequestList();
         return;
     case MenuAddVisible: AddToPrivacyList(subject, ServerListItem::Visible); return;
