@@ -35,7 +35,7 @@ if [ -z "${DISPLAY:-}" ] && [ "${JUX_HEADLESS:-}" != "1" ] && command -v Xvfb >/
     exit 1
   fi
   display=":$number"
-  echo "No DISPLAY: running under Xvfb on $display (screenshot: DISPLAY=$display import -window root shot.png)"
+  echo "No DISPLAY: running under Xvfb on $display (a screenshot, with ImageMagick installed: DISPLAY=$display import -window root shot.png)"
   DISPLAY="$display" "$program" "$@"
   exit $?
 fi
