@@ -347,7 +347,8 @@ TEST_F(ProgramHistoryTest, ALongMessageCutByDamageIsMarkedAsCut)
         std::u16string text;
         if (!items.empty())
             text.assign(items[0].text.GetUnits(), static_cast<size_t>(items[0].text.GetLength()));
-        return std::to_string(text.size()) + " " + Utf8(CJuxString(text.substr(std::min<size_t>(text.size(), 65530)).c_str()));
+        const std::u16string end = text.substr(std::min<size_t>(text.size(), 65530));
+        return std::to_string(text.size()) + " " + Utf8(CJuxString(end.c_str()));
     };
     EXPECT_EQ(shown(1), "65537 LLLLL \u2026");
 
