@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "CContactList.h"
@@ -26,12 +27,14 @@ constexpr int kPublishKey = 5;
 
 // Per account: the server's vCard of its JID, as its last answer gave it or
 // as a publication the server confirmed made it; the JID whose own vCard was
-// asked for and has not answered yet; and whether the user stored the
-// details meanwhile (they are published over the answer when it comes).
+// asked for and has not answered yet; the details as they were when it was
+// asked for (what the pages showed); and whether the user stored the details
+// meanwhile (what was changed is published over the answer when it comes).
 struct OwnVCard {
     std::u16string jid;
     std::unique_ptr<XmlNode> vcard;
     std::u16string awaited;
+    VCardValues shown;
     bool storedMeanwhile = false;
 };
 
@@ -51,18 +54,20 @@ void Keep(int accountNumber, const std::u16string& jid, std::unique_ptr<XmlNode>
 }
 
 // Takes the answer to the request for the JID's vCard: the copy (null after
-// an error) replaces the one in hand, and the wait ends. True when the user
-// stored the details meanwhile.
-bool TakeAnswer(int accountNumber, const std::u16string& jid, std::unique_ptr<XmlNode> vcard)
+// an error) replaces the one in hand, and the wait ends. When the user stored
+// the details meanwhile, the details as they were before.
+std::optional<VCardValues> TakeAnswer(int accountNumber, const std::u16string& jid, std::unique_ptr<XmlNode> vcard)
 {
     std::lock_guard<std::mutex> lock(g_lock);
     OwnVCard& own = Accounts()[accountNumber];
     own.jid = jid;
     own.vcard = std::move(vcard);
     if (own.awaited != jid)
-        return false;
+        return std::nullopt;
     own.awaited.clear();
-    return std::exchange(own.storedMeanwhile, false);
+    if (!std::exchange(own.storedMeanwhile, false))
+        return std::nullopt;
+    return std::move(own.shown);
 }
 
 // The condition an error answer names ("not-allowed", ...), or empty.
@@ -161,6 +166,7 @@ void RequestOwnVCard(JabberAccount& account)
     std::u16string jid = Units(own);
     auto iq = VCardRequest(jid);
     int number = account.AccountNumber();
+    VCardValues shown = OwnValues(account.Settings());
     {
         // Only the answer to this request may be published over; details
         // stored while an earlier one was awaited wait for this one.
@@ -169,6 +175,8 @@ void RequestOwnVCard(JabberAccount& account)
         state.vcard.reset();
         if (state.awaited != jid)
             state.storedMeanwhile = false;
+        if (!state.storedMeanwhile)
+            state.shown = std::move(shown);
         state.awaited = jid;
     }
     account.SendTrackedIq(std::move(iq), kOwnRequestKey, jid.c_str(),
@@ -191,13 +199,19 @@ void OnOwnVCardResult(int accountNumber, const std::u16string& jid, XmlNode* ans
     const XmlNode* vcard = answer->FindFirstChild("vCard");
     if (!vcard)
         vcard = &empty;
-    const bool stored = TakeAnswer(accountNumber, jid, CloneXml(*vcard));
-    // What the user stored while the answer was awaited wins over it.
-    VCardValues values = OwnValues(account->Settings());
-    if (!stored || Units(account->Settings().GetOwnJid()) != jid)
-        StoreOwnValues(account->Settings(), VCardValues::FromVCard(*vcard));
-    else if (!values.SameVCard(VCardValues::FromVCard(*vcard)))
-        SendPublication(*account, jid, *values.ToVCard(vcard));
+    const std::optional<VCardValues> shown = TakeAnswer(accountNumber, jid, CloneXml(*vcard));
+    const JabberSettings& settings = account->Settings();
+    const VCardValues typed = OwnValues(settings);
+    const VCardValues server = VCardValues::FromVCard(*vcard);
+    StoreOwnValues(settings, server);
+    // What the user changed while the answer was awaited goes over it; the
+    // rest of the server's vCard stays.
+    if (shown && Units(settings.GetOwnJid()) == jid) {
+        const VCardValues values = OwnValues(settings).WithChanges(*shown, typed);
+        StoreOwnValues(settings, values);
+        if (!values.SameVCard(server))
+            SendPublication(*account, jid, *values.ToVCard(vcard));
+    }
     account->PostDetailsReceived(0);
 }
 

@@ -24,15 +24,17 @@ void RequestOwnVCard(JabberAccount& account);
 // Asks for the vCard of a contact of the account (its "Account name").
 void RequestContactVCard(JabberAccount& account, int contact);
 // An answer to a request of the account: a result replaces the stored
-// details (the own, or the contact's, but not own details the user stored
-// while it was awaited) and reports them; an error changes nothing.
+// details (the own, or the contact's, but not own details the user changed
+// and stored while it was awaited) and reports them; an error changes
+// nothing.
 void OnOwnVCardResult(int accountNumber, const std::u16string& jid, XmlNode* answer);
 void OnContactVCardResult(int accountNumber, int contact, XmlNode* answer);
 // Publishes the own details when they differ from the server's vCard: only
 // over a copy of this JID's vCard that answered the latest request, or that
 // a confirmed publication made. False when nothing was sent (offline, no
 // fresh copy, nothing changed); while the answer to the latest request is
-// awaited, the details are published over it when it comes. A refused
+// awaited, the details changed since it was asked for are published over it
+// when it comes. A refused
 // publication is told to the user as a warning of the account.
 bool PublishVCard(JabberAccount& account);
 

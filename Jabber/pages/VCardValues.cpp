@@ -156,10 +156,35 @@ bool VCardValues::SameVCard(const VCardValues& other) const
         if (WithoutCr(Text(VCardTexts[i])) != WithoutCr(other.Text(VCardTexts[i])))
             return false;
     }
+    return SameBirthday(other);
+}
+
+bool VCardValues::SameBirthday(const VCardValues& other) const
+{
     if (HasBirthday() != other.HasBirthday())
         return false;
     return !HasBirthday() ||
            (birthYear == other.birthYear && birthMonth == other.birthMonth && birthDay == other.birthDay);
+}
+
+VCardValues VCardValues::WithChanges(const VCardValues& before, const VCardValues& after) const
+{
+    VCardValues changed = *this;
+    for (int i = 0; i < VCardTextCount; ++i) {
+        const std::u16string text = after.Text(VCardTexts[i]);
+        if (WithoutCr(before.Text(VCardTexts[i])) == WithoutCr(text))
+            continue;
+        if (text.empty())
+            changed.texts.erase(VCardTexts[i]);
+        else
+            changed.texts[VCardTexts[i]] = text;
+    }
+    if (!before.SameBirthday(after)) {
+        changed.birthYear = after.birthYear;
+        changed.birthMonth = after.birthMonth;
+        changed.birthDay = after.birthDay;
+    }
+    return changed;
 }
 
 VCardValues VCardValues::FromVCard(const XmlNode& vcard)

@@ -69,6 +69,10 @@ struct VCardValues {
     // The same details as far as a vCard carries them (empty texts count as
     // missing).
     bool SameVCard(const VCardValues& other) const;
+    bool SameBirthday(const VCardValues& other) const;
+    // These values with every detail that differs between `before` and
+    // `after` taken from `after` (the birth date as one detail).
+    VCardValues WithChanges(const VCardValues& before, const VCardValues& after) const;
 
     // The values of a "vCard" element: each element read as the key table says.
     static VCardValues FromVCard(const XmlNode& vcard);

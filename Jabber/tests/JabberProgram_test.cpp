@@ -250,7 +250,8 @@ TEST_F(ProgramWithJabber, StanzasTooLargeToReadAreSkippedWithAWarningABurst)
 }
 
 // Own details typed and stored before the server's vCard came: they are
-// published over it once it does, and the program keeps them.
+// published over it once it does, the rest of the server's vCard staying as
+// it was, and the program keeps them.
 TEST_F(ProgramWithJabber, OwnDetailsStoredBeforeTheServersVCardArePublishedOverIt)
 {
     ScriptedServer peer;
@@ -287,7 +288,8 @@ TEST_F(ProgramWithJabber, OwnDetailsStoredBeforeTheServersVCardArePublishedOverI
         for (int i = 0; i < 3000 && !stored; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         peer.Send("<iq type='result' id='" + id + "' from='ann@example.org'><vCard xmlns='vcard-temp'>"
-                  "<FN>Old</FN><PHOTO><TYPE>image/png</TYPE></PHOTO></vCard></iq>");
+                  "<FN>Old</FN><NICKNAME>Annie</NICKNAME><N><GIVEN>Ann</GIVEN></N><PHOTO><TYPE>image/png</TYPE>"
+                  "</PHOTO></vCard></iq>");
         publication = peer.ReadUntil("</iq>");
         published = true;
     });
@@ -321,8 +323,11 @@ TEST_F(ProgramWithJabber, OwnDetailsStoredBeforeTheServersVCardArePublishedOverI
     ASSERT_TRUE(done) << "asked " << asked << ", page " << pageFound << ", stored " << stored << ", read:\n" << seen;
     EXPECT_NE(publication.find("<FN>Typed</FN>"), std::string::npos) << publication;
     EXPECT_NE(publication.find("<PHOTO><TYPE>image/png</TYPE></PHOTO>"), std::string::npos) << publication;
+    EXPECT_NE(publication.find("<NICKNAME>Annie</NICKNAME>"), std::string::npos) << publication;
+    EXPECT_NE(publication.find("<GIVEN>Ann</GIVEN>"), std::string::npos) << publication;
     JabberSettings settings(&run->Program().Services(), account);
     EXPECT_EQ(Utf8(settings.GetString(u"Jabber: display name", u"")), "Typed");
+    EXPECT_EQ(Utf8(settings.GetString(u"Jabber: nick name", u"")), "Annie");
     run->Close();
 }
 

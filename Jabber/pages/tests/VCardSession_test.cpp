@@ -1,7 +1,8 @@
 // Publishing the own vCard against a scripted server: only over a copy of
 // this JID's vCard that answered the latest request or that the server
 // confirmed, and again after a refused publication; details stored while the
-// answer is awaited are published over it once it comes; a refusal is told.
+// answer is awaited are published over it once it comes, only what the user
+// changed going over the server's; a refusal is told.
 #include <regex>
 
 #include "CAccountDetailsDialog.h"
@@ -11,7 +12,9 @@
 namespace {
 
 constexpr int kDisplayName = 1003;
+constexpr int kHomeCity = 1007;
 constexpr int kGeneralPage = 0;
+constexpr int kHomePage = 1;
 
 const std::string kRequest = "<iq type='get' to='ann@example.org' id='(ID)'><vCard xmlns='vcard-temp' "
                              "prodid='-//HandGen//NONSGML vGen v1.0//EN' version='2.0'/></iq>";
@@ -141,6 +144,49 @@ TEST_F(VCardSessionTest, DetailsStoredBeforeTheAnswerWinOverIt)
         d.Command(IDCANCEL);
     };
     answered.DoModal();
+}
+
+// Only what the user changed before the answer came goes over the server's
+// vCard: a field typed and a field cleared win, every other detail stays as
+// the server has it (also those no page shows, and those the pages showed
+// with an older value), in the publication and in the stored details.
+TEST_F(VCardSessionTest, OnlyWhatTheUserChangedBeforeTheAnswerGoesOverIt)
+{
+    int account = Online({});
+    JabberSettings settings(&harness.Services(), account);
+    settings.SetString(u"Jabber: home city", CJuxString(u"Oldtown"));
+    settings.SetString(u"Jabber: work company", CJuxString(u"Acme"));
+    auto stored = [&](const char16_t* key) { return Utf8Of(settings.GetString(key, u"")); };
+
+    ScriptedDetails details(nullptr, account);
+    details.script = [&](ScriptedDetails& d) {
+        std::string request = ReadIq(kRequest);
+        Type(d, u"Typed");
+        SetDlgItemTextW(d.PageWindow(kHomePage), kHomeCity, u"");
+        d.DoDataExchange(1);
+        EXPECT_EQ(SentBeforeMarker(), "");
+        server.Send("<iq type='result' id='" + request + "' from='ann@example.org'><vCard xmlns='vcard-temp'>"
+                    "<FN>Old</FN><N><GIVEN>Ann</GIVEN></N><NICKNAME>Annie</NICKNAME><BDAY>1990-02-03</BDAY>"
+                    "<ADR><HOME/><LOCALITY>Servertown</LOCALITY><CTRY>Wonderland</CTRY></ADR>"
+                    "<ORG><ORGNAME>Server Inc</ORGNAME></ORG><TEL><HOME/><NUMBER>555</NUMBER></TEL>"
+                    "<DESC>Hello</DESC><PHOTO><TYPE>image/png</TYPE></PHOTO></vCard></iq>");
+        std::string vcard;
+        ReadPublication(&vcard);
+        for (const char* kept : {"<FN>Typed</FN>", "<GIVEN>Ann</GIVEN>", "<NICKNAME>Annie</NICKNAME>",
+                                 "<BDAY>1990-02-03</BDAY>", "<CTRY>Wonderland</CTRY>", "<ORGNAME>Server Inc</ORGNAME>",
+                                 "<NUMBER>555</NUMBER>", "<DESC>Hello</DESC>", "<PHOTO><TYPE>image/png</TYPE></PHOTO>"})
+            EXPECT_NE(vcard.find(kept), std::string::npos) << kept << " in " << vcard;
+        for (const char* gone : {"Old", "Servertown", "Oldtown", "Acme"})
+            EXPECT_EQ(vcard.find(gone), std::string::npos) << gone << " in " << vcard;
+        EXPECT_EQ(stored(u"Jabber: display name"), "Typed");
+        EXPECT_EQ(stored(u"Jabber: nick name"), "Annie");
+        EXPECT_EQ(stored(u"Jabber: first name"), "Ann");
+        EXPECT_EQ(stored(u"Jabber: home city"), "");
+        EXPECT_EQ(stored(u"Jabber: work company"), "Server Inc");
+        EXPECT_EQ(settings.GetDword(u"Jabber: birth year", 0), 1990);
+        d.Command(IDCANCEL);
+    };
+    details.DoModal();
 }
 
 }  // namespace

@@ -282,9 +282,25 @@ CJuxString RenameAside(const CJuxString& path)
     return CJuxString();
 }
 
+// The record that ends the last message of a damaged file with the cut
+// mark, when its end may be lost; empty otherwise.
+std::vector<unsigned char> CutEndRecord(const CHistoryIndex& index)
+{
+    if (!index.LastCut())
+        return {};
+    HistoryRecord mark;
+    mark.number = index.LastNumber() + 1;
+    mark.time = index.LastRecord().time;
+    mark.direction = index.LastRecord().direction;
+    mark.text = HistoryCutEndMark;
+    mark.continued = true;
+    return CHistoryFile::EncodeRecord(mark);
+}
+
 // A new file at path with the whole records of the damaged file `from`
-// (described by header and index) under a header that counts them; false,
-// and no file, when that cannot be written.
+// (described by header and index) under a header that counts them, the last
+// message marked as cut when its end may be lost; false, and no file, when
+// that cannot be written.
 bool CarryRecords(const CJuxString& from, const CJuxString& path, const HistoryHeader& header,
                   const CHistoryIndex& index)
 {
@@ -295,10 +311,11 @@ bool CarryRecords(const CJuxString& from, const CJuxString& path, const HistoryH
         CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!target.Valid())
         return false;
+    const std::vector<unsigned char> cutEnd = CutEndRecord(index);
     HistoryHeader carried = header;
-    carried.count = index.Records();
-    carried.lastNumber = index.LastNumber();
-    carried.totalBytes = static_cast<uint32_t>(index.RecordsEnd() - index.RecordsStart());
+    carried.count = index.Records() + (cutEnd.empty() ? 0 : 1);
+    carried.lastNumber = index.LastNumber() + (cutEnd.empty() ? 0 : 1);
+    carried.totalBytes = static_cast<uint32_t>(index.RecordsEnd() - index.RecordsStart() + cutEnd.size());
     std::vector<unsigned char> bytes = CHistoryFile::EncodeHeader(carried);
     bool ok = WriteAt(target, 0, bytes) && SeekTo(source, index.RecordsStart());
     uint64_t at = bytes.size();
@@ -310,6 +327,7 @@ bool CarryRecords(const CJuxString& from, const CJuxString& path, const HistoryH
         at += bytes.size();
         left -= bytes.size();
     }
+    ok = ok && (cutEnd.empty() || WriteAt(target, at, cutEnd));
     if (!ok) {
         CloseHandle(target.Release());
         DeleteFileW(path);
@@ -411,7 +429,8 @@ int CHistoryFile::Append(const CJuxString& path, const CJuxString& accountName, 
             // Aside with it; what reads whole of it goes on in the new file.
             const bool carry = entry.headerResult == HistoryOk && entry.index.Records() > 0 &&
                                entry.index.RecordsEnd() - entry.index.RecordsStart() <
-                                   std::numeric_limits<uint32_t>::max() - bytes.size();
+                                   std::numeric_limits<uint32_t>::max() - bytes.size() -
+                                       CutEndRecord(entry.index).size();
             const HistoryHeader header = entry.header;
             const CHistoryIndex index = entry.index;
             entry.Close();
@@ -491,6 +510,8 @@ int ReadMessages(CHistoryReader& reader, const CHistoryIndex& index, int first, 
         record.continued = false;
         records.push_back(std::move(record));
     }
+    if (end == index.Messages() && index.LastCut() && records.size() > before)
+        records.back().text += HistoryCutEndMark;
     return index.Whole() ? HistoryOk : HistoryIoFailed;
 }
 

@@ -22,6 +22,8 @@
 // to where the header says they end, a count that cannot grow) is renamed
 // aside, never deleted; its records that read whole, from the first on, are
 // carried into a new file in its place, and the new message follows them. A
+// long message whose later records may be lost is carried with the cut mark
+// at its end, and readers of the damaged file show it so too. A
 // file of another version is not damaged: it is left as it is and nothing is
 // appended to it (HistoryBadVersion).
 #pragma once
@@ -55,7 +57,8 @@ public:
     // are no more), oldest first, each with the text of all its records.
     // firstMessage (when given) gets the number of the first one (the number
     // of messages when none). Records that do not read whole end the list:
-    // the messages before them are given and the result is HistoryIoFailed,
+    // the messages before them are given (the last one marked as cut when
+    // its end may be among them) and the result is HistoryIoFailed,
     // as it is when the records do not end where the header's total says.
     static int Read(const CJuxString& path, int last, std::vector<HistoryRecord>& records,
                     HistoryHeader* header = nullptr, int* firstMessage = nullptr);

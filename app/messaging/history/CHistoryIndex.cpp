@@ -7,18 +7,24 @@ void CHistoryIndex::Build(CHistoryReader& reader, const HistoryHeader& header)
     m_starts.clear();
     m_records = 0;
     m_lastNumber = 0;
+    m_last = HistoryRecordHead();
+    m_lastCut = false;
     m_recordsStart = m_end = reader.Position();
     for (uint32_t i = 0; i < header.count; ++i) {
         const uint64_t at = reader.Position();
-        bool continued = false;
-        uint32_t number = 0;
-        if (!reader.ReadRecordHead(continued, number))
+        HistoryRecordHead head;
+        if (!reader.ReadRecordHead(head)) {
+            // Whether a record of a long text was lost cannot be read from
+            // what is left of it: a full record before it may have been one.
+            m_lastCut = m_records > 0 && m_last.textSize >= HistoryFullText;
             break;
+        }
         // A run cut off from its start still reads as a message of its own.
-        if (!continued || m_starts.empty())
+        if (!head.continued || m_starts.empty())
             m_starts.push_back(at);
         ++m_records;
-        m_lastNumber = number;
+        m_lastNumber = head.number;
+        m_last = head;
         m_end = reader.Position();
     }
     m_whole = m_records == header.count && m_end == static_cast<uint64_t>(header.Size()) + header.totalBytes;
@@ -30,6 +36,7 @@ void CHistoryIndex::Add(uint64_t end, uint32_t records, uint32_t lastNumber)
     m_records += records;
     m_end = end;
     m_lastNumber = lastNumber;
+    m_lastCut = false;
 }
 
 uint64_t CHistoryIndex::Start(int message) const

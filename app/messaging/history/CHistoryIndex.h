@@ -32,6 +32,11 @@ public:
     // Every record the header counts read whole, and they end where the
     // header's total says.
     bool Whole() const { return m_whole; }
+    // The last message may go on in a record the header counts that does not
+    // read whole: its last record is a full one.
+    bool LastCut() const { return m_lastCut; }
+    // The last whole record (when there is one).
+    const HistoryRecordHead& LastRecord() const { return m_last; }
 
 private:
     std::vector<uint64_t> m_starts;
@@ -39,5 +44,7 @@ private:
     uint64_t m_recordsStart = 0;
     uint64_t m_end = 0;
     uint32_t m_lastNumber = 0;
+    HistoryRecordHead m_last;
     bool m_whole = true;
+    bool m_lastCut = false;
 };

@@ -14,9 +14,9 @@ uint32_t Be32(const unsigned char* p)
 }
 
 // What ReadRecordHead wants of a record's TLVs, from its bytes in memory.
-bool ParseRecordHead(const unsigned char* data, uint32_t length, bool& continued, uint32_t& number)
+bool ParseRecordHead(const unsigned char* data, uint32_t length, HistoryRecordHead& head)
 {
-    continued = false;
+    head.continued = false;
     bool haveTime = false, haveKind = false, haveText = false;
     uint32_t at = 0;
     while (length - at >= 4) {
@@ -26,11 +26,17 @@ bool ParseRecordHead(const unsigned char* data, uint32_t length, bool& continued
         if (size > length - at)
             return false;
         if (type == 1 && size == 4)
-            number = Be32(data + at);
+            head.number = Be32(data + at);
+        if (type == 2 && size == 4)
+            head.time = Be32(data + at);
+        if (type == 3 && size >= 1)
+            head.direction = data[at];
+        if (type == 4)
+            head.textSize = size;
         haveTime |= type == 2 && size == 4;
         haveKind |= type == 3 && size >= 1;
         haveText |= type == 4;
-        continued |= type == 5;
+        head.continued |= type == 5;
         at += size;
     }
     return haveTime && haveKind && haveText;
@@ -204,14 +210,14 @@ bool CHistoryReader::ReadRecord(HistoryRecord& record)
     return haveTime && haveKind && haveText;
 }
 
-bool CHistoryReader::ReadRecordHead(bool& continued, uint32_t& number)
+bool CHistoryReader::ReadRecordHead(HistoryRecordHead& head)
 {
     // A record that fits the buffer is looked at where it lies.
     if (!Fill(HistoryRecordHeadSize))
         return false;
     const uint32_t whole = Be32(&m_buffer[m_start + 2]);
     if (whole <= m_chunk && Fill(HistoryRecordHeadSize + whole)) {
-        const bool ok = ParseRecordHead(&m_buffer[m_start + HistoryRecordHeadSize], whole, continued, number);
+        const bool ok = ParseRecordHead(&m_buffer[m_start + HistoryRecordHeadSize], whole, head);
         m_start += HistoryRecordHeadSize + whole;
         m_position += HistoryRecordHeadSize + whole;
         return ok;
@@ -220,7 +226,7 @@ bool CHistoryReader::ReadRecordHead(bool& continued, uint32_t& number)
     uint32_t length = 0;
     if (!ReadU16(tag) || !ReadU32(length) || Remaining() < length)
         return false;
-    continued = false;
+    head.continued = false;
     bool haveTime = false, haveKind = false, haveText = false;
     uint64_t left = length;
     while (left >= 4) {
@@ -231,17 +237,23 @@ bool CHistoryReader::ReadRecordHead(bool& continued, uint32_t& number)
         if (size > left)
             return false;
         unsigned char value[4];
-        if (type == 1 && size == 4) {
+        if ((type == 1 || type == 2) && size == 4) {
             if (!Read(value, 4))
                 return false;
-            number = Be32(value);
+            (type == 1 ? head.number : head.time) = Be32(value);
+        } else if (type == 3 && size >= 1) {
+            if (!Read(value, 1) || !Skip(size - 1u))
+                return false;
+            head.direction = value[0];
         } else if (!Skip(size)) {
             return false;
         }
+        if (type == 4)
+            head.textSize = size;
         haveTime |= type == 2 && size == 4;
         haveKind |= type == 3 && size >= 1;
         haveText |= type == 4;
-        continued |= type == 5;
+        head.continued |= type == 5;
         left -= size;
     }
     return Skip(left) && haveTime && haveKind && haveText;

@@ -34,8 +34,8 @@ public:
     bool ReadRecord(HistoryRecord& record);
     bool SkipRecord();
     // What ReadRecord checks of one record, without keeping its text (the
-    // text's bytes are skipped): whether it continues the record before it.
-    bool ReadRecordHead(bool& continued, uint32_t& number);
+    // text's bytes are skipped).
+    bool ReadRecordHead(HistoryRecordHead& head);
 
 private:
     bool Fill(unsigned want);

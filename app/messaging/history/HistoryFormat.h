@@ -13,7 +13,9 @@
 //
 // A text longer than one TLV holds (65535 bytes) is stored as a run of
 // records, the later ones marked with TLV 5; a reader that does not know the
-// mark shows the run as several messages, one after the other.
+// mark shows the run as several messages, one after the other. A run whose
+// later records were lost to damage is carried on with one more record that
+// holds only HistoryCutEndMark.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +34,13 @@ inline constexpr unsigned HistoryRecordHeadSize = 6;
 inline constexpr unsigned HistoryMaxText = 0xFFFF;      // bytes in TLV 4 of one record
 inline constexpr unsigned HistoryMaxName = 0xFFFF - 1;  // bytes of a name before its 0
 
-// Put before a text whose beginning was not read.
-inline constexpr char HistoryCutMark[] = "\xE2\x80\xA6 ";  // an ellipsis and a space
+// A record that a longer text goes on from holds at least this many bytes of
+// it (the text is split before a character of at most 4 bytes).
+inline constexpr unsigned HistoryFullText = HistoryMaxText - 3;
+
+// Put before a text whose beginning was not read, and after one whose end was not.
+inline constexpr char HistoryCutMark[] = "\xE2\x80\xA6 ";     // an ellipsis and a space
+inline constexpr char HistoryCutEndMark[] = " \xE2\x80\xA6";  // a space and an ellipsis
 
 struct HistoryHeader {
     uint8_t version = 1;
@@ -64,4 +71,13 @@ struct HistoryRecord {
     uint8_t direction = 0;  // 0 received, 1 sent
     std::string text;       // UTF-8
     bool continued = false;  // continues the record before it (TLV 5)
+};
+
+// What is known of a record without its text's bytes.
+struct HistoryRecordHead {
+    uint32_t number = 0;
+    uint32_t time = 0;
+    uint8_t direction = 0;
+    bool continued = false;
+    uint32_t textSize = 0;
 };

@@ -4,6 +4,7 @@
 // calls in the program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -319,6 +320,41 @@ TEST_F(ProgramHistoryTest, ADamagedFileIsMovedAsideAndTheUserToldOnce)
     ASSERT_TRUE(RunUntil([&] { return CountWarnings(program, fileName) > 0; }));
     jux::test::RunUntilIdle();
     EXPECT_EQ(CountWarnings(program, fileName), 1);
+}
+
+// A long message whose later record a damaged file lost: the chat shows it
+// marked as cut, and so does the new file the next message carries it into.
+TEST_F(ProgramHistoryTest, ALongMessageCutByDamageIsMarkedAsCut)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithNamedContact(u"dora"));
+    CProgram& program = run->Program();
+    CHistoryStore store(&program.Services(), folder.Dir());
+    const std::string path = Utf8(store.GetHistoryPath(contact));
+    ASSERT_NE(program.MessageWindow(), nullptr);
+    const CJuxString longText(std::string(70000, 'L').c_str(), 65001);
+    program.MessageWindow()->SaveHistoryMessage(contact, 0, 1600000000, longText);
+    std::vector<unsigned char> bytes = FileBytes(path);
+    bytes.resize(bytes.size() - 3);  // into the second of its two records
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    // The first message as the chat shows it: its length and its end.
+    auto shown = [&](size_t count) {
+        std::vector<HistoryItem> items;
+        store.LoadHistory(contact, items, CJuxString(u"I"));
+        EXPECT_EQ(items.size(), count);
+        std::u16string text;
+        if (!items.empty())
+            text.assign(items[0].text.GetUnits(), static_cast<size_t>(items[0].text.GetLength()));
+        const std::u16string end = text.substr(std::min<size_t>(text.size(), 65530));
+        return std::to_string(text.size()) + " " + Utf8(CJuxString(end.c_str()));
+    };
+    EXPECT_EQ(shown(1), "65537 LLLLL \u2026");
+
+    program.MessageWindow()->SaveHistoryMessage(contact, 1, 1600000060, CJuxString(u"next"));
+    EXPECT_EQ(FileBytes(path + ".bad"), bytes);
+    EXPECT_EQ(shown(2), "65537 LLLLL \u2026");
 }
 
 namespace {

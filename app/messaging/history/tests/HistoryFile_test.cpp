@@ -187,13 +187,17 @@ TEST_F(HistoryFile, FirstRecordHasTheGoldenBytes)
 
 // A file that cannot be appended to is renamed aside, byte for byte; the
 // records that read whole from its start go on in a new file in its place,
-// once and in order, and the message follows them.
+// once and in order, and the message follows them. A long text whose later
+// record is lost is never carried or read as if it were whole: it ends with
+// the cut mark.
 TEST_F(HistoryFile, DamagedFilesAreMovedAsideWithTheirWholeRecordsCarried)
 {
     ASSERT_EQ(Append("one"), HistoryOk);
     ASSERT_EQ(Append(std::string(70000, 'L')), HistoryOk);  // two records
     Bytes good = ReadBytes(path);
     const size_t firstRecord = 44 + 6 + 6;
+    const size_t longRecordEnd = firstRecord + 6 + 30 + 6 + 27 + 65535;
+    const size_t cut = 65535 + std::string(HistoryCutEndMark).size();
     auto with = [&](size_t offset, Bytes patch) {
         Bytes b = good;
         std::copy(patch.begin(), patch.end(), b.begin() + static_cast<long>(offset));
@@ -211,12 +215,18 @@ TEST_F(HistoryFile, DamagedFilesAreMovedAsideWithTheirWholeRecordsCarried)
         {"count 0xFFFFFFFF", with(34, {0xFF, 0xFF, 0xFF, 0xFF}), HistoryIoFailed, {3, 70000}},
         {"huge record length", with(firstRecord + 2, {0x7F, 0, 0, 0}), HistoryIoFailed, {}},
         // The long text's first record reads whole; the rest of it is lost.
-        {"last record cut", Bytes(good.begin(), good.end() - 3), HistoryIoFailed, {3, 65535}},
+        {"last record cut", Bytes(good.begin(), good.end() - 3), HistoryIoFailed, {3, cut}},
+        {"last record gone", Bytes(good.begin(), good.begin() + static_cast<long>(longRecordEnd)), HistoryIoFailed,
+         {3, cut}},
     };
     for (const auto& c : cases) {
         WriteBytes(path, c.bytes);
         std::vector<HistoryRecord> records;
         EXPECT_EQ(CHistoryFile::Read(wpath, -1, records), c.read) << c.what;
+        std::vector<size_t> read;
+        for (const HistoryRecord& r : records)
+            read.push_back(r.text.size());
+        EXPECT_EQ(read, c.kept) << c.what;
         CHistoryFile::MovedAside aside;
         ASSERT_EQ(CHistoryFile::Append(wpath, CJuxString(u"bob"), CJuxString(u"Bob"), 5, 1, Text("more"), &aside),
                   HistoryOk)
@@ -230,6 +240,11 @@ TEST_F(HistoryFile, DamagedFilesAreMovedAsideWithTheirWholeRecordsCarried)
         std::vector<size_t> expected = c.kept;
         expected.push_back(4);
         EXPECT_EQ(texts, expected) << c.what;
+        if (!c.kept.empty() && c.kept.back() == cut) {
+            const std::string text = Read()[1].text;
+            EXPECT_EQ(text.find_first_not_of('L'), 65535u) << c.what;
+            EXPECT_EQ(text.substr(65535), HistoryCutEndMark) << c.what;
+        }
         EXPECT_EQ(Read().back().text, "more") << c.what;
         EXPECT_TRUE(Decode(ReadBytes(path)).ok) << c.what;
         // The next message goes on in the new file, with nothing more to tell.
