@@ -228,6 +228,9 @@ private:
     // false when there were none.
     bool SaveHeldHistory(int contact);
     bool HasHeldHistory(int contact);
+    // Writes the contact's messages that an earlier write left out of the
+    // history, oldest first; false while one of them still cannot be written.
+    bool SaveUnwrittenHistory(int contact);
     void DropPendingOf(int contact, int account);
     // Drops the pending messages of contacts that left with "Contact delete"
     // and that the service no longer knows (the control's thread, asked by

@@ -691,7 +691,10 @@ void CContactListCtrl::OnMessageReceived(int, CEventArg* second)
     if (messages && !holdHistory) {
         if (stranger)
             SaveHeldHistory(contact);
-        stored = messages->SaveHistoryMessage(contact, 0, message.time.GetUnixTime(), message.text);
+        // While the chat is closed no message passes one that an earlier
+        // write left out: the history keeps them in the order they came.
+        if (hasChat || SaveUnwrittenHistory(contact))
+            stored = messages->SaveHistoryMessage(contact, 0, message.time.GetUnixTime(), message.text);
     }
     if (!seen) {
         PendingEntry entry;

@@ -159,6 +159,35 @@ bool CContactListCtrl::SaveHeldHistory(int contact)
     return true;
 }
 
+bool CContactListCtrl::SaveUnwrittenHistory(int contact)
+{
+    IMessageWindow* messages = m_deps.messages;
+    std::vector<PendingEntry> unwritten;
+    {
+        CJuxLock lock(m_lock);
+        unwritten = m_pending.Unwritten(contact, true);
+    }
+    if (unwritten.empty())
+        return true;
+    // The oldest first: while it fails, the rest are not tried.
+    if (!messages || !messages->SaveHistoryMessage(contact, 0, unwritten[0].time.GetUnixTime(), unwritten[0].text))
+        return false;
+    {
+        CJuxLock lock(m_lock);
+        m_pending.Stored(contact, {unwritten[0].serial});
+        unwritten = m_pending.Unwritten(contact, false);
+    }
+    std::vector<int> stored;
+    for (const PendingEntry& entry : unwritten) {
+        if (!messages->SaveHistoryMessage(contact, 0, entry.time.GetUnixTime(), entry.text))
+            break;
+        stored.push_back(entry.serial);
+    }
+    CJuxLock lock(m_lock);
+    m_pending.Stored(contact, stored);
+    return stored.size() == unwritten.size();
+}
+
 int CContactListCtrl::MarkRead(int contact)
 {
     // The user sees them: a stranger's messages are history now.

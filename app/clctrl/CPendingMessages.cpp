@@ -1,6 +1,7 @@
 #include "CPendingMessages.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -28,9 +29,18 @@ int CPendingMessages::Contact::Unread() const
 void CPendingMessages::Contact::Fold()
 {
     PendingEntry& entry = whole.front();
-    if (folded++ == 0)
-        foldedFirstSerial = entry.serial;
-    foldedLastSerial = entry.serial;
+    ++folded;
+    if (!foldedSerials.empty() && foldedSerials.back().last + 1 == entry.serial)
+        foldedSerials.back().last = entry.serial;
+    else
+        foldedSerials.push_back(SerialSpan{entry.serial, entry.serial});
+    if (foldedSerials.size() > MaxSerialSpans) {
+        // The oldest half become one span, which may hold others' serials too.
+        const size_t joined = MaxSerialSpans / 2;
+        foldedSerials.front().last = foldedSerials[joined].last;
+        foldedSerials.erase(foldedSerials.begin() + 1, foldedSerials.begin() + static_cast<std::ptrdiff_t>(joined) + 1);
+        foldedCoarse = true;
+    }
     if (!entry.read) {
         if (!foldedUnread.empty() && foldedUnread.back().image == entry.image && foldedUnread.back().kind == entry.kind)
             ++foldedUnread.back().count;
@@ -41,6 +51,19 @@ void CPendingMessages::Contact::Fold()
         texts.push_back(Text{entry.serial, entry.kind, entry.image, entry.time, std::move(entry.text), entry.historyHeld,
                              entry.postedToTab});
     whole.erase(whole.begin());
+}
+
+bool CPendingMessages::Contact::HasFolded(int serial, bool coarse) const
+{
+    if (foldedSerials.empty())
+        return false;
+    if (coarse)
+        return foldedCoarse && serial >= foldedSerials.front().first && serial <= foldedSerials.front().last;
+    auto after = std::upper_bound(foldedSerials.begin(), foldedSerials.end(), serial,
+                                  [](int s, const SerialSpan& span) { return s < span.first; });
+    if (after == foldedSerials.begin() || (foldedCoarse && after == foldedSerials.begin() + 1))
+        return false;
+    return serial <= std::prev(after)->last;
 }
 
 CPendingMessages::Contact* CPendingMessages::Find(int contact)
@@ -190,11 +213,12 @@ int CPendingMessages::ContactOf(int serial) const
                 return c.contact;
         }
     }
-    // Folded serials are known by their range only: the first range that
-    // holds it (ranges of contacts whose messages came mixed may overlap).
-    for (const Contact& c : m_contacts) {
-        if (c.folded > 0 && serial >= c.foldedFirstSerial && serial <= c.foldedLastSerial)
-            return c.contact;
+    // A joined span may hold other contacts' serials: asked last.
+    for (bool coarse : {false, true}) {
+        for (const Contact& c : m_contacts) {
+            if (c.HasFolded(serial, coarse))
+                return c.contact;
+        }
     }
     return 0;
 }
@@ -314,6 +338,29 @@ void CPendingMessages::Stored(int contact, const std::vector<int>& serials)
     c->texts.erase(std::remove_if(c->texts.begin(), c->texts.end(), [&](const Text& text) { return listed(text.serial); }),
                    c->texts.end());
     c->stored += static_cast<int>(before - c->texts.size());
+}
+
+std::vector<PendingEntry> CPendingMessages::Unwritten(int contact, bool oldestOnly)
+{
+    std::vector<PendingEntry> unwritten;
+    Contact* c = Find(contact);
+    if (!c)
+        return unwritten;
+    for (Text& text : c->texts) {
+        if (text.held || text.shown)
+            continue;
+        unwritten.push_back(c->Unfold(text, false));
+        if (oldestOnly)
+            return unwritten;
+    }
+    for (const PendingEntry& entry : c->whole) {
+        if (entry.stored || entry.postedToTab || entry.historyHeld)
+            continue;
+        unwritten.push_back(entry);
+        if (oldestOnly)
+            return unwritten;
+    }
+    return unwritten;
 }
 
 CPendingMessages::ForChat CPendingMessages::TakeForChat(int contact)

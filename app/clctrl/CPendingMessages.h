@@ -59,6 +59,10 @@ public:
     std::vector<PendingEntry> TakeHeld(int contact);
     // The contact's messages with these serials are in the history now.
     void Stored(int contact, const std::vector<int>& serials);
+    // The contact's messages that a write failed to put in the history and
+    // that no chat shows yet, oldest first (held ones aside); oldestOnly:
+    // the first of them alone.
+    std::vector<PendingEntry> Unwritten(int contact, bool oldestOnly);
 
     // What a chat opened for the contact shows of them: `stored` of the
     // newest messages in its history, then `items` (oldest first), the
@@ -82,6 +86,12 @@ private:
         int kind;
         int count;
     };
+    struct SerialSpan {
+        int first;
+        int last;
+    };
+    // Spans of folded serials kept for a contact at most.
+    static constexpr size_t MaxSerialSpans = 1024;
     struct Text {
         int serial;
         int kind;
@@ -99,12 +109,18 @@ private:
         int held = 0;    // messages held back from the history
         std::vector<PendingEntry> whole;  // at most KeptWhole
         int folded = 0;
-        int foldedFirstSerial = 0;
-        int foldedLastSerial = 0;
+        // Serials of the folded messages, oldest first: a span holds this
+        // contact's alone, but for the first when `foldedCoarse`: once there
+        // are too many spans, the oldest are joined into one.
+        std::vector<SerialSpan> foldedSerials;
+        bool foldedCoarse = false;
         std::vector<Run> foldedUnread;  // oldest first
         std::vector<Text> texts;        // folded, in no history and no chat yet, or held
         int Unread() const;
         void Fold();
+        // Whether a folded message has the serial: by the exact spans, or
+        // (coarse) by the first span when it is a joined one.
+        bool HasFolded(int serial, bool coarse) const;
         // The folded message as an entry; take: its text moves out.
         PendingEntry Unfold(Text& text, bool take) const;
     };

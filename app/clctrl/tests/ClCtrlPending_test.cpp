@@ -133,6 +133,66 @@ TEST_F(ClPendingTest, NoticesOfFoldedMessagesFindTheirContact)
     EXPECT_EQ(messages.Take().at(0), "open " + N(ann) + " " + N(static_cast<int>(CPendingMessages::KeptWhole) + 6));
 }
 
+// Two contacts whose messages came in turn: the notice of any message, folded
+// or kept, opens its own contact's chat, and "Hide" reads only that contact's.
+TEST_F(ClPendingTest, InterleavedNoticesActOnTheirOwnContact)
+{
+    Fill();
+    constexpr int kEach = 20;
+    std::vector<std::pair<int, int>> notices;  // serial, contact
+    for (int n = 0; n < kEach; ++n) {
+        for (int contact : {bob, ann}) {
+            Receive(contact, "m" + N(n));
+            Settle();
+            notices.emplace_back(ctrl->GetPending().back().serial, contact);
+        }
+    }
+    messages.Take();
+    for (const auto& [serial, contact] : notices) {
+        ctrl->OnNotificationAction(serial, true);
+        const std::vector<std::string> log = messages.Take();
+        ASSERT_FALSE(log.empty()) << serial;
+        EXPECT_EQ(log[0], "open " + N(contact) + " " + N(kEach)) << "serial " << serial;
+    }
+
+    // Ann's 11th is folded, amid bob's folded ones: hiding its notice reads
+    // ann's up to it, bob's stay unread until his own is hidden.
+    const int kept = static_cast<int>(CPendingMessages::KeptWhole);
+    ASSERT_LT(kept, kEach - 11);
+    ctrl->OnNotificationAction(notices[2 * 10 + 1].first, false);
+    EXPECT_EQ(ctrl->GetUnreadCount(ann), kept);
+    EXPECT_EQ(ctrl->GetUnreadCount(bob), kEach);
+    ctrl->OnNotificationAction(notices[2 * 11].first, false);
+    EXPECT_EQ(ctrl->GetUnreadCount(bob), kept);
+    EXPECT_EQ(ctrl->GetUnreadCount(ann), kept);
+}
+
+// A long run of messages in turn keeps the spans of folded serials bounded:
+// the older ones are joined, the newer still tell their contact exactly.
+TEST(PendingMessagesTest, InterleavedSerialsStayExactForTheNewerFolded)
+{
+    CPendingMessages pending;
+    constexpr int kEach = 5000;
+    for (int serial = 1; serial <= 2 * kEach; ++serial) {
+        PendingEntry entry;
+        entry.serial = serial;
+        entry.contact = serial % 2 ? 7 : 8;
+        entry.stored = 1;
+        pending.Add(entry);
+    }
+    const int folded = 2 * (kEach - static_cast<int>(CPendingMessages::KeptWhole));
+    for (int serial = 1; serial <= 2 * kEach; ++serial) {
+        const int contact = pending.ContactOf(serial);
+        if (serial > folded - 1000)
+            ASSERT_EQ(contact, serial % 2 ? 7 : 8) << serial;
+        else
+            ASSERT_NE(contact, 0) << serial;
+    }
+    EXPECT_TRUE(pending.MarkRead(folded - 1));
+    EXPECT_EQ(pending.UnreadCount(7), static_cast<int>(CPendingMessages::KeptWhole));
+    EXPECT_EQ(pending.UnreadCount(8), kEach);
+}
+
 TEST_F(ClPendingTest, MessageToTheChatInFrontIsNotPending)
 {
     Fill();

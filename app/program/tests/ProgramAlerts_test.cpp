@@ -12,10 +12,14 @@
 
 #include "CAnimationManager.h"
 #include "CAppearanceManager.h"
+#include "CContactList.h"
+#include "CContactListCtrl.h"
+#include "CMessageWindow.h"
 #include "CNotificationsManager.h"
 #include "CProtocolsManager.h"
 #include "CSettingsManager.h"
 #include "CUpdateCheck.h"
+#include "ContactListEvents.h"
 #include "NetTestPeers.h"
 #include "ProgramTestSupport.h"
 #include "ServiceGuids.h"
@@ -143,6 +147,68 @@ TEST_F(ProgramAlertsTest, ReplacingTheSmileySetStopsTheAnimations)
     settings.textSmileys = settings.textSmileys ? 0 : 1;
     Program().Appearance()->ApplySettings(settings);
     EXPECT_TRUE(RunUntil([&] { return !animations.IsTickerRunning(); }));
+}
+
+// Two contacts whose messages came in turn: "Open" and "Hide" on the notice
+// of one of them, folded among the others, act on that contact alone.
+TEST_F(ProgramAlertsTest, NoticesOfInterleavedMessagesActOnTheirOwnContact)
+{
+    ASSERT_NE(plugin->FillAndFindContact(Program(), account), 0);
+    CContactList* list = Program().ContactList();
+    CContactListCtrl* ctrl = Program().ContactListCtrl();
+    CMessageWindow* window = Program().MessageWindow();
+    ASSERT_TRUE(ctrl && window);
+    auto find = [&](const std::string& alias) {
+        int found = 0;
+        RunUntil([&] {
+            CJuxArray<ContactListRef> items;
+            list->GetAccountItems(static_cast<unsigned>(account), items);
+            for (int i = 0; i < items.Count() && !found; ++i) {
+                CJuxString value;
+                if (items[i].contact && list->GetString(items[i].contact, CJuxString(ContactList::Keys::Alias), value) &&
+                    Utf8(value) == alias)
+                    found = items[i].contact;
+            }
+            return found != 0;
+        });
+        return found;
+    };
+    const int cid = find("cid");
+    const int eve = find("eve");
+    ASSERT_TRUE(cid && eve);
+
+    constexpr int kEach = 20;
+    std::vector<int> serialsOfEve;
+    for (int n = 0; n < kEach; ++n) {
+        for (int contact : {cid, eve}) {
+            MessageRecord message;
+            message.contact = contact;
+            message.text = CJuxString(("m" + std::to_string(n)).c_str(), 65001);
+            list->PostMessageReceived(contact, message);
+            ASSERT_TRUE(RunUntil([&] { return ctrl->GetPendingCount(contact) == n + 1; }));
+            if (contact != eve)
+                continue;
+            int newest = 0;
+            for (const PendingEntry& entry : ctrl->GetPending())
+                newest = entry.contact == eve ? std::max(newest, entry.serial) : newest;
+            serialsOfEve.push_back(newest);
+        }
+    }
+    // Eve's 11th is folded, its serial inside the span of cid's folded ones.
+    const int eleventh = serialsOfEve[10];
+    ASSERT_LT(static_cast<size_t>(10), kEach - CPendingMessages::KeptWhole);
+
+    ctrl->OnNotificationAction(eleventh, false);
+    EXPECT_EQ(ctrl->GetUnreadCount(eve), static_cast<int>(CPendingMessages::KeptWhole));
+    EXPECT_EQ(ctrl->GetUnreadCount(cid), kEach);
+    EXPECT_FALSE(window->HasChat(cid));
+
+    ctrl->OnNotificationAction(eleventh, true);
+    jux::test::RunUntilIdle();
+    EXPECT_TRUE(window->HasChat(eve));
+    EXPECT_EQ(window->GetCurrentContact(), eve);
+    EXPECT_FALSE(window->HasChat(cid));
+    EXPECT_EQ(ctrl->GetUnreadCount(cid), kEach);
 }
 
 struct OccupiedCase {

@@ -21,6 +21,7 @@
 #include "CChatLogView.h"
 #include "CChatPage.h"
 #include "CContactList.h"
+#include "CContactListCtrl.h"
 #include "CHistoryDlg.h"
 #include "CHistoryStore.h"
 #include "CMessageWindow.h"
@@ -535,6 +536,67 @@ TEST_F(ProgramHistoryTest, UnsavedMessagesStayInTheChatInTheirPlaces)
     EXPECT_EQ(std::vector<int>(seen.begin(), seen.end()), Numbers(0, kMessages));
     EXPECT_EQ(MarkersIn(log->GetText()), Numbers(0, kMessages));
     EXPECT_NE(log->GetText().find(u"msg-0004 not saved either"), std::u16string::npos);
+}
+
+namespace {
+
+// Markers as runs of consecutive numbers: "0-99 150-299 100-149".
+std::string Runs(const std::vector<int>& markers)
+{
+    std::string runs;
+    for (size_t i = 0; i < markers.size();) {
+        size_t end = i + 1;
+        while (end < markers.size() && markers[end] == markers[end - 1] + 1)
+            ++end;
+        runs += (runs.empty() ? "" : " ") + std::to_string(markers[i]) + "-" + std::to_string(markers[end - 1]);
+        i = end;
+    }
+    return runs;
+}
+
+}  // namespace
+
+// Messages to a closed chat while its history file could not be written for
+// a while: the history and the chat opened afterwards have every message in
+// the order they came.
+TEST_F(ProgramHistoryTest, MessagesUnsavedForAWhileKeepTheirOrder)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithNamedContact(u"gus"));
+    CProgram& program = run->Program();
+    CContactListCtrl* ctrl = program.ContactListCtrl();
+    ASSERT_NE(ctrl, nullptr);
+    ASSERT_NE(program.MessageWindow(), nullptr);
+    CHistoryStore store(&program.Services(), folder.Dir());
+    const std::string path = Utf8(store.GetHistoryPath(contact));
+    auto receive = [&](int from, int to) {
+        for (int i = from; i < to; ++i)
+            Receive(program, contact, i);
+        ASSERT_TRUE(RunUntil([&] { return ctrl->GetPendingCount(contact) == to; }, 60000));
+    };
+    auto saved = [&] {
+        std::vector<HistoryItem> items;
+        store.LoadHistory(contact, items, CJuxString(u"I"));  // a read lets the writer's file go
+        std::u16string text;
+        for (const HistoryItem& item : items)
+            text += std::u16string(item.text.GetUnits(), item.text.GetLength()) + u" ";
+        return MarkersIn(text);
+    };
+
+    ASSERT_NO_FATAL_FAILURE(receive(0, 100));
+    ASSERT_EQ(Runs(saved()), "0-99");
+    ASSERT_EQ(std::rename(path.c_str(), (path + ".away").c_str()), 0);
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    ASSERT_NO_FATAL_FAILURE(receive(100, 150));
+    ASSERT_EQ(rmdir(path.c_str()), 0);
+    ASSERT_EQ(std::rename((path + ".away").c_str(), path.c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(receive(150, 300));
+    EXPECT_EQ(Runs(saved()), "0-299");
+
+    ctrl->OpenChatWithPending(contact);
+    jux::test::RunUntilIdle();
+    CChatPage* page = program.MessageWindow()->GetChatPage(contact);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Runs(MarkersIn(page->GetLogView()->GetText())), "0-299");
 }
 
 // A header whose count was damaged hides no message: the chat shows the
