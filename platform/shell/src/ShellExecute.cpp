@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -78,6 +79,9 @@ bool StartOpener(const std::string& url) {
     if (child == 0) {
         pid_t grandchild = fork();
         if (grandchild == 0) {
+            // An ignored signal stays ignored across exec: the opener and the
+            // browser it starts get the default, not the program's own.
+            signal(SIGPIPE, SIG_DFL);
             char* argv[] = {const_cast<char*>(opener.c_str()), const_cast<char*>(url.c_str()), nullptr};
             execvp(argv[0], argv);
             const char failed = 1;

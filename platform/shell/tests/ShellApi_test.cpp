@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -119,6 +120,24 @@ TEST_F(OpenerTest, WebLinkReachesTheOpenerAsOneArgument) {
     ASSERT_TRUE(ShellExecuteEx(&sei));
     EXPECT_GT(reinterpret_cast<uintptr_t>(sei.hInstApp), 32u);
     EXPECT_EQ(Recorded(), "1\nhttps://example.org/a b?q=$(touch x)&r=`id`;ls|cat '\xC3\xA9'\n");
+}
+
+TEST_F(OpenerTest, TheOpenerDoesNotInheritTheProgramsIgnoredSigpipe) {
+    std::string script = m_dir + "/signals.sh";
+    std::ofstream(script) << "#!/bin/sh\ngrep SigIgn /proc/$$/status > '" << m_out << ".tmp'\nmv '" << m_out
+                          << ".tmp' '" << m_out << "'\n";
+    chmod(script.c_str(), 0700);
+    setenv("JUX_URL_OPENER", script.c_str(), 1);
+    auto previous = signal(SIGPIPE, SIG_IGN);
+    SHELLEXECUTEINFO sei{sizeof sei};
+    sei.lpFile = u"http://example.org/";
+    const bool opened = ShellExecuteEx(&sei);
+    signal(SIGPIPE, previous);
+    ASSERT_TRUE(opened);
+    std::string line = Recorded();
+    ASSERT_EQ(line.rfind("SigIgn:", 0), 0u) << line;
+    const unsigned long long ignored = std::stoull(line.substr(7), nullptr, 16);
+    EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << line;
 }
 
 TEST_F(OpenerTest, MailLinkOpens) {
