@@ -165,7 +165,7 @@ void VupAccount::HandleMessageSnac(const CSnacPacket& header, const BYTE* frame,
             int kind = 0;
             if (message.IsOffline()) {
                 const CTime sent(message.GetTimeStamp());
-                // Stored as it stands in every language.
+                // The heading is part of the stored text: the same in every language.
                 text = CJuxString(u"Offline message (") + sent.GetShortDateString() + CJuxString(u")\r\n") + text;
                 kind = 1;
             }
