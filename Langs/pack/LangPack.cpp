@@ -1,6 +1,5 @@
 // The one export of every language pack: the text of an id, from the table
-// generated for the pack (kCodePage and kTexts, see JuxLangPack.cmake); an id
-// the table left out has none.
+// generated for the pack (kCodePage and kTexts, see JuxLangPack.cmake).
 #include "CJuxString.h"
 
 namespace {
@@ -14,7 +13,7 @@ constexpr unsigned kTextCount = sizeof kTexts / sizeof kTexts[0];
 __attribute__((visibility("default"))) bool MUI_GetString(int id, CJuxString& out)
 {
     // Unsigned, so that a negative id is past the end too.
-    if (static_cast<unsigned>(id) > kTextCount - 1 || !kTexts[id])
+    if (static_cast<unsigned>(id) > kTextCount - 1)
         return false;
     out = CJuxString(reinterpret_cast<const unsigned char*>(kTexts[id]), kCodePage);
     return true;

@@ -15,12 +15,13 @@ namespace {
 struct Component {
     const char* folder;  // inside the program folder
     const char16_t* prefix;
-    int count;  // ids below it; the English pack tells which have a text
+    int count;  // every id below it has a text, none from it on
 };
 
-const Component kMain{"/Langs", u"Jux_", 520};
-const Component kVup{"/Protos/Vup/Langs", u"Vup_", 350};
-const Component kJabber{"/Protos/Jabber/Langs", u"Jabber_", 250};
+// Each component's first texts, then the ones added after them.
+const Component kMain{"/Langs", u"Jux_", 237 + 65};
+const Component kVup{"/Protos/Vup/Langs", u"Vup_", 153 + 6};
+const Component kJabber{"/Protos/Jabber/Langs", u"Jabber_", 69 + 14};
 const Component* const kComponents[] = {&kMain, &kVup, &kJabber};
 const char16_t* const kLanguages[] = {u"English", u"Russian", u"Czech"};
 
@@ -39,11 +40,6 @@ public:
         CJuxString out;
         EXPECT_TRUE(m_loc.GetString(id, out)) << "id " << id;
         return out;
-    }
-    bool Has(int id)
-    {
-        CJuxString out;
-        return m_loc.GetString(id, out);
     }
     CLocalization& Loader() { return m_loc; }
 
@@ -88,22 +84,23 @@ Frame FrameOf(const CJuxString& text)
 // Failure messages show texts as UTF-8.
 void PrintTo(const CJuxString& text, std::ostream* os) { *os << '"' << Utf8(text) << '"'; }
 
+// The published ids and the added ones after them, with no gap: callers
+// concatenate around the texts, so none holds a placeholder.
 TEST(LanguagePacks, EveryIdHasATextInEveryLanguageAndOtherIdsAreRefused)
 {
     for (const Component* component : kComponents) {
-        Pack english(*component, u"English");
-        ASSERT_TRUE(english.Bound()) << component->folder;
         for (const char16_t* language : kLanguages) {
             Pack pack(*component, language);
             ASSERT_TRUE(pack.Bound()) << component->folder << " " << Utf8(language);
             for (int id = 0; id < component->count; ++id) {
-                ASSERT_EQ(pack.Has(id), english.Has(id)) << component->folder << " " << Utf8(language) << " id " << id;
-                if (!english.Has(id))
-                    continue;
                 CJuxString text = pack.Text(id);
-                EXPECT_GT(text.GetLength(), 0) << Utf8(language) << " id " << id;
-                for (int i = 0; i < text.GetLength(); ++i)
-                    EXPECT_NE(text.GetUnits()[i], 0xFFFD) << Utf8(language) << " id " << id;
+                EXPECT_GT(text.GetLength(), 0) << component->folder << " " << Utf8(language) << " id " << id;
+                const std::u16string units(text.GetUnits() ? text.GetUnits() : u"");
+                EXPECT_EQ(units.find(u'\uFFFD'), std::u16string::npos) << Utf8(language) << " id " << id;
+                for (size_t at = units.find(u'%'); at != std::u16string::npos; at = units.find(u'%', at + 1))
+                    EXPECT_FALSE(at + 1 < units.size() && units[at + 1] >= u'0' && units[at + 1] <= u'9')
+                        << "placeholder in " << component->folder << " " << Utf8(language) << " id " << id << ": "
+                        << Utf8(text);
             }
             for (int id : {component->count, -1, component->count + 1000, INT32_MIN}) {
                 CJuxString out(u"unchanged");
@@ -123,8 +120,6 @@ TEST(LanguagePacks, TranslationsKeepTheBlanksAndPunctuationCallersRelyOn)
             Pack pack(*component, language);
             ASSERT_TRUE(pack.Bound());
             for (int id = 0; id < component->count; ++id) {
-                if (!english.Has(id))
-                    continue;
                 CJuxString original = english.Text(id);
                 CJuxString translated = pack.Text(id);
                 EXPECT_TRUE(FrameOf(original) == FrameOf(translated))
@@ -149,7 +144,7 @@ TEST(LanguagePacks, TextsDecodeFromThePacksCodePage)
         {&kMain, u"English", 77, u"Save message history for \"Not in list\""},
         {&kVup, u"English", 149, u"\tYour account used on another computer"},
         {&kJabber, u"English", 68, u"Note on user"},
-        {&kJabber, u"English", 200, u"Your details could not be published on the server"},
+        {&kJabber, u"English", 82, u"Your details could not be published on the server"},
         // Code page 1251, including the letters outside the main Cyrillic block.
         {&kMain, u"Russian", 0, u"Не в сети"},
         {&kMain, u"Russian", 185, u"Всего: "},
@@ -161,10 +156,13 @@ TEST(LanguagePacks, TextsDecodeFromThePacksCodePage)
         {&kMain, u"Czech", 109, u" <prázdné>"},
         {&kVup, u"Czech", 77, u"PSČ"},
         {&kJabber, u"Czech", 23, u"Ručně zadat hostitele pro připojení"},
-        // Past a range left free.
-        {&kVup, u"Russian", 300, u"Сообщение не отправлено контакту "},
-        {&kMain, u"Czech", 501, u"Nelze se připojit k cílovému hostiteli"},
-        {&kMain, u"Russian", 313, u"Нет программы, которая открыла бы ссылку "},
+        // Added texts, right after the published ones.
+        {&kMain, u"English", 237, u"This account offers no user search"},
+        {&kVup, u"Russian", 153, u"Сообщение не отправлено контакту "},
+        {&kMain, u"Czech", 280, u"Nelze se připojit k cílovému hostiteli"},
+        {&kMain, u"Russian", 251, u"Нет программы, которая открыла бы ссылку "},
+        {&kMain, u"English", 301, u"Path with connection having requested property, ex. WAKE_ON_INCOMING, is not available"},
+        {&kJabber, u"Czech", 69, u"Nelze se připojit k serveru"},
     };
     for (const Case& c : cases) {
         Pack pack(*c.component, c.language);

@@ -4,11 +4,10 @@
 //
 // The table is UTF-8, one text a line: the id, blanks, then the text in double
 // quotes (escapes \" \\ \t). Blank lines and lines starting with '#' are
-// skipped. Ids rise, each below count, and no text is empty; an id left out
-// has no text (parts of a component may number their texts from ranges of
-// their own). The texts are stored in the given code page; a character the
-// code page lacks is an error, so a pack never holds a text it cannot give
-// back.
+// skipped. The ids are 0 to count - 1, each once and in order, and no text is
+// empty: a pack has a text for every id below its count. The texts are stored
+// in the given code page; a character the code page lacks is an error, so a
+// pack never holds a text it cannot give back.
 #include "CJuxString.h"
 
 #include <cstdio>
@@ -23,9 +22,8 @@ namespace {
 struct Table {
     std::string path;
     int lineNumber = 0;
-    std::vector<std::string> texts;
-    std::vector<int> ids;
-    std::vector<int> lines;  // where each text was read
+    std::vector<std::string> texts;  // index = id
+    std::vector<int> lines;          // where each text was read
 };
 
 bool Fail(const Table& table, const std::string& message)
@@ -68,16 +66,15 @@ bool ParseLine(Table& table, const std::string& line)
     size_t digits = line.find_first_not_of("0123456789", pos);
     if (digits == pos || digits == std::string::npos || digits - pos > 6)
         return Fail(table, "expected an id");
-    const int id = static_cast<int>(std::stoul(line.substr(pos, digits - pos)));
-    if (!table.ids.empty() && id <= table.ids.back())
-        return Fail(table, "expected an id above " + std::to_string(table.ids.back()));
+    const size_t id = std::stoul(line.substr(pos, digits - pos));
+    if (id != table.texts.size())
+        return Fail(table, "expected id " + std::to_string(table.texts.size()));
     std::string text;
     if (!ParseQuoted(table, line, line.find_first_not_of(" \t", digits), text))
         return false;
     if (text.empty())
         return Fail(table, "empty text");
     table.texts.push_back(text);
-    table.ids.push_back(id);
     table.lines.push_back(table.lineNumber);
     return true;
 }
@@ -137,6 +134,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "unsupported code page %s\n", argv[3]);
         return 2;
     }
+    if (count == 0) {
+        std::fprintf(stderr, "bad text count %s\n", argv[4]);
+        return 2;
+    }
 
     std::ifstream in(table.path, std::ios::binary);
     if (!in) {
@@ -149,8 +150,9 @@ int main(int argc, char** argv)
         if (!ParseLine(table, line))
             return 1;
     }
-    if (table.ids.empty() || static_cast<size_t>(table.ids.back()) >= count) {
-        Fail(table, "expected texts with ids below " + std::to_string(count));
+    if (table.texts.size() != count) {
+        Fail(table, "expected " + std::to_string(count) + " texts, ids 0 to " + std::to_string(count - 1) + ", found " +
+                        std::to_string(table.texts.size()));
         return 1;
     }
 
@@ -158,15 +160,10 @@ int main(int argc, char** argv)
     inc << "// Generated from " << table.path << "; edit that file instead.\n"
         << "constexpr int kCodePage = " << codePage << ";\n"
         << "const char* const kTexts[] = {\n";
-    size_t next = 0;  // the next text in the table
     for (size_t id = 0; id < count; ++id) {
-        if (next == table.ids.size() || static_cast<size_t>(table.ids[next]) != id) {
-            inc << "    nullptr,  // " << id << "\n";
-            continue;
-        }
         std::string bytes;
-        table.lineNumber = table.lines[next];
-        if (!Encode(table, table.texts[next++], codePage, bytes))
+        table.lineNumber = table.lines[id];
+        if (!Encode(table, table.texts[id], codePage, bytes))
             return 1;
         inc << "    " << Literal(bytes) << ",  // " << id << "\n";
     }

@@ -201,9 +201,9 @@ void Delete(HWND page)
     CJuxString accountName = protocols->GetAccountName(account, false);
     if (accountName.GetLength() > 0)
         name += CJuxString(u" ") + accountName;
-    CJuxString question = LocalizedText(308, u"Delete the account \"") + name +
-                          LocalizedText(309, u"\"? Its contacts and settings are deleted with it.");
-    if (MessageBoxW(page, question, LocalizedText(310, u"Delete account"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    CJuxString question = LocalizedText(246, u"Delete the account \"") + name +
+                          LocalizedText(247, u"\"? Its contacts and settings are deleted with it.");
+    if (MessageBoxW(page, question, LocalizedText(248, u"Delete account"), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     ListView_DeleteItem(list, row);
     int count = ListView_GetItemCount(list);

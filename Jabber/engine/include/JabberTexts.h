@@ -31,7 +31,7 @@ enum : int {
     WarningServerUnverified = 78,
     WarningInvisibleRefused = 79,
     WarningStanzaSkipped = 81,
-    WarningDetailsNotPublished = 200,
+    WarningDetailsNotPublished = 82,
 };
 
 }  // namespace JabberTexts

@@ -110,16 +110,16 @@ void VupAccount::SendTextMessage(const ServerListEntry& entry, const CJuxString&
         const int count = MessagePieceLength(text, from, fits);
         CVupPlugin& plugin = CVupPlugin::Instance();
         if (count == 0 && length > 0) {
-            PostWarning(plugin.Text(300, "Message not sent to ") + name + plugin.Text(301, ": the name is too long."));
+            PostWarning(plugin.Text(153, "Message not sent to ") + name + plugin.Text(154, ": the name is too long."));
             return;
         }
         const CJuxString piece = text.Substring(from, count);
         const DWORD requestId = static_cast<DWORD>(std::rand());
         const DWORD cookieLow = static_cast<DWORD>(std::rand());
         if (!Send([&](WORD sequence, BYTE* buffer) { return pack(piece, sequence, requestId, cookieLow, buffer); })) {
-            PostWarning(plugin.Text(300, "Message not sent to ") + name +
-                        (from == 0 ? plugin.Text(302, ": the account is not connected.")
-                                   : plugin.Text(303, ": the account lost its connection; only its beginning went out.")));
+            PostWarning(plugin.Text(153, "Message not sent to ") + name +
+                        (from == 0 ? plugin.Text(155, ": the account is not connected.")
+                                   : plugin.Text(156, ": the account lost its connection; only its beginning went out.")));
             return;
         }
         from += count;
@@ -165,8 +165,8 @@ void VupAccount::HandleMessageSnac(const CSnacPacket& header, const BYTE* frame,
             int kind = 0;
             if (message.IsOffline()) {
                 const CTime sent(message.GetTimeStamp());
-                text = CVupPlugin::Instance().Text(304, "Offline message (") + sent.GetShortDateString() +
-                       CJuxString(u")\r\n") + text;
+                // The heading is part of the stored text: the same in every language.
+                text = CJuxString(u"Offline message (") + sent.GetShortDateString() + CJuxString(u")\r\n") + text;
                 kind = 1;
             }
             DeliverMessage(sender, kind, -1, text, CJuxString(), CTime());

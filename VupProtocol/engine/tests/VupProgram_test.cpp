@@ -5,9 +5,11 @@
 
 #include "CAppearanceManager.h"
 #include "CContactList.h"
+#include "CHistoryStore.h"
 #include "CNotificationsManager.h"
 #include "ContactStatus.h"
 #include "NetTestPeers.h"
+#include "connmgr.h"
 #include "VupProgramFixture.h"
 #include "jux/Notifications.h"
 
@@ -230,6 +232,64 @@ TEST_F(VupProgramTest, AnUnreachableServerIsNamedInTheWarning)
     Program().Protocols()->SetStatus(account, 2);
     EXPECT_TRUE(RunUntil(
         [&] { return ShowsWarning(Program(), "10001: Не удаётся подключиться к узлу назначения" + where); }, 10000));
+}
+
+namespace {
+
+// The program and its Vup plug-in in Russian, the account online with its
+// list in hand; the contact 20002.
+int GoOnlineInRussian(CProgram& program, int serverPort, int& bob)
+{
+    AppearanceSettings russian = program.Appearance()->GetSettings();
+    russian.language = CJuxString(u"Russian");
+    program.Appearance()->ApplySettings(russian);
+    const int account = program.Protocols()->AddAccount(VupProtocolGuid);
+    ConfigureScriptedVupAccount(*program.Protocols(), account, serverPort);
+    program.Protocols()->SetStatus(account, 2);
+    CContactList* list = program.ContactList();
+    if (!RunUntil([&] { return ContactNames(*list, account) == std::vector<std::string>{"20002"}; }, 10000))
+        return 0;
+    bob = list->FindOrAddNotInList(static_cast<unsigned>(account), CJuxString(u"20002"));
+    return account;
+}
+
+}  // namespace
+
+// An offline message is kept with the heading the history has always had,
+// whatever the language.
+TEST_F(VupProgramTest, AnOfflineMessageIsStoredTheSameInEveryLanguage)
+{
+    Start();
+    int bob = 0;
+    ASSERT_NE(GoOnlineInRussian(Program(), server.Port(), bob), 0);
+    ASSERT_EQ(Utf8(Program().Appearance()->GetLanguage()), "Russian");
+    const uint32_t sent = 1700000000;
+    server.PushTo("10001", 2, OscarServerFrames::IncomingPlainMessage("20002", "while you were away", 1, 0, sent));
+    CHistoryStore store(&Program().Services(), folder.Dir());
+    std::vector<HistoryItem> items;
+    EXPECT_TRUE(RunUntil([&] {
+        items.clear();
+        return store.LoadHistory(bob, items, CJuxString(u"I")) == HistoryOk && items.size() == 1;
+    }));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(Utf8(items[0].text),
+              "Offline message (" + Utf8(CTime(static_cast<DWORD>(sent)).GetShortDateString()) + ")\r\nwhile you were away");
+}
+
+// The phone's connection manager losing the data link under an online
+// account is told in the user's language.
+TEST_F(VupProgramTest, ALostDataLinkIsToldInTheUsersLanguage)
+{
+    Start();
+    int bob = 0;
+    const int account = GoOnlineInRussian(Program(), server.Port(), bob);
+    ASSERT_NE(account, 0);
+    ConnMgrSimulateStatus(CONNMGR_STATUS_CONNECTIONLINKFAILED);
+    const bool told = RunUntil(
+        [&] { return ShowsWarning(Program(), "Ошибка подключения к Интернету: Канал связи преждевременно разорван"); },
+        10000);
+    ConnMgrSimulateStatus(0);
+    EXPECT_TRUE(told);
 }
 
 // "Update contact list" asks for the list again; until it has all come the

@@ -19,6 +19,6 @@ bool IsChecked(HWND dialog, int control);
 void Check(HWND dialog, int control, bool on);
 void Enable(HWND dialog, std::initializer_list<int> controls, bool enable);
 // A page's refused store: the message shown and the control to fix.
-DlgPageResult Refused(const char16_t* message, int control);
+DlgPageResult Refused(const CJuxString& message, int control);
 
 }  // namespace VupPageControls

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "CVupTexts.h"
 #include "ProtocolStatus.h"
 #include "VupAccount.h"
 #include "VupOptionsPages.h"
@@ -78,8 +79,8 @@ DlgPageResult Validate(HWND page, Values& values)
     }
     values.newPassword = true;
     if (!CVupAccountSettings::ProtectPassword(typed.Substring(0, VupOptionsPages::MaxPassword), values.password))
-        return Refused(u"The password cannot be saved: the protection of stored data failed "
-                       u"(no home folder, or its key folder is open to other users)",
+        return Refused(CVupTexts::Get(158, "The password cannot be saved: the protection of stored data failed "
+                                           "(no home folder, or its key folder is open to other users)"),
                        IDC_VUP_PASSWORD);
     return DlgPageResult{};
 }

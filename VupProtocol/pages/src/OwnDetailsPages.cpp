@@ -10,6 +10,7 @@
 
 #include "COwnDetailsSaver.h"
 #include "CVupPlugin.h"
+#include "CVupTexts.h"
 #include "DetailsPages.h"
 #include "IVupSettingsStore.h"
 #include "LookupTable.h"
@@ -101,7 +102,7 @@ const OwnPage& Page(int index)
 
 CJuxString OfflineReason()
 {
-    return CJuxString(u"Your details can be changed only while the account is online.");
+    return CVupTexts::Get(157, "Your details can be changed only while the account is online.");
 }
 
 void FillBirthday(HWND page, int control, IVupSettingsStore& store, int account)

@@ -33,11 +33,11 @@ void Enable(HWND dialog, std::initializer_list<int> controls, bool enable)
         EnableWindow(GetDlgItem(dialog, control), enable ? TRUE : FALSE);
 }
 
-DlgPageResult Refused(const char16_t* message, int control)
+DlgPageResult Refused(const CJuxString& message, int control)
 {
     DlgPageResult result;
     result.failed = true;
-    result.message = CJuxString(message);
+    result.message = message;
     result.focusControl = control;
     return result;
 }

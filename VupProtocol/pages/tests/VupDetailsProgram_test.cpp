@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CAccountDetailsDialog.h"
+#include "CAppearanceManager.h"
 #include "CContactDetailsDialog.h"
 #include "CContactList.h"
 #include "CContactListCtrl.h"
@@ -392,6 +393,24 @@ TEST_F(VupDetailsProgramTest, OfflineTheOwnDetailsAreShownButOnlyTheNoteCanChang
     EXPECT_TRUE(Protocols().GetAccountWord(account_, CJuxString(u"Vup: home country code"), &country));
     EXPECT_EQ(country, 4242);
     EXPECT_EQ(server->Accepted(), 0);
+}
+
+TEST_F(VupDetailsProgramTest, TheOfflineNoteIsInTheUsersLanguage)
+{
+    AppearanceSettings russian = Program().Appearance()->GetSettings();
+    russian.language = CJuxString(u"Russian");
+    Program().Appearance()->ApplySettings(russian);
+    ASSERT_TRUE(RunUntil([&] {
+        AccountStatusInfo offline;
+        Protocols().GetStatusInfo(account_, 0, &offline);
+        return offline.text == u"Не в сети";
+    })) << "the plug-in speaks Russian";
+    OwnDialog dialog(Program().MainWindow(), account_);
+    dialog.script = Guarded<OwnDialog>([&](OwnDialog& d) {
+        EXPECT_EQ(Item(d.PageWindow(0), kOfflineNote), u"Данные можно изменить, только пока учётная запись в сети.");
+        d.Command(IDCANCEL);
+    });
+    dialog.DoModal();
 }
 
 TEST_F(VupDetailsProgramTest, AnEditThatCanNoLongerBeSentIsRefusedWithTheReason)

@@ -421,6 +421,23 @@ TEST_F(VupOptionsPagesTest, PasswordThatCannotBeProtectedIsRefusedAndNothingIsSt
         EXPECT_EQ(GetFocus(), GetDlgItem(account, IDC_VUP_PASSWORD));
         sheet.Command(IDCANCEL);
     });
+    // In the plug-in's language: an account made while Russian is the
+    // language switches the plug-in's pack.
+    m_settings->WriteString(AppearanceGuid, CJuxString(u"Lang"), CJuxString(u"Russian"));
+    const int second = m_protocols->AddAccount(VupProtocolGuid);
+    AccountStatusInfo offline;
+    m_protocols->GetStatusInfo(second, 0, &offline);  // answered after the change
+    EXPECT_EQ(std::u16string(offline.text.GetUnits()), u"Не в сети");
+    const std::u16string russian = u"Пароль нельзя сохранить: защита хранимых данных не сработала (нет домашней "
+                                   u"папки, или её папка ключей открыта другим пользователям)";
+    RunSheet([&](ScriptedSheet& sheet) {
+        HWND account = sheet.PageWindow(0);
+        EXPECT_FALSE(Checked(account, IDC_VUP_SAVE_PASSWORD)) << "the stored one cannot be read with this key";
+        Click(account, IDC_VUP_SAVE_PASSWORD);
+        SetDlgItemTextW(account, IDC_VUP_PASSWORD, u"newpass");
+        EXPECT_EQ(RefusedWith(sheet, russian), russian);
+        sheet.Command(IDCANCEL);
+    });
     if (before)
         setenv("XDG_CONFIG_HOME", previous.c_str(), 1);
     else

@@ -57,8 +57,9 @@ Bytes UserOnline(const std::string& name, uint16_t statusWord, const std::vector
 Bytes UserOffline(const std::string& name);
 // 04/07 on channel 1: a plain text in code page 1251 (charset 0).
 // text: the message's bytes as sent, in charset (0 code page, 2 UTF-16BE).
+// offlineSent: when not 0, an offline message sent then (seconds since 1970).
 Bytes IncomingPlainMessage(const std::string& sender, const std::string& text, uint32_t cookieHigh,
-                           uint16_t charset = 0);
+                           uint16_t charset = 0, uint32_t offlineSent = 0);
 
 // 13/0E: the result of a list edit.
 Bytes ListEditAck(uint32_t requestId, uint16_t result);

@@ -203,7 +203,8 @@ Bytes UserOffline(const std::string& name)
     return Snac(0x03, 0x0C, 0, 0, data);
 }
 
-Bytes IncomingPlainMessage(const std::string& sender, const std::string& text, uint32_t cookieHigh, uint16_t charset)
+Bytes IncomingPlainMessage(const std::string& sender, const std::string& text, uint32_t cookieHigh, uint16_t charset,
+                           uint32_t offlineSent)
 {
     Bytes data;
     Put32(data, cookieHigh);
@@ -223,6 +224,12 @@ Bytes IncomingPlainMessage(const std::string& sender, const std::string& text, u
     Put16(body, 0);
     body.insert(body.end(), text.begin(), text.end());
     PutTlv(data, 0x0002, body);
+    if (offlineSent != 0) {
+        PutTlv(data, 0x0006, {});
+        Bytes sent;
+        Put32(sent, offlineSent);
+        PutTlv(data, 0x0016, sent);
+    }
     return Snac(0x04, 0x07, 0, 0, data);
 }
 

@@ -133,11 +133,11 @@ CJuxString CImageTable::LoadLocked(unsigned index)
     entry.picture = std::move(picture);
     if (!m_warned.insert(path).second)
         return CJuxString();
-    return LookUpText(m_text, 300, u"The skin picture ") + m_skin + CJuxString(u"/") + entry.name +
-           (replaced ? LookUpText(m_text, 301,
+    return LookUpText(m_text, 238, u"The skin picture ") + m_skin + CJuxString(u"/") + entry.name +
+           (replaced ? LookUpText(m_text, 239,
                                   u" could not be loaded (damaged, or too large for this screen); the default "
                                   u"skin's picture is shown instead.")
-                     : LookUpText(m_text, 302,
+                     : LookUpText(m_text, 240,
                                   u" could not be loaded (damaged, or too large for this screen), and the default "
                                   u"skin has none to show instead."));
 }

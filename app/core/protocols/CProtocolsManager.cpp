@@ -231,8 +231,8 @@ void CProtocolsManager::LoadAccounts()
         names += (names.GetLength() ? CJuxString(u", ") : CJuxString()) + name;
     if (names.GetLength() == 0)
         names = kept.front().Protocol().GetString();
-    Warn(PackText(306, u"Protocol plug-in could not be loaded: ") + names +
-         PackText(307, u". Its accounts are kept for the next start."));
+    Warn(PackText(244, u"Protocol plug-in could not be loaded: ") + names +
+         PackText(245, u". Its accounts are kept for the next start."));
     CJuxLock lock(m_keptLock);
     m_keptAccounts = std::move(kept);
 }

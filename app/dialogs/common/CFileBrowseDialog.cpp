@@ -258,8 +258,8 @@ void CFileBrowseDialog::Save()
     if (name.find(u'/') != std::u16string::npos || path.size() >= MAX_PATH)
         return;
     if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        std::u16string question = name + LocalizedText(311, u" already exists.").GetUnits() + u"\n" +
-                                  LocalizedText(312, u"Do you want to replace it?").GetUnits();
+        std::u16string question = name + LocalizedText(249, u" already exists.").GetUnits() + u"\n" +
+                                  LocalizedText(250, u"Do you want to replace it?").GetUnits();
         CJuxString caption = LocalizedText(227, u"Save");
         if (MessageBoxW(m_hDlg, question.c_str(), caption, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
             return;

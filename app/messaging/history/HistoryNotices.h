@@ -1,5 +1,5 @@
 // What the user is told about a contact's history file, in the program's
-// language (texts 400-406, English when the pack has none).
+// language (English when the pack has none).
 #pragma once
 
 #include <windows.h>

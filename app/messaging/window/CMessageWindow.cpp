@@ -403,8 +403,8 @@ void CMessageWindow::SayNotSent(CChatPage* page)
     ChatMessageItem info{};
     info.kind = ChatMessageItem::Service;
     info.imageId = -1;
-    info.sender = MsgText(314, u"Not sent: ");
-    info.timeText = MsgText(315, u"the account is not connected; the text stays in the input.");
+    info.sender = MsgText(252, u"Not sent: ");
+    info.timeText = MsgText(253, u"the account is not connected; the text stays in the input.");
     page->AddItem(info);
 }
 

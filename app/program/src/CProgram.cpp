@@ -296,7 +296,7 @@ void CProgram::CreateServices()
     Log("Protocols manager created");
     // Changes reach the file soon, so a crash or a kill loses little.
     m_settings->SaveSoon(1000, [warnings, appearance] {
-        warnings->Warn(appearance->Text(305, u"The settings could not be saved (is the disk full?). "
+        warnings->Warn(appearance->Text(243, u"The settings could not be saved (is the disk full?). "
                                              u"Recent changes will be lost when the program ends."));
     });
     m_contactList->SaveSoon(500);

@@ -55,8 +55,8 @@ CSmileySet::CSmileySet(const CJuxString& folder, const CJuxString* programDir,
                        std::function<void(const CJuxString&)> warn, const TextLookup& text)
     : CJuxArray<CSmiley*>(10), m_loaded(false), m_folder(folder), m_programDir(programDir ? *programDir : GetAppDir()),
       m_warn(std::move(warn)),
-      m_refusedHead(LookUpText(text, 303, u"Smiley pictures too large for this screen were skipped (smiley set ")),
-      m_refusedTail(LookUpText(text, 304, u"): "))
+      m_refusedHead(LookUpText(text, 241, u"Smiley pictures too large for this screen were skipped (smiley set ")),
+      m_refusedTail(LookUpText(text, 242, u"): "))
 {
     m_loader = CreateThread(nullptr, 0, LoaderThread, this, 0, nullptr);
     if (m_loader)

@@ -58,8 +58,9 @@ public:
     int SetKeepAlive(int on);
     int ReceiveBufferSize() const;
 
-    // Text of a connection-manager status, empty when it has none.
-    static CJuxString GetConnMgrStatusText(DWORD status);
+    // Text of a connection-manager status in the user's language, empty when
+    // it has none.
+    CJuxString GetConnMgrStatusText(DWORD status) const;
 
 private:
     struct Block {

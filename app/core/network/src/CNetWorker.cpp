@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "CCertificateCheck.h"
 #include "CProxyHandshake.h"
@@ -84,24 +85,30 @@ CNetWorker::~CNetWorker()
     }
 }
 
-CJuxString CNetWorker::GetConnMgrStatusText(DWORD status)
+CJuxString CNetWorker::GetConnMgrStatusText(DWORD status) const
 {
-    switch (status) {
-    case 0x20: return Text("Connection is disconnected");
-    case 0x21: return Text("Connection failed and cannot not be reestablished");
-    case 0x22: return Text("User aborted connection");
-    case 0x23: return Text("Connection is ready to connect but disabled");
-    case 0x24: return Text("No path could be found to destination");
-    case 0x27: return Text("Phone resource needed and phone is off");
-    case 0x28:
-        return Text("the connection could not be established because it would multi-home an exclusive connection");
-    case 0x29: return Text("Failed to allocate resources to make the connection");
-    case 0x2A: return Text("Connection link disconnected prematurely");
-    case 0x2B: return Text("Failed to authenticate user");
-    case 0x2C:
-        return Text("Path with connection having requested property, ex. WAKE_ON_INCOMING, is not available");
-    default: return CJuxString();
+    // In the order of their texts in the language pack.
+    static const struct {
+        DWORD status;
+        const char* english;
+    } kTexts[] = {
+        {0x20, "Connection is disconnected"},
+        {0x21, "Connection failed and cannot not be reestablished"},
+        {0x22, "User aborted connection"},
+        {0x23, "Connection is ready to connect but disabled"},
+        {0x24, "No path could be found to destination"},
+        {0x27, "Phone resource needed and phone is off"},
+        {0x28, "the connection could not be established because it would multi-home an exclusive connection"},
+        {0x29, "Failed to allocate resources to make the connection"},
+        {0x2A, "Connection link disconnected prematurely"},
+        {0x2B, "Failed to authenticate user"},
+        {0x2C, "Path with connection having requested property, ex. WAKE_ON_INCOMING, is not available"},
+    };
+    for (size_t i = 0; i < std::size(kTexts); ++i) {
+        if (kTexts[i].status == status)
+            return m_target.Text(NetTexts::ConnMgrStatusFirst + static_cast<int>(i), kTexts[i].english);
     }
+    return CJuxString();
 }
 
 void CNetWorker::Warn(const CJuxString& text, const CJuxString& host, int port) const
@@ -348,7 +355,7 @@ int CNetWorker::EstablishDataConnection()
         }
         if (waited >= kDataConnectionWaitMs) {
             CJuxString text = GetConnMgrStatusText(status);
-            return FailDataConnection(Text(": timeout expired ") +
+            return FailDataConnection(m_target.Text(NetTexts::TimeoutExpired, ": timeout expired ") +
                                       (text.GetLength() > 0 ? Text("(") + text + Text(")") : CJuxString()));
         }
         pollfd wake{m_wakeFd, POLLIN, 0};

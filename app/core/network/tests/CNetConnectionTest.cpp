@@ -236,10 +236,10 @@ TEST(NetConnection, ConnectFailuresWarnAndReport)
         std::string warning;
     } cases[] = {
         {u"127.0.0.1", closed, u"", false, WSAECONNREFUSED, "Can't connect to destination host (127.0.0.1:" + port + ")"},
-        {u"127.0.0.1", closed, u"10001", true, WSAECONNREFUSED, "10001: #501 (127.0.0.1:" + port + ")"},
+        {u"127.0.0.1", closed, u"10001", true, WSAECONNREFUSED, "10001: #280 (127.0.0.1:" + port + ")"},
         {u"no-such-host.invalid", 80, u"10001", false, WSAHOST_NOT_FOUND,
          "10001: Name resolution error: 11001 (no-such-host.invalid:80)"},
-        {u"bad host", 80, u"me@example.org", true, WSAHOST_NOT_FOUND, "me@example.org: #50011001 (bad host:80)"},
+        {u"bad host", 80, u"me@example.org", true, WSAHOST_NOT_FOUND, "me@example.org: #27911001 (bad host:80)"},
         {u"", 80, u"", false, WSAHOST_NOT_FOUND, "Name resolution error: 11001 (:80)"},
     };
     for (const Case& k : cases) {
@@ -288,6 +288,42 @@ TEST(NetConnection, DataLinkSuspendedThenLost)
                   std::to_string(echo.Port()) + ")",
               owner.Warnings()[0]);
     net.DestroyConnection(c);
+}
+
+// The connection manager's statuses are told in the program's language: one
+// that keeps the data link from coming up (the connection goes on without
+// it), and one that ends it under a connection.
+TEST(NetConnection, DataLinkStatusesAreToldInTheUsersLanguage)
+{
+    struct StatusReset {
+        ~StatusReset() { ConnMgrSimulateStatus(0); }
+    } reset;
+    ScriptedServer echo(EchoScript());
+    const std::string where = " (127.0.0.1:" + std::to_string(echo.Port()) + ")";
+    auto translated = [](int id, CJuxString& text) {
+        text = CJuxString(("#" + std::to_string(id)).c_str(), 65001);
+        return true;
+    };
+    {
+        NetTestOwner owner;
+        owner.Net().SetTextSource(translated);
+        ConnMgrSimulateStatus(CONNMGR_STATUS_NOPATHTODESTINATION);
+        NetEvent connect;
+        CNetConnection* c = owner.Connect(NetTestOwner::To(echo.Port()), &connect);
+        ConnMgrSimulateStatus(0);
+        EXPECT_EQ("Connect", connect.name);
+        EXPECT_FALSE(connect.hasValue);
+        EXPECT_EQ(owner.Warnings(), std::vector<std::string>{"#281: #295" + where});
+        owner.Net().DestroyConnection(c);
+    }
+    NetTestOwner owner;
+    owner.Net().SetTextSource(translated);
+    CNetConnection* c = owner.Connect(NetTestOwner::To(echo.Port()));
+    ConnMgrSimulateStatus(CONNMGR_STATUS_AUTHENTICATIONFAILED);
+    EXPECT_EQ(CONNMGR_STATUS_AUTHENTICATIONFAILED, owner.WaitFor("Close").value);
+    ConnMgrSimulateStatus(0);
+    EXPECT_EQ(owner.Warnings(), std::vector<std::string>{"#281: #300" + where});
+    owner.Net().DestroyConnection(c);
 }
 
 // A keep-alive thread keeps sending and reading while the owner closes and

@@ -12,11 +12,11 @@ constexpr int kCodePageUtf8 = 65001;
 
 // The notice's texts in the program's language pack, English when it lacks them.
 enum TextId {
-    kDamaged = 450,
-    kTaken = 451,
-    kLost = 452,
-    kWhatFollows = 461,
-    kEverything = 462,
+    kDamaged = 266,
+    kTaken = 267,
+    kLost = 268,
+    kWhatFollows = 277,
+    kEverything = 278,
 };
 
 CJuxString Printable(const CJuxString& name);
@@ -29,10 +29,10 @@ CJuxString SectionLabel(const TextLookup& lookup, const CJuxString& name)
         int id;
         const char16_t* english;
     } known[] = {
-        {&CoreGuid, 453, u"program"},          {&GuiGuid, 454, u"windows"},
-        {&ProtocolsGuid, 455, u"accounts"},    {&ContactListGuid, 456, u"contact list"},
-        {&NetworkServiceGuid, 457, u"network"}, {&AppearanceGuid, 458, u"appearance"},
-        {&SoundsGuid, 459, u"sounds"},         {&HistoryGuid, 460, u"history"},
+        {&CoreGuid, 269, u"program"},          {&GuiGuid, 270, u"windows"},
+        {&ProtocolsGuid, 271, u"accounts"},    {&ContactListGuid, 272, u"contact list"},
+        {&NetworkServiceGuid, 273, u"network"}, {&AppearanceGuid, 274, u"appearance"},
+        {&SoundsGuid, 275, u"sounds"},         {&HistoryGuid, 276, u"history"},
     };
     for (const auto& entry : known) {
         if (entry.owner->GetString() == name)

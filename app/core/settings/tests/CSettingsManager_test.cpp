@@ -396,7 +396,7 @@ TEST_F(Settings, NewerValuesOfTheDamagedFileStay)
     EXPECT_NE(notice.find(u"accounts > Accounts data"), std::u16string::npos);
     // In the language pack's words when it has them.
     const std::u16string translated(store.DamageNotice([](int id, const char16_t* english) {
-        return id == 455 ? CJuxString(u"účty") : CJuxString(english);
+        return id == 271 ? CJuxString(u"účty") : CJuxString(english);
     }).GetUnits());
     EXPECT_NE(translated.find(u"účty > Accounts data"), std::u16string::npos);
 }

@@ -135,7 +135,7 @@ void CChatLogView::OpenLink(const WCHAR* target)
     if (ShellExecuteExW(&info))
         return;
     if (CAppearanceManager* appearance = CAppearanceManager::Instance())
-        appearance->Warn(appearance->Text(313, u"No program could open the link ") + CJuxString(target));
+        appearance->Warn(appearance->Text(251, u"No program could open the link ") + CJuxString(target));
 }
 
 HBRUSH CChatLogView::GetBkBrush()
