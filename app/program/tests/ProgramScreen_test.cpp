@@ -22,6 +22,7 @@
 #include "CLayoutLine.h"
 #include "CLayoutMessageText.h"
 #include "MessageRecord.h"
+#include "MenuScreenDriver.h"
 #include "CContactListCtrl.h"
 #include "ClPopupMenus.h"
 #include "CMessageWindow.h"
@@ -583,6 +584,56 @@ TEST_F(ProgramScreenTest, StatusMenuOpensBelowTheTitleBar)
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     EXPECT_GE(menus[0].top, work.top) << "menu " << menus[0].top << ".." << menus[0].bottom;
     EXPECT_LE(menus[0].bottom, GetSystemMetrics(SM_CYSCREEN));
+}
+
+// Every item of the status menus, the summary's and each account's (the Vup
+// and Jabber plug-ins' menus, the tallest), is reached by keys and by taps in
+// both orientations: a menu taller than the room below the title bar
+// scrolls, and the selected item stays in view.
+TEST_F(ProgramScreenTest, EveryStatusMenuItemIsReachedByKeysAndTapsInBothOrientations)
+{
+    namespace fs = std::filesystem;
+    run->Close();
+    run.reset();
+    for (const char* plugin : {"Vup", "Jabber"})
+        fs::copy(fs::path(JUX_PROGRAM_FOLDER) / "Protos" / plugin, fs::path(folder.Path()) / "Protos" / plugin,
+                 fs::copy_options::recursive);
+    run = std::make_unique<ProgramRun>(folder);
+    ASSERT_TRUE(run->Start());
+    CProgram& program = run->Program();
+    ASSERT_NE(program.Protocols()->AddAccount(VupProtocolGuid), 0);
+    ASSERT_NE(program.Protocols()->AddAccount(JabberProtocolGuid), 0);
+    HWND toolbar = program.StatusToolbar().Handle();
+    ASSERT_TRUE(RunUntil([&] { return ToolbarButtons(toolbar).size() == 3; }));
+    jux::test::RunUntilIdle();
+    run->showMenus = true;
+    run->menusAct = false;  // nothing chosen goes to the accounts
+    MenuScreenDriver driver(program.MainWindow(), &run->shownMenu);
+    for (const char* orientation : {"portrait", "landscape"}) {
+        SCOPED_TRACE(orientation);
+        for (const auto& [command, account] : ToolbarButtons(toolbar)) {
+            SCOPED_TRACE("account " + std::to_string(account));
+            run->chosen.clear();
+            driver.WalkByKeys();
+            TapToolbarButton(toolbar, command);
+            EXPECT_EQ(driver.TakeFaults(), std::vector<std::string>{});
+            ASSERT_GE(driver.Entries().size(), 10u);
+            EXPECT_NE(driver.Expected(), 0u);
+            EXPECT_EQ(run->chosen, std::vector<UINT>{driver.Expected()});
+            const size_t entries = driver.Entries().size();
+            for (size_t i = 0; i < entries; ++i) {
+                run->chosen.clear();
+                driver.ChooseByTaps(i);
+                TapToolbarButton(toolbar, command);
+                EXPECT_EQ(driver.TakeFaults(), std::vector<std::string>{});
+                EXPECT_NE(driver.Expected(), 0u) << "entry " << i;
+                EXPECT_EQ(run->chosen, std::vector<UINT>{driver.Expected()}) << "entry " << i;
+            }
+        }
+        jux::test::Rotate();
+        jux::test::RunUntilIdle();
+    }
+    run->showMenus = false;
 }
 
 // A PNG file that says it is width x height pixels: its header and end, no pixels.
