@@ -18,6 +18,8 @@
 #include "CChatPage.h"
 #include "CContactList.h"
 #include "CImageTable.h"
+#include "CommonDialogs.h"
+#include "DialogScript.h"
 #include "CLayoutMessage.h"
 #include "CLayoutLine.h"
 #include "CLayoutMessageText.h"
@@ -634,6 +636,137 @@ TEST_F(ProgramScreenTest, EveryStatusMenuItemIsReachedByKeysAndTapsInBothOrienta
         jux::test::RunUntilIdle();
     }
     run->showMenus = false;
+}
+
+// Texts of a dialog's visible labels, buttons and check boxes that do not
+// fit their controls: each measured with the control's own font against the
+// room its control gives it (wrapped where the control wraps).
+void FindCutTexts(HWND dialog, const std::string& where, std::vector<std::string>& cut)
+{
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        WCHAR name[32] = {};
+        GetClassNameW(c, name, 32);
+        const std::u16string kind(name);
+        WCHAR text[512] = {};
+        const int length = GetWindowTextW(c, text, 512);
+        if (!IsWindowVisible(c) || length == 0 || (kind != u"Static" && kind != u"STATIC" && kind != u"Button" &&
+                                                   kind != u"BUTTON"))
+            continue;
+        const LONG style = GetWindowLongW(c, GWL_STYLE);
+        RECT rc{};
+        GetClientRect(c, &rc);
+        HDC dc = GetDC(c);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(c, WM_GETFONT, 0, 0)));
+        TEXTMETRICW tm{};
+        GetTextMetricsW(dc, &tm);
+        UINT flags = DT_CALCRECT | DT_SINGLELINE;
+        int room = rc.right;
+        if (kind == u"Static" || kind == u"STATIC") {
+            const LONG type = style & SS_TYPEMASK;
+            if (type != SS_LEFT && type != SS_CENTER && type != SS_RIGHT && type != SS_LEFTNOWORDWRAP) {
+                room = -1;
+            } else if (type != SS_LEFTNOWORDWRAP) {
+                flags = DT_CALCRECT | DT_WORDBREAK;
+            }
+        } else {
+            const LONG type = style & BS_TYPEMASK;
+            if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON ||
+                type == BS_AUTORADIOBUTTON || type == BS_3STATE || type == BS_AUTO3STATE) {
+                const int box = std::min<int>(tm.tmHeight * 3 / 4, rc.bottom);
+                room -= box + box / 3;
+            } else if (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON) {
+                room = -1;  // group boxes and owner-drawn buttons
+            } else {
+                room -= 2;  // the frame
+            }
+        }
+        RECT need{0, 0, std::max(room, 1), 0};
+        if (room > 0)
+            DrawTextW(dc, text, length, &need, flags);
+        SelectObject(dc, old);
+        ReleaseDC(c, dc);
+        if (room > 0 && (need.right > room || need.bottom > rc.bottom)) {
+            cut.push_back(where + ": \"" + Utf8(CJuxString(text)) + "\" needs " + std::to_string(need.right) + "x" +
+                          std::to_string(need.bottom) + ", has " + std::to_string(room) + "x" +
+                          std::to_string(rc.bottom));
+        }
+    }
+}
+
+// A dialog shown by the code `open` runs: its texts are measured once it is
+// the newest top-level window, then it is cancelled.
+void MeasureDialog(const std::string& where, const std::function<void()>& open, std::vector<std::string>& cut)
+{
+    dialogtest::Later([where, &cut] {
+        HWND dialog = nullptr;
+        for (const auto& w : jux::test::ListWindows()) {
+            if (!w.parent && w.visible && w.className == u"#32770") {
+                dialog = w.hwnd;
+                break;
+            }
+        }
+        if (!dialog) {
+            cut.push_back(where + ": not shown");
+            return;
+        }
+        FindCutTexts(dialog, where, cut);
+        SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    open();
+}
+
+// Every label, button and check box of the preferences' pages, the
+// message-window settings' pages and the common dialogs shows its whole text
+// in each language.
+TEST_F(ProgramScreenTest, DialogTextsFitTheirControlsInEveryLanguage)
+{
+    CProgram& program = run->Program();
+    std::vector<std::string> cut;
+    for (const char* language : {"English", "Russian", "Czech"}) {
+        AppearanceSettings look = program.Appearance()->GetSettings();
+        look.language = CJuxString(language, 65001);
+        program.Appearance()->ApplySettings(look);
+        jux::test::RunUntilIdle();
+        ASSERT_EQ(Utf8(program.Appearance()->GetLanguage()), language);
+        const std::string in = std::string(" in ") + language;
+        TestPrefs prefs(program.MainWindow(), 0);
+        prefs.script = [&](TestPrefs& s) {
+            for (int i = 0; i < s.PageCount(); ++i) {
+                s.SelectTab(i);
+                jux::test::RunUntilIdle();
+                FindCutTexts(s.PageWindow(i), "preferences page " + std::to_string(i) + in, cut);
+            }
+            s.Command(IDCANCEL);
+        };
+        prefs.DoModal();
+        TestMsgSheet sheet(program.MainWindow(), program.MessageWindow()->GetSettings());
+        sheet.script = [&](TestMsgSheet& s) {
+            for (int i = 0; i < s.PageCount(); ++i) {
+                s.SelectTab(i);
+                jux::test::RunUntilIdle();
+                FindCutTexts(s.PageWindow(i), "message window page " + std::to_string(i) + in, cut);
+            }
+            s.Command(IDCANCEL);
+        };
+        sheet.DoModal();
+        HWND main = program.MainWindow();
+        MeasureDialog("font dialog" + in, [main] {
+            LOGFONTW font{};
+            font.lfHeight = -12;
+            RunFontDialog(main, font);
+        }, cut);
+        MeasureDialog("colour chooser" + in, [main] {
+            COLORREF colour = RGB(10, 20, 30);
+            RunColorChooser(main, colour);
+        }, cut);
+        MeasureDialog("colour scheme editor" + in, [main] { RunColorSchemeEditor(main, CJuxString(u"Jux PDA skin")); },
+                      cut);
+        MeasureDialog("file browser" + in, [main] {
+            CJuxString path;
+            RunFileBrowser(main, u"*.*;", true, path);
+        }, cut);
+    }
+    EXPECT_EQ(cut, std::vector<std::string>{});
 }
 
 // A PNG file that says it is width x height pixels: its header and end, no pixels.
