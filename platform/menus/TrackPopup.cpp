@@ -93,7 +93,7 @@ SIZE Measure(Level& level) {
         } else {
             SIZE s{};
             GetTextExtentPoint32W(dc, it.text.c_str(), static_cast<int>(it.text.size()), &s);
-            w = s.cx + 2 * tm.tmHeight + pad;  // room for the check mark and the arrow
+            w = s.cx + 2 * h;  // a square for the check mark left of the text, one for the arrow right of it
         }
         width = std::max(width, w);
         heights.push_back(h);
