@@ -19,6 +19,10 @@
 #include "CContactList.h"
 #include "CImageTable.h"
 #include "CommonDialogs.h"
+#include "CommonDialogIds.h"
+#include "CAccountDetailsDialog.h"
+#include "CAccountOptionsSheet.h"
+#include "CSearchDialog.h"
 #include "DialogScript.h"
 #include "CLayoutMessage.h"
 #include "CLayoutLine.h"
@@ -58,6 +62,24 @@ protected:
     }
 
     std::string Shot(const char* what) { return std::string("program_") + what + "_" + std::to_string(SCREEN_DPI) + ".png"; }
+
+    // Starts the program again with the Vup and Jabber plug-ins beside the
+    // test plug-in, and an account of each.
+    void StartWithPlugins(int* vup, int* jabber)
+    {
+        namespace fs = std::filesystem;
+        run->Close();
+        run.reset();
+        for (const char* plugin : {"Vup", "Jabber"})
+            fs::copy(fs::path(JUX_PROGRAM_FOLDER) / "Protos" / plugin, fs::path(folder.Path()) / "Protos" / plugin,
+                     fs::copy_options::recursive);
+        run = std::make_unique<ProgramRun>(folder);
+        ASSERT_TRUE(run->Start());
+        *vup = run->Program().Protocols()->AddAccount(VupProtocolGuid);
+        *jabber = run->Program().Protocols()->AddAccount(JabberProtocolGuid);
+        ASSERT_NE(*vup, 0);
+        ASSERT_NE(*jabber, 0);
+    }
 
     TempProgramFolder folder;
     std::unique_ptr<ProgramRun> run;
@@ -594,17 +616,10 @@ TEST_F(ProgramScreenTest, StatusMenuOpensBelowTheTitleBar)
 // scrolls, and the selected item stays in view.
 TEST_F(ProgramScreenTest, EveryStatusMenuItemIsReachedByKeysAndTapsInBothOrientations)
 {
-    namespace fs = std::filesystem;
-    run->Close();
-    run.reset();
-    for (const char* plugin : {"Vup", "Jabber"})
-        fs::copy(fs::path(JUX_PROGRAM_FOLDER) / "Protos" / plugin, fs::path(folder.Path()) / "Protos" / plugin,
-                 fs::copy_options::recursive);
-    run = std::make_unique<ProgramRun>(folder);
-    ASSERT_TRUE(run->Start());
+    int vup = 0;
+    int jabber = 0;
+    ASSERT_NO_FATAL_FAILURE(StartWithPlugins(&vup, &jabber));
     CProgram& program = run->Program();
-    ASSERT_NE(program.Protocols()->AddAccount(VupProtocolGuid), 0);
-    ASSERT_NE(program.Protocols()->AddAccount(JabberProtocolGuid), 0);
     HWND toolbar = program.StatusToolbar().Handle();
     ASSERT_TRUE(RunUntil([&] { return ToolbarButtons(toolbar).size() == 3; }));
     jux::test::RunUntilIdle();
@@ -681,23 +696,27 @@ void FindCutTexts(HWND dialog, const std::string& where, std::vector<std::string
             }
         }
         RECT need{0, 0, std::max(room, 1), 0};
-        if (room > 0)
+        RECT line{0, 0, 1, 0};
+        if (room > 0) {
             DrawTextW(dc, text, length, &need, flags);
+            DrawTextW(dc, text, length, &line, DT_CALCRECT | DT_SINGLELINE);
+        }
         SelectObject(dc, old);
         ReleaseDC(c, dc);
         if (room > 0 && (need.right > room || need.bottom > rc.bottom)) {
             cut.push_back(where + ": \"" + Utf8(CJuxString(text)) + "\" needs " + std::to_string(need.right) + "x" +
                           std::to_string(need.bottom) + ", has " + std::to_string(room) + "x" +
-                          std::to_string(rc.bottom));
+                          std::to_string(rc.bottom) + " (one line " + std::to_string(line.right) + ")");
         }
     }
 }
 
 // A dialog shown by the code `open` runs: its texts are measured once it is
 // the newest top-level window, then it is cancelled.
-void MeasureDialog(const std::string& where, const std::function<void()>& open, std::vector<std::string>& cut)
+void MeasureDialog(const std::string& where, const std::function<void()>& open, std::vector<std::string>& cut,
+                   const std::function<void(HWND)>& inside = nullptr)
 {
-    dialogtest::Later([where, &cut] {
+    dialogtest::Later([where, &cut, inside] {
         HWND dialog = nullptr;
         for (const auto& w : jux::test::ListWindows()) {
             if (!w.parent && w.visible && w.className == u"#32770") {
@@ -710,17 +729,57 @@ void MeasureDialog(const std::string& where, const std::function<void()>& open, 
             return;
         }
         FindCutTexts(dialog, where, cut);
+        if (inside)
+            inside(dialog);
         SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     });
     open();
 }
 
+// Every page of a tabbed dialog of the program, made with those arguments.
+template <class Sheet, class... Args>
+void MeasureSheet(const std::string& where, std::vector<std::string>& cut, Args... args)
+{
+    struct Measured : dialogtest::Scripted<Sheet, Measured> {
+        using dialogtest::Scripted<Sheet, Measured>::Scripted;
+    };
+    bool shown = false;
+    Measured sheet(args...);
+    sheet.script = [&](Measured& s) {
+        shown = true;
+        for (int i = 0; i < s.PageCount(); ++i) {
+            s.SelectTab(i);
+            jux::test::RunUntilIdle();
+            FindCutTexts(s.PageWindow(i), where + " page " + std::to_string(i), cut);
+        }
+        s.Command(IDCANCEL);
+    };
+    sheet.DoModal();
+    if (!shown)
+        cut.push_back(where + ": not shown");
+}
+
 // Every label, button and check box of the preferences' pages, the
-// message-window settings' pages and the common dialogs shows its whole text
-// in each language.
+// message-window settings' pages, the accounts' own pages, the details and
+// search dialogs and the common dialogs shows its whole text in each language.
 TEST_F(ProgramScreenTest, DialogTextsFitTheirControlsInEveryLanguage)
 {
+    int vup = 0;
+    int jabber = 0;
+    ASSERT_NO_FATAL_FAILURE(StartWithPlugins(&vup, &jabber));
     CProgram& program = run->Program();
+    HWND main = program.MainWindow();
+    // What the plug-ins call "Away" in English: they have switched packs
+    // once they call it otherwise.
+    auto away = [&](int account) {
+        AccountStatusInfo info;
+        program.Protocols()->GetStatusInfo(account, 11, &info);
+        return Utf8(info.text);
+    };
+    const std::string vupEnglish = away(vup);
+    const std::string jabberEnglish = away(jabber);
+    ASSERT_EQ(vupEnglish, "Away");
+    ASSERT_EQ(jabberEnglish, "Away");
     std::vector<std::string> cut;
     for (const char* language : {"English", "Russian", "Czech"}) {
         AppearanceSettings look = program.Appearance()->GetSettings();
@@ -728,37 +787,37 @@ TEST_F(ProgramScreenTest, DialogTextsFitTheirControlsInEveryLanguage)
         program.Appearance()->ApplySettings(look);
         jux::test::RunUntilIdle();
         ASSERT_EQ(Utf8(program.Appearance()->GetLanguage()), language);
+        if (std::string(language) != "English") {
+            ASSERT_TRUE(RunUntil([&] { return away(vup) != vupEnglish && away(jabber) != jabberEnglish; }))
+                << language;
+        }
         const std::string in = std::string(" in ") + language;
-        TestPrefs prefs(program.MainWindow(), 0);
-        prefs.script = [&](TestPrefs& s) {
-            for (int i = 0; i < s.PageCount(); ++i) {
-                s.SelectTab(i);
-                jux::test::RunUntilIdle();
-                FindCutTexts(s.PageWindow(i), "preferences page " + std::to_string(i) + in, cut);
-            }
-            s.Command(IDCANCEL);
-        };
-        prefs.DoModal();
-        TestMsgSheet sheet(program.MainWindow(), program.MessageWindow()->GetSettings());
-        sheet.script = [&](TestMsgSheet& s) {
-            for (int i = 0; i < s.PageCount(); ++i) {
-                s.SelectTab(i);
-                jux::test::RunUntilIdle();
-                FindCutTexts(s.PageWindow(i), "message window page " + std::to_string(i) + in, cut);
-            }
-            s.Command(IDCANCEL);
-        };
-        sheet.DoModal();
-        HWND main = program.MainWindow();
+        MeasureSheet<TestPrefs>("preferences" + in, cut, main, 0);
+        MeasureSheet<TestMsgSheet>("message window settings" + in, cut, main, program.MessageWindow()->GetSettings());
+        for (const auto& [account, name] : {std::pair{vup, "Vup"}, std::pair{jabber, "Jabber"}}) {
+            MeasureSheet<CAccountOptionsSheet>(std::string(name) + " options" + in, cut, main, account);
+            MeasureSheet<CAccountDetailsDialog>(std::string(name) + " details" + in, cut, main, account);
+        }
+        // The Jabber plug-in offers no search pages.
+        MeasureSheet<CSearchDialog>("Vup search" + in, cut, main, vup);
         MeasureDialog("font dialog" + in, [main] {
             LOGFONTW font{};
             font.lfHeight = -12;
             RunFontDialog(main, font);
         }, cut);
-        MeasureDialog("colour chooser" + in, [main] {
-            COLORREF colour = RGB(10, 20, 30);
-            RunColorChooser(main, colour);
-        }, cut);
+        MeasureDialog(
+            "colour chooser" + in,
+            [main] {
+                COLORREF colour = RGB(10, 20, 30);
+                RunColorChooser(main, colour);
+            },
+            cut,
+            [&cut, in](HWND chooser) {
+                MeasureDialog("palette" + in, [chooser] {
+                    SendMessageW(chooser, WM_COMMAND, MAKEWPARAM(IDC_CHOOSER_PALETTE, BN_CLICKED),
+                                 reinterpret_cast<LPARAM>(GetDlgItem(chooser, IDC_CHOOSER_PALETTE)));
+                }, cut);
+            });
         MeasureDialog("colour scheme editor" + in, [main] { RunColorSchemeEditor(main, CJuxString(u"Jux PDA skin")); },
                       cut);
         MeasureDialog("file browser" + in, [main] {
