@@ -63,26 +63,29 @@ protected:
 
     std::string Shot(const char* what) { return std::string("program_") + what + "_" + std::to_string(SCREEN_DPI) + ".png"; }
 
-    // Starts the program again with the Vup and Jabber plug-ins beside the
-    // test plug-in, and an account of each.
-    void StartWithPlugins(int* vup, int* jabber)
+    TempProgramFolder folder;
+    std::unique_ptr<ProgramRun> run;
+};
+
+// The program with the Vup and Jabber plug-ins beside the test plug-in, and
+// an account of each.
+class ProgramScreenPluginsTest : public ProgramScreenTest {
+protected:
+    void SetUp() override
     {
         namespace fs = std::filesystem;
-        run->Close();
-        run.reset();
         for (const char* plugin : {"Vup", "Jabber"})
             fs::copy(fs::path(JUX_PROGRAM_FOLDER) / "Protos" / plugin, fs::path(folder.Path()) / "Protos" / plugin,
                      fs::copy_options::recursive);
-        run = std::make_unique<ProgramRun>(folder);
-        ASSERT_TRUE(run->Start());
-        *vup = run->Program().Protocols()->AddAccount(VupProtocolGuid);
-        *jabber = run->Program().Protocols()->AddAccount(JabberProtocolGuid);
-        ASSERT_NE(*vup, 0);
-        ASSERT_NE(*jabber, 0);
+        ASSERT_NO_FATAL_FAILURE(ProgramScreenTest::SetUp());
+        vup = run->Program().Protocols()->AddAccount(VupProtocolGuid);
+        jabber = run->Program().Protocols()->AddAccount(JabberProtocolGuid);
+        ASSERT_NE(vup, 0);
+        ASSERT_NE(jabber, 0);
     }
 
-    TempProgramFolder folder;
-    std::unique_ptr<ProgramRun> run;
+    int vup = 0;
+    int jabber = 0;
 };
 
 int Colours(const RECT& r)
@@ -614,11 +617,8 @@ TEST_F(ProgramScreenTest, StatusMenuOpensBelowTheTitleBar)
 // and Jabber plug-ins' menus, the tallest), is reached by keys and by taps in
 // both orientations: a menu taller than the room below the title bar
 // scrolls, and the selected item stays in view.
-TEST_F(ProgramScreenTest, EveryStatusMenuItemIsReachedByKeysAndTapsInBothOrientations)
+TEST_F(ProgramScreenPluginsTest, EveryStatusMenuItemIsReachedByKeysAndTapsInBothOrientations)
 {
-    int vup = 0;
-    int jabber = 0;
-    ASSERT_NO_FATAL_FAILURE(StartWithPlugins(&vup, &jabber));
     CProgram& program = run->Program();
     HWND toolbar = program.StatusToolbar().Handle();
     ASSERT_TRUE(RunUntil([&] { return ToolbarButtons(toolbar).size() == 3; }));
@@ -762,11 +762,8 @@ void MeasureSheet(const std::string& where, std::vector<std::string>& cut, Args.
 // Every label, button and check box of the preferences' pages, the
 // message-window settings' pages, the accounts' own pages, the details and
 // search dialogs and the common dialogs shows its whole text in each language.
-TEST_F(ProgramScreenTest, DialogTextsFitTheirControlsInEveryLanguage)
+TEST_F(ProgramScreenPluginsTest, DialogTextsFitTheirControlsInEveryLanguage)
 {
-    int vup = 0;
-    int jabber = 0;
-    ASSERT_NO_FATAL_FAILURE(StartWithPlugins(&vup, &jabber));
     CProgram& program = run->Program();
     HWND main = program.MainWindow();
     // What the plug-ins call "Away" in English: they have switched packs
