@@ -21,6 +21,8 @@
 #include "CommonDialogs.h"
 #include "CommonDialogIds.h"
 #include "CAccountDetailsDialog.h"
+#include "CContactDetailsDialog.h"
+#include <tuple>
 #include "CAccountOptionsSheet.h"
 #include "CSearchDialog.h"
 #include "DialogScript.h"
@@ -760,8 +762,9 @@ void MeasureSheet(const std::string& where, std::vector<std::string>& cut, Args.
 }
 
 // Every label, button and check box of the preferences' pages, the
-// message-window settings' pages, the accounts' own pages, the details and
-// search dialogs and the common dialogs shows its whole text in each language.
+// message-window settings' pages, the accounts' own pages, the account and
+// contact details, the search and the common dialogs shows its whole text in
+// each language.
 TEST_F(ProgramScreenPluginsTest, DialogTextsFitTheirControlsInEveryLanguage)
 {
     CProgram& program = run->Program();
@@ -777,6 +780,12 @@ TEST_F(ProgramScreenPluginsTest, DialogTextsFitTheirControlsInEveryLanguage)
     const std::string jabberEnglish = away(jabber);
     ASSERT_EQ(vupEnglish, "Away");
     ASSERT_EQ(jabberEnglish, "Away");
+    // A contact of each account, for its contact details.
+    const int vupContact = program.ContactList()->FindOrAddNotInList(static_cast<unsigned>(vup), CJuxString(u"123456"));
+    const int jabberContact =
+        program.ContactList()->FindOrAddNotInList(static_cast<unsigned>(jabber), CJuxString(u"friend@example.org"));
+    ASSERT_NE(vupContact, 0);
+    ASSERT_NE(jabberContact, 0);
     std::vector<std::string> cut;
     for (const char* language : {"English", "Russian", "Czech"}) {
         AppearanceSettings look = program.Appearance()->GetSettings();
@@ -791,9 +800,11 @@ TEST_F(ProgramScreenPluginsTest, DialogTextsFitTheirControlsInEveryLanguage)
         const std::string in = std::string(" in ") + language;
         MeasureSheet<TestPrefs>("preferences" + in, cut, main, 0);
         MeasureSheet<TestMsgSheet>("message window settings" + in, cut, main, program.MessageWindow()->GetSettings());
-        for (const auto& [account, name] : {std::pair{vup, "Vup"}, std::pair{jabber, "Jabber"}}) {
+        for (const auto& [account, contact, name] :
+             {std::tuple{vup, vupContact, "Vup"}, std::tuple{jabber, jabberContact, "Jabber"}}) {
             MeasureSheet<CAccountOptionsSheet>(std::string(name) + " options" + in, cut, main, account);
             MeasureSheet<CAccountDetailsDialog>(std::string(name) + " details" + in, cut, main, account);
+            MeasureSheet<CContactDetailsDialog>(std::string(name) + " contact details" + in, cut, main, contact);
         }
         // The Jabber plug-in offers no search pages.
         MeasureSheet<CSearchDialog>("Vup search" + in, cut, main, vup);
