@@ -110,7 +110,7 @@ SIZE Measure(Level& level) {
     return SIZE{width + 2, y + 1};
 }
 
-// Height of the screen below the title bar, where menus open.
+// The room menus open in is the screen below the title bar: its top and height.
 int RoomTop() {
     const int sh = GetSystemMetrics(SM_CYSCREEN);
     RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), sh};
