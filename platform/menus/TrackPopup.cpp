@@ -1,8 +1,12 @@
 // Popup menus on the screen: a window per open level, run by a nested loop
 // on the caller's thread until an item is chosen or the menu is dismissed.
+// A level taller than the room below the title bar shows what fits between
+// two scroll arrows; the selection keeps its item in view.
+#include <cstdlib>
 #include <vector>
 
 #include "CMenu.h"
+#include "jux/MouseWheel.h"
 
 using namespace jux::menus;
 
@@ -10,11 +14,18 @@ namespace {
 
 constexpr WCHAR kPopupClass[] = u"#32768";
 
+constexpr UINT_PTR kScrollTimer = 1;
+constexpr UINT kScrollRepeatMs = 150;
+
 struct Level {
     HMENU menu = nullptr;
     HWND hwnd = nullptr;
     int hot = -1;
-    std::vector<RECT> rects;  // item rectangles in the level's client area
+    std::vector<RECT> rects;  // item rectangles in the level's content
+    int content = 0;          // height of the content, frame included
+    int arrow = 0;            // height of each scroll arrow; 0 when all of it shows
+    int view = 0;             // height of the content shown between the arrows
+    int scroll = 0;           // content rows above the view
 };
 
 struct Tracking {
@@ -22,6 +33,7 @@ struct Tracking {
     std::vector<Level> levels;
     bool done = false;
     UINT command = 0;
+    int pressedArrow = 0;  // -1 up, 1 down while the stylus holds an arrow
 };
 
 thread_local Tracking* t_tracking = nullptr;
@@ -81,7 +93,7 @@ SIZE Measure(Level& level) {
         } else {
             SIZE s{};
             GetTextExtentPoint32W(dc, it.text.c_str(), static_cast<int>(it.text.size()), &s);
-            w = s.cx + 2 * tm.tmHeight + pad;  // room for the check mark and the arrow
+            w = s.cx + 2 * h;  // a square for the check mark left of the text, one for the arrow right of it
         }
         width = std::max(width, w);
         heights.push_back(h);
@@ -94,7 +106,106 @@ SIZE Measure(Level& level) {
         level.rects.push_back(RECT{1, y, 1 + width, y + h});
         y += h;
     }
+    level.content = y + 1;
     return SIZE{width + 2, y + 1};
+}
+
+// The room menus open in is the screen below the title bar: its top and height.
+int RoomTop() {
+    const int sh = GetSystemMetrics(SM_CYSCREEN);
+    RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), sh};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return std::clamp(static_cast<int>(work.top), 0, sh);
+}
+
+int RoomHeight() { return GetSystemMetrics(SM_CYSCREEN) - RoomTop(); }
+
+bool Scrolls(const Level& level) { return level.arrow > 0; }
+
+void SetScroll(Level& level, int scroll) {
+    scroll = std::clamp(scroll, 0, std::max(0, level.content - level.view));
+    if (scroll != level.scroll) {
+        level.scroll = scroll;
+        if (level.hwnd) {
+            InvalidateRect(level.hwnd, nullptr, TRUE);
+        }
+    }
+}
+
+// Fits a measured level into `room` pixels of height: the window's height.
+int Fit(Level& level, int room) {
+    if (level.content <= room) {
+        level.arrow = 0;
+        level.view = level.content;
+        level.scroll = 0;
+        return level.content;
+    }
+    level.arrow = Px(16);
+    level.view = std::max(1, room - 2 * level.arrow);
+    SetScroll(level, level.scroll);
+    return room;
+}
+
+// The item's rectangle in the level's client area.
+RECT ItemRect(const Level& level, int index) {
+    RECT r = level.rects[static_cast<size_t>(index)];
+    OffsetRect(&r, 0, level.arrow - level.scroll);
+    return r;
+}
+
+// Whether the whole item is in view; only such items are drawn and hit.
+bool Shown(const Level& level, int index) {
+    const RECT& r = level.rects[static_cast<size_t>(index)];
+    return !Scrolls(level) || (r.top >= level.scroll && r.bottom <= level.scroll + level.view);
+}
+
+void EnsureShown(Level& level, int index) {
+    if (!Scrolls(level) || index < 0 || static_cast<size_t>(index) >= level.rects.size()) {
+        return;
+    }
+    const RECT& r = level.rects[static_cast<size_t>(index)];
+    if (r.top < level.scroll) {
+        SetScroll(level, r.top);
+    } else if (r.bottom > level.scroll + level.view) {
+        SetScroll(level, r.bottom - level.view);
+    }
+}
+
+// Scrolls by one item: the next one hidden below (dir 1) or above (-1) comes
+// wholly into view.
+void ScrollStep(Level& level, int dir) {
+    if (!Scrolls(level)) {
+        return;
+    }
+    const int n = static_cast<int>(level.rects.size());
+    if (dir > 0) {
+        for (int i = 0; i < n; ++i) {
+            if (level.rects[static_cast<size_t>(i)].bottom > level.scroll + level.view) {
+                SetScroll(level, level.rects[static_cast<size_t>(i)].bottom - level.view);
+                return;
+            }
+        }
+    } else {
+        for (int i = n; i-- > 0;) {
+            if (level.rects[static_cast<size_t>(i)].top < level.scroll) {
+                SetScroll(level, level.rects[static_cast<size_t>(i)].top);
+                return;
+            }
+        }
+    }
+}
+
+// -1 on the top arrow, 1 on the bottom one, else 0.
+int ArrowAt(const Level& level, POINT client) {
+    if (!Scrolls(level)) {
+        return 0;
+    }
+    RECT rc;
+    GetClientRect(level.hwnd, &rc);
+    if (client.y < rc.top + level.arrow) {
+        return -1;
+    }
+    return client.y >= rc.bottom - level.arrow ? 1 : 0;
 }
 
 void DrawItem(Level& level, HDC dc, int index) {
@@ -103,7 +214,7 @@ void DrawItem(Level& level, HDC dc, int index) {
         return;
     }
     const MenuItem& it = *item;
-    RECT r = level.rects[static_cast<size_t>(index)];
+    RECT r = ItemRect(level, index);
     const bool hot = index == level.hot;
     const bool grey = it.state & MFS_GRAYED;
     if (it.type & MFT_OWNERDRAW) {
@@ -140,6 +251,17 @@ void DrawItem(Level& level, HDC dc, int index) {
     }
 }
 
+// A scroll arrow across the level, grey when there is nothing more that way.
+void DrawArrow(const Level& level, HDC dc, const RECT& client, int dir) {
+    RECT r{client.left + 1, dir < 0 ? client.top + 1 : client.bottom - level.arrow, client.right - 1,
+           dir < 0 ? client.top + level.arrow : client.bottom - 1};
+    const bool more = !level.rects.empty() && (dir < 0 ? level.rects.front().top < level.scroll
+                                                       : level.rects.back().bottom > level.scroll + level.view);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(more ? COLOR_MENUTEXT : COLOR_GRAYTEXT));
+    DrawTextW(dc, dir < 0 ? u"\u25B2" : u"\u25BC", 1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+}
+
 LRESULT OnPaint(HWND hwnd) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
@@ -150,7 +272,13 @@ LRESULT OnPaint(HWND hwnd) {
     if (Level* level = LevelOf(hwnd)) {
         HGDIOBJ old = SelectObject(dc, MenuFont());
         for (int i = 0; i < static_cast<int>(level->rects.size()); ++i) {
-            DrawItem(*level, dc, i);
+            if (Shown(*level, i)) {
+                DrawItem(*level, dc, i);
+            }
+        }
+        if (Scrolls(*level)) {
+            DrawArrow(*level, dc, rc, -1);
+            DrawArrow(*level, dc, rc, 1);
         }
         SelectObject(dc, old);
     }
@@ -173,6 +301,7 @@ bool Selectable(const MenuItem& it) { return !(it.type & MFT_SEPARATOR) && !(it.
 
 void SetHot(size_t depth, int index) {
     Level& level = t_tracking->levels[depth];
+    EnsureShown(level, index);
     if (level.hot != index) {
         level.hot = index;
         InvalidateRect(level.hwnd, nullptr, TRUE);
@@ -191,8 +320,9 @@ void OpenSub(size_t depth) {
     // The item's row across the whole level, on the screen.
     RECT row{};
     GetWindowRect(level.hwnd, &row);
-    POINT top{0, level.rects[static_cast<size_t>(level.hot)].top};
-    POINT bottom{0, level.rects[static_cast<size_t>(level.hot)].bottom};
+    const RECT item = ItemRect(level, level.hot);
+    POINT top{0, item.top};
+    POINT bottom{0, item.bottom};
     ClientToScreen(level.hwnd, &top);
     ClientToScreen(level.hwnd, &bottom);
     row.top = top.y;
@@ -217,12 +347,25 @@ void Choose(size_t depth) {
 }
 
 int HitItem(const Level& level, POINT client) {
-    for (size_t i = 0; i < level.rects.size(); ++i) {
-        if (PtInRect(&level.rects[i], client)) {
-            return static_cast<int>(i);
+    if (ArrowAt(level, client) != 0) {
+        return -1;
+    }
+    for (int i = 0; i < static_cast<int>(level.rects.size()); ++i) {
+        const RECT r = ItemRect(level, i);
+        if (Shown(level, i) && PtInRect(&r, client)) {
+            return i;
         }
     }
     return -1;
+}
+
+void StopArrowRepeat() {
+    if (t_tracking->pressedArrow != 0) {
+        t_tracking->pressedArrow = 0;
+        for (const Level& level : t_tracking->levels) {
+            KillTimer(level.hwnd, kScrollTimer);
+        }
+    }
 }
 
 void Step(int dir) {
@@ -258,8 +401,12 @@ void OnKey(WPARAM vk) {
     }
 }
 
-// A stylus event anywhere on the screen while the menu runs.
+// A stylus event anywhere on the screen while the menu runs. A press on a
+// scroll arrow scrolls one item, and on while it is held.
 void OnStylus(UINT msg, POINT screen) {
+    if (msg == WM_LBUTTONUP) {
+        StopArrowRepeat();
+    }
     for (size_t d = t_tracking->levels.size(); d-- > 0;) {
         Level& level = t_tracking->levels[d];
         POINT p = screen;
@@ -269,6 +416,16 @@ void OnStylus(UINT msg, POINT screen) {
         if (!PtInRect(&rc, p)) {
             continue;
         }
+        if (const int arrow = ArrowAt(level, p)) {
+            if (msg != WM_LBUTTONUP && t_tracking->pressedArrow == 0) {
+                CloseFrom(d + 1);
+                ScrollStep(t_tracking->levels[d], arrow);
+                t_tracking->pressedArrow = arrow;
+                SetTimer(t_tracking->levels[d].hwnd, kScrollTimer, kScrollRepeatMs, nullptr);
+            }
+            return;
+        }
+        StopArrowRepeat();
         const int hit = HitItem(level, p);
         CloseFrom(d + 1);
         SetHot(d, hit);
@@ -277,8 +434,29 @@ void OnStylus(UINT msg, POINT screen) {
         }
         return;
     }
+    StopArrowRepeat();
     if (msg == WM_LBUTTONDOWN) {
         t_tracking->done = true;  // a tap outside dismisses the menu
+    }
+}
+
+// The wheel scrolls the level under it, else the newest one.
+void OnWheel(WPARAM wParam, POINT screen) {
+    if (t_tracking->levels.empty()) {
+        return;
+    }
+    size_t depth = t_tracking->levels.size() - 1;
+    for (size_t d = t_tracking->levels.size(); d-- > 0;) {
+        RECT r;
+        GetWindowRect(t_tracking->levels[d].hwnd, &r);
+        if (PtInRect(&r, screen)) {
+            depth = d;
+            break;
+        }
+    }
+    const int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+    for (int k = 0; k < std::abs(notches); ++k) {
+        ScrollStep(t_tracking->levels[depth], notches > 0 ? -1 : 1);
     }
 }
 
@@ -296,10 +474,15 @@ void Recheck() {
         if (m->items.size() != level.rects.size()) {
             CloseFrom(d + 1);
             const SIZE size = Measure(level);
+            const int height = Fit(level, RoomHeight());
             if (level.hot >= static_cast<int>(level.rects.size())) {
                 level.hot = -1;
             }
-            SetWindowPos(level.hwnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            EnsureShown(level, level.hot);
+            RECT at;
+            GetWindowRect(level.hwnd, &at);
+            const int y = std::min(static_cast<int>(at.top), GetSystemMetrics(SM_CYSCREEN) - height);
+            SetWindowPos(level.hwnd, nullptr, at.left, y, size.cx, height, SWP_NOZORDER | SWP_NOACTIVATE);
             InvalidateRect(level.hwnd, nullptr, TRUE);
             return;
         }
@@ -309,6 +492,17 @@ void Recheck() {
 LRESULT CALLBACK PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_PAINT: return OnPaint(hwnd);
+        case WM_TIMER:
+            if (wParam == kScrollTimer) {
+                Level* level = LevelOf(hwnd);
+                if (level && t_tracking->pressedArrow != 0) {
+                    ScrollStep(*level, t_tracking->pressedArrow);
+                } else {
+                    KillTimer(hwnd, kScrollTimer);
+                }
+                return 0;
+            }
+            return DefWindowProcW(hwnd, msg, wParam, lParam);
         case WM_ERASEBKGND: return 1;
         case WM_MOUSEACTIVATE: return 3;  // MA_NOACTIVATE
         default: return DefWindowProcW(hwnd, msg, wParam, lParam);
@@ -329,7 +523,8 @@ void OpenLevel(HMENU menu, int x, int y, UINT flags, const RECT* beside) {
     Level level;
     level.menu = menu;
     SendMessageW(t_tracking->owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
-    const SIZE size = Measure(level);
+    SIZE size = Measure(level);
+    size.cy = Fit(level, RoomHeight());
     if (flags & TPM_RIGHTALIGN) {
         x -= size.cx;
     } else if (flags & TPM_CENTERALIGN) {
@@ -342,9 +537,7 @@ void OpenLevel(HMENU menu, int x, int y, UINT flags, const RECT* beside) {
     }
     const int sw = GetSystemMetrics(SM_CXSCREEN);
     const int sh = GetSystemMetrics(SM_CYSCREEN);
-    RECT work{0, 0, sw, sh};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    const int top = std::clamp(static_cast<int>(work.top), 0, sh);
+    const int top = RoomTop();
     if (beside && x + size.cx > sw) {
         // Right of the parent, else left of it; on a narrow screen above or
         // below the item, so that its row and arrow stay in sight.
@@ -356,11 +549,10 @@ void OpenLevel(HMENU menu, int x, int y, UINT flags, const RECT* beside) {
             y = beside->bottom;
         }
     }
-    // Below the title bar when the menu fits there; a taller one keeps its
-    // last items on the screen instead.
-    const int lowest = std::max(0, sh - static_cast<int>(size.cy));
+    // Below the title bar: a taller menu scrolls there.
+    const int lowest = std::max(top, sh - static_cast<int>(size.cy));
     x = std::clamp(x, 0, std::max(0, sw - static_cast<int>(size.cx)));
-    y = std::clamp(y, std::min(top, lowest), lowest);
+    y = std::clamp(y, top, lowest);
     level.hwnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kPopupClass, u"", WS_POPUP, x, y, size.cx,
                                  size.cy, nullptr, nullptr, nullptr, nullptr);
     if (!level.hwnd) {
@@ -400,6 +592,8 @@ UINT RunMenu(HMENU menu, UINT flags, int x, int y, HWND owner) {
         idleSent = false;
         if (msg.message == WM_KEYDOWN) {
             OnKey(msg.wParam);
+        } else if (msg.message == WM_MOUSEWHEEL) {
+            OnWheel(msg.wParam, POINT{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)});
         } else if (msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONUP || msg.message == WM_MOUSEMOVE ||
                    msg.message == WM_LBUTTONDBLCLK) {
             POINT p{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};

@@ -18,10 +18,19 @@
 #include "CChatPage.h"
 #include "CContactList.h"
 #include "CImageTable.h"
+#include "CommonDialogs.h"
+#include "CommonDialogIds.h"
+#include "CAccountDetailsDialog.h"
+#include "CContactDetailsDialog.h"
+#include <tuple>
+#include "CAccountOptionsSheet.h"
+#include "CSearchDialog.h"
+#include "DialogScript.h"
 #include "CLayoutMessage.h"
 #include "CLayoutLine.h"
 #include "CLayoutMessageText.h"
 #include "MessageRecord.h"
+#include "MenuScreenDriver.h"
 #include "CContactListCtrl.h"
 #include "ClPopupMenus.h"
 #include "CMessageWindow.h"
@@ -58,6 +67,27 @@ protected:
 
     TempProgramFolder folder;
     std::unique_ptr<ProgramRun> run;
+};
+
+// The program with the Vup and Jabber plug-ins beside the test plug-in, and
+// an account of each.
+class ProgramScreenPluginsTest : public ProgramScreenTest {
+protected:
+    void SetUp() override
+    {
+        namespace fs = std::filesystem;
+        for (const char* plugin : {"Vup", "Jabber"})
+            fs::copy(fs::path(JUX_PROGRAM_FOLDER) / "Protos" / plugin, fs::path(folder.Path()) / "Protos" / plugin,
+                     fs::copy_options::recursive);
+        ASSERT_NO_FATAL_FAILURE(ProgramScreenTest::SetUp());
+        vup = run->Program().Protocols()->AddAccount(VupProtocolGuid);
+        jabber = run->Program().Protocols()->AddAccount(JabberProtocolGuid);
+        ASSERT_NE(vup, 0);
+        ASSERT_NE(jabber, 0);
+    }
+
+    int vup = 0;
+    int jabber = 0;
 };
 
 int Colours(const RECT& r)
@@ -583,6 +613,227 @@ TEST_F(ProgramScreenTest, StatusMenuOpensBelowTheTitleBar)
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     EXPECT_GE(menus[0].top, work.top) << "menu " << menus[0].top << ".." << menus[0].bottom;
     EXPECT_LE(menus[0].bottom, GetSystemMetrics(SM_CYSCREEN));
+}
+
+// Every item of the status menus, the summary's and each account's (the Vup
+// and Jabber plug-ins' menus, the tallest), is reached by keys and by taps in
+// both orientations: a menu taller than the room below the title bar
+// scrolls, and the selected item stays in view.
+TEST_F(ProgramScreenPluginsTest, EveryStatusMenuItemIsReachedByKeysAndTapsInBothOrientations)
+{
+    CProgram& program = run->Program();
+    HWND toolbar = program.StatusToolbar().Handle();
+    ASSERT_TRUE(RunUntil([&] { return ToolbarButtons(toolbar).size() == 3; }));
+    jux::test::RunUntilIdle();
+    run->showMenus = true;
+    run->menusAct = false;  // nothing chosen goes to the accounts
+    MenuScreenDriver driver(program.MainWindow(), &run->shownMenu);
+    for (const char* orientation : {"portrait", "landscape"}) {
+        SCOPED_TRACE(orientation);
+        for (const auto& [command, account] : ToolbarButtons(toolbar)) {
+            SCOPED_TRACE("account " + std::to_string(account));
+            run->chosen.clear();
+            driver.WalkByKeys();
+            TapToolbarButton(toolbar, command);
+            EXPECT_EQ(driver.TakeFaults(), std::vector<std::string>{});
+            ASSERT_GE(driver.Entries().size(), 10u);
+            EXPECT_NE(driver.Expected(), 0u);
+            EXPECT_EQ(run->chosen, std::vector<UINT>{driver.Expected()});
+            const size_t entries = driver.Entries().size();
+            for (size_t i = 0; i < entries; ++i) {
+                run->chosen.clear();
+                driver.ChooseByTaps(i);
+                TapToolbarButton(toolbar, command);
+                EXPECT_EQ(driver.TakeFaults(), std::vector<std::string>{});
+                EXPECT_NE(driver.Expected(), 0u) << "entry " << i;
+                EXPECT_EQ(run->chosen, std::vector<UINT>{driver.Expected()}) << "entry " << i;
+            }
+        }
+        jux::test::Rotate();
+        jux::test::RunUntilIdle();
+    }
+    run->showMenus = false;
+}
+
+// Texts of a dialog's visible labels, buttons and check boxes that do not
+// fit their controls: each measured with the control's own font against the
+// room its control gives it (wrapped where the control wraps).
+void FindCutTexts(HWND dialog, const std::string& where, std::vector<std::string>& cut)
+{
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        WCHAR name[32] = {};
+        GetClassNameW(c, name, 32);
+        const std::u16string kind(name);
+        WCHAR text[512] = {};
+        const int length = GetWindowTextW(c, text, 512);
+        if (!IsWindowVisible(c) || length == 0 || (kind != u"Static" && kind != u"STATIC" && kind != u"Button" &&
+                                                   kind != u"BUTTON"))
+            continue;
+        const LONG style = GetWindowLongW(c, GWL_STYLE);
+        RECT rc{};
+        GetClientRect(c, &rc);
+        HDC dc = GetDC(c);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(c, WM_GETFONT, 0, 0)));
+        TEXTMETRICW tm{};
+        GetTextMetricsW(dc, &tm);
+        UINT flags = DT_CALCRECT | DT_SINGLELINE;
+        int room = rc.right;
+        if (kind == u"Static" || kind == u"STATIC") {
+            const LONG type = style & SS_TYPEMASK;
+            if (type != SS_LEFT && type != SS_CENTER && type != SS_RIGHT && type != SS_LEFTNOWORDWRAP) {
+                room = -1;
+            } else if (type != SS_LEFTNOWORDWRAP) {
+                flags = DT_CALCRECT | DT_WORDBREAK;
+            }
+        } else {
+            const LONG type = style & BS_TYPEMASK;
+            if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON ||
+                type == BS_AUTORADIOBUTTON || type == BS_3STATE || type == BS_AUTO3STATE) {
+                const int box = std::min<int>(tm.tmHeight * 3 / 4, rc.bottom);
+                room -= box + box / 3;
+            } else if (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON) {
+                room = -1;  // group boxes and owner-drawn buttons
+            } else {
+                room -= 2;  // the frame
+            }
+        }
+        RECT need{0, 0, std::max(room, 1), 0};
+        RECT line{0, 0, 1, 0};
+        if (room > 0) {
+            DrawTextW(dc, text, length, &need, flags);
+            DrawTextW(dc, text, length, &line, DT_CALCRECT | DT_SINGLELINE);
+        }
+        SelectObject(dc, old);
+        ReleaseDC(c, dc);
+        if (room > 0 && (need.right > room || need.bottom > rc.bottom)) {
+            cut.push_back(where + ": \"" + Utf8(CJuxString(text)) + "\" needs " + std::to_string(need.right) + "x" +
+                          std::to_string(need.bottom) + ", has " + std::to_string(room) + "x" +
+                          std::to_string(rc.bottom) + " (one line " + std::to_string(line.right) + ")");
+        }
+    }
+}
+
+// A dialog shown by the code `open` runs: its texts are measured once it is
+// the newest top-level window, then it is cancelled.
+void MeasureDialog(const std::string& where, const std::function<void()>& open, std::vector<std::string>& cut,
+                   const std::function<void(HWND)>& inside = nullptr)
+{
+    dialogtest::Later([where, &cut, inside] {
+        HWND dialog = nullptr;
+        for (const auto& w : jux::test::ListWindows()) {
+            if (!w.parent && w.visible && w.className == u"#32770") {
+                dialog = w.hwnd;
+                break;
+            }
+        }
+        if (!dialog) {
+            cut.push_back(where + ": not shown");
+            return;
+        }
+        FindCutTexts(dialog, where, cut);
+        if (inside)
+            inside(dialog);
+        SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    open();
+}
+
+// Every page of a tabbed dialog of the program, made with those arguments.
+template <class Sheet, class... Args>
+void MeasureSheet(const std::string& where, std::vector<std::string>& cut, Args... args)
+{
+    struct Measured : dialogtest::Scripted<Sheet, Measured> {
+        using dialogtest::Scripted<Sheet, Measured>::Scripted;
+    };
+    bool shown = false;
+    Measured sheet(args...);
+    sheet.script = [&](Measured& s) {
+        shown = true;
+        for (int i = 0; i < s.PageCount(); ++i) {
+            s.SelectTab(i);
+            jux::test::RunUntilIdle();
+            FindCutTexts(s.PageWindow(i), where + " page " + std::to_string(i), cut);
+        }
+        s.Command(IDCANCEL);
+    };
+    sheet.DoModal();
+    if (!shown)
+        cut.push_back(where + ": not shown");
+}
+
+// Every label, button and check box of the preferences' pages, the
+// message-window settings' pages, the accounts' own pages, the account and
+// contact details, the search and the common dialogs shows its whole text in
+// each language.
+TEST_F(ProgramScreenPluginsTest, DialogTextsFitTheirControlsInEveryLanguage)
+{
+    CProgram& program = run->Program();
+    HWND main = program.MainWindow();
+    // What the plug-ins call "Away" in English: they have switched packs
+    // once they call it otherwise.
+    auto away = [&](int account) {
+        AccountStatusInfo info;
+        program.Protocols()->GetStatusInfo(account, 11, &info);
+        return Utf8(info.text);
+    };
+    const std::string vupEnglish = away(vup);
+    const std::string jabberEnglish = away(jabber);
+    ASSERT_EQ(vupEnglish, "Away");
+    ASSERT_EQ(jabberEnglish, "Away");
+    // A contact of each account, for its contact details.
+    const int vupContact = program.ContactList()->FindOrAddNotInList(static_cast<unsigned>(vup), CJuxString(u"123456"));
+    const int jabberContact =
+        program.ContactList()->FindOrAddNotInList(static_cast<unsigned>(jabber), CJuxString(u"friend@example.org"));
+    ASSERT_NE(vupContact, 0);
+    ASSERT_NE(jabberContact, 0);
+    std::vector<std::string> cut;
+    for (const char* language : {"English", "Russian", "Czech"}) {
+        AppearanceSettings look = program.Appearance()->GetSettings();
+        look.language = CJuxString(language, 65001);
+        program.Appearance()->ApplySettings(look);
+        jux::test::RunUntilIdle();
+        ASSERT_EQ(Utf8(program.Appearance()->GetLanguage()), language);
+        if (std::string(language) != "English") {
+            ASSERT_TRUE(RunUntil([&] { return away(vup) != vupEnglish && away(jabber) != jabberEnglish; }))
+                << language;
+        }
+        const std::string in = std::string(" in ") + language;
+        MeasureSheet<TestPrefs>("preferences" + in, cut, main, 0);
+        MeasureSheet<TestMsgSheet>("message window settings" + in, cut, main, program.MessageWindow()->GetSettings());
+        for (const auto& [account, contact, name] :
+             {std::tuple{vup, vupContact, "Vup"}, std::tuple{jabber, jabberContact, "Jabber"}}) {
+            MeasureSheet<CAccountOptionsSheet>(std::string(name) + " options" + in, cut, main, account);
+            MeasureSheet<CAccountDetailsDialog>(std::string(name) + " details" + in, cut, main, account);
+            MeasureSheet<CContactDetailsDialog>(std::string(name) + " contact details" + in, cut, main, contact);
+        }
+        // The Jabber plug-in offers no search pages.
+        MeasureSheet<CSearchDialog>("Vup search" + in, cut, main, vup);
+        MeasureDialog("font dialog" + in, [main] {
+            LOGFONTW font{};
+            font.lfHeight = -12;
+            RunFontDialog(main, font);
+        }, cut);
+        MeasureDialog(
+            "colour chooser" + in,
+            [main] {
+                COLORREF colour = RGB(10, 20, 30);
+                RunColorChooser(main, colour);
+            },
+            cut,
+            [&cut, in](HWND chooser) {
+                MeasureDialog("palette" + in, [chooser] {
+                    SendMessageW(chooser, WM_COMMAND, MAKEWPARAM(IDC_CHOOSER_PALETTE, BN_CLICKED),
+                                 reinterpret_cast<LPARAM>(GetDlgItem(chooser, IDC_CHOOSER_PALETTE)));
+                }, cut);
+            });
+        MeasureDialog("colour scheme editor" + in, [main] { RunColorSchemeEditor(main, CJuxString(u"Jux PDA skin")); },
+                      cut);
+        MeasureDialog("file browser" + in, [main] {
+            CJuxString path;
+            RunFileBrowser(main, u"*.*;", true, path);
+        }, cut);
+    }
+    EXPECT_EQ(cut, std::vector<std::string>{});
 }
 
 // A PNG file that says it is width x height pixels: its header and end, no pixels.

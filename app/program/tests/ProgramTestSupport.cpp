@@ -135,7 +135,11 @@ ProgramRun::ProgramRun(const CJuxString& programDir, bool preferencesAtStart)
         if (!showMenus)
             return Track(menu);
         popups.push_back(DescribeMenu(menu));
-        return static_cast<UINT>(TrackPopupMenuEx(menu, flags, x, y, owner, nullptr));
+        shownMenu = menu;
+        const auto command = static_cast<UINT>(TrackPopupMenuEx(menu, flags, x, y, owner, nullptr));
+        shownMenu = nullptr;
+        chosen.push_back(command);
+        return menusAct ? command : 0u;
     };
     m_program = std::make_unique<CProgram>(m_services, std::move(options));
 }

@@ -76,6 +76,11 @@ public:
     std::string choose;
     // Popup menus show on the screen (and are recorded, not chosen from).
     bool showMenus = false;
+    // With showMenus: the menu on the screen now, and what was chosen from
+    // each; with menusAct false the program is told nothing was chosen.
+    HMENU shownMenu = nullptr;
+    std::vector<UINT> chosen;
+    bool menusAct = true;
 
 private:
     UINT Track(HMENU menu);

@@ -267,4 +267,169 @@ TEST_F(MenusTest, OwnerDrawnItemsAreMeasuredAndDrawnByTheOwner) {
     DestroyMenu(menu);
 }
 
+// A menu taller than the room below the title bar: forty owner-drawn items
+// of 30 pixels (green when selected, blue otherwise) behind scroll arrows.
+class TallMenuTest : public MenusTest {
+protected:
+    static constexpr int kFirst = 100;
+    static constexpr int kCount = 40;
+    void SetUp() override {
+        MenusTest::SetUp();
+        m_tall = CreatePopupMenu();
+        for (int i = 0; i < kCount; ++i) {
+            AppendMenuW(m_tall, MF_OWNERDRAW, static_cast<UINT_PTR>(kFirst + i),
+                        reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(i + 1)));
+        }
+    }
+    void TearDown() override {
+        DestroyMenu(m_tall);
+        MenusTest::TearDown();
+    }
+    UINT TrackTall() {
+        POINT p = At(10, 10);
+        return static_cast<UINT>(TrackPopupMenuEx(m_tall, TPM_RETURNCMD, p.x, p.y, m_owner, nullptr));
+    }
+    // Screen rows of the menu's middle column in that colour, top to bottom.
+    static std::vector<int> RowsOf(uint32_t colour) {
+        const RECT r = MenuRect();
+        std::vector<int> rows;
+        for (int y = r.top; y < r.bottom; ++y) {
+            if ((jux::test::ReadPixel((r.left + r.right) / 2, y) & 0xFFFFFF) == colour) {
+                rows.push_back(y);
+            }
+        }
+        return rows;
+    }
+    // Taps the lowest item in view.
+    static void TapLowestItem() {
+        const std::vector<int> blue = RowsOf(0x0000FF);
+        const RECT r = MenuRect();
+        ASSERT_FALSE(blue.empty());
+        jux::test::Tap((r.left + r.right) / 2, blue.back() - 5);
+    }
+    static void TapBottomArrow() {
+        const RECT r = MenuRect();
+        jux::test::Tap((r.left + r.right) / 2, r.bottom - 3);
+    }
+    HMENU m_tall = nullptr;
+};
+
+TEST_F(TallMenuTest, FitsBelowTheTitleBarAndTheSelectionStaysInView) {
+    RECT seen{};
+    std::vector<int> green;
+    Script().push_back([&] {
+        seen = MenuRect();
+        jux::test::PressKey(VK_UP);  // from nothing to the last item
+    });
+    Script().push_back([&] {
+        green = RowsOf(0x00FF00);
+        jux::test::PressKey(VK_RETURN);
+    });
+    EXPECT_EQ(TrackTall(), static_cast<UINT>(kFirst + kCount - 1));
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_GE(seen.top, work.top);
+    EXPECT_LE(seen.bottom, GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_LT(seen.bottom - seen.top, kCount * 30);
+    // The whole selected item shows, in one band inside the menu.
+    ASSERT_EQ(green.size(), 30u);
+    EXPECT_EQ(green.back() - green.front(), 29);
+    EXPECT_LT(green.back(), seen.bottom);
+
+    // Down from there wraps to the first item, which comes back into view.
+    Keys({VK_UP, VK_DOWN});
+    Script().push_back([&] {
+        green = RowsOf(0x00FF00);
+        jux::test::PressKey(VK_RETURN);
+    });
+    EXPECT_EQ(TrackTall(), static_cast<UINT>(kFirst));
+    ASSERT_EQ(green.size(), 30u);
+    EXPECT_GT(green.front(), seen.top);
+}
+
+TEST_F(TallMenuTest, ArrowsAndTheWheelScrollItemsIntoReachOfTheStylus) {
+    // Unscrolled, the lowest item in view is the one the arrow brings next.
+    Script().push_back([] { TapLowestItem(); });
+    const UINT lowest = TrackTall();
+    ASSERT_GT(lowest, static_cast<UINT>(kFirst));
+    ASSERT_LT(lowest, static_cast<UINT>(kFirst + kCount - 1));
+    Script().push_back([] { TapBottomArrow(); });
+    Script().push_back([] { TapLowestItem(); });
+    EXPECT_EQ(TrackTall(), lowest + 1);
+    // Enough taps reach the last item; the arrow stops there.
+    for (int i = 0; i < kCount + 5; ++i) {
+        Script().push_back([] { TapBottomArrow(); });
+    }
+    Script().push_back([] { TapLowestItem(); });
+    EXPECT_EQ(TrackTall(), static_cast<UINT>(kFirst + kCount - 1));
+    // The wheel turned towards the user scrolls down, away from the user up.
+    Script().push_back([] {
+        const RECT r = MenuRect();
+        jux::test::Wheel((r.left + r.right) / 2, (r.top + r.bottom) / 2, -3);
+    });
+    Script().push_back([] { TapLowestItem(); });
+    EXPECT_EQ(TrackTall(), lowest + 3);
+    Script().push_back([] {
+        const RECT r = MenuRect();
+        jux::test::Wheel((r.left + r.right) / 2, (r.top + r.bottom) / 2, -3);
+    });
+    Script().push_back([] {
+        const RECT r = MenuRect();
+        jux::test::Wheel((r.left + r.right) / 2, (r.top + r.bottom) / 2, 1);
+    });
+    Script().push_back([] { TapLowestItem(); });
+    EXPECT_EQ(TrackTall(), lowest + 2);
+    // An arrow held down goes on scrolling until the stylus lifts.
+    Script().push_back([] {
+        const RECT r = MenuRect();
+        jux::test::StylusDown((r.left + r.right) / 2, r.bottom - 3);
+    });
+    for (int i = 0; i < 6; ++i) {
+        Script().push_back([] {});  // each repeat of the arrow idles the menu again
+    }
+    Script().push_back([] {
+        const RECT r = MenuRect();
+        jux::test::StylusUp((r.left + r.right) / 2, r.bottom - 3);
+    });
+    Script().push_back([] { TapLowestItem(); });
+    EXPECT_GE(TrackTall(), lowest + 4);
+}
+
+// A plain item's whole text shows between the check mark's square and the
+// sub-menu arrow's, for the longest item too.
+TEST_F(MenusTest, PlainItemsShowTheirWholeText) {
+    const std::u16string text = u"\u041f\u043e\u043a\u0430\u0437\u0430\u0442\u044c \u0432\u0441\u0435 \u0444\u0430\u0439\u043b\u044b";
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, 60, u"Open");
+    AppendMenuW(menu, MF_STRING | MF_CHECKED, 61, text.c_str());
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    RECT r{};
+    int inkRight = -1;
+    Script().push_back([&] {
+        r = MenuRect();
+        const uint32_t ground = jux::test::ReadPixel(r.right - 2, r.bottom - 3);
+        // The second row's ink: the text ends right of everything else on it.
+        const int height = (r.bottom - r.top - 2) / 2;
+        for (int y = r.top + 1 + height; y < r.bottom - 1; ++y) {
+            for (int x = r.left + 1; x < r.right - 1; ++x) {
+                if (jux::test::ReadPixel(x, y) != ground) {
+                    inkRight = std::max(inkRight, x);
+                }
+            }
+        }
+        jux::test::PressKey(VK_ESCAPE);
+    });
+    POINT p = At(10, 10);
+    TrackPopupMenuEx(menu, TPM_RETURNCMD, p.x, p.y, m_owner, nullptr);
+    DestroyMenu(menu);
+    const int height = (r.bottom - r.top - 2) / 2;
+    // The text starts one square in; its last letter reaches near its end.
+    EXPECT_GE(inkRight, r.left + 1 + height + size.cx - 3) << "menu " << r.left << ".." << r.right;
+}
+
 }  // namespace
