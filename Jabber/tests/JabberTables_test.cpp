@@ -342,9 +342,10 @@ TEST_F(TablesTest, OnlyTheOwnServerIsGrantedPresenceAtOnce)
 }
 
 // A flood of subscription requests and messages from strangers goes through
-// the screening without changing the saved list; a stranger the user takes
-// into a group is saved from then on.
-TEST_F(TablesTest, StrangersFloodLeavesTheSavedListAsItWas)
+// the screening unanswered; every stranger let through is saved as a
+// contact is (the list control bounds how many stay), and one the user
+// takes into a group is saved in it.
+TEST_F(TablesTest, StrangersLetThroughAFloodAreSavedAsContactsAre)
 {
     int account = Online({{"bo@b", "Bo"}});
     harness.List().SaveAll();
@@ -361,7 +362,9 @@ TEST_F(TablesTest, StrangersFloodLeavesTheSavedListAsItWas)
     EXPECT_EQ(SentBeforeMarker(), "");  // nothing granted, nothing answered
     ASSERT_TRUE(harness.WaitForListEvent("message m2990: buy"));
     harness.List().SaveAll();
-    EXPECT_EQ(SavedList(), before);
+    const std::vector<unsigned char> flooded = SavedList();
+    for (const std::string name : {"s7@spam.example", "m2990@spam.example"})  // stored in UTF-8
+        EXPECT_NE(std::search(flooded.begin(), flooded.end(), name.begin(), name.end()), flooded.end()) << name;
 
     ContactStore& store = harness.Account(account)->Store();
     const int stranger = store.GetContactId(u"s7@spam.example");

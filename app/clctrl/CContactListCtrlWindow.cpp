@@ -1,5 +1,6 @@
 // The control's window: creation, messages, keys, stylus, timer, painting.
 #include <cstdlib>
+#include <string>
 
 #include <aygshell.h>
 #include <jux/ThumbPosition.h>
@@ -183,6 +184,24 @@ void CContactListCtrl::OnTimer()
         m_deps.services->PostEvent(m_queueId, ContactListWindowGuid, CJuxString(SweepEvent), nullptr, nullptr, false);
     if (HasAnyUnread())
         InvalidateRect(m_hwnd, nullptr, FALSE);
+    if (m_droppedStrangers.load() && GetTickCount() - m_lastStrangerDrop.load() >= StrangersDroppedNoticeMs)
+        TellDroppedStrangers();
+}
+
+void CContactListCtrl::TellDroppedStrangers()
+{
+    const int dropped = m_droppedStrangers.exchange(0);
+    if (dropped <= 0 || !m_deps.alerts)
+        return;
+    const CJuxString text = MenuText(320, u"More people not in your list wrote than the list keeps: the %1 who wrote "
+                                          u"first and whose chats were never opened were removed with their messages.");
+    const WCHAR* units = text.GetUnits();
+    std::u16string filled(units ? units : u"", static_cast<size_t>(text.GetLength()));
+    const size_t mark = filled.find(u"%1");
+    const std::string count = std::to_string(dropped);
+    if (mark != std::u16string::npos)
+        filled.replace(mark, 2, std::u16string(count.begin(), count.end()));
+    m_deps.alerts->Warn(CJuxString(filled.c_str()));
 }
 
 void CContactListCtrl::OnVScroll(WPARAM wParam)

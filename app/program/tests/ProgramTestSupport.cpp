@@ -15,9 +15,11 @@
 #include "CContactList.h"
 #include "CContactListCtrl.h"
 #include "CMenuItemInfo.h"
+#include "CNotificationsManager.h"
 #include "ContactListEvents.h"
 #include "CProtocolsManager.h"
 #include "ProgramIds.h"
+#include "jux/Notifications.h"
 #include "jux/TestScreen.h"
 
 extern char** environ;
@@ -391,4 +393,15 @@ int FindGroupNamed(CContactList* list, int account, const std::string& alias)
             return items[i].group;
     }
     return 0;
+}
+
+int CountWarnings(CProgram& program, const std::string& part)
+{
+    int count = 0;
+    for (const NotificationRecord& record : program.Notifications()->GetQueue())
+        count += Utf8(record.html).find(part) != std::string::npos;
+    std::u16string title, html;
+    if (jux::test::GetNotificationText(NotificationClsid, CNotificationsManager::BubbleId, title, html))
+        count += Utf8(CJuxString(html.c_str())).find(part) != std::string::npos;
+    return count;
 }

@@ -114,6 +114,8 @@ int UnreadCount(CProgram& program, int contact);
 void OpenChatFromList(CProgram& program, int contact);
 // The status the contact list shows for the contact; false when it has none yet.
 bool ShownStatus(CProgram& program, int contact, ContactStatus& status);
+// Warnings queued or on screen whose text holds part.
+int CountWarnings(CProgram& program, const std::string& part);
 
 // Runs this test program again with only the case named by the gtest filter,
 // its environment with the extra entries before it; 0 when it did not start.
