@@ -223,8 +223,6 @@ private:
     void DropStranger(int contact);
     // Tells the strangers dropped, once none went for a while; GUI thread.
     void TellDroppedStrangers();
-    // The contacts GetPendingImage shows a mark for, all in one pass.
-    std::unordered_set<int> ContactsWithPendingImage();
     void OnContactStatus(int contact, const ContactStatus& status);
     void OnMessageReceived(int contact, CEventArg* second);
     void OnMessageSent(CEventArg* second);

@@ -12,12 +12,6 @@ int CContactListCtrl::GetPendingImage(int contact)
     return m_pending.UnreadImage(contact);
 }
 
-std::unordered_set<int> CContactListCtrl::ContactsWithPendingImage()
-{
-    CJuxLock lock(m_lock);
-    return m_pending.ContactsWithUnreadImage();
-}
-
 bool CContactListCtrl::HasUnreadInGroup(int group)
 {
     CJuxLock lock(m_lock);
