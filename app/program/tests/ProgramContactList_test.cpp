@@ -120,19 +120,7 @@ protected:
         List().PostMessageReceived(contact, message);
     }
     // The contact of the account with that "Account name", 0 when none.
-    int Find(const std::string& name)
-    {
-        CJuxArray<ContactListRef> items;
-        List().GetAccountItems(static_cast<unsigned>(account), items);
-        for (int i = 0; i < items.Count(); ++i) {
-            CJuxString value;
-            if (items[i].contact &&
-                List().GetString(items[i].contact, CJuxString(ContactList::Keys::AccountName), value) &&
-                Utf8(value) == name)
-                return items[i].contact;
-        }
-        return 0;
-    }
+    int Find(const std::string& name) { return FindContactNamed(&List(), account, name); }
     size_t HistoryFiles()
     {
         std::error_code error;

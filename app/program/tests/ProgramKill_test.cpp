@@ -203,20 +203,6 @@ void StrangerWrites(CProgram& program, int account)
     list->PostMessageReceived(contact, message);
 }
 
-// The account's contact with that "Account name", 0 when none.
-int FindContactNamed(CContactList* list, int account, const std::string& name)
-{
-    CJuxArray<ContactListRef> items;
-    list->GetAccountItems(static_cast<unsigned>(account), items);
-    for (int i = 0; i < items.Count(); ++i) {
-        CJuxString text;
-        if (items[i].contact && list->GetString(items[i].contact, CJuxString(ContactList::Keys::AccountName), text) &&
-            Utf8(text) == name)
-            return items[i].contact;
-    }
-    return 0;
-}
-
 // The real program copied into the folder (unless it is there already),
 // headless, its debug log going to "log" and its start reported in "started".
 pid_t SpawnProgram(const std::string& folder)

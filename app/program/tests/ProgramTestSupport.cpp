@@ -395,6 +395,19 @@ int FindGroupNamed(CContactList* list, int account, const std::string& alias)
     return 0;
 }
 
+int FindContactNamed(CContactList* list, int account, const std::string& name)
+{
+    CJuxArray<ContactListRef> items;
+    list->GetAccountItems(static_cast<unsigned>(account), items);
+    for (int i = 0; i < items.Count(); ++i) {
+        CJuxString text;
+        if (items[i].contact && list->GetString(items[i].contact, CJuxString(ContactList::Keys::AccountName), text) &&
+            Utf8(text) == name)
+            return items[i].contact;
+    }
+    return 0;
+}
+
 int CountWarnings(CProgram& program, const std::string& part)
 {
     int count = 0;

@@ -98,6 +98,8 @@ void UseSmallHeadlessScreen();
 int AddAccountWithGroup(CProgram& program, const std::string& alias);
 // The group of that alias in the account's list, 0 when there is none.
 int FindGroupNamed(CContactList* list, int account, const std::string& alias);
+// The account's contact whose "Account name" is name, 0 when there is none.
+int FindContactNamed(CContactList* list, int account, const std::string& name);
 // Runs the test thread's messages until done() or the time is up.
 bool RunUntil(const std::function<bool()>& done, int ms = 5000);
 // Buttons of the status toolbar: command and account number.
