@@ -5,6 +5,7 @@
 #include <aygshell.h>
 #include <jux/ThumbPosition.h>
 
+#include "CAppearanceManager.h"
 #include "CContactListCtrl.h"
 #include "CImageService.h"
 #include "CServicesManager.h"
@@ -193,8 +194,9 @@ void CContactListCtrl::TellDroppedStrangers()
     const int dropped = m_droppedStrangers.exchange(0);
     if (dropped <= 0 || !m_deps.alerts)
         return;
-    const CJuxString text = MenuText(320, u"More people not in your list wrote than the list keeps: the %1 who wrote "
-                                          u"first and whose chats were never opened were removed with their messages.");
+    const CJuxString text =
+        CAppearanceManager::TextOf(320, u"More people not in your list wrote than the list keeps: the %1 who wrote "
+                                        u"first and whose chats were never opened were removed with their messages.");
     const WCHAR* units = text.GetUnits();
     std::u16string filled(units ? units : u"", static_cast<size_t>(text.GetLength()));
     const size_t mark = filled.find(u"%1");
