@@ -1,7 +1,8 @@
 // The real program quits when asked while a Vup server floods it with
 // messages and subscription requests from strangers and with online notices
 // of its list, and the next start, with the server gone, finds the account
-// and exactly the list it had: whole, without a single stranger.
+// and the list it had, whole, with at most the list control's cap of the
+// strangers who wrote.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,8 @@ namespace {
 constexpr char kOwner[] = "10001";
 constexpr char kPassword[] = "secret";
 constexpr int kContacts = 2000;
+// Strangers the list control keeps at most (CContactListCtrl::MaxStrangers).
+constexpr size_t kStrangersKept = 200;
 
 std::string ContactName(int c) { return std::to_string(30000000 + c); }
 
@@ -76,7 +79,8 @@ void StartWithTheList(ProgramCopy& copy, CScriptedOscarServer& server, std::vect
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
-// The next start cannot reach the server: what it shows is what was saved.
+// The next start cannot reach the server: what it shows is what was saved,
+// the list and the strangers (numbers from 50000000) apart.
 void ExpectTheSavedList(ProgramCopy& copy, const std::vector<std::string>& listed)
 {
     ASSERT_TRUE(copy.Launch(Environment()));
@@ -87,6 +91,10 @@ void ExpectTheSavedList(ProgramCopy& copy, const std::vector<std::string>& liste
         kept = ContactNames(text);
         return kept.size() >= listed.size();
     }, 60000);
+    const auto strangers = std::stable_partition(kept.begin(), kept.end(),
+                                                 [](const std::string& name) { return name.rfind('5', 0) != 0; });
+    EXPECT_LE(static_cast<size_t>(kept.end() - strangers), kStrangersKept);
+    kept.erase(strangers, kept.end());
     EXPECT_EQ(kept, listed);
     EXPECT_TRUE(copy.Quit());
 }
@@ -132,8 +140,9 @@ TEST_F(FloodQuit, QuitDuringAStrangerFloodKeepsTheListWhole)
 
     server.reset();
     ExpectTheSavedList(copy, listed);
-    // Strangers nobody answered leave no history behind.
-    EXPECT_EQ(copy.HistoryFiles(), 0);
+    // Strangers dropped by the cap leave no history behind.
+    EXPECT_LE(static_cast<size_t>(copy.HistoryFiles()), kStrangersKept);
+    EXPECT_GT(copy.HistoryFiles(), 0);
 }
 
 // Megabytes of notices and stranger messages on the way when the quit

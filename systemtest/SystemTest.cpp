@@ -138,6 +138,8 @@ const User kBob{"bob", "20002", "b0b", "b", true};
 const User kErin{"erin", "", "er1n", "e", false};
 const User kFred{"fred", "", "fr3d", "f", false};
 const User kGina{"gina", "", "g1na", "g", false};
+// The one strangers write to, in nobody's roster.
+const User kIvy{"ivy", "", "1vy", "i", false};
 
 std::string Jid(const User& user)
 {
@@ -155,9 +157,10 @@ protected:
         }
         ejabberd = std::make_unique<EjabberdServer>();
         ASSERT_TRUE(ejabberd->Start(&error)) << error;
-        for (const User* user : {&kAlice, &kBob, &kErin, &kFred, &kGina})
+        for (const User* user : {&kAlice, &kBob, &kErin, &kFred, &kGina, &kIvy})
             ASSERT_TRUE(ejabberd->Register(user->jabber, "localhost", user->password));
-        ASSERT_TRUE(ejabberd->Register("hank", "localhost", "h4nk"));
+        for (const char* other : {"hank", "jack", "kate"})
+            ASSERT_TRUE(ejabberd->Register(other, "localhost", "h4nk"));
         // Each in the other's roster, both ways subscribed.
         ASSERT_TRUE(ejabberd->Control("add_rosteritem alice localhost bob localhost Bob Friends both"));
         ASSERT_TRUE(ejabberd->Control("add_rosteritem bob localhost alice localhost Alice Friends both"));
@@ -304,6 +307,25 @@ protected:
                                            " localhost 127.0.0.1 " + std::to_string(ejabberd->Port()));
         ASSERT_EQ(added.rfind("err", 0), std::string::npos) << added;
         ASSERT_NO_FATAL_FAILURE(GoOnline(copy));
+    }
+
+    // An independent client (slixmpp) logs in as user and sends one message.
+    static bool SayFromAnotherClient(const std::string& user, const std::string& to, const std::string& text)
+    {
+        std::string jid = user + "@localhost";
+        std::string password = "h4nk";
+        std::string port = std::to_string(ejabberd->Port());
+        std::string python = "/usr/bin/python3";  // the one with Debian's slixmpp
+        std::string script = JUX_XMPP_SAY;
+        std::string target = to;
+        std::string body = text;
+        char* argv[] = {python.data(), script.data(), jid.data(), password.data(), port.data(), target.data(),
+                        body.data(), nullptr};
+        pid_t pid = 0;
+        if (posix_spawn(&pid, python.c_str(), nullptr, nullptr, argv, environ) != 0)
+            return false;
+        int status = 0;
+        return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
     // Each copy's screen after a step, as 07_a_message.png.
@@ -569,6 +591,40 @@ TEST_F(SystemTest, AGrantedAuthorizationRequestStopsBlinking)
     EXPECT_TRUE(copy.Until("pending", [](const std::string& p) { return p.empty(); }, 10000, &last)) << last;
     EXPECT_TRUE(copy.Until("alerts", [](const std::string& a) { return !Has(a, "bubble "); }, 10000, &last)) << last;
     Shot(copy, kGina, "auth_granted");
+    EXPECT_TRUE(copy.Quit());
+}
+
+// A stranger (in nobody's roster) writes from another client and the chat
+// is never opened; the program is killed a few seconds later. The next
+// start has him in the list and his message in the history. The same with
+// an orderly quit.
+TEST_F(SystemTest, AStrangersMessageOutlivesAKillAndAQuit)
+{
+    if (kX11)
+        GTEST_SKIP() << "the headless run covers it";
+    ProgramCopy copy;
+    ASSERT_NO_FATAL_FAILURE(StartOnline(copy, kIvy));
+    for (const auto& [stranger, killed] : {std::pair{"jack", true}, std::pair{"kate", false}}) {
+        SCOPED_TRACE(killed ? "killed" : "quit");
+        const std::string jid = std::string(stranger) + "@localhost";
+        const std::string text = "Hello from " + jid + ", whom you do not know";
+        ASSERT_TRUE(SayFromAnotherClient(stranger, Jid(kIvy), text));
+        std::string last;
+        ASSERT_TRUE(copy.Until("pending", [&](const std::string& p) { return Has(p, jid + " " + text); }, 20000,
+                               &last)) << last;
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        if (killed)
+            copy.Kill();
+        else
+            ASSERT_TRUE(copy.Quit());
+
+        ASSERT_NO_FATAL_FAILURE(Launch(copy));
+        EXPECT_TRUE(copy.Until("contacts", [&](const std::string& c) { return Has(c, " " + jid + " "); }, 20000,
+                               &last)) << last;
+        EXPECT_EQ(copy.Ask("history " + jid), "0 " + text + "\n");
+        EXPECT_FALSE(Has(copy.Ask("tabs"), jid));
+        ASSERT_NO_FATAL_FAILURE(GoOnline(copy));
+    }
     EXPECT_TRUE(copy.Quit());
 }
 

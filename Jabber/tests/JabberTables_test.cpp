@@ -342,14 +342,12 @@ TEST_F(TablesTest, OnlyTheOwnServerIsGrantedPresenceAtOnce)
 }
 
 // A flood of subscription requests and messages from strangers goes through
-// the screening without changing the saved list; a stranger the user takes
-// into a group is saved from then on.
-TEST_F(TablesTest, StrangersFloodLeavesTheSavedListAsItWas)
+// the screening unanswered; strangers let through are saved as contacts
+// are, the newest of them up to the cap, and one the user takes into a
+// group is saved in it.
+TEST_F(TablesTest, StrangersLetThroughAFloodAreSavedAsContactsAre)
 {
     int account = Online({{"bo@b", "Bo"}});
-    harness.List().SaveAll();
-    const std::vector<unsigned char> before = SavedList();
-    ASSERT_FALSE(before.empty());
     std::string flood;
     for (int i = 0; i < 3000; ++i) {
         const std::string n = std::to_string(i);
@@ -360,8 +358,15 @@ TEST_F(TablesTest, StrangersFloodLeavesTheSavedListAsItWas)
     server.Send(flood);
     EXPECT_EQ(SentBeforeMarker(), "");  // nothing granted, nothing answered
     ASSERT_TRUE(harness.WaitForListEvent("message m2990: buy"));
+    ASSERT_TRUE(harness.WaitForListEvent("message s2999: Authorization request: s2999@spam.example"));
     harness.List().SaveAll();
-    EXPECT_EQ(SavedList(), before);
+    const std::vector<unsigned char> flooded = SavedList();
+    auto has = [](const std::vector<unsigned char>& bytes, const std::string& name) {  // stored in UTF-8
+        return std::search(bytes.begin(), bytes.end(), name.begin(), name.end()) != bytes.end();
+    };
+    EXPECT_TRUE(has(flooded, "m2990@spam.example"));
+    EXPECT_TRUE(has(flooded, "s2999@spam.example"));
+    EXPECT_FALSE(has(flooded, "s7@spam.example")) << "past the cap";
 
     ContactStore& store = harness.Account(account)->Store();
     const int stranger = store.GetContactId(u"s7@spam.example");
@@ -372,10 +377,7 @@ TEST_F(TablesTest, StrangersFloodLeavesTheSavedListAsItWas)
     harness.List().MoveContact(stranger, group);
     ASSERT_TRUE(WaitUntil([&] { return harness.List().GetContactGroup(stranger) == group; }));
     harness.List().SaveAll();
-    const std::vector<unsigned char> after = SavedList();
-    const std::string name = "s7@spam.example";  // properties are stored in UTF-8
-    EXPECT_NE(std::search(after.begin(), after.end(), name.begin(), name.end()), after.end());
-    EXPECT_GT(after.size(), before.size());
+    EXPECT_TRUE(has(SavedList(), "s7@spam.example"));
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ struct Component {
 };
 
 // Each component's first texts, then the ones added after them.
-const Component kMain{"/Langs", u"Jux_", 237 + 65};
+const Component kMain{"/Langs", u"Jux_", 237 + 67};
 const Component kVup{"/Protos/Vup/Langs", u"Vup_", 153 + 6};
 const Component kJabber{"/Protos/Jabber/Langs", u"Jabber_", 69 + 14};
 const Component* const kComponents[] = {&kMain, &kVup, &kJabber};

@@ -18,6 +18,7 @@
 #include "CCLGroupItem.h"
 #include "CCLRootItem.h"
 #include "CCLStatusGroupItem.h"
+#include "CContactList.h"
 #include "CEventsClient.h"
 #include "CJuxCriticalSection.h"
 #include "CMenuInfo.h"
@@ -134,9 +135,11 @@ public:
     bool GetShownStatus(int contact, ContactStatus& status);
 
     // Most strangers' contacts (let through by the screening, in no group)
-    // kept in the list; beyond it the oldest go, except those with an open
-    // chat or an unread message.
-    static constexpr size_t MaxStrangers = 200;
+    // kept in the list; beyond it the oldest whose chat the user never saw
+    // go, with their messages and history files, and the user is told how
+    // many once the flood is over.
+    static constexpr size_t MaxStrangers = CContactList::MaxStrangers;
+    static constexpr DWORD StrangersDroppedNoticeMs = 3000;
 
     // Pending messages.
     int GetPendingImage(int contact) override;
@@ -217,17 +220,14 @@ private:
     // A stranger's contact was added: the oldest of them that nobody looks
     // at go while there are more than MaxStrangers.
     void KeepStrangersBounded(int newest);
-    // The contacts GetPendingImage shows a mark for, all in one pass.
-    std::unordered_set<int> ContactsWithPendingImage();
+    void DropStranger(int contact);
+    // Tells the strangers dropped, once none went for a while; GUI thread.
+    void TellDroppedStrangers();
     void OnContactStatus(int contact, const ContactStatus& status);
     void OnMessageReceived(int contact, CEventArg* second);
     void OnMessageSent(CEventArg* second);
     void PostChatItem(int contact, ChatMessageItem* item);
     void ApplyReadState(int contact);
-    // Writes the contact's messages held back from the history, oldest first;
-    // false when there were none.
-    bool SaveHeldHistory(int contact);
-    bool HasHeldHistory(int contact);
     // Writes the contact's messages that an earlier write left out of the
     // history, oldest first; false while one of them still cannot be written.
     bool SaveUnwrittenHistory(int contact);
@@ -294,8 +294,12 @@ private:
     CPendingMessages m_pending;
     // Contacts with pending messages whose items went, and since when.
     std::map<int, DWORD> m_leaving;
-    // Strangers' contacts shown, oldest (lowest id) first.
+    // Strangers' contacts shown and not seen yet, oldest (lowest id) first.
     std::set<int> m_strangers;
+    // Strangers dropped whose "Contact delete" has not come yet.
+    std::set<int> m_dropping;
+    std::atomic<int> m_droppedStrangers{0};
+    std::atomic<DWORD> m_lastStrangerDrop{0};
     std::atomic<BYTE> m_blink{1};
     UINT_PTR m_timerId = 0;
     AccountStyle m_accountTemplate;

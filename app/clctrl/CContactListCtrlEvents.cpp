@@ -398,7 +398,6 @@ void CContactListCtrl::OnContactAdded(int contact, int group)
 
 void CContactListCtrl::ShowAddedContact(int contact, int group, int account, const CJuxString& alias)
 {
-    bool heldHistory = false;
     {
         CJuxLock lock(m_lock);
         CCLAccountItem* accountItem = nullptr;
@@ -417,7 +416,6 @@ void CContactListCtrl::ShowAddedContact(int contact, int group, int account, con
         // A contact that moved keeps its unread messages, now in their new place.
         m_leaving.erase(contact);
         const bool unread = m_pending.Move(contact, group, account);
-        heldHistory = m_pending.HasHeld(contact);
         if (unread && groupItem->RemoveChild(item)) {
             item->unread = 1;
             item->SetVisible(true);
@@ -441,9 +439,6 @@ void CContactListCtrl::ShowAddedContact(int contact, int group, int account, con
         }
     }
     Refresh(true);
-    // A stranger taken into a group is kept: his messages go to the history.
-    if (heldHistory && group != 0)
-        SaveHeldHistory(contact);
     if (group == 0 && m_deps.list->IsStranger(contact))
         KeepStrangersBounded(contact);
 }
@@ -458,24 +453,37 @@ void CContactListCtrl::KeepStrangersBounded(int newest)
             return;
         oldestFirst.assign(m_strangers.begin(), m_strangers.end());
     }
-    // Those with unread messages stay; found once, not once a stranger.
-    const std::unordered_set<int> marked = ContactsWithPendingImage();
     size_t count = oldestFirst.size();
     for (int contact : oldestFirst) {
         if (count <= MaxStrangers)
             break;
         if (contact == newest)
             continue;
-        // One taken into a group, or deleted, is no longer counted.
+        // One taken into a group, or deleted, is no longer counted; one
+        // whose chat is open stays.
         if (m_deps.list->IsStranger(contact)) {
-            if (marked.count(contact) || (m_deps.messages && m_deps.messages->HasChat(contact)))
+            if (m_deps.messages && m_deps.messages->HasChat(contact))
                 continue;
-            m_deps.list->DeleteContact(contact);
+            DropStranger(contact);
         }
         CJuxLock lock(m_lock);
         m_strangers.erase(contact);
         --count;
     }
+}
+
+void CContactListCtrl::DropStranger(int contact)
+{
+    {
+        CJuxLock lock(m_lock);
+        m_dropping.insert(contact);
+    }
+    DropPendingOf(contact, 0);
+    if (m_deps.messages)
+        m_deps.messages->DeleteHistory(contact);
+    m_deps.list->DeleteContact(contact);
+    m_lastStrangerDrop = GetTickCount();
+    ++m_droppedStrangers;
 }
 
 void CContactListCtrl::OnContactDelete(int contact, const ContactPlace& place)
@@ -509,6 +517,7 @@ void CContactListCtrl::OnContactDelete(int contact, const ContactPlace& place)
     // until the sweep finds the contact really gone.
     {
         CJuxLock lock(m_lock);
+        m_dropping.erase(contact);
         if (m_pending.Has(contact))
             m_leaving[contact] = GetTickCount();
     }
@@ -671,7 +680,8 @@ void CContactListCtrl::OnMessageReceived(int, CEventArg* second)
         CCLAccountItem* a = nullptr;
         CCLGroupItem* g = nullptr;
         CCLContactItem* c = nullptr;
-        if (!FindContactItem(place, contact, a, g, c))
+        // A stranger dropped by the cap takes no more messages.
+        if (!FindContactItem(place, contact, a, g, c) || m_dropping.count(contact))
             return;
     }
     IMessageWindow* messages = m_deps.messages;
@@ -682,20 +692,10 @@ void CContactListCtrl::OnMessageReceived(int, CEventArg* second)
     // shows the message: a new tab then does not show it twice, and a
     // program killed at any moment has every message it showed.
     bool background = !hasChat && messages && messages->IsShown();
-    // A stranger's message waits for the user to see his chat or keep him
-    // before it reaches the history: a flood of strangers that nobody
-    // answers leaves no files behind.
-    const bool stranger = m_deps.list && m_deps.list->IsStranger(contact);
-    const bool holdHistory = stranger && !seen && (!hasChat || HasHeldHistory(contact));
-    bool stored = false;
-    if (messages && !holdHistory) {
-        if (stranger)
-            SaveHeldHistory(contact);
-        // While the chat is closed no message passes one that an earlier
-        // write left out: the history keeps them in the order they came.
-        if (hasChat || SaveUnwrittenHistory(contact))
-            stored = messages->SaveHistoryMessage(contact, 0, message.time.GetUnixTime(), message.text);
-    }
+    // While the chat is closed no message passes one that an earlier write
+    // left out: the history keeps them in the order they came.
+    const bool stored = messages && (hasChat || SaveUnwrittenHistory(contact)) &&
+                        messages->SaveHistoryMessage(contact, 0, message.time.GetUnixTime(), message.text);
     if (!seen) {
         PendingEntry entry;
         entry.serial = g_serial.fetch_add(1);
@@ -708,7 +708,6 @@ void CContactListCtrl::OnMessageReceived(int, CEventArg* second)
         entry.text = message.text;
         entry.postedToTab = hasChat ? 1 : 0;
         entry.stored = stored ? 1 : 0;
-        entry.historyHeld = holdHistory ? 1 : 0;
         {
             CJuxLock lock(m_lock);
             m_pending.Add(entry);
@@ -725,8 +724,7 @@ void CContactListCtrl::OnMessageReceived(int, CEventArg* second)
             item->sender = Alias(contact);
             item->timeText = CJuxString(u"(") + message.time.GetShortDateString() + CJuxString(u")");
             item->text = message.text;
-            // A held message reaches the history once the chat is seen.
-            item->unsaved = !stored && !holdHistory;
+            item->unsaved = !stored;
             PostChatItem(contact, item);
         }
     }

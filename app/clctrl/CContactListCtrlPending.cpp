@@ -12,12 +12,6 @@ int CContactListCtrl::GetPendingImage(int contact)
     return m_pending.UnreadImage(contact);
 }
 
-std::unordered_set<int> CContactListCtrl::ContactsWithPendingImage()
-{
-    CJuxLock lock(m_lock);
-    return m_pending.ContactsWithUnreadImage();
-}
-
 bool CContactListCtrl::HasUnreadInGroup(int group)
 {
     CJuxLock lock(m_lock);
@@ -132,33 +126,6 @@ void CContactListCtrl::ApplyReadState(int contact)
     }
 }
 
-bool CContactListCtrl::HasHeldHistory(int contact)
-{
-    CJuxLock lock(m_lock);
-    return m_pending.HasHeld(contact);
-}
-
-bool CContactListCtrl::SaveHeldHistory(int contact)
-{
-    std::vector<PendingEntry> held;
-    {
-        CJuxLock lock(m_lock);
-        held = m_pending.TakeHeld(contact);
-    }
-    if (held.empty())
-        return false;
-    std::vector<int> stored;
-    if (m_deps.messages) {
-        for (const PendingEntry& entry : held) {
-            if (m_deps.messages->SaveHistoryMessage(contact, 0, entry.time.GetUnixTime(), entry.text))
-                stored.push_back(entry.serial);
-        }
-    }
-    CJuxLock lock(m_lock);
-    m_pending.Stored(contact, stored);
-    return true;
-}
-
 bool CContactListCtrl::SaveUnwrittenHistory(int contact)
 {
     IMessageWindow* messages = m_deps.messages;
@@ -190,8 +157,9 @@ bool CContactListCtrl::SaveUnwrittenHistory(int contact)
 
 int CContactListCtrl::MarkRead(int contact)
 {
-    // The user sees them: a stranger's messages are history now.
-    SaveHeldHistory(contact);
+    // A stranger the user has seen is no longer dropped by the cap.
+    if (m_deps.list)
+        m_deps.list->KeepStranger(contact);
     int removed = 0;
     {
         CJuxLock lock(m_lock);
@@ -212,10 +180,6 @@ void CContactListCtrl::OpenChatWithPending(int contact, bool background)
     IMessageWindow* messages = m_deps.messages;
     if (!messages)
         return;
-    // A stranger's messages held back reach the history first, in their
-    // order, once the user sees the chat.
-    if (!background)
-        SaveHeldHistory(contact);
     // From here on the tab shows them: opening it again adds none twice.
     CPendingMessages::ForChat waiting;
     {
@@ -237,8 +201,7 @@ void CContactListCtrl::OpenChatWithPending(int contact, bool background)
         item.sender = alias;
         item.timeText = CJuxString(u"(") + entry.time.GetShortDateString() + CJuxString(u")");
         item.text = entry.text;
-        // One still held reaches the history later, in this place.
-        item.unsaved = !entry.historyHeld;
+        item.unsaved = true;
         messages->AddChatItem(contact, item);
     }
 }

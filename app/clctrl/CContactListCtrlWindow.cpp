@@ -1,9 +1,11 @@
 // The control's window: creation, messages, keys, stylus, timer, painting.
 #include <cstdlib>
+#include <string>
 
 #include <aygshell.h>
 #include <jux/ThumbPosition.h>
 
+#include "CAppearanceManager.h"
 #include "CContactListCtrl.h"
 #include "CImageService.h"
 #include "CServicesManager.h"
@@ -183,6 +185,22 @@ void CContactListCtrl::OnTimer()
         m_deps.services->PostEvent(m_queueId, ContactListWindowGuid, CJuxString(SweepEvent), nullptr, nullptr, false);
     if (HasAnyUnread())
         InvalidateRect(m_hwnd, nullptr, FALSE);
+    if (m_droppedStrangers.load() && GetTickCount() - m_lastStrangerDrop.load() >= StrangersDroppedNoticeMs)
+        TellDroppedStrangers();
+}
+
+void CContactListCtrl::TellDroppedStrangers()
+{
+    const int dropped = m_droppedStrangers.exchange(0);
+    if (dropped <= 0 || !m_deps.alerts)
+        return;
+    const std::string count = std::to_string(dropped);
+    const CJuxString text =
+        CAppearanceManager::TextOf(302, u"More people not in your list wrote than the list keeps: the ") +
+        CJuxString(std::u16string(count.begin(), count.end()).c_str()) +
+        CAppearanceManager::TextOf(303, u" who wrote first and whose chats were never opened were removed with "
+                                        u"their messages.");
+    m_deps.alerts->Warn(text);
 }
 
 void CContactListCtrl::OnVScroll(WPARAM wParam)

@@ -47,9 +47,8 @@ void CPendingMessages::Contact::Fold()
         else
             foldedUnread.push_back(Run{entry.image, entry.kind, 1});
     }
-    if (entry.historyHeld || (!entry.stored && !entry.postedToTab))
-        texts.push_back(Text{entry.serial, entry.kind, entry.image, entry.time, std::move(entry.text), entry.historyHeld,
-                             entry.postedToTab});
+    if (!entry.stored && !entry.postedToTab)
+        texts.push_back(Text{entry.serial, entry.kind, entry.image, entry.time, std::move(entry.text), entry.postedToTab});
     whole.erase(whole.begin());
 }
 
@@ -91,7 +90,6 @@ void CPendingMessages::Add(const PendingEntry& entry)
     c->account = entry.account;
     c->group = entry.group;
     c->stored += entry.stored ? 1 : 0;
-    c->held += entry.historyHeld ? 1 : 0;
     c->whole.push_back(entry);
     while (c->whole.size() > KeptWhole)
         c->Fold();
@@ -109,16 +107,6 @@ int CPendingMessages::UnreadImage(int contact) const
             return ImageOf(entry.image, entry.kind);
     }
     return -1;
-}
-
-std::unordered_set<int> CPendingMessages::ContactsWithUnreadImage() const
-{
-    std::unordered_set<int> marked;
-    for (const Contact& c : m_contacts) {
-        if (UnreadImage(c.contact) != -1)
-            marked.insert(c.contact);
-    }
-    return marked;
 }
 
 template <class F>
@@ -275,12 +263,6 @@ bool CPendingMessages::MarkReadWithImage(int contact, int image)
     return changed;
 }
 
-bool CPendingMessages::HasHeld(int contact) const
-{
-    const Contact* c = Find(contact);
-    return c && c->held > 0;
-}
-
 PendingEntry CPendingMessages::Contact::Unfold(Text& text, bool take) const
 {
     PendingEntry entry;
@@ -293,30 +275,7 @@ PendingEntry CPendingMessages::Contact::Unfold(Text& text, bool take) const
     entry.time = text.time;
     entry.text = take ? std::move(text.text) : text.text;
     entry.postedToTab = text.shown;
-    entry.historyHeld = text.held;
     return entry;
-}
-
-std::vector<PendingEntry> CPendingMessages::TakeHeld(int contact)
-{
-    std::vector<PendingEntry> held;
-    Contact* c = Find(contact);
-    if (!c || c->held == 0)
-        return held;
-    for (Text& text : c->texts) {
-        if (text.held) {
-            held.push_back(c->Unfold(text, false));
-            text.held = 0;
-        }
-    }
-    for (PendingEntry& entry : c->whole) {
-        if (entry.historyHeld) {
-            held.push_back(entry);
-            entry.historyHeld = 0;
-        }
-    }
-    c->held = 0;
-    return held;
 }
 
 void CPendingMessages::Stored(int contact, const std::vector<int>& serials)
@@ -347,14 +306,14 @@ std::vector<PendingEntry> CPendingMessages::Unwritten(int contact, bool oldestOn
     if (!c)
         return unwritten;
     for (Text& text : c->texts) {
-        if (text.held || text.shown)
+        if (text.shown)
             continue;
         unwritten.push_back(c->Unfold(text, false));
         if (oldestOnly)
             return unwritten;
     }
     for (const PendingEntry& entry : c->whole) {
-        if (entry.stored || entry.postedToTab || entry.historyHeld)
+        if (entry.stored || entry.postedToTab)
             continue;
         unwritten.push_back(entry);
         if (oldestOnly)
@@ -372,12 +331,9 @@ CPendingMessages::ForChat CPendingMessages::TakeForChat(int contact)
     chat.stored = c->stored;
     for (Text& text : c->texts) {
         if (!text.shown)
-            chat.items.push_back(c->Unfold(text, !text.held));
-        text.shown = 1;
+            chat.items.push_back(c->Unfold(text, true));
     }
-    // Held texts stay until they are written.
-    c->texts.erase(std::remove_if(c->texts.begin(), c->texts.end(), [](const Text& text) { return !text.held; }),
-                   c->texts.end());
+    c->texts.clear();
     c->texts.shrink_to_fit();
     for (PendingEntry& entry : c->whole) {
         if (entry.stored)

@@ -2,14 +2,11 @@
 // the marks the list and the notices need, and the newest few of each
 // contact kept whole. Older ones are folded into counts; of those only the
 // texts that no history holds and no chat shows yet are kept, so a flood of
-// messages to a closed chat costs no memory once its history has them. A
-// message held back from the history (a stranger's) keeps its text until it
-// is written: it is the only copy.
+// messages to a closed chat costs no memory once its history has them.
 //
 // Not locked: the contact-list control holds its tree lock around every call.
 #pragma once
 
-#include <unordered_set>
 #include <vector>
 
 #include "PendingEntry.h"
@@ -23,8 +20,6 @@ public:
 
     // The picture of the contact's oldest unread message; -1 when none.
     int UnreadImage(int contact) const;
-    // The contacts UnreadImage gives a picture for.
-    std::unordered_set<int> ContactsWithUnreadImage() const;
     bool HasUnreadInGroup(int group) const;
     bool HasUnreadForAccount(int account) const;
     bool HasAnyUnread() const;
@@ -32,8 +27,6 @@ public:
     int Count(int contact) const;
     int UnreadCount(int contact) const;
     bool Has(int contact) const { return Find(contact) != nullptr; }
-    // Whether messages of the contact are held back from the history.
-    bool HasHeld(int contact) const;
 
     // Every message of the contact goes: how many there were.
     int Remove(int contact);
@@ -53,21 +46,16 @@ public:
     // The contact's unread messages shown with the image are read.
     bool MarkReadWithImage(int contact, int image);
 
-    // The contact's messages held back from the history, oldest first; from
-    // now on they count as not held. Their texts stay until Stored says the
-    // history has them.
-    std::vector<PendingEntry> TakeHeld(int contact);
     // The contact's messages with these serials are in the history now.
     void Stored(int contact, const std::vector<int>& serials);
     // The contact's messages that a write failed to put in the history and
-    // that no chat shows yet, oldest first (held ones aside); oldestOnly:
+    // that no chat shows yet, oldest first; oldestOnly:
     // the first of them alone.
     std::vector<PendingEntry> Unwritten(int contact, bool oldestOnly);
 
     // What a chat opened for the contact shows of them: `stored` of the
     // newest messages in its history, then `items` (oldest first), the
-    // others that no chat shows yet (held ones marked so: the history gets
-    // them later, in that place). `storedWhole`: the stored ones kept whole,
+    // others that no chat shows yet. `storedWhole`: the stored ones kept whole,
     // for a history that lost them. From then on every one counts as shown.
     struct ForChat {
         int stored = 0;
@@ -98,15 +86,13 @@ private:
         int image;
         CTime time;
         CJuxString text;
-        BYTE held;   // held back from the history
-        BYTE shown;  // a chat shows it (held ones stay until written)
+        BYTE shown;  // a chat shows it
     };
     struct Contact {
         int contact = 0;
         int account = 0;
         int group = 0;
         int stored = 0;  // messages the history holds, folded or whole
-        int held = 0;    // messages held back from the history
         std::vector<PendingEntry> whole;  // at most KeptWhole
         int folded = 0;
         // Serials of the folded messages, oldest first: a span holds this
@@ -115,7 +101,7 @@ private:
         std::vector<SerialSpan> foldedSerials;
         bool foldedCoarse = false;
         std::vector<Run> foldedUnread;  // oldest first
-        std::vector<Text> texts;        // folded, in no history and no chat yet, or held
+        std::vector<Text> texts;        // folded, in no history and no chat yet
         int Unread() const;
         void Fold();
         // Whether a folded message has the serial: by the exact spans, or

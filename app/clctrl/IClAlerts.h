@@ -13,6 +13,8 @@ public:
     virtual void NotifyContactOnline(int contact) = 0;
     virtual void NotifyContactOffline(int contact) = 0;
     virtual void RemoveContact(int contact) = 0;
+    // A warning for the user.
+    virtual void Warn(const CJuxString&) {}
 
 protected:
     ~IClAlerts() = default;

@@ -20,8 +20,4 @@ struct PendingEntry {
     // 1 when the contact's history holds the message: a chat shows it from
     // there, and its text is not kept once it is no longer among the newest.
     BYTE stored = 0;
-    // Not in the history yet: a message of a stranger the list does not
-    // save, written once the user sees the chat or keeps the stranger. Its
-    // text is the only copy until then.
-    BYTE historyHeld = 0;
 };

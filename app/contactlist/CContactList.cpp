@@ -141,15 +141,15 @@ int CContactList::AddContact(unsigned account, int group)
 int CContactList::AddStrangerContact(unsigned account)
 {
     // With the bot on a stranger gets through only by its right answer:
-    // he is let in, like a contact the user adds.
+    // he is let in, like a contact the user adds. Either way he is saved.
     const bool screened = m_antiSpam->IsEnabled();
     CJuxLock lock(m_lock);
     int contact = m_model->AddContact(account, 0);
     ContactEntry* entry = contact ? m_model->FindContact(contact) : nullptr;
-    if (entry && !screened)
-        entry->stranger = true;
-    else if (entry)
-        ListChanged();
+    if (!entry)
+        return contact;
+    entry->stranger = !screened;
+    ListChanged();
     return contact;
 }
 
@@ -158,6 +158,16 @@ bool CContactList::IsStranger(int contact)
     CJuxLock lock(m_lock);
     ContactEntry* entry = m_model->FindContact(contact);
     return entry && entry->stranger;
+}
+
+void CContactList::KeepStranger(int contact)
+{
+    CJuxLock lock(m_lock);
+    ContactEntry* entry = m_model->FindContact(contact);
+    if (!entry || !entry->stranger)
+        return;
+    entry->stranger = false;
+    ListChanged();
 }
 
 void CContactList::NotifyContactAdded(int contact)
@@ -294,9 +304,8 @@ void CContactList::SetOnBag(int id, F&& f)
     if (!element)
         return;
     f(element->entry->properties);
-    // Not-in-list contacts and strangers are not saved.
-    const ListEntry* entry = element->entry.get();
-    if (!m_model->IsNotInList(id) && !(entry->IsContact() && static_cast<const ContactEntry*>(entry)->stranger))
+    // Not-in-list contacts are not saved.
+    if (!m_model->IsNotInList(id))
         ListChanged();
 }
 

@@ -89,7 +89,9 @@ private:
 
 // An account's list as bytes, copied under the lock and made into bags
 // after it: each entry's serialised properties in the set's order, a
-// group's followed by its members'. Strangers are left out.
+// group's followed by its members'. Of the strangers only the newest
+// MaxStrangers: the list control drops the older ones of a flood, and may
+// not have caught up with it yet.
 struct ListSnapshot {
     struct Entry {
         std::vector<unsigned char> properties;
@@ -101,10 +103,19 @@ struct ListSnapshot {
 
 ListSnapshot Snapshot(const CContactListModel::TopLevelSet& set)
 {
+    auto isStranger = [](const ListEntry* entry) {
+        return entry->IsContact() && static_cast<const ContactEntry*>(entry)->stranger;
+    };
+    size_t strangers = 0;
+    for (const auto& [id, entry] : set)
+        strangers += isStranger(entry) ? 1 : 0;
+    size_t skipped = strangers > CContactList::MaxStrangers ? strangers - CContactList::MaxStrangers : 0;
     ListSnapshot snapshot;
     for (const auto& [id, entry] : set) {
         if (entry->IsContact()) {
-            if (!static_cast<const ContactEntry*>(entry)->stranger)
+            if (skipped > 0 && isStranger(entry))
+                --skipped;  // ids grow: the oldest come first
+            else
                 snapshot.entries.push_back({Serialized(entry->properties), 0, false});
             continue;
         }

@@ -26,7 +26,8 @@ struct ContactEntry : ListEntry {
 
     // The group that holds the contact; 0 at the top level and when not in the list.
     int group = 0;
-    // A stranger let through: not saved while at the top level.
+    // A stranger let through while the bot was off, not yet taken into a
+    // group: a flood of them may drop the oldest (the list control's cap).
     bool stranger = false;
 };
 

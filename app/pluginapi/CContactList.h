@@ -107,10 +107,10 @@ public:
     virtual bool GetAccountItems(unsigned account, CJuxArray<ContactListRef>& items);
     virtual bool GetAcceptOnlyFromList();
     // A contact at the account's top level for a stranger whose message was
-    // let through. One who answered the anti-spam bot's question is saved
-    // like any other contact; while the bot is off, every stranger gets
-    // through, and his contact is not saved in "CL data" until it is moved
-    // into a group.
+    // let through, saved like any other contact. While the bot is off every
+    // stranger gets through, and his contact is marked a stranger until it
+    // is moved into a group (a flood past the list control's cap drops the
+    // oldest of those).
     virtual int AddStrangerContact(unsigned account);
 
     // Not part of the plug-ins' interface.
@@ -118,8 +118,10 @@ public:
     // The byte "Receive messages from contacts not in cl".
     void SetAcceptOnlyFromList(bool value);
     // A contact made by AddStrangerContact while the bot was off, not yet
-    // moved into a group.
+    // moved into a group nor kept.
     bool IsStranger(int contact);
+    // The user saw the stranger's chat: he is a contact like any other now.
+    void KeepStranger(int contact);
     // The accounts and aliases of many contacts, read under one lock.
     std::vector<ContactLabel> GetLabels(const std::vector<int>& contacts);
 
@@ -156,6 +158,9 @@ public:
 
     // Most not-in-list contacts kept; the oldest go first.
     static constexpr size_t MaxNotInList = 1000;
+    // Most strangers (IsStranger) the list control keeps and "CL data" saves
+    // of an account; the newest stay.
+    static constexpr size_t MaxStrangers = 200;
 
 private:
     // Runs f on the property bag of the entry with that id, under the lock.

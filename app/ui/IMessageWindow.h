@@ -1,8 +1,8 @@
 // What the contact-list control needs of the tabbed message window and the
 // history: the control holds a pointer to this, null while there is no
 // message window. Calls are made on the GUI thread, except HasChat,
-// GetCurrentContact, IsInFront, IsShown, GetOwnName and SaveHistoryMessage,
-// which the control's event thread makes too.
+// GetCurrentContact, IsInFront, IsShown, GetOwnName, SaveHistoryMessage and
+// DeleteHistory, which the control's event thread makes too.
 #pragma once
 
 #include <windows.h>
@@ -32,6 +32,8 @@ public:
     // Whether the message is now in the contact's history (false when it
     // could not be saved or saving is off: a chat then keeps it itself).
     virtual bool SaveHistoryMessage(int contact, int direction, unsigned unixTime, const CJuxString& text) = 0;
+    // Deletes the contact's history file; whether there was one.
+    virtual bool DeleteHistory(int) { return false; }
     virtual void ShowHistory(HWND parent, int contact) = 0;
 
 protected:

@@ -10,8 +10,9 @@
 // GUI answers a tap every 100 ms (target: 99th percentile
 // under 100 ms) and private memory is sampled every second; then the
 // program quits (target: 3 s) and starts again without the server, and its
-// list must hold exactly the contacts it was given: no stranger saved, and
-// the history folder no file of a stranger nobody answered.
+// list must hold the contacts it was given and at most the strangers' cap
+// (200) of the strangers who wrote, the history folder at most that many
+// files.
 // JUX_FLOOD_SECONDS (20) is how long the flood is watched.
 #include <benchmark/benchmark.h>
 
@@ -111,7 +112,7 @@ int RestartAndCount(ProgramCopy& copy, int expected)
         kept = std::atoi(reply.c_str());
         return kept >= expected;
     }, 60000);
-    // Anything beyond the expected count would be a stranger saved.
+    // Anything beyond the expected count is a stranger saved.
     std::this_thread::sleep_for(std::chrono::seconds(1));
     kept = Count(copy);
     copy.Quit();
@@ -129,8 +130,8 @@ void Report(benchmark::State& state, const char* name, const Watch& watch, doubl
     state.counters["history_files"] = historyFiles;
     std::printf("%s: list taken in after %.0f ms (target: 1000 ms); tap answered in %.1f ms median, %.1f ms at the "
                 "99th percentile, %.1f ms worst (target: 100 ms at the 99th percentile)%s; private memory %.1f MB "
-                "peak; quit in %.0f ms (target: 3000 ms); after the restart %d contacts (target: exactly %d) and %d "
-                "history files (target: none of a stranger nobody answered)\n",
+                "peak; quit in %.0f ms (target: 3000 ms); after the restart %d contacts (target: the %d given and "
+                "at most 200 strangers) and %d history files (target: at most 200)\n",
                 name, watch.takeInMs, watch.Percentile(0.5), watch.Percentile(0.99), watch.Percentile(1.0),
                 watch.stalled ? ", then it stopped answering" : "", watch.peakKb / 1024.0, quitMs, kept, expected,
                 historyFiles);

@@ -6,6 +6,8 @@
 // - load_closed: the same flood with the chat closed, then the chat opened:
 //   private memory flat after the first seconds (target: 32 MB at the
 //   peak), and the chat then shows every message, in order;
+// - load_closed_stranger: the same from a stranger, in no list (target:
+//   within 8 MB of the start, every message in the history);
 // - memory: private memory with a Jabber and a Vup account online, 5,000
 //   contacts and 10 open chats of 200 messages each (target: 32 MB);
 // - kill: the program killed with SIGKILL at random moments of a load run,
@@ -157,11 +159,13 @@ private:
     std::thread m_thread;
 };
 
-// The owner's account online with one contact, its chat open or not; false
-// (the run skipped) when the program did not get there.
-bool StartLoadRun(benchmark::State& state, CScriptedOscarServer& server, ProgramCopy& copy, bool openChat)
+// The owner's account online with one contact (none: the peer is a
+// stranger), its chat open or not; false (the run skipped) when the program
+// did not get there.
+bool StartLoadRun(benchmark::State& state, CScriptedOscarServer& server, ProgramCopy& copy, bool openChat,
+                  int contacts = 1)
 {
-    server.SetAccount(kOwner, OwnerAccount(1));
+    server.SetAccount(kOwner, OwnerAccount(contacts));
     std::string error;
     if (StartOwner(copy, server, true, error, openChat))
         return true;
@@ -229,14 +233,16 @@ void BM_Load(benchmark::State& state)
     }
 }
 
+// Argument 1: the peer is a stranger.
 void BM_LoadChatClosed(benchmark::State& state)
 {
     const int seconds = EnvInt("JUX_LOAD_SECONDS", 60);
     const int total = seconds * 1000;
+    const bool stranger = state.range(0) == 1;
     for (auto _ : state) {
         CScriptedOscarServer server;
         ProgramCopy copy;
-        if (!StartLoadRun(state, server, copy, false))
+        if (!StartLoadRun(state, server, copy, false, stranger ? 0 : 1))
             return;
         const long startKb = copy.PrivateKb();
         std::vector<long> samples;  // one a second
@@ -279,13 +285,15 @@ void BM_LoadChatClosed(benchmark::State& state)
         state.counters["at_5s_MB"] = earlyKb / 1024.0;
         state.counters["flood_end_MB"] = floodEndKb / 1024.0;
         state.counters["peak_MB"] = peakKb / 1024.0;
-        std::printf("load_closed: %d sent to a closed chat, %zu in the history, %zu in the chat once opened%s "
+        state.counters["growth_MB"] = (floodEndKb - startKb) / 1024.0;
+        std::printf("%s: %d sent to a closed chat, %zu in the history, %zu in the chat once opened%s "
                     "(target: all, in order); private memory %.1f MB at the start, %.1f MB after 5 s, %.1f MB at "
-                    "the flood's end, %.1f MB with the chat open, %.1f MB peak (target: 32 MB, flat after the first "
-                    "seconds);%s\n",
-                    total, history.size(), chat.size(), opened ? (inOrder ? ", in order" : ", out of order") : ", not opened",
-                    startKb / 1024.0, earlyKb / 1024.0, floodEndKb / 1024.0, openKb / 1024.0, peakKb / 1024.0,
-                    series.c_str());
+                    "the flood's end (%.1f MB more; target: 8 MB), %.1f MB with the chat open, %.1f MB peak "
+                    "(target: 32 MB, flat after the first seconds);%s\n",
+                    stranger ? "load_closed_stranger" : "load_closed", total, history.size(), chat.size(),
+                    opened ? (inOrder ? ", in order" : ", out of order") : ", not opened", startKb / 1024.0,
+                    earlyKb / 1024.0, floodEndKb / 1024.0, (floodEndKb - startKb) / 1024.0, openKb / 1024.0,
+                    peakKb / 1024.0, series.c_str());
     }
 }
 
@@ -404,7 +412,7 @@ void BM_Kill(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_Load)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(BM_LoadChatClosed)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_LoadChatClosed)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_Memory)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_Kill)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

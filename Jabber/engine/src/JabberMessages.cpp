@@ -319,8 +319,7 @@ bool JabberAccount::DeliverMessage(const std::u16string& from, int kind, int ima
     record.text = CJuxString(text.c_str());
     unsigned account = static_cast<unsigned>(m_accountNumber);
     auto admit = [&](ContactRecord* contact) {
-        // A stranger who passed becomes a contact outside every group, kept
-        // unsaved until the user takes it into the list.
+        // A stranger who passed becomes a contact outside every group.
         list->DeleteNotInList(contact->contactId);
         int id = list->AddStrangerContact(account);
         m_store.SetContactId(contact, id);

@@ -275,7 +275,7 @@ int VupAccount::CreateGroupForItem(CContactList& list, const ServerListItem& ite
 int VupAccount::CreateContactForItem(CContactList& list, int group, const ServerListItem& item,
                                      const CJuxString& alias)
 {
-    // A contact of no group is a stranger let through: listed, not saved.
+    // A contact of no group is a stranger let through.
     const int contact = group ? list.AddContact(static_cast<unsigned>(m_accountNo), group)
                               : list.AddStrangerContact(static_cast<unsigned>(m_accountNo));
     if (!contact)

@@ -365,157 +365,73 @@ TEST_F(ClPendingTest, MovedContactKeepsItsUnreadMessages)
     EXPECT_EQ(alerts.Take(), (std::vector<std::string>{"remove " + N(bob)}));
 }
 
-// A flood of strangers let through: the oldest go beyond the cap, except
-// the one with an unread message and the one with an open chat; strangers
-// taken into a group no longer count.
+// A flood of strangers let through: beyond the cap the oldest go with their
+// unread messages and history files, except the one with an open chat and
+// the one whose chat the user saw; strangers taken into a group no longer
+// count. The user is told once, when the flood is over, how many went.
 TEST_F(ClPendingTest, StrangersBeyondTheCapGoOldestFirstUnlessLookedAt)
 {
     Fill();
-    auto stranger = [&](int n) {
-        int id = list->AddStrangerContact(1);
-        list->SetString(id, CJuxString(ContactList::Keys::Alias), Text("s" + N(n)));
-        list->NotifyContactAdded(id);
-        return id;
-    };
     std::vector<int> ids;
-    for (int n = 0; n < 4; ++n)
-        ids.push_back(stranger(n));
+    for (int n = 0; n < 5; ++n)
+        ids.push_back(Stranger("s" + N(n)));
     Settle();
     Receive(ids[1], "unread");
     messages.AddChat(ids[2]);
     ASSERT_TRUE(list->MoveContact(ids[3], friends));
+    Receive(ids[4], "seen");
     Settle();
+    EXPECT_EQ(ctrl->MarkRead(ids[4]), 1);
     ASSERT_FALSE(list->IsStranger(ids[3]));
+    messages.Take();
+    alerts.Take();
     const size_t extra = 10;
     for (size_t n = 0; n < CContactListCtrl::MaxStrangers + extra; ++n)
-        ids.push_back(stranger(static_cast<int>(n) + 4));
+        ids.push_back(Stranger("s" + N(static_cast<int>(n) + 5)));
     Settle();
 
-    std::vector<int> kept;
-    for (int id : ids) {
-        if (list->IsStranger(id))
-            kept.push_back(id);
+    // ids[0], ids[1] and the oldest of the flood, as many as are past the cap.
+    const size_t droppedNew = extra + 1;
+    std::vector<std::string> deleted;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const bool dropped = i < 2 || (i >= 5 && i < 5 + droppedNew);
+        EXPECT_EQ(list->GetContactAccount(ids[i]) == 0, dropped) << i;
+        if (dropped)
+            deleted.push_back("delete history " + N(ids[i]));
     }
-    EXPECT_EQ(kept.size(), CContactListCtrl::MaxStrangers);
-    EXPECT_FALSE(list->IsStranger(ids[0]));
-    EXPECT_TRUE(list->IsStranger(ids[1]));
+    EXPECT_EQ(messages.Take(), deleted);
+    EXPECT_EQ(ctrl->GetPendingCount(ids[1]), 0) << "its unread message went with it";
     EXPECT_TRUE(list->IsStranger(ids[2]));
-    EXPECT_NE(list->GetContactAccount(ids[3]), 0u);  // in a group now, never dropped
+    EXPECT_FALSE(list->IsStranger(ids[4])) << "seen: a contact like any other now";
     EXPECT_TRUE(list->IsStranger(ids.back()));
-    // Exactly the oldest unread-free, chat-free strangers went.
-    for (size_t i = 4; i < ids.size(); ++i)
-        EXPECT_EQ(list->IsStranger(ids[i]), i >= 4 + extra + 2) << i;
-}
 
-// The messages of a stranger the list does not save reach the history only
-// when the user sees his chat or takes him into a group; one that nobody
-// answered and that goes leaves nothing behind.
-TEST_F(ClPendingTest, AStrangersMessagesReachTheHistoryOnceSeenOrKept)
-{
-    Fill();
-    const int seen = Stranger("seen");
-    const int kept = Stranger("kept");
-    const int dropped = Stranger("dropped");
-    Settle();
-    Receive(seen, "one");
-    Receive(seen, "two");
-    Receive(kept, "three");
-    Receive(dropped, "spam");
-    Settle();
-    EXPECT_EQ(messages.Take(), std::vector<std::string>{}) << "nothing written yet";
-    EXPECT_EQ(ctrl->GetPending().size(), 4u);
-
-    ctrl->OpenChatWithPending(seen);
-    std::vector<std::string> log = messages.Take();
-    ASSERT_GE(log.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 3),
-              (std::vector<std::string>{"history " + N(seen) + " in one", "history " + N(seen) + " in two",
-                                        "open " + N(seen) + " 2"}));
-    Receive(seen, "four");
-    Settle();
-    log = messages.Take();
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log[0], "history " + N(seen) + " in four") << "the chat is open";
-
-    ASSERT_TRUE(list->MoveContact(kept, friends));
-    Settle();
-    log = messages.Take();
-    EXPECT_NE(std::find(log.begin(), log.end(), "history " + N(kept) + " in three"), log.end());
-
-    list->DeleteContact(dropped);
-    Settle();
-    ASSERT_TRUE(WaitFor([&] {
-        for (const PendingEntry& entry : ctrl->GetPending()) {
-            if (entry.contact == dropped)
-                return false;
+    std::vector<std::string> warned;
+    for (int waited = 0; waited < 8000 && warned.empty(); waited += 100) {
+        jux::test::RunFor(100);
+        for (const std::string& line : alerts.Take()) {
+            if (line.rfind("warn ", 0) == 0)
+                warned.push_back(line);
         }
-        return true;
-    })) << "its unread message goes with it";
-    for (const std::string& line : messages.Take())
-        EXPECT_EQ(line.find("history"), std::string::npos) << line;
+    }
+    ASSERT_EQ(warned.size(), 1u);
+    EXPECT_NE(warned[0].find(" " + N(static_cast<int>(droppedNew) + 2) + " "), std::string::npos) << warned[0];
 }
 
-// A stranger's messages held back from the history are the only copy: more
-// of them than are kept whole still reach the history, every one and in
-// order, when his chat is seen, also those a chat in the background showed.
-// A chat that shows them before that counts them as the history's; those the
-// history refused are marked unsaved.
-TEST_F(ClPendingTest, AStrangersHeldMessagesReachTheHistoryWholeAndInOrder)
+// A stranger's messages reach the history as they arrive, his chat never
+// opened, as a contact's do; the chat, once opened, reads them from there.
+TEST_F(ClPendingTest, AStrangersMessagesReachTheHistoryAsTheyArrive)
 {
     Fill();
-    const int front = Stranger("front");
-    const int back = Stranger("back");
-    const int refused = Stranger("refused");
+    const int stranger = Stranger("new");
     Settle();
-    const int many = static_cast<int>(CPendingMessages::KeptWhole) + 4;
-    for (int n = 0; n < many; ++n) {
-        Receive(front, "f" + N(n));
-        Receive(back, "b" + N(n));
-    }
+    Receive(stranger, "one");
+    Receive(stranger, "two");
     Settle();
-    EXPECT_EQ(messages.Take(), std::vector<std::string>{}) << "nothing written yet";
-    EXPECT_EQ(ctrl->GetPendingCount(front), many);
-
-    auto lines = [&](int contact, const std::string& prefix, int from, int to) {
-        std::vector<std::string> out;
-        for (int n = from; n < to; ++n)
-            out.push_back("history " + N(contact) + " in " + prefix + N(n));
-        return out;
-    };
-    // Seen at once: written first, then the chat reads every one from the history.
-    ctrl->OpenChatWithPending(front);
-    std::vector<std::string> expected = lines(front, "f", 0, many);
-    expected.push_back("open " + N(front) + " " + N(many));
-    EXPECT_EQ(messages.Take(), expected);
-
-    // In the background: shown as items the history gets later, in their place.
-    ctrl->OpenChatWithPending(back, true);
-    std::vector<std::string> log = messages.Take();
-    ASSERT_EQ(log.size(), static_cast<size_t>(many + 1));
-    EXPECT_EQ(log[0], "open " + N(back) + " 0");
-    EXPECT_EQ(log.back(), "item " + N(back) + " kind 0 image 22 back: b" + N(many - 1));
-    EXPECT_EQ(messages.unsavedItems.load(), 0);
-    for (int n = many; n < 2 * many; ++n)
-        Receive(back, "b" + N(n));
-    Settle();
-    for (const std::string& line : messages.Take())
-        EXPECT_EQ(line.find("history"), std::string::npos) << line;
-    EXPECT_EQ(ctrl->MarkRead(back), 2 * many);
-    EXPECT_EQ(messages.Take(), lines(back, "b", 0, 2 * many));
-
-    // A history that refuses them: the chat keeps them itself.
-    messages.historyOn = false;
-    for (int n = 0; n < many; ++n)
-        Receive(refused, "r" + N(n));
-    Settle();
-    messages.Take();
-    ctrl->OpenChatWithPending(refused);
-    log = messages.Take();
-    ASSERT_EQ(log.size(), static_cast<size_t>(2 * many + 1));
-    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + many), lines(refused, "r", 0, many));
-    EXPECT_EQ(log[static_cast<size_t>(many)], "open " + N(refused) + " 0");
-    EXPECT_EQ(log.back(), "item " + N(refused) + " kind 0 image 22 refused: r" + N(many - 1));
-    EXPECT_EQ(messages.unsavedItems.load(), many);
+    EXPECT_EQ(messages.Take(),
+              (std::vector<std::string>{"history " + N(stranger) + " in one", "history " + N(stranger) + " in two"}));
+    EXPECT_EQ(ctrl->GetPendingCount(stranger), 2);
+    ctrl->OpenChatWithPending(stranger);
+    EXPECT_EQ(messages.Take(), (std::vector<std::string>{"open " + N(stranger) + " 2"}));
 }
 
 TEST_F(ClPendingTest, OnlineAlertsOnlyAfterTheFirstMinuteOfTheConnection)

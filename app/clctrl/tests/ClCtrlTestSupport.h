@@ -225,6 +225,11 @@ public:
         Log("history " + std::to_string(contact) + (direction ? " out " : " in ") + Utf8(text));
         return historyOn.load();
     }
+    bool DeleteHistory(int contact) override
+    {
+        Log("delete history " + std::to_string(contact));
+        return true;
+    }
     void ShowHistory(HWND, int contact) override { Log("history dialog " + std::to_string(contact)); }
 
     std::vector<std::string> Take()
@@ -264,6 +269,7 @@ public:
     void NotifyContactOnline(int contact) override { Log("online " + std::to_string(contact)); }
     void NotifyContactOffline(int contact) override { Log("offline " + std::to_string(contact)); }
     void RemoveContact(int contact) override { Log("remove " + std::to_string(contact)); }
+    void Warn(const CJuxString& text) override { Log("warn " + Utf8(text)); }
     bool AskName(HWND, CJuxString& name) override
     {
         Log("ask " + Utf8(name));

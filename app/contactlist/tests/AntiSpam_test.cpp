@@ -171,10 +171,10 @@ TEST_F(AntiSpamTest, AccountsScreenAtTheSameTime)
 
 }  // namespace
 
-// A stranger who answered the question gets a contact that is saved like any
-// other; while the bot is off every stranger gets through, and his contact
-// is kept only for the run.
-TEST_F(AntiSpamTest, AStrangerWhoAnsweredIsSavedLikeAnyContact)
+// A stranger let through gets a contact that is saved like any other, one
+// who answered the question and, while the bot is off, every one; only the
+// latter count as strangers (a flood of them is capped).
+TEST_F(AntiSpamTest, AStrangerLetThroughIsSavedLikeAnyContact)
 {
     auto letIn = [&](int notInList, const char* name) {
         list->DeleteNotInList(notInList);
@@ -200,5 +200,7 @@ TEST_F(AntiSpamTest, AStrangerWhoAnsweredIsSavedLikeAnyContact)
     int kept = list->FindOrAddNotInList(1, CJuxString(u"asker"));
     EXPECT_FALSE(list->IsNotInList(kept)) << "the one who answered is still a contact";
     EXPECT_EQ(list->GetContactGroup(kept), 0);
-    EXPECT_TRUE(list->IsNotInList(list->FindOrAddNotInList(1, CJuxString(u"spammer"))));
+    int unscreenedKept = list->FindOrAddNotInList(1, CJuxString(u"spammer"));
+    EXPECT_FALSE(list->IsNotInList(unscreenedKept)) << "the one let through with the bot off too";
+    EXPECT_EQ(list->GetContactGroup(unscreenedKept), 0);
 }

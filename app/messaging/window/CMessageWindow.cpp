@@ -225,6 +225,11 @@ bool CMessageWindow::SaveHistoryMessage(int contact, int direction, unsigned uni
     return stored;
 }
 
+bool CMessageWindow::DeleteHistory(int contact)
+{
+    return m_services.services && CHistoryStore(m_services.services, m_services.programDir).DeleteHistory(contact);
+}
+
 void CMessageWindow::ShowHistory(HWND parent, int contact)
 {
     HistoryViewerContext context;

@@ -94,6 +94,7 @@ public:
     void SetMessageAck(int contact, int messageId, int picture) override;
     CJuxString GetOwnName() override;
     bool SaveHistoryMessage(int contact, int direction, unsigned unixTime, const CJuxString& text) override;
+    bool DeleteHistory(int contact) override;
     void ShowHistory(HWND parent, int contact) override;
 
     // IMsgSettingsOwner

@@ -32,3 +32,9 @@ void CClAlerts::RemoveContact(int contact)
     if (m_notifications)
         m_notifications->RemoveContact(contact);
 }
+
+void CClAlerts::Warn(const CJuxString& text)
+{
+    if (m_notifications)
+        m_notifications->NotifyWarning(text);
+}

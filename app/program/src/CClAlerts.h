@@ -19,6 +19,7 @@ public:
     void NotifyContactOnline(int contact) override;
     void NotifyContactOffline(int contact) override;
     void RemoveContact(int contact) override;
+    void Warn(const CJuxString& text) override;
 
 private:
     CSoundsManager* m_sounds;

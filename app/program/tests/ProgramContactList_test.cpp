@@ -120,19 +120,7 @@ protected:
         List().PostMessageReceived(contact, message);
     }
     // The contact of the account with that "Account name", 0 when none.
-    int Find(const std::string& name)
-    {
-        CJuxArray<ContactListRef> items;
-        List().GetAccountItems(static_cast<unsigned>(account), items);
-        for (int i = 0; i < items.Count(); ++i) {
-            CJuxString value;
-            if (items[i].contact &&
-                List().GetString(items[i].contact, CJuxString(ContactList::Keys::AccountName), value) &&
-                Utf8(value) == name)
-                return items[i].contact;
-        }
-        return 0;
-    }
+    int Find(const std::string& name) { return FindContactNamed(&List(), account, name); }
     size_t HistoryFiles()
     {
         std::error_code error;
@@ -143,7 +131,6 @@ protected:
         }
         return count;
     }
-
     TempProgramFolder folder;
     std::unique_ptr<ProgramRun> run;
     int account = 0;
@@ -206,36 +193,76 @@ TEST_F(ProgramContactListTest, AStrangerWhoAnsweredTheBotIsStillAContactAfterARe
     EXPECT_TRUE(RunUntil([&] { return Shown().count("new@friend") == 1; }));
 }
 
-// With the bot off a flood of strangers gets through; those nobody answered
-// leave no history file behind, the one whose chat the user opened does.
+// With the bot off a stranger's message is in his history as soon as it
+// arrives, his chat never opened, and he is still in the list after a
+// restart, as a contact is.
+TEST_F(ProgramContactListTest, AStrangersMessageIsKeptAsAContactsIs)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const int stranger = LetStrangerIn(0, "new@stranger");
+    Receive(stranger, u"first words");
+    auto saved = [&](int contact) {
+        std::vector<HistoryItem> items;
+        CHistoryStore(&Program().Services(), folder.Dir()).LoadHistory(contact, items, CJuxString(u"I"));
+        return items.size() == 1 && Utf8(items[0].text) == "first words";
+    };
+    EXPECT_TRUE(RunUntil([&] { return saved(stranger); })) << "written as it arrived";
+    EXPECT_EQ(UnreadCount(Program(), stranger), 1);
+    EXPECT_FALSE(Program().MessageWindow()->HasChat(stranger));
+
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    ASSERT_TRUE(RunUntil([&] { return Find("new@stranger") != 0; }));
+    const int kept = Find("new@stranger");
+    EXPECT_EQ(List().GetContactGroup(kept), 0);
+    EXPECT_FALSE(List().IsNotInList(kept));
+    EXPECT_TRUE(saved(kept));
+    EXPECT_TRUE(RunUntil([&] { return Shown().count("new@stranger") == 1; }));
+}
+
+// With the bot off a flood of strangers gets through; past the cap the
+// oldest whose chats were never opened go with their history files, and
+// the user is told once how many. The one whose chat was opened stays.
 TEST_F(ProgramContactListTest, AFloodOfStrangersLeavesAtMostTheCapOfHistoryFiles)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
-    const int strangers = static_cast<int>(CContactListCtrl::MaxStrangers) + 50;
-    int answered = 0;
-    int last = 0;
-    for (int n = 0; n < strangers; ++n) {
-        last = LetStrangerIn(0, "s" + std::to_string(n) + "@spam");
-        Receive(last, u"Authorization request: please");
-        if (n == 0)
-            answered = last;
-    }
-    ASSERT_TRUE(RunUntil([&] { return UnreadCount(Program(), last) == 1; }, 30000));
+    const int answered = LetStrangerIn(0, "s0@spam");
+    Receive(answered, u"Authorization request: please");
+    ASSERT_TRUE(RunUntil([&] { return UnreadCount(Program(), answered) == 1; }));
     OpenChatFromList(Program(), answered);
     jux::test::RunUntilIdle();
-    EXPECT_EQ(HistoryFiles(), 1u);
+    // Closed again: no tab opens behind it for the flood.
+    Program().MessageWindow()->CloseChat(answered);
+    ASSERT_TRUE(RunUntil([&] { return !Program().MessageWindow()->IsShown(); }));
+    const int strangers = static_cast<int>(CContactListCtrl::MaxStrangers) + 50;
+    int last = 0;
+    for (int n = 1; n <= strangers; ++n) {
+        last = LetStrangerIn(0, "s" + std::to_string(n) + "@spam");
+        Receive(last, u"Authorization request: please");
+    }
+    ASSERT_TRUE(RunUntil([&] { return UnreadCount(Program(), last) == 1; }, 30000));
+    const size_t kept = CContactListCtrl::MaxStrangers + 1;
+    EXPECT_TRUE(RunUntil([&] { return HistoryFiles() == kept; })) << HistoryFiles();
+    const std::string told = "the 50 who wrote first";
+    EXPECT_TRUE(RunUntil([&] { return CountWarnings(Program(), told) == 1; }, 10000));
 
     ASSERT_NO_FATAL_FAILURE(Restart());
-    EXPECT_LE(HistoryFiles(), CContactListCtrl::MaxStrangers);
-    EXPECT_EQ(HistoryFiles(), 1u) << "only the stranger whose chat was opened";
-    EXPECT_EQ(Find("s1@spam"), 0) << "strangers let in while the bot is off are not kept";
+    EXPECT_EQ(HistoryFiles(), kept);
+    ASSERT_TRUE(RunUntil([&] { return Find("s" + std::to_string(strangers) + "@spam") != 0; }));
+    EXPECT_NE(Find("s0@spam"), 0) << "his chat was opened";
+    EXPECT_EQ(Find("s1@spam"), 0);
+    EXPECT_EQ(Find("s50@spam"), 0);
+    EXPECT_NE(Find("s51@spam"), 0);
+    CJuxArray<ContactListRef> items;
+    List().GetAccountItems(static_cast<unsigned>(account), items);
+    EXPECT_EQ(static_cast<size_t>(items.Count()), kept);
+    EXPECT_EQ(CountWarnings(Program(), told), 0);
 }
 
-// A stranger's messages wait unwritten while nobody looks, more of them than
-// the waiting list keeps whole. His chat, once opened, shows every one once
-// and in order, the next message after them, and the history holds them all
-// in the same order.
-TEST_F(ProgramContactListTest, AStrangersHeldMessagesShowInOrderWhenHisChatOpens)
+// A stranger's messages reach the history while nobody looks, more of them
+// than the waiting list keeps whole. His chat, once opened, shows every one
+// once and in order, the next message after them, and the history holds
+// them all in the same order.
+TEST_F(ProgramContactListTest, AStrangersMessagesShowInOrderWhenHisChatOpens)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
     const int stranger = LetStrangerIn(0, "talker@spam");
@@ -246,7 +273,7 @@ TEST_F(ProgramContactListTest, AStrangersHeldMessagesShowInOrderWhenHisChatOpens
         Receive(stranger, std::u16string(one.begin(), one.end()).c_str());
     }
     ASSERT_TRUE(RunUntil([&] { return UnreadCount(Program(), stranger) == count; }, 30000));
-    EXPECT_EQ(HistoryFiles(), 0u);
+    EXPECT_EQ(HistoryFiles(), 1u);
 
     OpenChatFromList(Program(), stranger);
     jux::test::RunUntilIdle();

@@ -279,17 +279,6 @@ std::vector<unsigned char> FileBytes(const std::string& path)
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
 }
 
-int CountWarnings(CProgram& program, const std::string& part)
-{
-    int count = 0;
-    for (const NotificationRecord& record : program.Notifications()->GetQueue())
-        count += Utf8(record.html).find(part) != std::string::npos;
-    std::u16string title, html;
-    if (jux::test::GetNotificationText(NotificationClsid, CNotificationsManager::BubbleId, title, html))
-        count += Utf8(CJuxString(html.c_str())).find(part) != std::string::npos;
-    return count;
-}
-
 }  // namespace
 
 // A history file cut inside its header: the next message received moves it

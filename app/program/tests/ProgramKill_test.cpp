@@ -3,6 +3,8 @@
 // page that its owner saves, the colour scheme and the message-window
 // settings) reach the settings file while it runs, and the next start has
 // them.
+// A stranger's message is in his history and he is in the saved list as soon
+// as he wrote.
 // The killed program is this test binary run again with only the child case.
 // The real program, asked to end by SIGTERM or SIGINT, ends as Quit ends it.
 #include <gtest/gtest.h>
@@ -23,6 +25,7 @@
 #include "CAppearanceManager.h"
 #include "CColorSchemeDialog.h"
 #include "CContactList.h"
+#include "CHistoryStore.h"
 #include "CMessageWindow.h"
 #include "CMsgSettingsSheet.h"
 #include "CMsgWindowSettings.h"
@@ -166,17 +169,38 @@ void ChangeEveryPage(CProgram& program)
     ASSERT_TRUE(ran);
 }
 
-bool StoredListHasGroup(const std::string& folder)
+// Whether the saved list holds the name (stored in UTF-8).
+bool StoredListHas(const std::string& folder, const std::string& name)
 {
-    return ReadStored(folder, [](CSettingsManager& reader) {
+    return ReadStored(folder, [&](CSettingsManager& reader) {
         int size = 0;
         if (!reader.ReadSize(ContactListGuid, CJuxString(u"CL data"), &size) || size <= 0)
             return false;
         std::string bytes(static_cast<size_t>(size), '\0');
         unsigned length = static_cast<unsigned>(size);
         return reader.ReadBinary(ContactListGuid, CJuxString(u"CL data"), bytes.data(), &length) &&
-               bytes.find(kGroupName) != std::string::npos;
+               bytes.find(name) != std::string::npos;
     });
+}
+
+constexpr char kStrangerName[] = "stranger@kill.test";
+constexpr char16_t kStrangerText[] = u"Written before the kill";
+
+// A stranger let through while the bot is off writes, as the plug-ins hand
+// his message over; his chat is never opened.
+void StrangerWrites(CProgram& program, int account)
+{
+    CContactList* list = program.ContactList();
+    const CJuxString name(kStrangerName, 65001);
+    list->DeleteNotInList(list->FindOrAddNotInList(static_cast<unsigned>(account), name));
+    const int contact = list->AddStrangerContact(static_cast<unsigned>(account));
+    list->SetString(contact, CJuxString(ContactList::Keys::AccountName), name);
+    list->SetString(contact, CJuxString(ContactList::Keys::Alias), name);
+    list->NotifyContactAdded(contact);
+    MessageRecord message;
+    message.contact = contact;
+    message.text = CJuxString(kStrangerText);
+    list->PostMessageReceived(contact, message);
 }
 
 // The real program copied into the folder (unless it is there already),
@@ -252,7 +276,9 @@ TEST(ProgramKillChild, RunsUntilKilled)
     run.Program().Settings()->WriteDword(CoreGuid, CJuxString(u"VerCheckTime"), &now);
     SendMessageW(run.Program().MainWindow(), WM_COMMAND, ID_OFFLINE_CONTACTS, 0);
     // A group added to a new account's list, as a plug-in adds one.
-    ASSERT_GT(AddAccountWithGroup(run.Program(), kGroupName), 0);
+    const int account = AddAccountWithGroup(run.Program(), kGroupName);
+    ASSERT_GT(account, 0);
+    StrangerWrites(run.Program(), account);
     ASSERT_NO_FATAL_FAILURE(ChangeEveryPage(run.Program()));
     std::ofstream(std::string(folder) + "changed") << "1";
     RunUntil([] { return false; }, 600000);
@@ -274,7 +300,8 @@ TEST(ProgramKill, ChangeMadeBeforeAKillIsThereAtTheNextStart)
         if (!changed)
             continue;
         pagesMissing = PagesNotStored(folder.Path());
-        stored = StoredOnlineOnly(folder.Path()) == 1 && StoredListHasGroup(folder.Path()) && pagesMissing.empty();
+        stored = StoredOnlineOnly(folder.Path()) == 1 && StoredListHas(folder.Path(), kGroupName) &&
+                 StoredListHas(folder.Path(), kStrangerName) && pagesMissing.empty();
     }
     kill(pid, SIGKILL);
     int status = 0;
@@ -304,6 +331,15 @@ TEST(ProgramKill, ChangeMadeBeforeAKillIsThereAtTheNextStart)
     ASSERT_TRUE(RunUntil([&] { return protocols->GetAccountCount() == 1; }));
     int account = protocols->GetAccountNo(0);
     EXPECT_TRUE(RunUntil([&] { return FindGroupNamed(next.Program().ContactList(), account, kGroupName) != 0; }));
+    // The stranger who wrote is still in it, his message in his history.
+    CContactList* list = next.Program().ContactList();
+    ASSERT_TRUE(RunUntil([&] { return FindContactNamed(list, account, kStrangerName) != 0; }));
+    const int stranger = FindContactNamed(list, account, kStrangerName);
+    EXPECT_EQ(list->GetContactGroup(stranger), 0);
+    std::vector<HistoryItem> items;
+    CHistoryStore(&next.Program().Services(), folder.Dir()).LoadHistory(stranger, items, CJuxString(u"I"));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].text, CJuxString(kStrangerText));
 }
 
 TEST(ProgramSignals, TermAndInterruptEndTheProgramThroughItsNormalExit)

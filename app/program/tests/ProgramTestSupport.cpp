@@ -15,9 +15,11 @@
 #include "CContactList.h"
 #include "CContactListCtrl.h"
 #include "CMenuItemInfo.h"
+#include "CNotificationsManager.h"
 #include "ContactListEvents.h"
 #include "CProtocolsManager.h"
 #include "ProgramIds.h"
+#include "jux/Notifications.h"
 #include "jux/TestScreen.h"
 
 extern char** environ;
@@ -395,4 +397,28 @@ int FindGroupNamed(CContactList* list, int account, const std::string& alias)
             return items[i].group;
     }
     return 0;
+}
+
+int FindContactNamed(CContactList* list, int account, const std::string& name)
+{
+    CJuxArray<ContactListRef> items;
+    list->GetAccountItems(static_cast<unsigned>(account), items);
+    for (int i = 0; i < items.Count(); ++i) {
+        CJuxString text;
+        if (items[i].contact && list->GetString(items[i].contact, CJuxString(ContactList::Keys::AccountName), text) &&
+            Utf8(text) == name)
+            return items[i].contact;
+    }
+    return 0;
+}
+
+int CountWarnings(CProgram& program, const std::string& part)
+{
+    int count = 0;
+    for (const NotificationRecord& record : program.Notifications()->GetQueue())
+        count += Utf8(record.html).find(part) != std::string::npos;
+    std::u16string title, html;
+    if (jux::test::GetNotificationText(NotificationClsid, CNotificationsManager::BubbleId, title, html))
+        count += Utf8(CJuxString(html.c_str())).find(part) != std::string::npos;
+    return count;
 }

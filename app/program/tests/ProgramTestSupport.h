@@ -103,6 +103,8 @@ void UseSmallHeadlessScreen();
 int AddAccountWithGroup(CProgram& program, const std::string& alias);
 // The group of that alias in the account's list, 0 when there is none.
 int FindGroupNamed(CContactList* list, int account, const std::string& alias);
+// The account's contact whose "Account name" is name, 0 when there is none.
+int FindContactNamed(CContactList* list, int account, const std::string& name);
 // Runs the test thread's messages until done() or the time is up.
 bool RunUntil(const std::function<bool()>& done, int ms = 5000);
 // Buttons of the status toolbar: command and account number.
@@ -119,6 +121,8 @@ int UnreadCount(CProgram& program, int contact);
 void OpenChatFromList(CProgram& program, int contact);
 // The status the contact list shows for the contact; false when it has none yet.
 bool ShownStatus(CProgram& program, int contact, ContactStatus& status);
+// Warnings queued or on screen whose text holds part.
+int CountWarnings(CProgram& program, const std::string& part);
 
 // Runs this test program again with only the case named by the gtest filter,
 // its environment with the extra entries before it; 0 when it did not start.
