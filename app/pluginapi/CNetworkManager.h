@@ -57,6 +57,10 @@ public:
     // Where the warnings' texts come from (the program's language pack);
     // set before connections are created. Without it they are in English.
     void SetTextSource(NetTextSource texts);
+    // Who owns a connection, asked by its owner queue as it opens (the
+    // protocols manager's accounts); set before connections are created.
+    // Without it the warnings name host and port alone.
+    void SetOwnerNames(NetOwnerNameSource names);
 
     // At quit: connections give their owners no more of what they received,
     // so an owner working through a backlog stops at its next read. Sending
@@ -71,6 +75,7 @@ private:
     int m_clientId = 0;
     NetWarningHandler m_warn;
     NetTextSource m_texts;
+    NetOwnerNameSource m_ownerNames;
     std::mutex m_lock;
     std::set<CNetConnection*> m_connections;
     std::atomic<bool> m_reading{true};

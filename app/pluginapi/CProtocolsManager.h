@@ -137,6 +137,9 @@ public:
                                           std::function<void(const ContactStatus&)> answer);
 
     int GetQueueId() const { return m_queueId; }
+    // The name of the account whose event queue (handle) it is; empty when
+    // no account has it.
+    CJuxString GetAccountNameOfQueue(int queueId);
 
 private:
     friend class CProtocolsEventsClient;

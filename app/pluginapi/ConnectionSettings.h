@@ -18,6 +18,4 @@ struct ConnectionSettings {
     CJuxString proxyLogin;
     CJuxString proxyPassword;
     int secureMode = SecureOff;
-    // Whose connection it is (an account's name), named in its warnings.
-    CJuxString owner;
 };

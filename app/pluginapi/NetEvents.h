@@ -15,12 +15,17 @@ class CServicesManager;
 using NetWarningHandler = std::function<void(const CJuxString& text)>;
 // The program's text of an id in the user's language; false when it has none.
 using NetTextSource = std::function<bool(int id, CJuxString& text)>;
+// The name of the account whose event queue it is; empty when none is known.
+using NetOwnerNameSource = std::function<CJuxString(int ownerQueue)>;
 
 struct NetEventTarget {
     Services::CServicesManager* services = nullptr;
     int ownerQueue = 0;
     NetWarningHandler warn;
     NetTextSource texts;
+    NetOwnerNameSource ownerNames;
+    // Whose connection it is, named in its warnings; empty when unknown.
+    CJuxString owner;
 
     // Posts (or, with sync, sends and returns the handler's result) the event
     // with the connection as the first argument and, when hasValue, the value

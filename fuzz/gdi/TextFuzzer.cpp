@@ -26,11 +26,21 @@ struct Canvas {
 
 // Faces of the large fallback fonts come and go with the face cache; the
 // default quarantine would hold the freed ones past the memory limit.
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=32"; }
+// fontconfig is built without frame pointers: only the slow unwinder gives
+// the frames the suppressions below name.
+extern "C" const char* __asan_default_options() {
+    return "quarantine_size_mb=32:fast_unwind_on_malloc=0:malloc_context_size=64";
+}
 
-// fontconfig fills its caches on first use of a fallback font's rules and
-// keeps them through offsets the leak checker cannot follow.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// fontconfig fills its own caches while it loads its configuration and fonts
+// and on first use of a fallback font's rules, and keeps them through offsets
+// the leak checker cannot follow. Only those are suppressed: patterns, sets
+// and character sets the font engine makes (and their contents) still count.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:FcInit\n"
+           "leak:FcConfigAppFontAddFile\n"
+           "leak:FcConfigSubstituteWithPat\n";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Canvas canvas;

@@ -29,7 +29,7 @@ public:
     CNetConnection* Create(int) override { return reinterpret_cast<CNetConnection*>(&g_connection); }
     bool Has(CNetConnection*) override { return true; }
     void Destroy(CNetConnection*) override {}
-    int Open(CNetConnection*, const CJuxString&, int, const CJuxString&) override { return 0; }
+    int Open(CNetConnection*, const CJuxString&, int) override { return 0; }
     void SetKeepAlive(CNetConnection*) override {}
     int Send(CNetConnection*, const BYTE*, int) override { return 0; }
     int Read(CNetConnection*, BYTE* buffer, int size) override

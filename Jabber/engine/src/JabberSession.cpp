@@ -110,7 +110,6 @@ int JabberAccount::ChangeStatus(int status)
     const std::string port = std::to_string(settings.port);
     m_connectionTarget = Units(settings.host) + u":" + std::u16string(port.begin(), port.end());
     settings.secureMode = m_settings.GetSsl() ? ConnectionSettings::SecureSsl : ConnectionSettings::SecureOff;
-    settings.owner = m_settings.GetOwnJid();
     {
         std::lock_guard<std::mutex> lock(m_sendLock);
         m_connection = connection;

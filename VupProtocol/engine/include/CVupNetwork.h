@@ -17,7 +17,7 @@ public:
     CNetConnection* Create(int ownerQueue) override;
     bool Has(CNetConnection* connection) override;
     void Destroy(CNetConnection* connection) override;
-    int Open(CNetConnection* connection, const CJuxString& host, int port, const CJuxString& owner) override;
+    int Open(CNetConnection* connection, const CJuxString& host, int port) override;
     void SetKeepAlive(CNetConnection* connection) override;
     int Send(CNetConnection* connection, const BYTE* data, int size) override;
     int Read(CNetConnection* connection, BYTE* buffer, int size) override;

@@ -21,9 +21,8 @@ public:
     // Closes and destroys a live connection; nothing for an unknown one.
     virtual void Destroy(CNetConnection* connection) = 0;
     // Opens a plain TCP connection through the user's proxy settings: 0 when
-    // the attempt started (its outcome comes as "Connect"). The owner (the
-    // account's name) is named in the service's warnings.
-    virtual int Open(CNetConnection* connection, const CJuxString& host, int port, const CJuxString& owner) = 0;
+    // the attempt started (its outcome comes as "Connect").
+    virtual int Open(CNetConnection* connection, const CJuxString& host, int port) = 0;
     virtual void SetKeepAlive(CNetConnection* connection) = 0;
     // 0 when a copy was queued.
     virtual int Send(CNetConnection* connection, const BYTE* data, int size) = 0;

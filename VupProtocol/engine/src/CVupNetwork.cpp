@@ -35,7 +35,7 @@ void CVupNetwork::Destroy(CNetConnection* connection)
     net->DestroyConnection(connection);
 }
 
-int CVupNetwork::Open(CNetConnection* connection, const CJuxString& host, int port, const CJuxString& owner)
+int CVupNetwork::Open(CNetConnection* connection, const CJuxString& host, int port)
 {
     CNetworkManager* net = Service();
     if (!net)
@@ -44,7 +44,6 @@ int CVupNetwork::Open(CNetConnection* connection, const CJuxString& host, int po
     settings.host = host;
     settings.port = port;
     settings.secureMode = ConnectionSettings::SecureOff;
-    settings.owner = owner;
     return net->OpenConnection(connection, settings);
 }
 

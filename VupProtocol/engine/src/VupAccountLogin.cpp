@@ -104,7 +104,7 @@ int VupAccount::OpenConnection(CNetConnection* connection, const CJuxString& hos
 {
     m_connectedHost = host;
     m_connectedPort = port;
-    return m_network->Open(connection, host, port, m_settings.GetAccountName());
+    return m_network->Open(connection, host, port);
 }
 
 CJuxString VupAccount::ConnectionWarning(int textId, const char* fallback)

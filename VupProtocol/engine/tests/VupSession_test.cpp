@@ -247,8 +247,10 @@ TEST_F(VupSession, MissingAccountDataIsReported)
 }
 
 
-// The network service's warning says which account could not reach where.
-TEST_F(VupSession, AConnectionThatFailsIsReportedWithTheAccountHostAndPort)
+// The network service's warning says where the account could not connect
+// (whose account it is comes from the program's protocols manager, which
+// this fixture has not).
+TEST_F(VupSession, AConnectionThatFailsIsReportedWithTheHostAndPort)
 {
     std::mutex lock;
     std::vector<std::string> warnings;
@@ -262,5 +264,5 @@ TEST_F(VupSession, AConnectionThatFailsIsReportedWithTheAccountHostAndPort)
     SetStatus(2);
     ASSERT_TRUE(manager->WaitFor("Status changed 0"));
     std::lock_guard<std::mutex> guard(lock);
-    EXPECT_EQ(warnings, (Names{"10001: Can't connect to destination host (127.0.0.1:" + std::to_string(port) + ")"}));
+    EXPECT_EQ(warnings, (Names{"Can't connect to destination host (127.0.0.1:" + std::to_string(port) + ")"}));
 }

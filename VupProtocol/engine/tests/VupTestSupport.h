@@ -93,7 +93,7 @@ public:
     CNetConnection* Create(int) override { return reinterpret_cast<CNetConnection*>(0x1000 + ++m_created); }
     bool Has(CNetConnection*) override { return true; }
     void Destroy(CNetConnection*) override {}
-    int Open(CNetConnection*, const CJuxString&, int, const CJuxString&) override { return -1; }  // never connects
+    int Open(CNetConnection*, const CJuxString&, int) override { return -1; }  // never connects
     void SetKeepAlive(CNetConnection*) override {}
     int Send(CNetConnection*, const BYTE* data, int size) override;
     int Read(CNetConnection*, BYTE*, int) override { return 0; }

@@ -3,7 +3,7 @@
 // server: own details arrive, fill the pages and go back as exact save
 // requests; offline they cannot be edited; a contact's details asked for
 // from its menu show on the read-only pages. Screenshots of every page are
-// saved beside the test programs.
+// kept in JUX_SHOTS_DIR when it is set.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>

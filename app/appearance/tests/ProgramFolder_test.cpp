@@ -1,8 +1,7 @@
 // What the program folder holds. The default skin: every picture is a 32 x 32
-// PNG with alpha, the colour file holds the default scheme, and a screenshot
-// of all pictures on the skin's background at 96 and 192 dpi is saved as
-// default_skin.png in the working folder. The program's language packs are
-// listed and switched.
+// PNG with alpha, the colour file holds the default scheme, and all pictures
+// are drawn on the skin's background at 96 and 192 dpi and saved as a PNG.
+// The program's language packs are listed and switched.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -88,7 +87,8 @@ TEST(DefaultSkin, ScreenshotOfAllPicturesAtBothDensities)
         EXPECT_EQ(manager.DrawImage(i, canvas.Dc(), x16, y16, x16 + small, y16 + small, true, 255), 1);
         EXPECT_EQ(manager.DrawImage(i, canvas.Dc(), x32, y32, x32 + large, y32 + large, true, 255), 1);
     }
-    ASSERT_TRUE(canvas.SavePng("default_skin.png"));
+    ProgramFolder folder;
+    ASSERT_TRUE(canvas.SavePng(folder.Path() + "default_skin.png"));
 
     // The online ball is green at both sizes; the empty picture leaves the background.
     // Offset of a pixel of picture `index` in the panel of `size`.

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <set>
 #include <thread>
 
@@ -320,12 +321,10 @@ protected:
         ASSERT_TRUE(registered);
         // Refreshes at once: the tests look at each one.
         CContactListCtrl::RefreshIntervalMs = 0;
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string base = std::string("clctrl-") + test->test_suite_name() + "-" + test->name();
-        m_dir = base + ".dir/";
-        ::mkdir(m_dir.c_str(), 0700);
-        m_settingsPath = base + ".jux";
-        ::unlink(m_settingsPath.c_str());
+        char folder[] = "/tmp/jux_clctrl_XXXXXX";
+        ASSERT_NE(::mkdtemp(folder), nullptr);
+        m_dir = std::string(folder) + "/";
+        m_settingsPath = m_dir + "settings.jux";
         scheme = TestScheme();
         services = std::make_unique<Services::CServicesManager>();
         settings = std::make_unique<CSettingsManager>(*services, Text(m_settingsPath));
@@ -363,8 +362,8 @@ protected:
         StopProtocols();
         settings.reset();
         services.reset();
-        ::unlink(m_settingsPath.c_str());
-        ::rmdir(m_dir.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
         CContactListCtrl::RefreshIntervalMs = 50;
     }
 

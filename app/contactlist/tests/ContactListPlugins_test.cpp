@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -22,9 +23,10 @@ class ContactListPluginsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_settingsPath = ProgramDir() + "settings-contactlist-" +
-                         ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".jux";
-        ::unlink(m_settingsPath.c_str());
+        char folder[] = "/tmp/jux_cl_plugins_XXXXXX";
+        ASSERT_NE(::mkdtemp(folder), nullptr);
+        m_folder = folder;
+        m_settingsPath = m_folder + "/settings.jux";
         services = std::make_unique<Services::CServicesManager>();
         settings = std::make_unique<CSettingsManager>(*services, CJuxString(m_settingsPath.c_str(), 65001));
         Start();
@@ -35,7 +37,8 @@ protected:
         Stop();
         settings.reset();
         services.reset();
-        ::unlink(m_settingsPath.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
     }
 
     // The start-up order: the service before the manager, then "Loaded".
@@ -68,6 +71,7 @@ protected:
     Plugin alpha{"Alpha"};
 
 private:
+    std::string m_folder;
     std::string m_settingsPath;
 };
 

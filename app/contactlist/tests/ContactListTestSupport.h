@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -208,16 +209,10 @@ class ContactListFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string base = std::string("cl-") + test->test_suite_name() + "-" + test->name();
-        for (char& c : base) {
-            if (c == '/')
-                c = '_';
-        }
-        m_dir = base + ".dir/";
-        ::mkdir(m_dir.c_str(), 0700);
-        m_settingsPath = base + ".jux";
-        ::unlink(m_settingsPath.c_str());
+        char folder[] = "/tmp/jux_cl_XXXXXX";
+        ASSERT_NE(::mkdtemp(folder), nullptr);
+        m_dir = std::string(folder) + "/";
+        m_settingsPath = m_dir + "settings.jux";
         services = std::make_unique<Services::CServicesManager>();
         settings = std::make_unique<CSettingsManager>(*services, Text(m_settingsPath));
         protocols = std::make_unique<FakeProtocols>(services.get(), Text(m_dir));
@@ -233,8 +228,8 @@ protected:
         protocols.reset();
         settings.reset();
         services.reset();
-        ::unlink(m_settingsPath.c_str());
-        ::rmdir(m_dir.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
     }
 
     // One run of the service: it, the subscriber, then "Loaded".

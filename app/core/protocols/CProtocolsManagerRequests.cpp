@@ -91,6 +91,15 @@ CJuxString CProtocolsManager::GetAccountName(int accountNo, bool withProtocol)
     return result + name;
 }
 
+CJuxString CProtocolsManager::GetAccountNameOfQueue(int queueId)
+{
+    for (const AccountHandle& account : m_accounts->Snapshot()) {
+        if (static_cast<int>(account.handle) == queueId)
+            return GetAccountName(account.number, false);
+    }
+    return {};
+}
+
 template <class T>
 bool CProtocolsManager::AskAccount(int accountNo, const char16_t* name, std::optional<intptr_t> other,
                                    bool recordFirst, T* record, int* result)

@@ -284,6 +284,10 @@ void CProgram::CreateServices()
     m_network->SetWarningHandler([warnings](const CJuxString& text) { warnings->Warn(text); });
     CAppearanceManager* looks = m_appearance.get();
     m_network->SetTextSource([looks](int id, CJuxString& text) { return looks->GetString(id, text); });
+    m_network->SetOwnerNames([](int ownerQueue) {
+        CProtocolsManager* protocols = CProtocolsManager::Instance();
+        return protocols ? protocols->GetAccountNameOfQueue(ownerQueue) : CJuxString();
+    });
     m_updateCheck = std::make_unique<CUpdateCheck>(m_services, [warnings](int build) { warnings->NewVersion(build); });
     Log("Network service created");
     m_contactList = std::make_unique<CContactList>(&m_services);

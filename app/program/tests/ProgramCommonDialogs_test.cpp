@@ -4,7 +4,7 @@
 // editor saves a colour file that the appearance manager reads back as a
 // skin's scheme, the font dialog picks a font, and the preferences' pages
 // open the editor, the file browser and the font dialog. Each dialog's
-// screenshot is saved beside the test programs.
+// screenshot is kept in JUX_SHOTS_DIR when it is set.
 #include <gtest/gtest.h>
 
 #include <filesystem>

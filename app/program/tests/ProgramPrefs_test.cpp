@@ -1,7 +1,8 @@
 // The preferences in the real program, headless at 192 dpi, with the Vup
 // and Jabber plug-ins beside the test plug-in: the first start without an
 // account opens them at the Accounts page, once the first frame is painted,
-// where accounts are added and deleted (after a question). Screenshots go beside the test programs.
+// where accounts are added and deleted (after a question). Screenshots are
+// kept in JUX_SHOTS_DIR when it is set.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
@@ -24,11 +25,13 @@
 #include "CNetworkManager.h"
 #include "CNotificationsManager.h"
 #include "CPreferencesSheet.h"
+#include "CPropertyBag.h"
 #include "CProtocolsManager.h"
 #include "CSettingsManager.h"
 #include "CSoundsManager.h"
 #include "DialogTestSupport.h"
 #include "jux/TestScreen.h"
+#include "jux/WaveDevice.h"
 #include "PreferencesServices.h"
 #include "ProgramIds.h"
 #include "ProgramTestSupport.h"
@@ -595,6 +598,72 @@ TEST_F(ProgramPrefsTest, MessageWindowSheetStoresThroughTheRecord)
     };
     again.DoModal();
     EXPECT_EQ(shown, u"a\r\nb");
+}
+
+}  // namespace
+
+// SDL keeps a small per-thread error buffer for threads it did not create
+// (the one that opens the wave device for the start-up sound); it is never
+// freed.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2"; }
+
+namespace {
+
+// The "Wav" of a standard alert in a settings file.
+std::string StoredAlertFile(const std::string& settingsFile, unsigned id)
+{
+    Services::CServicesManager services;
+    CSettingsManager settings(services, CJuxString(settingsFile.c_str(), 65001));
+    const CJuxString key(u"Standard Alerts");
+    int size = 0;
+    if (!settings.ReadSize(SoundsGuid, key, &size) || size <= 0)
+        return {};
+    std::vector<unsigned char> bytes(static_cast<size_t>(size));
+    unsigned length = static_cast<unsigned>(size);
+    CPropertyBag alerts;
+    CPropertyBag alert;
+    if (!settings.ReadBinary(SoundsGuid, key, bytes.data(), &length) || alerts.Parse(bytes.data(), length) == 0)
+        return {};
+    const CPropertyItem* item = alerts.Find(CJuxString(std::to_string(id).c_str(), 65001));
+    if (!item || alert.Parse(item->GetData(), item->GetLength()) == 0 || !alert.Find(CJuxString(u"Wav")))
+        return {};
+    return Utf8(alert.Find(CJuxString(u"Wav"))->GetString());
+}
+
+// The program names its sounds by full path in the settings; a copy of the
+// folder, the original's sounds gone, plays its own at start and names them
+// at the next save.
+TEST_F(ProgramPrefsTest, SoundsAreStoredByFullPathAndACopiedFolderPlaysItsOwn)
+{
+    Start();
+    SoundEntry startup;
+    ASSERT_TRUE(Program().Sounds()->GetSound(1, startup));
+    const std::string file = Utf8(startup.wav);
+    ASSERT_EQ(file.rfind(folder.Path() + "Sounds/", 0), 0u) << file;
+    run->Close();
+    run.reset();
+    EXPECT_EQ(StoredAlertFile(folder.Path() + "settings.jux", 1), file);
+
+    TempProgramFolder copy;
+    fs::copy(folder.Path() + "Sounds", copy.Path() + "Sounds", fs::copy_options::recursive);
+    fs::copy_file(folder.Path() + "settings.jux", copy.Path() + "settings.jux");
+    fs::remove_all(folder.Path() + "Sounds");
+    {
+        Services::CServicesManager services;
+        CSettingsManager settings(services, copy.Dir() + CJuxString(u"settings.jux"));
+        char off = 0;
+        settings.WriteByte(SoundsGuid, CJuxString(u"Disable Sounds"), &off);
+    }
+    // The start-up sound opens the (silent) sound device once its file is read.
+    ASSERT_TRUE(RunUntil([] { return !jux::IsWaveDeviceOpen(); }, 10000));
+    run = std::make_unique<ProgramRun>(copy.Dir());
+    ASSERT_TRUE(run->Start());
+    EXPECT_TRUE(RunUntil([] { return jux::IsWaveDeviceOpen(); }, 10000)) << "no start-up sound";
+    ASSERT_TRUE(Program().Sounds()->GetSound(1, startup));
+    EXPECT_EQ(Utf8(startup.wav), copy.Path() + file.substr(folder.Path().size()));
+    run->Close();
+    run.reset();
+    EXPECT_EQ(StoredAlertFile(copy.Path() + "settings.jux", 1), copy.Path() + file.substr(folder.Path().size()));
 }
 
 }  // namespace

@@ -6,18 +6,22 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "CContactList.h"
+#include "CNotificationsManager.h"
 #include "CProtocolsManager.h"
 #include "ContactListEvents.h"
 #include "ContactListTestHooks.h"
 #include "CSettingsManager.h"
 #include "ProgramTestSupport.h"
 #include "ServiceGuids.h"
+#include "jux/Notifications.h"
+#include "jux/TestScreen.h"
 
 namespace {
 
@@ -108,6 +112,51 @@ TEST(ProgramRestart, SettingsFileCutAnywhereKeepsTheAccountAndItsList)
         }
         run.Close();
     }
+}
+
+// settings.jux replaced by another whole file (fewer sections, other
+// values: a fresh one, restored or copied in) beside the older copy: the
+// program starts with that file as it stands, without the copy's account,
+// with no warning and nothing kept aside, and the copy follows it.
+TEST(ProgramRestart, AnotherWholeSettingsFileBesideTheCopyIsTakenAsItStands)
+{
+    UseSmallHeadlessScreen();
+    TempProgramFolder folder;
+    ASSERT_NO_FATAL_FAILURE(MakeAccountWithList(folder));
+    const std::string settings = folder.Path() + "settings.jux";
+    const Bytes copy = ReadFile(settings + ".bak");
+    ASSERT_NE(SectionRange(copy, ProtocolsGuid).second, 0u);
+    {
+        std::remove(settings.c_str());
+        Services::CServicesManager services;
+        CSettingsManager store(services, folder.Dir() + CJuxString(u"settings.jux"));
+        const int now = static_cast<int>(time(nullptr));
+        store.WriteDword(CoreGuid, CJuxString(u"VerCheckTime"), &now);
+        const int port = 3128;
+        store.WriteDword(NetworkServiceGuid, CJuxString(u"Proxy port"), &port);
+    }
+    ASSERT_EQ(SectionRange(ReadFile(settings), ProtocolsGuid).second, 0u);
+    WriteFile(settings + ".bak", copy);
+
+    ProgramRun run(folder);
+    ASSERT_TRUE(run.Start());
+    CProgram& program = run.Program();
+    EXPECT_FALSE(program.Settings()->LoadedDamagedFile());
+    EXPECT_EQ(Utf8(program.Settings()->DamageNotice()), "");
+    int port = 0;
+    EXPECT_TRUE(program.Settings()->ReadDword(NetworkServiceGuid, CJuxString(u"Proxy port"), &port));
+    EXPECT_EQ(port, 3128);
+    int size = 0;
+    EXPECT_FALSE(program.Settings()->ReadSize(ProtocolsGuid, CJuxString(u"Accounts data"), &size));
+    jux::test::RunFor(1000);
+    EXPECT_EQ(program.Protocols()->GetAccountCount(), 0);
+    std::u16string title, html;
+    EXPECT_FALSE(jux::test::GetNotificationText(NotificationClsid, CNotificationsManager::BubbleId, title, html))
+        << Utf8(CJuxString(html.c_str()));
+    run.Close();
+    EXPECT_NE(access((settings + ".bad").c_str(), F_OK), 0);
+    EXPECT_EQ(ReadFile(settings + ".bak"), ReadFile(settings)) << "the copy follows the file";
+    EXPECT_NE(ReadFile(settings), copy);
 }
 
 // The list's queue is inside its handler of the account's report, holding

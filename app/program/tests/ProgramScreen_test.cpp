@@ -1,5 +1,6 @@
 // The main window and the About dialog on the screen, at the density this
-// test program was built for; screenshots go beside the test programs.
+// test program was built for; screenshots are kept in JUX_SHOTS_DIR when it
+// is set.
 #include <gtest/gtest.h>
 
 #include <algorithm>

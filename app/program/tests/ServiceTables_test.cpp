@@ -16,6 +16,7 @@
 #include "CServicesManager.h"
 #include "CSettingsManager.h"
 #include "CSoundsManager.h"
+#include "ConnectionSettings.h"
 
 namespace {
 
@@ -112,6 +113,23 @@ TEST(ServiceTables, ImageAndSoundServices)
     using S = CSoundsManager;
     EXPECT_EQ(Slots(&S::RegisterSound, &S::UnregisterSound, &S::GetSound, &S::FindSound, &S::PlaySound),
               InOrder(5));
+}
+
+// The connection record plug-ins fill in and hand back keeps its nine
+// fields in their order, and not a byte more: a plug-in built to it passes
+// a record of this size.
+TEST(ServiceTables, ConnectionSettingsRecord)
+{
+    const ConnectionSettings c;
+    auto at = [&c](const void* field) {
+        return static_cast<size_t>(static_cast<const char*>(field) - reinterpret_cast<const char*>(&c));
+    };
+    EXPECT_EQ(sizeof(CJuxString), 24u);
+    const std::vector<size_t> offsets{at(&c.host),      at(&c.port),       at(&c.proxyType),
+                                      at(&c.proxyHost), at(&c.proxyPort),  at(&c.proxyAuthentication),
+                                      at(&c.proxyLogin), at(&c.proxyPassword), at(&c.secureMode)};
+    EXPECT_EQ(offsets, (std::vector<size_t>{0, 24, 28, 32, 56, 60, 64, 88, 112}));
+    EXPECT_EQ(sizeof(ConnectionSettings), 120u);
 }
 
 // Nothing past the published operations either: a destructor declared

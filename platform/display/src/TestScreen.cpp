@@ -1,7 +1,13 @@
 #include "jux/TestScreen.h"
 #include "jux/MouseWheel.h"
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <thread>
 
 #include "../../user/src/CCaret.h"
@@ -16,6 +22,40 @@ void Run(MSG& msg) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
 }
+
+// Where screenshots named by a relative path go: the folder JUX_SHOTS_DIR
+// names, kept; without it a folder of this process's own, removed at exit.
+class ShotFolder {
+public:
+    static const std::string& Path() {
+        static ShotFolder folder;
+        return folder.m_path;
+    }
+
+private:
+    ShotFolder() {
+        std::error_code ignored;
+        if (const char* kept = std::getenv("JUX_SHOTS_DIR"); kept && *kept) {
+            m_path = std::string(kept) + "/";
+            std::filesystem::create_directories(m_path, ignored);
+            return;
+        }
+        char pattern[] = "/tmp/jux_shots_XXXXXX";
+        if (mkdtemp(pattern)) {
+            m_path = std::string(pattern) + "/";
+            m_owner = getpid();
+        }
+    }
+    ~ShotFolder() {
+        if (m_owner == getpid()) {  // not in a forked child
+            std::error_code ignored;
+            std::filesystem::remove_all(m_path, ignored);
+        }
+    }
+
+    std::string m_path;
+    pid_t m_owner = 0;
+};
 
 }  // namespace
 
@@ -133,7 +173,8 @@ uint32_t ReadPixel(int x, int y) {
 }
 
 bool SaveScreenshot(const char* path) {
-    return SaveSurfacePng(*display::CScreen::Get().Pixels(), path);
+    const std::string where = path[0] == '/' ? std::string(path) : ShotFolder::Path() + path;
+    return SaveSurfacePng(*display::CScreen::Get().Pixels(), where.c_str());
 }
 
 }  // namespace jux::test

@@ -1,9 +1,13 @@
 // Draws a small gallery of text, shapes and blending onto a surface and saves
-// it as gallery.png in the test's working folder, for a look by eye.
+// it as a PNG in a temporary folder of its own.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <jux/Surface.h>
@@ -86,12 +90,17 @@ TEST(Gallery, SavesAPicture) {
     AlphaBlend(mem, 200, 150, 60, 60, src, 0, 0, 60, 60, bf);
 
     BitBlt(screen, 0, 0, w, h, mem, 0, 0, SRCCOPY);
-    ASSERT_TRUE(jux::SaveSurfacePng(surface, "gallery.png"));
-    FILE* f = std::fopen("gallery.png", "rb");
+    char folder[] = "/tmp/jux_gallery_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string picture = std::string(folder) + "/gallery.png";
+    ASSERT_TRUE(jux::SaveSurfacePng(surface, picture.c_str()));
+    FILE* f = std::fopen(picture.c_str(), "rb");
     ASSERT_NE(f, nullptr);
     std::fseek(f, 0, SEEK_END);
     EXPECT_GT(std::ftell(f), 2000);
     std::fclose(f);
+    std::remove(picture.c_str());
+    rmdir(folder);
     EXPECT_FALSE(jux::SaveSurfacePng(surface, "/nonexistent-folder/gallery.png"));
 
     SelectObject(src, oldSrc);

@@ -54,6 +54,8 @@ HWND FindWindowByText(const std::u16string& text, const std::u16string& classNam
 uint32_t ReadPixel(int x, int y);
 // The window whose text caret is shown (not hidden) now, or null.
 HWND ShownCaret();
+// A relative path is taken in the folder JUX_SHOTS_DIR names (kept), else in
+// a temporary folder of the process, removed when it ends.
 bool SaveScreenshot(const char* path);
 
 }  // namespace jux::test

@@ -1,5 +1,8 @@
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
+#include <string>
 
 #include "../../display/src/CScreen.h"
 #include "TestWindow.h"
@@ -159,15 +162,19 @@ TEST_F(PaintingTest, CaretInvertsItsBarAndSurvivesRepaints) {
     EXPECT_FALSE(DestroyCaret());
 }
 
-TEST_F(PaintingTest, ScreenshotIsAPngInTheWorkingFolder) {
+TEST_F(PaintingTest, ScreenshotIsAPng) {
     Make(red, nullptr, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
     RunUntilIdle();
-    std::remove("painting_screen.png");
-    ASSERT_TRUE(jux::test::SaveScreenshot("painting_screen.png"));
-    std::ifstream in("painting_screen.png", std::ios::binary);
+    char folder[] = "/tmp/jux_painting_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/screen.png";
+    ASSERT_TRUE(jux::test::SaveScreenshot(path.c_str()));
+    std::ifstream in(path, std::ios::binary);
     char sig[8] = {};
     in.read(sig, 8);
     EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+    std::remove(path.c_str());
+    rmdir(folder);
 }
 
 TEST_F(PaintingTest, RotationResizesFullWindowsAndTellsThem) {

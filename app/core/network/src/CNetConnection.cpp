@@ -22,9 +22,13 @@ void CNetConnection::ThreadEntry(std::shared_ptr<CNetWorker> worker)
 
 int CNetConnection::Open(const ConnectionSettings& settings)
 {
+    // Asked on the opener's thread (the owner's, as a rule), before any lock.
+    NetEventTarget target = m_target;
+    if (target.ownerNames)
+        target.owner = target.ownerNames(target.ownerQueue);
     std::lock_guard<std::mutex> guard(m_openLock);
     CloseLocked();
-    auto worker = std::make_shared<CNetWorker>(m_target, settings, this);
+    auto worker = std::make_shared<CNetWorker>(target, settings, this);
     int error = worker->Prepare();
     if (error != 0) {
         return error;

@@ -113,7 +113,7 @@ CJuxString CNetWorker::GetConnMgrStatusText(DWORD status) const
 
 void CNetWorker::Warn(const CJuxString& text, const CJuxString& host, int port) const
 {
-    m_target.Warn(ConnectionWarningText(m_settings.owner, text, host, port));
+    m_target.Warn(ConnectionWarningText(m_target.owner, text, host, port));
 }
 
 int CNetWorker::Prepare()

@@ -50,9 +50,14 @@ void CNetworkManager::SetTextSource(NetTextSource texts)
     m_texts = std::move(texts);
 }
 
+void CNetworkManager::SetOwnerNames(NetOwnerNameSource names)
+{
+    m_ownerNames = std::move(names);
+}
+
 CNetConnection* CNetworkManager::CreateConnection(int ownerQueue)
 {
-    NetEventTarget target{&m_services, ownerQueue, m_warn, m_texts};
+    NetEventTarget target{&m_services, ownerQueue, m_warn, m_texts, m_ownerNames, CJuxString()};
     auto* connection = new (std::nothrow) CNetConnection(target);
     if (connection != nullptr) {
         std::lock_guard<std::mutex> guard(m_lock);

@@ -156,7 +156,7 @@ int CProxyHandshake::ReceiveExactly(char* buffer, int n)
 int CProxyHandshake::Fail(const ProxyText& text, int result, const CJuxString& detail)
 {
     if (!m_stopped.load()) {
-        m_target.Warn(ConnectionWarningText(m_settings.owner, m_target.Text(text.id, text.english) + detail,
+        m_target.Warn(ConnectionWarningText(m_target.owner, m_target.Text(text.id, text.english) + detail,
                                             m_settings.proxyHost, m_settings.proxyPort));
     }
     return result;

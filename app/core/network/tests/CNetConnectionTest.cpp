@@ -221,8 +221,9 @@ TEST(NetConnection, CloseFromInsideTheReceiveHandler)
     EXPECT_LT(destroyMs.load(), CNetConnection::CloseWaitMs);
 }
 
-// The warnings name the connection's owner (when it has one), the host and
-// the port, in the program's language when it has the text.
+// The warnings name the connection's owner (the name of its owner queue's
+// account, when there is one), the host and the port, in the program's
+// language when it has the text.
 TEST(NetConnection, ConnectFailuresWarnAndReport)
 {
     const int closed = FreePort();
@@ -249,10 +250,11 @@ TEST(NetConnection, ConnectFailuresWarnAndReport)
                 text = CJuxString(("#" + std::to_string(id)).c_str(), 65001);
                 return true;
             });
+        const int queue = owner.Queue();
+        const CJuxString name(k.owner);
+        owner.Net().SetOwnerNames([queue, name](int ownerQueue) { return ownerQueue == queue ? name : CJuxString(); });
         NetEvent connect;
-        ConnectionSettings settings = NetTestOwner::To(k.port, k.host);
-        settings.owner = CJuxString(k.owner);
-        CNetConnection* c = owner.Connect(settings, &connect);
+        CNetConnection* c = owner.Connect(NetTestOwner::To(k.port, k.host), &connect);
         EXPECT_EQ("Connect", connect.name);
         EXPECT_TRUE(connect.hasValue);
         EXPECT_EQ(k.result, connect.value);

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -257,9 +258,10 @@ class ProtocolsFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_settingsPath = ProgramDir() + "settings-" + test->test_suite_name() + "-" + test->name() + ".jux";
-        ::unlink(m_settingsPath.c_str());
+        char folder[] = "/tmp/jux_protocols_XXXXXX";
+        ASSERT_NE(::mkdtemp(folder), nullptr);
+        m_folder = folder;
+        m_settingsPath = m_folder + "/settings.jux";
         services = std::make_unique<Services::CServicesManager>();
         settings = std::make_unique<CSettingsManager>(*services, CJuxString(m_settingsPath.c_str(), 65001));
     }
@@ -269,7 +271,8 @@ protected:
         Stop();
         settings.reset();
         services.reset();
-        ::unlink(m_settingsPath.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
     }
 
     // One start of the program: the manager, a recorder, then "Loaded".
@@ -302,6 +305,7 @@ protected:
     Plugin beta{"Beta"};
 
 private:
+    std::string m_folder;
     std::string m_settingsPath;
 };
 

@@ -269,10 +269,10 @@ void CSettingsManager::WriteByte(const JUX_GUID& owner, const CJuxString& key, c
 
 // Sections follow one another, each framed like a property item. Every
 // section and item that can be read whole is kept (CBagSalvage); a cut
-// damages only what follows it. A damaged file (also one that lacks a
-// section the last whole copy holds: sections are never removed) is kept as
-// ".bad", and what it no longer holds is taken from that copy
-// (CSettingsRecovery).
+// damages only what follows it. A damaged file (also the last whole copy cut
+// short where a section ends) is kept as ".bad", and what it no longer holds
+// is taken from that copy (CSettingsRecovery). Any other file that reads
+// whole is taken as it stands.
 void CSettingsManager::Load()
 {
     std::vector<unsigned char> data;
@@ -307,9 +307,12 @@ void CSettingsManager::Load()
     }
     std::vector<unsigned char> copy;
     const bool hasCopy = ReadWholeFile(m_path + CopySuffix, copy) && !copy.empty();
-    // A file cut where a section ends reads whole, but lacks what the copy holds.
+    // The copy cut where a section ends reads whole, but lacks what the copy
+    // holds; a whole file of other bytes (restored, copied in) is not cut.
+    const bool copyCutShort =
+        hasCopy && data.size() < copy.size() && std::equal(data.begin(), data.end(), copy.begin());
     bool lacking = false;
-    if (hasCopy && salvage.Lost().empty()) {
+    if (copyCutShort && salvage.Lost().empty()) {
         for (const CJuxString& name : CSettingsRecovery::SectionNames(copy))
             lacking = lacking || m_sections.count(name) == 0;
     }

@@ -347,6 +347,52 @@ TEST_F(Settings, CutFileTakesWhatItLacksFromTheLastWholeCopy)
     }
 }
 
+// A whole file of other bytes beside an older copy (restored from a backup,
+// copied from elsewhere) is no cut copy, even when it lacks the copy's
+// sections or begins as the copy does: it is taken exactly as it stands,
+// with no notice and nothing kept aside, and the copy follows it at the
+// next save.
+TEST_F(Settings, AnotherWholeFileBesideAnOlderCopyIsTakenAsItStands)
+{
+    const Bytes copy = SampleFile();  // appearance, windows, network
+    auto write = [&](bool withAppearance) {
+        std::remove(path.c_str());
+        {
+            CSettingsManager store(services, Path());
+            if (withAppearance) {
+                store.WriteString(AppearanceGuid, u"Skin", u"Default");
+                store.WriteString(AppearanceGuid, u"Lang", u"Русский");
+            }
+            short volume = 2;
+            store.WriteWord(GuiGuid, u"Volume", &volume);
+        }
+        return ReadFile(path);
+    };
+    const struct {
+        const char* name;
+        Bytes file;
+    } cases[] = {{"other sections", write(false)}, {"the copy's first section, then others", write(true)}};
+    ASSERT_TRUE(std::equal(copy.begin(), copy.begin() + 60, cases[1].file.begin()));
+    for (const auto& c : cases) {
+        WriteFile(path, c.file);
+        WriteFile(path + ".bak", copy);
+        ::unlink((path + ".bad").c_str());
+        {
+            CSettingsManager store(services, Path());
+            EXPECT_FALSE(store.LoadedDamagedFile()) << c.name;
+            EXPECT_EQ(store.DamageNotice().GetLength(), 0) << c.name;
+            short volume = 0;
+            EXPECT_TRUE(store.ReadWord(GuiGuid, u"Volume", &volume) && volume == 2) << c.name;
+            char type = 0;
+            EXPECT_FALSE(store.ReadByte(NetworkServiceGuid, u"Proxy type", &type)) << c.name;
+            EXPECT_FALSE(store.ReadByte(GuiGuid, u"Full screen", &type)) << c.name;
+        }  // saved at exit
+        EXPECT_FALSE(Exists(path + ".bad")) << c.name;
+        EXPECT_EQ(ReadFile(path), c.file) << c.name;
+        EXPECT_EQ(ReadFile(path + ".bak"), c.file) << c.name;
+    }
+}
+
 // What the damaged file still holds whole is newer than the copy and stays;
 // an account cut in the middle is filled in from the copy, item by item.
 TEST_F(Settings, NewerValuesOfTheDamagedFileStay)

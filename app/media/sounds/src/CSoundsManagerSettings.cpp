@@ -145,7 +145,7 @@ void CSoundsManager::SaveSettings() {
     for (unsigned id = 1; id <= 4; ++id) {
         auto it = m_sounds.find(id);
         CPropertyItem wav(kWav, nullptr, 0);
-        wav.SetString(it != m_sounds.end() ? SoundPath::ToStored(it->second.wav, m_programDir) : CJuxString());
+        wav.SetString(it != m_sounds.end() ? it->second.wav : CJuxString());
         CPropertyItem use(kUse, nullptr, 0);
         use.SetByte(it != m_sounds.end() && it->second.enabled ? 1 : 0);
         CPropertyBag nested;

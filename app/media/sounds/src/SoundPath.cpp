@@ -25,14 +25,6 @@ bool FileExists(const CJuxString& path) {
 
 }  // namespace
 
-CJuxString SoundPath::ToStored(const CJuxString& path, const CJuxString& programDir) {
-    const int n = programDir.GetLength();
-    if (n > 0 && path.GetLength() > n && path.Substring(0, n) == programDir) {
-        return path.Substring(n, path.GetLength() - n);
-    }
-    return path;
-}
-
 CJuxString SoundPath::FromStored(const CJuxString& stored, const CJuxString& programDir) {
     if (stored.GetLength() == 0) {
         return stored;

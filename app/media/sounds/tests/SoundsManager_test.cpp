@@ -4,6 +4,7 @@
 #include <iterator>
 #include <vector>
 
+#include "CPropertyBag.h"
 #include "CProtocolsManager.h"
 #include "CSoundsManager.h"
 #include "CWaveFile.h"
@@ -255,68 +256,76 @@ TEST_F(SoundsManager, StoredChoicesSurviveARestart) {
     EXPECT_EQ(entry.enabled, 1);
 }
 
-// Files inside the program folder are stored relative to it; full paths
-// stored by older versions into some program folder's sounds still load.
-TEST_F(SoundsManager, StoredPathsInsideTheFolderAreRelative) {
+// The "Wav" the settings hold for a standard alert; empty when none.
+std::string StoredWav(CSettingsManager& settings, unsigned id) {
+    int size = 0;
+    if (!settings.ReadSize(SoundsGuid, CJuxString(u"Standard Alerts"), &size) || size <= 0)
+        return {};
+    std::vector<unsigned char> bytes(static_cast<size_t>(size));
+    unsigned length = static_cast<unsigned>(size);
+    CPropertyBag alerts;
+    if (!settings.ReadBinary(SoundsGuid, CJuxString(u"Standard Alerts"), bytes.data(), &length) ||
+        alerts.Parse(bytes.data(), length) == 0)
+        return {};
+    const CPropertyItem* item = alerts.Find(CJuxString(std::to_string(id).c_str(), 0));
+    CPropertyBag nested;
+    if (!item || nested.Parse(item->GetData(), item->GetLength()) == 0 || !nested.Find(CJuxString(u"Wav")))
+        return {};
+    return Str(nested.Find(CJuxString(u"Wav"))->GetString());
+}
+
+// The settings name every sound by its full path. A stored path whose file
+// is gone is taken from this folder's "Sounds" when it has the file, so a
+// copied or moved folder keeps its sounds, and the next save names the
+// copy's files.
+TEST_F(SoundsManager, StoredPathsAreFullAndACopiedFolderKeepsItsSounds) {
     const std::string dir = Dir().string() + "/";
     WriteText(Dir() / "Sounds" / "Jux PDA sounds" / "in.wav", "wave");
     WriteText(Dir() / "elsewhere.wav", "wave");
     struct Case {
         const char* name;
-        std::string full;    // in the table
-        std::string stored;  // in the settings
-    } both[] = {
-        {"scheme file", dir + "Sounds/Jux PDA sounds/in.wav", "Sounds/Jux PDA sounds/in.wav"},
-        {"outside the folder", "/custom/in.wav", "/custom/in.wav"},
-        {"folder name is a prefix of another's", dir.substr(0, dir.size() - 1) + "x/in.wav",
-         dir.substr(0, dir.size() - 1) + "x/in.wav"},
-        {"none", "", ""},
-    };
-    for (const Case& c : both) {
-        EXPECT_EQ(Str(SoundPath::ToStored(Utf16(c.full), ProgramDir())), c.stored) << c.name;
-        EXPECT_EQ(Str(SoundPath::FromStored(Utf16(c.stored), ProgramDir())), c.full) << c.name;
-    }
-    struct Old {
-        const char* name;
         std::string stored;
         std::string full;
     } read[] = {
         {"full path into this folder", dir + "elsewhere.wav", dir + "elsewhere.wav"},
+        {"outside the folder", "/custom/in.wav", "/custom/in.wav"},
         {"gone folder's scheme file", "/gone/Jux/Sounds/Jux PDA sounds/in.wav", dir + "Sounds/Jux PDA sounds/in.wav"},
-        {"device path", "\\Program Files\\Jux\\Sounds\\Jux PDA sounds\\in.wav", dir + "Sounds/Jux PDA sounds/in.wav"},
+        {"device path", "\\Program Files\\Jux\\Sounds\\Jux PDA sounds\\in.wav",
+         dir + "Sounds/Jux PDA sounds/in.wav"},
         {"gone, and not in this folder either", "/gone/Jux/Sounds/Other/in.wav", "/gone/Jux/Sounds/Other/in.wav"},
+        {"relative to the folder", "Sounds/Jux PDA sounds/in.wav", dir + "Sounds/Jux PDA sounds/in.wav"},
+        {"none", "", ""},
     };
-    for (const Old& c : read) {
+    for (const Case& c : read) {
         EXPECT_EQ(Str(SoundPath::FromStored(Utf16(c.stored), ProgramDir())), c.full) << c.name;
     }
 
-    // A copy of the folder, the original gone, keeps the alerts it stored.
     const CJuxString here = ProgramDir();
     OpenSettings();
     {
         CSoundsManager sounds(&m_services, &here);
         sounds.SetSoundFile(3, Utf16("/custom/out.wav"), true);
     }
+    EXPECT_EQ(StoredWav(*Settings(), 2), Scheme("in.wav"));
+    EXPECT_EQ(StoredWav(*Settings(), 3), "/custom/out.wav");
     CloseSettings();
-    std::ifstream in(Dir() / "settings.jux", std::ios::binary);
-    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string wide;
-    for (char c : dir) wide += std::string{c, 0};
-    EXPECT_EQ(saved.find(wide), std::string::npos) << "the folder's own path is stored";
-    EXPECT_EQ(saved.find(dir), std::string::npos) << "the folder's own path is stored";
 
+    // A copy of the folder, the original's sounds gone.
     const fs::path copy = Dir() / "copy";
     fs::create_directories(copy);
     fs::copy(Dir() / "Sounds", copy / "Sounds", fs::copy_options::recursive);
     fs::remove_all(Dir() / "Sounds");
     const CJuxString there = Utf16(copy.string() + "/");
     OpenSettings();
-    CSoundsManager sounds(&m_services, &there);
-    SoundEntry entry;
-    ASSERT_TRUE(sounds.GetSound(2, entry));
-    EXPECT_EQ(Str(entry.wav), copy.string() + "/Sounds/Jux PDA sounds/in.wav");
-    ASSERT_TRUE(sounds.GetSound(3, entry));
-    EXPECT_EQ(Str(entry.wav), "/custom/out.wav");
+    {
+        CSoundsManager sounds(&m_services, &there);
+        SoundEntry entry;
+        ASSERT_TRUE(sounds.GetSound(2, entry));
+        EXPECT_EQ(Str(entry.wav), copy.string() + "/Sounds/Jux PDA sounds/in.wav");
+        ASSERT_TRUE(sounds.GetSound(3, entry));
+        EXPECT_EQ(Str(entry.wav), "/custom/out.wav");
+    }
+    EXPECT_EQ(StoredWav(*Settings(), 2), copy.string() + "/Sounds/Jux PDA sounds/in.wav");
 }
 
 TEST_F(SoundsManager, DamagedStoredValuesFallBackToTheDefaultScheme) {
