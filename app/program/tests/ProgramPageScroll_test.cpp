@@ -195,18 +195,7 @@ void CheckPages(Sheet& s, const std::string& where, std::vector<std::string>& fa
 template <class Sheet, class... Args>
 void CheckSheet(const std::string& where, std::vector<std::string>& faults, Args... args)
 {
-    struct Checked : dialogtest::Scripted<Sheet, Checked> {
-        using dialogtest::Scripted<Sheet, Checked>::Scripted;
-    };
-    bool shown = false;
-    Checked sheet(args...);
-    sheet.script = [&](Checked& s) {
-        shown = true;
-        CheckPages(s, where, faults);
-        s.Command(IDCANCEL);
-    };
-    sheet.DoModal();
-    if (!shown)
+    if (!InsideSheet<Sheet>([&](Sheet& s) { CheckPages(s, where, faults); }, args...))
         faults.push_back(where + ": not shown");
 }
 
@@ -273,43 +262,40 @@ TEST_F(ProgramPageScrollTest, TallPagesScrollAndFollowTheFocusBothWaysUp)
     jux::test::Rotate();
     jux::test::RunUntilIdle();
     ASSERT_GT(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-    bool ran = false;
-    TestPrefs sheet(main, 0);
-    sheet.script = [&](TestPrefs& s) {
-        ran = true;
-        HWND dialog = s.GetHwnd();
-        const int events = 2;
-        s.SelectTab(events);
-        Pump(dialog);
-        HWND page = s.PageWindow(events);
-        const std::vector<HWND> controls = VisibleControls(page);
-        ASSERT_FALSE(controls.empty());
-        const auto start = Places(controls);
-        const RECT startArea = PageArea(page);
-        EXPECT_TRUE(HasBar(page));
-        SendMessageW(page, WM_VSCROLL, SB_BOTTOM, 0);
-        Pump(dialog);
-        HDC screen = GetDC(nullptr);
-        const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-        ReleaseDC(nullptr, screen);
-        jux::test::SaveScreenshot(("program_page_scrolled_" + std::to_string(dpi) + ".png").c_str());
-        EXPECT_NE(Places(controls), start);
-        jux::test::Rotate();
-        Pump(dialog);
-        ASSERT_LT(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-        EXPECT_FALSE(HasBar(page));
-        const RECT area = PageArea(page);
-        for (size_t k = 0; k < controls.size(); ++k) {
-            EXPECT_TRUE(Inside(ScreenRect(controls[k]), area)) << "control " << GetDlgCtrlID(controls[k]);
-            EXPECT_EQ(ScreenRect(controls[k]).top - area.top, start[k].second - startArea.top);
-        }
-        jux::test::Rotate();
-        Pump(dialog);
-        EXPECT_TRUE(HasBar(page));
-        s.Command(IDCANCEL);
-    };
-    sheet.DoModal();
-    EXPECT_TRUE(ran);
+    const bool shown = InsideSheet<CPreferencesSheet>(
+        [&](CPreferencesSheet& s) {
+            HWND dialog = s.GetHwnd();
+            const int events = 2;
+            s.SelectTab(events);
+            Pump(dialog);
+            HWND page = s.PageWindow(events);
+            const std::vector<HWND> controls = VisibleControls(page);
+            ASSERT_FALSE(controls.empty());
+            const auto start = Places(controls);
+            const RECT startArea = PageArea(page);
+            EXPECT_TRUE(HasBar(page));
+            SendMessageW(page, WM_VSCROLL, SB_BOTTOM, 0);
+            Pump(dialog);
+            HDC screen = GetDC(nullptr);
+            const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+            ReleaseDC(nullptr, screen);
+            jux::test::SaveScreenshot(("program_page_scrolled_" + std::to_string(dpi) + ".png").c_str());
+            EXPECT_NE(Places(controls), start);
+            jux::test::Rotate();
+            Pump(dialog);
+            ASSERT_LT(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+            EXPECT_FALSE(HasBar(page));
+            const RECT area = PageArea(page);
+            for (size_t k = 0; k < controls.size(); ++k) {
+                EXPECT_TRUE(Inside(ScreenRect(controls[k]), area)) << "control " << GetDlgCtrlID(controls[k]);
+                EXPECT_EQ(ScreenRect(controls[k]).top - area.top, start[k].second - startArea.top);
+            }
+            jux::test::Rotate();
+            Pump(dialog);
+            EXPECT_TRUE(HasBar(page));
+        },
+        main, 0);
+    EXPECT_TRUE(shown);
 }
 
 }  // namespace
