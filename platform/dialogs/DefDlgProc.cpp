@@ -149,7 +149,7 @@ LRESULT DefaultHandling(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         case DM_SETDEFID: return OnSetDefId(dialog, wParam);
         case DM_RESETSCROLL:
-            ResetScroll(dialog);
+            OnResetScroll(dialog);
             return 0;
         case WM_SIZE:
             // A hidden page is fitted when it shows, after its controls are laid out.

@@ -132,7 +132,7 @@ HWND CreateDialogFromData(HINSTANCE instance, const void* data, size_t size, HWN
         return nullptr;
     }
     if (t->style & WS_VSCROLL) {
-        ResetScroll(dialog);
+        OnResetScroll(dialog);
     }
     if (focus && first && IsWindow(first)) {
         SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);

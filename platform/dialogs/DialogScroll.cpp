@@ -53,15 +53,19 @@ void ScrollTo(HWND dialog, int pos) {
 
 }  // namespace
 
+void OnResetScroll(HWND dialog) {
+    DialogState* s = FindDialog(dialog);
+    if (s && (GetWindowLongW(dialog, GWL_STYLE) & WS_VSCROLL)) {
+        s->scrolls = true;
+    }
+    ResetScroll(dialog);
+}
+
 void ResetScroll(HWND dialog) {
     DialogState* s = FindDialog(dialog);
-    if (!s) {
+    if (!s || !s->scrolls) {
         return;
     }
-    if (!s->scrolls && !(GetWindowLongW(dialog, GWL_STYLE) & WS_VSCROLL)) {
-        return;
-    }
-    s->scrolls = true;
     // The bar may come or go here, which sizes the dialog again.
     SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, std::max(ContentHeight(dialog, *s) - 1, 0),
                   static_cast<UINT>(std::max(ClientHeight(dialog), 0)), 0, 0};

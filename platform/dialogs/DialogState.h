@@ -33,9 +33,11 @@ void RemoveDialog(HWND dialog);
 extern const WCHAR kDialogClass[];
 // Makes a dialog from template data of `size` bytes (0: not known).
 HWND CreateDialogFromData(HINSTANCE instance, const void* data, size_t size, HWND parent, DLGPROC proc, LPARAM param);
-// Scrolling dialogs: fits the bar to the controls and the client area
-// (turning it on for a dialog with WS_VSCROLL), answers the bar's WM_VSCROLL,
-// and scrolls the dialogs that hold a focused control until it is in view.
+// Scrolling dialogs. DM_RESETSCROLL (and the end of a dialog's creation)
+// makes a dialog with WS_VSCROLL scrollable and fits its bar; a scrollable
+// dialog fits it again when shown or sized, answers the bar's WM_VSCROLL, and
+// scrolls a control focused through the dialog manager into view.
+void OnResetScroll(HWND dialog);
 void ResetScroll(HWND dialog);
 void OnScrollBar(HWND dialog, WPARAM request);
 void ScrollIntoView(HWND control);
