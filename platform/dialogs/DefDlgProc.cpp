@@ -37,6 +37,7 @@ void FocusControl(HWND dialog, HWND control) {
         return;
     }
     SetFocus(control);
+    ScrollIntoView(control);
     if (SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) {
         SendMessageW(control, EM_SETSEL, 0, -1);
     }
@@ -147,6 +148,27 @@ LRESULT DefaultHandling(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
             return id ? MAKELRESULT(id, DC_HASDEFID) : 0;
         }
         case DM_SETDEFID: return OnSetDefId(dialog, wParam);
+        case DM_RESETSCROLL:
+            OnResetScroll(dialog);
+            return 0;
+        case WM_SIZE:
+            // A hidden page is fitted when it shows, after its controls are laid out.
+            if (IsWindowVisible(dialog)) {
+                ResetScroll(dialog);
+            }
+            return DefWindowProcW(dialog, msg, wParam, lParam);
+        case WM_SHOWWINDOW:
+            if (wParam) {
+                ResetScroll(dialog);
+            }
+            return DefWindowProcW(dialog, msg, wParam, lParam);
+        case WM_VSCROLL:
+            // The dialog's own bar; a scroll bar or up-down control names itself.
+            if (!lParam) {
+                OnScrollBar(dialog, wParam);
+                return 0;
+            }
+            return DefWindowProcW(dialog, msg, wParam, lParam);
         case WM_GETFONT: {
             DialogState* s = FindDialog(dialog);
             return s ? reinterpret_cast<LRESULT>(s->font) : 0;

@@ -131,6 +131,9 @@ HWND CreateDialogFromData(HINSTANCE instance, const void* data, size_t size, HWN
     if (!IsWindow(dialog)) {
         return nullptr;
     }
+    if (t->style & WS_VSCROLL) {
+        OnResetScroll(dialog);
+    }
     if (focus && first && IsWindow(first)) {
         SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
     }

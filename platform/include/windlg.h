@@ -91,6 +91,8 @@ using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 
 #define DM_GETDEFID (WM_USER + 0)
 #define DM_SETDEFID (WM_USER + 1)
+// A dialog with WS_VSCROLL fits its scroll bar to its controls again.
+#define DM_RESETSCROLL (WM_USER + 2)
 #define DC_HASDEFID 0x534B
 
 #define MSGF_DIALOGBOX 0

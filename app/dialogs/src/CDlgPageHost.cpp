@@ -24,6 +24,9 @@ bool CDlgPageHost::Create()
                                         reinterpret_cast<LPARAM>(this));
     if (!m_page)
         return false;
+    // A page taller than the area it is given scrolls.
+    SetWindowLongPtrW(m_page, GWL_STYLE, GetWindowLongPtrW(m_page, GWL_STYLE) | WS_VSCROLL);
+    SendMessageW(m_page, DM_RESETSCROLL, 0, 0);
     ShowWindow(m_page, SW_HIDE);
     return true;
 }

@@ -509,7 +509,7 @@ void CTabDialog::ReportFailure(int index, const DlgPageResult& result)
     ShowCurrentPage();
     HWND page = PageWindow(index);
     if (HWND control = result.focusControl ? GetDlgItem(page, result.focusControl) : nullptr)
-        SetFocus(control);
+        SendMessageW(page, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
     // A refusal is always explained, whether or not it names a control.
     if (result.message.GetLength() > 0)
         MessageBoxW(page, result.message.GetUnits(), LocalizedText(192, u"Warning"), MB_OK | MB_ICONEXCLAMATION);

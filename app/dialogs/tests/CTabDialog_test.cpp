@@ -19,6 +19,7 @@ using dialogtest::TapClient;
 
 constexpr int kProgramPage = 300;
 constexpr int kSecondPage = 301;
+constexpr int kTallPage = 302;  // its edit far below any screen
 constexpr int kLabel = 1001;
 constexpr int kEdit = 1002;
 constexpr int kButton = 1003;
@@ -357,6 +358,30 @@ TEST_F(TabDialogTest, RefusedValueStopsTheExchangeShowsItsPageAndStoresNothing)
     };
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_TRUE(g_calls.empty());  // Cancel stores nothing
+}
+
+// The refused control of a page taller than its area is scrolled into view.
+TEST_F(TabDialogTest, RefusedControlBelowThePageAreaIsScrolledIntoView)
+{
+    TestTabs dialog;
+    dialog.pages = {Page(u"A", kProgramPage), Page(u"Tall", kTallPage, &PageExchange<1>)};
+    dialog.script = [&](TestTabs& d) {
+        HWND page = d.PageWindow(1);
+        HWND edit = GetDlgItem(page, kEdit);
+        g_refuse[1] = kDlgPageCheck;
+        Later([] { jux::test::PressKey(VK_RETURN); });
+        d.Command(CAppModalDialog::kApplyCommand);
+        EXPECT_EQ(d.CurrentTab(), 1);
+        EXPECT_EQ(GetFocus(), edit);
+        RECT area{}, field{};
+        GetClientRect(page, &area);
+        MapWindowPoints(page, nullptr, reinterpret_cast<POINT*>(&area), 2);
+        GetWindowRect(edit, &field);
+        EXPECT_GE(field.top, area.top);
+        EXPECT_LE(field.bottom, area.bottom);
+        d.Command(IDCANCEL);
+    };
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
 }
 
 TEST_F(TabDialogTest, OkStoresEveryPageAndCloses)

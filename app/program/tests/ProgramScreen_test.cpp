@@ -743,21 +743,15 @@ void MeasureDialog(const std::string& where, const std::function<void()>& open, 
 template <class Sheet, class... Args>
 void MeasureSheet(const std::string& where, std::vector<std::string>& cut, Args... args)
 {
-    struct Measured : dialogtest::Scripted<Sheet, Measured> {
-        using dialogtest::Scripted<Sheet, Measured>::Scripted;
-    };
-    bool shown = false;
-    Measured sheet(args...);
-    sheet.script = [&](Measured& s) {
-        shown = true;
-        for (int i = 0; i < s.PageCount(); ++i) {
-            s.SelectTab(i);
-            jux::test::RunUntilIdle();
-            FindCutTexts(s.PageWindow(i), where + " page " + std::to_string(i), cut);
-        }
-        s.Command(IDCANCEL);
-    };
-    sheet.DoModal();
+    const bool shown = InsideSheet<Sheet>(
+        [&](Sheet& s) {
+            for (int i = 0; i < s.PageCount(); ++i) {
+                s.SelectTab(i);
+                jux::test::RunUntilIdle();
+                FindCutTexts(s.PageWindow(i), where + " page " + std::to_string(i), cut);
+            }
+        },
+        args...);
     if (!shown)
         cut.push_back(where + ": not shown");
 }

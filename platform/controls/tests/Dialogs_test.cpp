@@ -1,5 +1,6 @@
 // Dialogs as the user drives them: modal runs, keyboard navigation, message
 // boxes and the dialog manager's helpers.
+#include "../../dialogs/CTemplateWriter.h"
 #include "ControlTest.h"
 
 namespace {
@@ -251,6 +252,65 @@ TEST_F(DialogsTest, ReturnInAMultiLineFieldDependsOnWantReturn) {
         EXPECT_EQ(CodesFrom(IDOK).empty(), want != 0);
         DestroyWindow(notes);
     }
+}
+
+// Where a control is in its dialog's client area.
+RECT PlaceIn(HWND dialog, HWND control) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+bool HasBar(HWND window) { return (GetWindowLongW(window, GWL_STYLE) & WS_VSCROLL) != 0; }
+
+// A scrollable page (WS_VSCROLL) whose last control lies below its area: the
+// bar shows and brings either end into view, the focus given by the dialog
+// manager is scrolled into view, a control's own WM_VSCROLL leaves the page
+// alone, and once the page is tall enough the bar goes and the controls are
+// back where the template put them.
+TEST_F(DialogsTest, ScrollablePageFollowsTheFocusAndLosesItsBarOnceItFits) {
+    jux::dialogs::CTemplateWriter writer(WS_CHILD | DS_CONTROL | WS_VSCROLL | WS_VISIBLE, 0, 0, 100, 60, u"", 8,
+                                         u"Tahoma");
+    writer.AddItem(u"EDIT", u"", IDC_NAME, WS_VISIBLE | WS_TABSTOP | WS_BORDER, 4, 4, 80, 12);
+    writer.AddItem(u"BUTTON", u"Last", IDOK, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 4, 150, 80, 14);
+    HWND page = CreateDialogIndirectParamW(nullptr, writer.Data(), m_owner, RecordingDialogProc, 0);
+    ASSERT_TRUE(page);
+    jux::test::RunUntilIdle();
+    HWND first = GetDlgItem(page, IDC_NAME);
+    HWND last = GetDlgItem(page, IDOK);
+    const RECT firstAtTop = PlaceIn(page, first);
+    RECT client{};
+    GetClientRect(page, &client);
+    EXPECT_TRUE(HasBar(page));
+    EXPECT_GT(PlaceIn(page, last).bottom, client.bottom);
+
+    SendMessageW(page, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(last), TRUE);
+    EXPECT_EQ(GetFocus(), last);
+    EXPECT_EQ(PlaceIn(page, last).bottom, client.bottom);
+    EXPECT_EQ(GetScrollPos(page, SB_VERT), firstAtTop.top - PlaceIn(page, first).top);
+    SendMessageW(page, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
+    EXPECT_EQ(PlaceIn(page, first).top, 0);  // just in view
+
+    SendMessageW(page, WM_VSCROLL, SB_TOP, 0);
+    EXPECT_EQ(PlaceIn(page, first).top, firstAtTop.top);
+    SendMessageW(page, WM_VSCROLL, SB_LINEDOWN, reinterpret_cast<LPARAM>(first));
+    EXPECT_EQ(PlaceIn(page, first).top, firstAtTop.top);
+    SendMessageW(page, WM_VSCROLL, SB_BOTTOM, 0);
+    EXPECT_EQ(PlaceIn(page, last).bottom, client.bottom);
+
+    RECT frame{};
+    GetWindowRect(page, &frame);
+    MoveWindow(page, 0, 0, frame.right - frame.left, PlaceIn(page, last).bottom * 3, TRUE);
+    jux::test::RunUntilIdle();
+    EXPECT_FALSE(HasBar(page));
+    EXPECT_EQ(PlaceIn(page, first).top, firstAtTop.top);
+
+    // A dialog that was not made scrollable keeps its controls, however small.
+    HWND plain = Modeless(IDD_PAGE);
+    MoveWindow(plain, 0, 0, 20, 5, TRUE);
+    jux::test::RunUntilIdle();
+    EXPECT_FALSE(HasBar(plain));
 }
 
 }  // namespace
