@@ -207,7 +207,8 @@ TEST_F(ProgramContactListTest, AStrangersMessageIsKeptAsAContactsIs)
         return items.size() == 1 && Utf8(items[0].text) == "first words";
     };
     EXPECT_TRUE(RunUntil([&] { return saved(stranger); })) << "written as it arrived";
-    EXPECT_EQ(UnreadCount(Program(), stranger), 1);
+    // The history is written before the message is counted unread.
+    EXPECT_TRUE(RunUntil([&] { return UnreadCount(Program(), stranger) == 1; }));
     EXPECT_FALSE(Program().MessageWindow()->HasChat(stranger));
 
     ASSERT_NO_FATAL_FAILURE(Restart());
