@@ -459,13 +459,11 @@ void CContactListCtrl::KeepStrangersBounded(int newest)
             break;
         if (contact == newest)
             continue;
-        // One taken into a group, or deleted, is no longer counted; one
-        // whose chat is open stays.
-        if (m_deps.list->IsStranger(contact)) {
-            if (m_deps.messages && m_deps.messages->HasChat(contact))
-                continue;
+        // One taken into a group, deleted or seen is no longer counted. A
+        // tab opened behind the current one and never looked at goes with
+        // its stranger: the deletion closes it.
+        if (m_deps.list->IsStranger(contact))
             DropStranger(contact);
-        }
         CJuxLock lock(m_lock);
         m_strangers.erase(contact);
         --count;

@@ -366,8 +366,8 @@ TEST_F(ClPendingTest, MovedContactKeepsItsUnreadMessages)
 }
 
 // A flood of strangers let through: beyond the cap the oldest go with their
-// unread messages and history files, except the one with an open chat and
-// the one whose chat the user saw; strangers taken into a group no longer
+// unread messages and history files, a tab never looked at with them, but
+// not the one whose chat the user saw; strangers taken into a group no longer
 // count. The user is told once, when the flood is over, how many went.
 TEST_F(ClPendingTest, StrangersBeyondTheCapGoOldestFirstUnlessLookedAt)
 {
@@ -390,18 +390,19 @@ TEST_F(ClPendingTest, StrangersBeyondTheCapGoOldestFirstUnlessLookedAt)
         ids.push_back(Stranger("s" + N(static_cast<int>(n) + 5)));
     Settle();
 
-    // ids[0], ids[1] and the oldest of the flood, as many as are past the cap.
-    const size_t droppedNew = extra + 1;
+    // ids[0], ids[1], ids[2] (a tab never looked at) and the oldest of the
+    // flood, as many as are past the cap.
+    const size_t droppedNew = extra;
     std::vector<std::string> deleted;
     for (size_t i = 0; i < ids.size(); ++i) {
-        const bool dropped = i < 2 || (i >= 5 && i < 5 + droppedNew);
+        const bool dropped = i < 3 || (i >= 5 && i < 5 + droppedNew);
         EXPECT_EQ(list->GetContactAccount(ids[i]) == 0, dropped) << i;
         if (dropped)
             deleted.push_back("delete history " + N(ids[i]));
     }
+    deleted.push_back("close " + N(ids[2]));
     EXPECT_EQ(messages.Take(), deleted);
     EXPECT_EQ(ctrl->GetPendingCount(ids[1]), 0) << "its unread message went with it";
-    EXPECT_TRUE(list->IsStranger(ids[2]));
     EXPECT_FALSE(list->IsStranger(ids[4])) << "seen: a contact like any other now";
     EXPECT_TRUE(list->IsStranger(ids.back()));
 
@@ -414,7 +415,7 @@ TEST_F(ClPendingTest, StrangersBeyondTheCapGoOldestFirstUnlessLookedAt)
         }
     }
     ASSERT_EQ(warned.size(), 1u);
-    EXPECT_NE(warned[0].find(" " + N(static_cast<int>(droppedNew) + 2) + " "), std::string::npos) << warned[0];
+    EXPECT_NE(warned[0].find(" " + N(static_cast<int>(droppedNew) + 3) + " "), std::string::npos) << warned[0];
 }
 
 // A stranger's messages reach the history as they arrive, his chat never
