@@ -768,7 +768,7 @@ std::string CProgramDriver::Front()
     HWND keys = nullptr;
     for (const auto& window : jux::test::ListWindows()) {
         if (window.visible && IsClass(window, u"menu_worker")) {
-            keys = window.parent;
+            keys = GetWindow(window.hwnd, GW_OWNER);
             break;
         }
     }
