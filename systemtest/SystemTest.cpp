@@ -571,6 +571,33 @@ TEST_F(SystemTest, TheReadmesTryItByTapsAndTyping)
     EXPECT_TRUE(other.Quit());
 }
 
+// A stranger asks gina for authorization while her chat with hank is on the
+// screen: his request opens behind it; she hides the chats and grants it
+// from his menu in the list. Once the server has him in her roster his
+// chat goes, and the list stays in front with its title and keys.
+TEST_F(SystemTest, GrantingAStrangersRequestFromTheListKeepsTheListInFront)
+{
+    ProgramCopy copy;
+    ASSERT_NO_FATAL_FAILURE(StartOnline(copy, kGina));
+    const std::string hank = "hank@localhost";
+    const std::string ivan = "ivan@localhost";
+    std::string last;
+    ASSERT_TRUE(copy.Until("contacts", [&](const std::string& c) { return Has(c, " " + hank + " "); }, 20000, &last))
+        << last;
+    Do(copy, "doubletap " + hank);
+    ASSERT_EQ(copy.Ask("front"), "chat chat EDIT 1 chat");
+    ASSERT_TRUE(ejabberd->Control("send_stanza " + ivan + " " + Jid(kGina) + " \"<presence type='subscribe' from='" +
+                                  ivan + "' to='" + Jid(kGina) + "'/>\""));
+    EXPECT_TRUE(copy.Until("tabs", [&](const std::string& t) { return Has(t, ivan + " "); }, 20000, &last)) << last;
+    Do(copy, "key soft1");  // Minimize
+    ASSERT_EQ(copy.Ask("front"), "main main list 1 main");
+    Do(copy, "menu " + ivan + " = Grant authorization");
+    EXPECT_TRUE(copy.Until("tabs", [&](const std::string& t) { return !Has(t, ivan + " "); }, 20000, &last)) << last;
+    EXPECT_EQ(copy.Ask("front"), "main main list 1 main");
+    Shot(copy, kGina, "stranger_granted");
+    EXPECT_TRUE(copy.Quit());
+}
+
 // hank asks gina for authorization: the request waits, blinking, in her
 // list; "Grant authorization" in his menu answers it, and the list shows
 // his status picture again without the chat being opened.

@@ -275,7 +275,9 @@ void CContactListCtrl::OnChatItem(int contact, ChatMessageItem* item)
             messages->UpdateChat(contact, true, false);
             break;
         case -5:
-            if (!messages->HasChat(contact))
+            // Hidden meanwhile: the messages wait in the list as they would
+            // have, and nothing comes forward.
+            if (!messages->HasChat(contact) && messages->IsShown())
                 OpenChatWithPending(contact, true);
             break;
         case -6:

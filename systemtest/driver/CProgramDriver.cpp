@@ -200,6 +200,8 @@ std::string CProgramDriver::Execute(const std::string& line)
         return Key(args[1]);
     if (command == "windows")
         return Windows();
+    if (command == "front")
+        return Front();
     if (command == "statusbar" && args.size() >= 2) {
         // A tap on the status bar's first button (every account), then the
         // status chosen by its text in the menu.
@@ -742,6 +744,37 @@ std::string CProgramDriver::Windows()
                Utf8(window.text) + state + "\n";
     }
     return "ok " + EscapeLine(out);
+}
+
+// Who is in front: "<foreground> <active> <focus> <shown> <keys>": the
+// windows as "main", "list", "chat" or their class, "-" for none; shown is
+// 1 when the foreground window is visible; keys names the window whose
+// soft-key bar is the front-most one on the screen.
+std::string CProgramDriver::Front()
+{
+    auto name = [this](HWND window) -> std::string {
+        if (!window)
+            return "-";
+        if (window == Program().MainWindow())
+            return "main";
+        if (window == Program().ContactListCtrl()->GetHwnd())
+            return "list";
+        if (window == Program().MessageWindowHandle())
+            return "chat";
+        WCHAR text[64] = {};
+        GetClassNameW(window, text, 64);
+        return Utf8(std::u16string(text));
+    };
+    HWND keys = nullptr;
+    for (const auto& window : jux::test::ListWindows()) {
+        if (window.visible && IsClass(window, u"menu_worker")) {
+            keys = GetWindow(window.hwnd, GW_OWNER);
+            break;
+        }
+    }
+    HWND foreground = GetForegroundWindow();
+    return "ok " + name(foreground) + " " + name(GetActiveWindow()) + " " + name(GetFocus()) + " " +
+           (foreground && IsWindowVisible(foreground) ? "1" : "0") + " " + name(keys);
 }
 
 std::string CProgramDriver::Quit()

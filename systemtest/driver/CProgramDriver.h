@@ -58,6 +58,7 @@ private:
     std::string Tab(int index);
     std::string Key(const std::string& name);
     std::string Windows();
+    std::string Front();
     std::string Quit();
 
     CProgram& Program();

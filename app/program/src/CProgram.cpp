@@ -148,10 +148,12 @@ bool CProgram::InitInstance(HINSTANCE instance, int show)
     CJuxString className = LoadText(instance, IDS_WINDOW_CLASS);
     if (HWND running = FindWindowW(className, title)) {
         SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<UINT_PTR>(running) | 1));
+        m_handedOver = true;
         Log("Running copy brought to the front");
         return false;
     }
     if (!ClaimInstance()) {
+        m_handedOver = true;
         Log("Running copy brought to the front");
         return false;
     }

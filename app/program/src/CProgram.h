@@ -60,6 +60,9 @@ public:
     // False when another copy runs (it was brought to the front) or the main
     // window could not be made; nothing is left running then.
     bool InitInstance(HINSTANCE instance, int show);
+    // InitInstance found another copy of this program folder running and
+    // brought it to the front.
+    bool HandedOver() const { return m_handedOver; }
     // The message loop with the accelerator table; the quit message's wParam.
     int Run();
     // Tear-down in order (on WM_CLOSE); the settings file is written last.
@@ -100,6 +103,7 @@ private:
     ProgramOptions m_options;
     HINSTANCE m_instance = nullptr;
     bool m_holdsInstance = false;
+    bool m_handedOver = false;
     std::unique_ptr<CSettingsManager> m_settings;
     std::unique_ptr<CAppearanceManager> m_appearance;
     std::unique_ptr<CSoundsManager> m_sounds;

@@ -46,8 +46,13 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int show)
     int result = 0;
     {
         CProgram program(g_services, ProgramOptions{});
-        if (!program.InitInstance(instance, show))
+        if (!program.InitInstance(instance, show)) {
+            if (program.HandedOver()) {
+                std::puts("Jux is already running from this folder; its window was brought to the front.");
+                std::fflush(stdout);
+            }
             return 0;
+        }
         // A request to end (kill, Ctrl+C) closes the main window, as Quit does.
         HWND main = program.MainWindow();
         CQuitSignals quitSignals([main] { PostMessageW(main, WM_CLOSE, 0, 0); });

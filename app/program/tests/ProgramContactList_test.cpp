@@ -311,3 +311,34 @@ TEST_F(ProgramContactListTest, AStrangersMessagesShowInOrderWhenHisChatOpens)
     EXPECT_TRUE(inOrder(saved)) << saved;
     EXPECT_EQ(items.size(), expected.size());
 }
+
+// A message that comes while the chats are on the screen opens its chat
+// behind the current one. When the chats were hidden before the GUI got to
+// that, the message waits in the list and the chats stay hidden.
+TEST_F(ProgramContactListTest, AChatToOpenBehindStaysClosedWhenTheChatsWereHiddenMeanwhile)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const int shown = AddContact(0, "shown");
+    const int writer = AddContact(0, "writer");
+    ASSERT_TRUE(RunUntil([&] { return Shown().count("writer") == 1; }));
+    CMessageWindow* chats = Program().MessageWindow();
+    chats->OpenChat(shown, 0);
+    ASSERT_TRUE(RunUntil([&] { return GetForegroundWindow() == chats->GetHwnd(); }));
+
+    // The list's thread asks for the chat behind, and the GUI is not there yet.
+    Receive(writer, u"hi");
+    HWND list = Program().ContactListCtrl()->GetHwnd();
+    MSG waiting{};
+    for (int waited = 0;
+         waited < 10000 && !PeekMessageW(&waiting, list, WM_CL_CHAT_ITEM, WM_CL_CHAT_ITEM, PM_NOREMOVE);
+         waited += 10)
+        Sleep(10);
+    ASSERT_EQ(waiting.message, static_cast<UINT>(WM_CL_CHAT_ITEM));
+    SendMessageW(chats->GetHwnd(), WM_CLOSE, 0, 0);  // hides the chats
+    jux::test::RunUntilIdle();
+
+    EXPECT_FALSE(IsWindowVisible(chats->GetHwnd()));
+    EXPECT_EQ(GetForegroundWindow(), Program().MainWindow());
+    EXPECT_FALSE(chats->HasChat(writer));
+    EXPECT_EQ(UnreadCount(Program(), writer), 1);
+}

@@ -3,6 +3,7 @@
 // toolbar and its popups, the commands they send to accounts, one copy only.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -464,12 +465,26 @@ TEST_F(ProgramTest, SecondStartRaisesTheRunningCopyAndExits)
         envp.push_back(e.data());
     envp.push_back(nullptr);
     char* argv[] = {copy.data(), nullptr};
+    // What the second copy says, on either stream, goes to one file.
+    const std::string said = folder.Path() + "second.out";
+    posix_spawn_file_actions_t streams;
+    posix_spawn_file_actions_init(&streams);
+    posix_spawn_file_actions_addopen(&streams, 1, said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&streams, 1, 2);
     pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, copy.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    const int spawned = posix_spawn(&pid, copy.c_str(), &streams, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&streams);
+    ASSERT_EQ(spawned, 0);
     int status = -1;
     ASSERT_TRUE(RunUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 20000));
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::ifstream output(said);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(output, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("already running"), std::string::npos) << lines[0];
     EXPECT_TRUE(RunUntil([&] { return GetForegroundWindow() == Program().MainWindow(); }));
     // The second copy left the settings alone.
     struct stat after {};

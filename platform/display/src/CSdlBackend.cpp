@@ -10,8 +10,8 @@
 #include "winuser.h"
 
 namespace jux::user {
-void DeliverMouse(UINT msg, POINT screenPoint);
-void DeliverKey(UINT vk, bool down, bool fromText);
+void DeliverMouse(UINT msg, POINT screenPoint, DWORD time);
+void DeliverKey(UINT vk, bool down, bool fromText, DWORD time);
 void DeliverChar(WCHAR ch);
 void DeliverWheel(int delta, POINT screenPoint);
 }
@@ -68,6 +68,13 @@ UINT VirtualKey(SDL_Keycode key) {
 
 // Keys whose characters arrive as SDL text input rather than through TranslateMessage.
 bool TypesText(SDL_Keycode key) { return key >= SDLK_SPACE && key < SDLK_DELETE; }
+
+// When the event happened, on GetTickCount's clock: SDL stamps it when it
+// queues it, however late the loop takes it.
+DWORD EventTime(const SDL_Event& event) {
+    const auto age = static_cast<Sint32>(SDL_GetTicks() - event.common.timestamp);
+    return GetTickCount() - static_cast<DWORD>(std::clamp<Sint32>(age, 0, 60000));
+}
 
 }  // namespace
 
@@ -145,12 +152,13 @@ void CSdlBackend::Handle(const SDL_Event& event) {
             if (event.button.button == SDL_BUTTON_LEFT) {
                 m_stylusDown = event.type == SDL_MOUSEBUTTONDOWN;
                 POINT p{event.button.x / m_scale, event.button.y / m_scale};
-                user::DeliverMouse(m_stylusDown ? WM_LBUTTONDOWN : WM_LBUTTONUP, p);
+                user::DeliverMouse(m_stylusDown ? WM_LBUTTONDOWN : WM_LBUTTONUP, p, EventTime(event));
             }
             break;
         case SDL_MOUSEMOTION:
             if (m_stylusDown) {  // a stylus only moves while it touches the screen
-                user::DeliverMouse(WM_MOUSEMOVE, POINT{event.motion.x / m_scale, event.motion.y / m_scale});
+                user::DeliverMouse(WM_MOUSEMOVE, POINT{event.motion.x / m_scale, event.motion.y / m_scale},
+                                   EventTime(event));
             }
             break;
         case SDL_MOUSEWHEEL: {
@@ -175,7 +183,7 @@ void CSdlBackend::Handle(const SDL_Event& event) {
             }
             UINT vk = VirtualKey(key);
             if (vk) {
-                user::DeliverKey(vk, event.type == SDL_KEYDOWN, TypesText(key) && !ctrl);
+                user::DeliverKey(vk, event.type == SDL_KEYDOWN, TypesText(key) && !ctrl, EventTime(event));
             }
             break;
         }

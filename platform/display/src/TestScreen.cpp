@@ -64,9 +64,9 @@ void UseHeadlessScreen(const char* mode) {
     display::CScreen::Get().ClaimDisplayThread();
 }
 
-void StylusDown(int x, int y) { user::DeliverMouse(WM_LBUTTONDOWN, POINT{x, y}); }
-void StylusMove(int x, int y) { user::DeliverMouse(WM_MOUSEMOVE, POINT{x, y}); }
-void StylusUp(int x, int y) { user::DeliverMouse(WM_LBUTTONUP, POINT{x, y}); }
+void StylusDown(int x, int y) { user::DeliverMouse(WM_LBUTTONDOWN, POINT{x, y}, GetTickCount()); }
+void StylusMove(int x, int y) { user::DeliverMouse(WM_MOUSEMOVE, POINT{x, y}, GetTickCount()); }
+void StylusUp(int x, int y) { user::DeliverMouse(WM_LBUTTONUP, POINT{x, y}, GetTickCount()); }
 
 void Tap(int x, int y) {
     StylusDown(x, y);
@@ -89,8 +89,8 @@ void Drag(int x0, int y0, int x1, int y1, int steps) {
 }
 
 void Wheel(int x, int y, int notches) { user::DeliverWheel(notches * WHEEL_DELTA, POINT{x, y}); }
-void KeyDown(UINT vk) { user::DeliverKey(vk, true, false); }
-void KeyUp(UINT vk) { user::DeliverKey(vk, false, false); }
+void KeyDown(UINT vk) { user::DeliverKey(vk, true, false, GetTickCount()); }
+void KeyUp(UINT vk) { user::DeliverKey(vk, false, false, GetTickCount()); }
 
 void PressKey(UINT vk) {
     KeyDown(vk);

@@ -55,10 +55,18 @@ DWORD SHRecognizeGesture(SHRGINFO* info) {
     const DWORD delay = (info->dwFlags & SHRG_LONGDELAY) ? 1000 : 500;
     const bool animate = !(info->dwFlags & SHRG_NOANIMATION);
     const int slop = GetSystemMetrics(SM_CXDOUBLECLK);
-    const DWORD start = GetTickCount();
+    // The press counts from its own time (the message being handled), not
+    // from when the loop reached it.
+    DWORD start = static_cast<DWORD>(GetMessageTime());
+    if (GetTickCount() - start > 10000) {
+        start = GetTickCount();
+    }
     int drawn = 0;
     bool held = false;
     for (;;) {
+        // Looking at the queue takes in what the display holds: every lift
+        // or move made before `now` is in it by then.
+        const DWORD now = GetTickCount();
         MSG m;
         // A lift or a move away ends it; that message stays for the window.
         if (PeekMessageW(&m, nullptr, WM_LBUTTONUP, WM_LBUTTONUP, PM_NOREMOVE)) {
@@ -75,7 +83,7 @@ DWORD SHRecognizeGesture(SHRGINFO* info) {
         if (moved || !(GetAsyncKeyState(VK_LBUTTON) & 0x8000)) {
             break;
         }
-        DWORD elapsed = GetTickCount() - start;
+        const DWORD elapsed = static_cast<LONG>(now - start) > 0 ? now - start : 0;
         int want = static_cast<int>(std::min<DWORD>(elapsed * kDots / delay, kDots));
         if (animate && want > drawn) {
             DrawDots(down, want);

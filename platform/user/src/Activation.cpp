@@ -14,6 +14,17 @@ HWND Untag(HWND hwnd) {
     return reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(hwnd) & ~static_cast<uintptr_t>(3));
 }
 
+// A hidden top-level window never takes the foreground from a shown one: the
+// title bar and the soft keys would belong to a window nobody sees. Under
+// the lock.
+bool KeptOutOfForeground(const Window* top) {
+    if ((top->style & WS_VISIBLE) || S().active == top->hwnd) {
+        return false;
+    }
+    const Window* active = S().active ? S().Find(S().active) : nullptr;
+    return active && (active->style & WS_VISIBLE);
+}
+
 }  // namespace
 
 namespace jux::user {
@@ -71,6 +82,9 @@ HWND SetActiveWindow(HWND hwnd) {
             return nullptr;
         }
         Window* t = TopLevelOf(w);
+        if (KeptOutOfForeground(t)) {
+            return nullptr;
+        }
         top = t->hwnd;
         old = S().active;
         raise = t->parent && t->parent->children.front() != t;
@@ -117,7 +131,11 @@ HWND SetFocus(HWND hwnd) {
             if (!w || w->isDesktop || (w->style & WS_DISABLED)) {
                 return nullptr;
             }
-            top = TopLevelOf(w)->hwnd;
+            Window* t = TopLevelOf(w);
+            if (KeptOutOfForeground(t)) {
+                return nullptr;  // the focus stays where the user sees it
+            }
+            top = t->hwnd;
             if (S().active == top) {
                 top = nullptr;
             }

@@ -30,6 +30,14 @@ struct QueueHolder {
 };
 thread_local QueueHolder t_holder;
 
+// True while this thread hands the display's events to the windows.
+thread_local bool t_inDisplayWait = false;
+struct InDisplayWait {
+    const bool outer = t_inDisplayWait;
+    InDisplayWait() { t_inDisplayWait = true; }
+    ~InDisplayWait() { t_inDisplayWait = outer; }
+};
+
 }  // namespace
 
 bool Filter::Matches(HWND h, UINT msg) const {
@@ -243,6 +251,18 @@ bool CMessageQueue::WaitReply(const std::shared_ptr<SentMessage>& sent, std::opt
     }
 }
 
+bool CMessageQueue::PumpDisplayInput() {
+    // Not from inside the delivery of an event (a window told of an
+    // activation may look at its queue): the events would change order.
+    if (t_inDisplayWait || !IsDisplayThreadId(m_threadId) || CurrentThreadId() != m_threadId ||
+        !DisplayWaitsForEvents()) {
+        return false;
+    }
+    InDisplayWait waiting;
+    WaitDisplayEvents(0);
+    return true;
+}
+
 void CMessageQueue::Block(std::unique_lock<std::mutex>& lock, uint64_t seen,
                           std::optional<Clock::time_point> deadline) {
     if (IsDisplayThreadId(m_threadId) && DisplayWaitsForEvents()) {
@@ -252,6 +272,7 @@ void CMessageQueue::Block(std::unique_lock<std::mutex>& lock, uint64_t seen,
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
             ms = static_cast<int>(std::clamp<long long>(left, 0, ms));
         }
+        InDisplayWait waiting;
         WaitDisplayEvents(ms);
         lock.lock();
         return;
@@ -328,6 +349,14 @@ bool CMessageQueue::Next(MSG* out, const Filter& filter, bool remove, bool wait,
             m_last = *out;
             return true;
         }
+        // Stylus and keys waiting in the display come before timers, which a
+        // busy loop would otherwise find due every time it looks.
+        if (PumpDisplayInput()) {
+            std::lock_guard lock(m_mutex);
+            if (seen != m_generation) {
+                continue;
+            }
+        }
         std::unique_lock lock(m_mutex);
         if (TakeTimer(out, filter, remove)) {
             m_last = *out;
@@ -366,6 +395,9 @@ void CMessageQueue::WaitForInput(std::optional<Clock::time_point> deadline) {
     }
     auto until = NextTimerDue();
     if (until && *until <= Clock::now()) {
+        // A timer the caller does not take must not keep input out.
+        lock.unlock();
+        PumpDisplayInput();
         return;
     }
     if (deadline && (!until || *deadline < *until)) {

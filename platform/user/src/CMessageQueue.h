@@ -75,6 +75,9 @@ public:
     void WaitForInput(std::optional<Clock::time_point> deadline);
     bool HasInput(UINT qsFlags);
     void Wake();
+    // On the display thread: hands the stylus and key events waiting in the
+    // display to the windows, without waiting; false elsewhere.
+    bool PumpDisplayInput();
 
     UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
     bool KillTimer(HWND hwnd, UINT_PTR id);

@@ -1,5 +1,6 @@
 // Stylus and key events from the display, routed to the windows, and the
 // key state they leave behind.
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdlib>
@@ -50,11 +51,19 @@ void CancelHold() {
     g_hold = Hold{};
 }
 
-void OnHoldTimer(HWND, UINT, UINT_PTR, DWORD) {
+void OnHoldTimer(HWND, UINT, UINT_PTR id, DWORD) {
+    // A lift that the display holds for the loop ends the press before it
+    // counts as held: the press is judged by the input's own times.
+    if (auto q = CMessageQueue::Current()) {
+        q->PumpDisplayInput();
+    }
     HWND target;
     POINT pt;
     {
         std::lock_guard lock(g_clickLock);
+        if (g_hold.timer != id || g_hold.queue != CMessageQueue::Current()) {
+            return;  // lifted, moved or pressed anew meanwhile
+        }
         target = g_hold.hwnd;
         pt = g_hold.pt;
         CancelHold();
@@ -65,7 +74,7 @@ void OnHoldTimer(HWND, UINT, UINT_PTR, DWORD) {
     }
 }
 
-void TrackHold(UINT msg, HWND target, POINT pt, bool client) {
+void TrackHold(UINT msg, HWND target, POINT pt, bool client, DWORD time) {
     std::lock_guard lock(g_clickLock);
     if (msg == WM_LBUTTONDOWN && client) {
         CancelHold();
@@ -77,7 +86,10 @@ void TrackHold(UINT msg, HWND target, POINT pt, bool client) {
             }
         }
         if (q) {
-            g_hold = Hold{target, pt, q->SetTimer(nullptr, 0, kHoldMs, OnHoldTimer), q};
+            // Due kHoldMs after the press itself, however late it came.
+            const LONG late = static_cast<LONG>(CMessageQueue::Now() - time);
+            const UINT wait = static_cast<UINT>(std::clamp<LONG>(static_cast<LONG>(kHoldMs) - late, 0, kHoldMs));
+            g_hold = Hold{target, pt, q->SetTimer(nullptr, 0, wait, OnHoldTimer), q};
         }
         return;
     }
@@ -149,7 +161,7 @@ void PostTo(HWND hwnd, const MSG& msg) {
 
 namespace jux::user {
 
-void DeliverMouse(UINT msg, POINT pt) {
+void DeliverMouse(UINT msg, POINT pt, DWORD time) {
     g_cursorX = pt.x;
     g_cursorY = pt.y;
     if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP) {
@@ -196,7 +208,9 @@ void DeliverMouse(UINT msg, POINT pt) {
     if (top) {
         SetActiveWindow(top);
     }
-    DWORD now = CMessageQueue::Now();
+    // A double tap is measured between the presses themselves, not between
+    // the moments the loop reached them.
+    const DWORD now = time;
     if (msg == WM_LBUTTONDOWN) {
         std::lock_guard lock(g_clickLock);
         int slop = GetSystemMetrics(SM_CXDOUBLECLK) / 2;
@@ -216,7 +230,7 @@ void DeliverMouse(UINT msg, POINT pt) {
         S().capture = target;
         g_barCapture = target;
     }
-    TrackHold(msg == WM_LBUTTONDBLCLK ? WM_LBUTTONDOWN : msg, target, pt, hit == HTCLIENT);
+    TrackHold(msg == WM_LBUTTONDBLCLK ? WM_LBUTTONDOWN : msg, target, pt, hit == HTCLIENT, time);
     MSG m{target, msg, 0, 0, now, pt};
     if (hit == HTCLIENT) {
         m.wParam = (g_keys[VK_LBUTTON] & 0x80) ? MK_LBUTTON : 0;
@@ -255,10 +269,10 @@ void DeliverWheel(int delta, POINT pt) {
     }
 }
 
-void DeliverKey(UINT vk, bool down, bool fromText) {
+void DeliverKey(UINT vk, bool down, bool fromText, DWORD time) {
     bool wasDown = vk < 256 && (g_keys[vk] & 0x80);
     SetPair(vk, down);
-    KBDLLHOOKSTRUCT info{vk, 0, down ? 0u : static_cast<DWORD>(LLKHF_UP), CMessageQueue::Now(), 0};
+    KBDLLHOOKSTRUCT info{vk, 0, down ? 0u : static_cast<DWORD>(LLKHF_UP), time, 0};
     if (RunKeyboardHooks(down ? WM_KEYDOWN : WM_KEYUP, &info)) {
         return;  // a hook ate the key
     }
@@ -276,7 +290,7 @@ void DeliverKey(UINT vk, bool down, bool fromText) {
         lParam |= 1 << 25;
     }
     PostTo(target, MSG{target, down ? static_cast<UINT>(WM_KEYDOWN) : static_cast<UINT>(WM_KEYUP), Generic(vk), lParam,
-                       CMessageQueue::Now(), POINT{g_cursorX.load(), g_cursorY.load()}});
+                       time, POINT{g_cursorX.load(), g_cursorY.load()}});
 }
 
 void DeliverChar(WCHAR ch) {
@@ -325,7 +339,7 @@ UINT GetDoubleClickTime() {
 }
 
 void keybd_event(BYTE vk, BYTE, DWORD flags, ULONG_PTR) {
-    DeliverKey(vk, !(flags & KEYEVENTF_KEYUP), false);
+    DeliverKey(vk, !(flags & KEYEVENTF_KEYUP), false, CMessageQueue::Now());
 }
 
 void jux::CancelTapAndHold() {

@@ -19,9 +19,10 @@ void InvalidateTree(Window* w);
 void InvalidateFrame(Window* w);
 // Paints the frame of a window on its owner thread.
 void PaintFrame(HWND hwnd);
-// Routes a stylus or key event of the display to the window that gets it.
-void DeliverMouse(UINT msg, POINT screenPoint);
-void DeliverKey(UINT vk, bool down, bool fromText);
+// Routes a stylus or key event of the display to the window that gets it;
+// time is when it happened (GetTickCount's clock), however late it comes.
+void DeliverMouse(UINT msg, POINT screenPoint, DWORD time);
+void DeliverKey(UINT vk, bool down, bool fromText, DWORD time);
 void DeliverChar(WCHAR ch);
 // A turn of the mouse wheel (WHEEL_DELTA a notch, positive away from the
 // user) over a screen point: WM_MOUSEWHEEL to the window under it.

@@ -245,6 +245,23 @@ TEST_F(WindowsTest, ActivationAndFocusMessages) {
     ShowWindow(second, SW_SHOW);
     EXPECT_EQ(GetForegroundWindow(), second);
 
+    // A hidden window never takes the foreground from a shown one: neither
+    // activating it nor focusing a control in it brings it (or its keys)
+    // forward, and the focus stays where it was.
+    EnableWindow(edit, TRUE);
+    HWND secondEdit = Child(second, 0, 0, 50, 20);
+    SetFocus(secondEdit);
+    ShowWindow(first, SW_HIDE);
+    MessageLog::Get().Clear();
+    EXPECT_EQ(SetFocus(edit), nullptr);
+    EXPECT_EQ(SetActiveWindow(first), nullptr);
+    EXPECT_EQ(GetForegroundWindow(), second);
+    EXPECT_EQ(GetActiveWindow(), second);
+    EXPECT_EQ(GetFocus(), secondEdit);
+    EXPECT_TRUE(MessageLog::Get().Of(WM_ACTIVATE).empty());
+    ShowWindow(first, SW_SHOW);
+    EXPECT_EQ(GetForegroundWindow(), first);
+
     DestroyWindow(first);
     EXPECT_EQ(GetForegroundWindow(), second);  // the next window comes forward
 }

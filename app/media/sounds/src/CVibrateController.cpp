@@ -53,7 +53,9 @@ void CVibrateController::Switch(int mode) {
 }
 
 void CVibrateController::Vibrate() {
-    if (++s_pending == 1) {
+    // Alerts that come while a buzz runs share it, as the vibrator would.
+    LONG idle = 0;
+    if (s_pending.compare_exchange_strong(idle, 1)) {
         PostMessageW(s_window, kStartMessage, 0, 0);
     }
 }

@@ -1,5 +1,6 @@
 // Runs buzzes on the vibrator: each buzz is 750 ms on and 500 ms off, driven
-// by a 250 ms timer of the hidden vibration window. Vibrate may be called from
+// by a 250 ms timer of the hidden vibration window; a buzz asked for while
+// one runs joins it, so a burst of alerts buzzes once. Vibrate may be called from
 // any thread; the timer is only ever started and stopped on the GUI thread
 // that made the window (other threads post to it).
 #pragma once
@@ -15,12 +16,12 @@ public:
 
     // On the GUI thread.
     static bool Create();
-    // Adds one buzz; any thread.
+    // Starts a buzz unless one runs; any thread.
     static void Vibrate();
     // On the GUI thread: stops a running pattern, switches the vibrator off
     // and destroys the window.
     static void Stop();
-    // Buzzes still to run.
+    // 1 while a buzz runs, else 0.
     static LONG GetPending();
 
 private:

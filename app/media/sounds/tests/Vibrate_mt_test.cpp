@@ -41,29 +41,37 @@ protected:
     std::unique_ptr<CSoundsManager> m_sounds;
 };
 
-TEST_F(Vibration, ThreeBuzzesThenTheTimerStops) {
+// A burst of alerts (a flood of messages) buzzes once: 750 ms on after the
+// first 250 ms tick, then the timer stops; the next alert buzzes again.
+TEST_F(Vibration, ABurstOfAlertsGivesOneBuzz) {
     const DWORD start = GetTickCount();
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 40; ++i) {
         EXPECT_TRUE(m_sounds->PlaySound(2));
     }
-    for (int waited = 0; waited < 8000 && VibratorSwitches().size() < 6; waited += 100) {
+    jux::test::RunFor(400);
+    EXPECT_TRUE(jux::IsVibrating());
+    m_sounds->PlaySound(2);  // while it buzzes
+    for (int waited = 0; waited < 4000 && VibratorSwitches().size() < 2; waited += 100) {
         jux::test::RunFor(100);
     }
-    const auto switches = VibratorSwitches();
-    ASSERT_EQ(switches.size(), 6u);
-    // 250 ms to the first switch, then 750 ms on and 500 ms off; a busy
-    // machine may run a tick late (by any amount), never early.
-    const int expected[6] = {250, 750, 500, 750, 500, 750};
-    DWORD previous = start;
-    for (size_t i = 0; i < 6; ++i) {
-        EXPECT_EQ(switches[i].mode, i % 2 == 0 ? 1 : 0) << i;
-        const int took = static_cast<int>(switches[i].tick - previous);
-        EXPECT_GE(took, expected[i] - 40) << i;
-        previous = switches[i].tick;
-    }
+    jux::test::RunFor(1500);
+    auto switches = VibratorSwitches();
+    ASSERT_EQ(switches.size(), 2u);
+    EXPECT_EQ(switches[0].mode, 1);
+    EXPECT_EQ(switches[1].mode, 0);
+    // A busy machine may run a tick late (by any amount), never early.
+    EXPECT_GE(static_cast<int>(switches[0].tick - start), 250 - 40);
+    EXPECT_GE(static_cast<int>(switches[1].tick - switches[0].tick), 750 - 40);
     EXPECT_FALSE(jux::IsVibrating());
-    jux::test::RunFor(600);
-    EXPECT_EQ(VibratorSwitches().size(), 6u) << "the timer stopped";
+
+    m_sounds->PlaySound(2);
+    for (int waited = 0; waited < 4000 && VibratorSwitches().size() < 4; waited += 100) {
+        jux::test::RunFor(100);
+    }
+    switches = VibratorSwitches();
+    ASSERT_EQ(switches.size(), 4u);
+    EXPECT_EQ(switches[2].mode, 1);
+    EXPECT_EQ(switches[3].mode, 0);
 }
 
 TEST_F(Vibration, BuzzAskedFromAnotherThreadRunsOnTheGuiThread) {
