@@ -8,7 +8,6 @@
 #include <map>
 #include <set>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 #include <windows.h>

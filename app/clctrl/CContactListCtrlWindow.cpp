@@ -194,10 +194,9 @@ void CContactListCtrl::TellDroppedStrangers()
     const int dropped = m_droppedStrangers.exchange(0);
     if (dropped <= 0 || !m_deps.alerts)
         return;
-    const std::string count = std::to_string(dropped);
     const CJuxString text =
         CAppearanceManager::TextOf(302, u"More people not in your list wrote than the list keeps: the ") +
-        CJuxString(std::u16string(count.begin(), count.end()).c_str()) +
+        CJuxString(std::to_string(dropped).c_str(), 65001) +
         CAppearanceManager::TextOf(303, u" who wrote first and whose chats were never opened were removed with "
                                         u"their messages.");
     m_deps.alerts->Warn(text);
