@@ -48,7 +48,7 @@ void CPendingMessages::Contact::Fold()
             foldedUnread.push_back(Run{entry.image, entry.kind, 1});
     }
     if (!entry.stored && !entry.postedToTab)
-        texts.push_back(Text{entry.serial, entry.kind, entry.image, entry.time, std::move(entry.text), entry.postedToTab});
+        texts.push_back(Text{entry.serial, entry.kind, entry.image, entry.time, std::move(entry.text)});
     whole.erase(whole.begin());
 }
 
@@ -274,7 +274,6 @@ PendingEntry CPendingMessages::Contact::Unfold(Text& text, bool take) const
     entry.image = text.image;
     entry.time = text.time;
     entry.text = take ? std::move(text.text) : text.text;
-    entry.postedToTab = text.shown;
     return entry;
 }
 
@@ -306,8 +305,6 @@ std::vector<PendingEntry> CPendingMessages::Unwritten(int contact, bool oldestOn
     if (!c)
         return unwritten;
     for (Text& text : c->texts) {
-        if (text.shown)
-            continue;
         unwritten.push_back(c->Unfold(text, false));
         if (oldestOnly)
             return unwritten;
@@ -329,10 +326,8 @@ CPendingMessages::ForChat CPendingMessages::TakeForChat(int contact)
     if (!c)
         return chat;
     chat.stored = c->stored;
-    for (Text& text : c->texts) {
-        if (!text.shown)
-            chat.items.push_back(c->Unfold(text, true));
-    }
+    for (Text& text : c->texts)
+        chat.items.push_back(c->Unfold(text, true));
     c->texts.clear();
     c->texts.shrink_to_fit();
     for (PendingEntry& entry : c->whole) {

@@ -86,7 +86,6 @@ private:
         int image;
         CTime time;
         CJuxString text;
-        BYTE shown;  // a chat shows it
     };
     struct Contact {
         int contact = 0;
