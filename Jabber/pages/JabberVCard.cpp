@@ -203,15 +203,13 @@ void OnOwnVCardResult(int accountNumber, const std::u16string& jid, XmlNode* ans
     const JabberSettings& settings = account->Settings();
     const VCardValues typed = OwnValues(settings);
     const VCardValues server = VCardValues::FromVCard(*vcard);
-    StoreOwnValues(settings, server);
     // What the user changed while the answer was awaited goes over it; the
     // rest of the server's vCard stays.
-    if (shown && Units(settings.GetOwnJid()) == jid) {
-        const VCardValues values = OwnValues(settings).WithChanges(*shown, typed);
-        StoreOwnValues(settings, values);
-        if (!values.SameVCard(server))
-            SendPublication(*account, jid, *values.ToVCard(vcard));
-    }
+    const bool changed = shown && Units(settings.GetOwnJid()) == jid;
+    const VCardValues values = changed ? server.WithChanges(*shown, typed) : server;
+    StoreOwnValues(settings, values);
+    if (changed && !values.SameVCard(server))
+        SendPublication(*account, jid, *values.ToVCard(vcard));
     account->PostDetailsReceived(0);
 }
 
