@@ -88,11 +88,10 @@ void MenuScreenDriver::ReadMenu(HMENU menu)
         const std::string text = item ? Utf8(item->text) : "?";
         m_moves.push_back(Move{VK_DOWN, 0, info.dwItemData});
         if (!info.hSubMenu) {
-            m_entries.push_back(Entry{{menu}, {info.dwItemData}, info.wID, text});
+            m_entries.push_back(Entry{{info.dwItemData}, info.wID, text});
             continue;
         }
         m_moves.push_back(Move{VK_RIGHT, 1, 0});
-        bool first = true;
         const int subCount = GetMenuItemCount(info.hSubMenu);
         for (int j = 0; j < subCount; ++j) {
             MENUITEMINFOW sub{};
@@ -102,16 +101,14 @@ void MenuScreenDriver::ReadMenu(HMENU menu)
             if (!Selectable(sub))
                 continue;
             const auto* subItem = reinterpret_cast<const CMenuItemInfo*>(sub.dwItemData);
-            m_entries.push_back(Entry{{menu, info.hSubMenu},
-                                      {info.dwItemData, sub.dwItemData},
+            m_entries.push_back(Entry{{info.dwItemData, sub.dwItemData},
                                       sub.wID,
                                       text + " > " + (subItem ? Utf8(subItem->text) : "?")});
             // Right opens the sub-menu at its first item; Down goes on from there.
-            if (first && j == 0)
+            if (j == 0)
                 m_moves.back().hot = sub.dwItemData;
             else
                 m_moves.push_back(Move{VK_DOWN, 1, sub.dwItemData});
-            first = false;
         }
         m_moves.push_back(Move{VK_LEFT, 0, info.dwItemData});
     }

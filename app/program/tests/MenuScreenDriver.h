@@ -15,9 +15,8 @@
 class MenuScreenDriver {
 public:
     // One item that can be chosen: the item data of its parents and itself,
-    // level by level, with the menus that hold them.
+    // level by level.
     struct Entry {
-        std::vector<HMENU> menus;
         std::vector<ULONG_PTR> path;
         UINT id = 0;
         std::string text;
