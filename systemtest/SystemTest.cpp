@@ -639,7 +639,15 @@ TEST_F(SystemTest, AStrangersMessageOutlivesAKillAndAQuit)
         std::string last;
         ASSERT_TRUE(copy.Until("pending", [&](const std::string& p) { return Has(p, jid + " " + text); }, 20000,
                                &last)) << last;
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+        // The list is saved a moment after the stranger came: the kill
+        // comes once the settings file holds him.
+        bool listed = false;
+        for (int waited = 0; waited < 20000 && !listed; waited += 100) {
+            listed = Has(ReadWholeFile(copy.Folder() + "settings.jux"), jid);
+            if (!listed)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_TRUE(listed) << "the stranger saved before the kill";
         if (killed)
             copy.Kill();
         else

@@ -416,6 +416,10 @@ TEST_F(ClPendingTest, StrangersBeyondTheCapGoOldestFirstUnlessLookedAt)
     }
     ASSERT_EQ(warned.size(), 1u);
     EXPECT_NE(warned[0].find(" " + N(static_cast<int>(droppedNew) + 3) + " "), std::string::npos) << warned[0];
+    // Told once: nothing more once the notice's quiet time has passed again.
+    jux::test::RunFor(static_cast<int>(CContactListCtrl::StrangersDroppedNoticeMs) + 1000);
+    for (const std::string& line : alerts.Take())
+        EXPECT_NE(line.rfind("warn ", 0), 0u) << line;
 }
 
 // A stranger's messages reach the history as they arrive, his chat never

@@ -157,7 +157,8 @@ TEST_F(LateInputTest, ADoubleTapReachedLateIsADoubleTap)
         Stylus(false, t + 180);
     };
     Stylus(true, t);
-    jux::test::RunFor(2000);
+    EXPECT_TRUE(RunUntil([] { return g_opens == 1; }));
+    jux::test::RunFor(1200);  // past the hold time: no menu follows
     EXPECT_EQ(g_opens, 1);
     EXPECT_EQ(g_menus, 0);
 }
@@ -166,7 +167,7 @@ TEST_F(LateInputTest, ADoubleTapReachedLateIsADoubleTap)
 TEST_F(LateInputTest, APressHeldStillOpensTheMenuOnce)
 {
     Stylus(true, SDL_GetTicks());
-    jux::test::RunFor(1300);
+    EXPECT_TRUE(RunUntil([] { return g_menus == 1; }));
     Stylus(false, SDL_GetTicks());
     jux::test::RunFor(300);
     EXPECT_EQ(g_menus, 1);

@@ -48,9 +48,12 @@ TEST_F(Vibration, ABurstOfAlertsGivesOneBuzz) {
     for (int i = 0; i < 40; ++i) {
         EXPECT_TRUE(m_sounds->PlaySound(2));
     }
-    jux::test::RunFor(400);
-    EXPECT_TRUE(jux::IsVibrating());
-    m_sounds->PlaySound(2);  // while it buzzes
+    // Timers run only in this loop: the next alert comes while it buzzes.
+    for (int waited = 0; waited < 4000 && VibratorSwitches().empty(); waited += 20) {
+        jux::test::RunFor(20);
+    }
+    ASSERT_TRUE(jux::IsVibrating());
+    m_sounds->PlaySound(2);
     for (int waited = 0; waited < 4000 && VibratorSwitches().size() < 2; waited += 100) {
         jux::test::RunFor(100);
     }
