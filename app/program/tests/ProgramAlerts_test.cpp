@@ -159,19 +159,8 @@ TEST_F(ProgramAlertsTest, NoticesOfInterleavedMessagesActOnTheirOwnContact)
     CMessageWindow* window = Program().MessageWindow();
     ASSERT_TRUE(ctrl && window);
     auto find = [&](const std::string& alias) {
-        int found = 0;
-        RunUntil([&] {
-            CJuxArray<ContactListRef> items;
-            list->GetAccountItems(static_cast<unsigned>(account), items);
-            for (int i = 0; i < items.Count() && !found; ++i) {
-                CJuxString value;
-                if (items[i].contact && list->GetString(items[i].contact, CJuxString(ContactList::Keys::Alias), value) &&
-                    Utf8(value) == alias)
-                    found = items[i].contact;
-            }
-            return found != 0;
-        });
-        return found;
+        RunUntil([&] { return FindContactNamed(list, account, alias, ContactList::Keys::Alias) != 0; });
+        return FindContactNamed(list, account, alias, ContactList::Keys::Alias);
     };
     const int cid = find("cid");
     const int eve = find("eve");

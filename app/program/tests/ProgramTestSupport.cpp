@@ -399,14 +399,13 @@ int FindGroupNamed(CContactList* list, int account, const std::string& alias)
     return 0;
 }
 
-int FindContactNamed(CContactList* list, int account, const std::string& name)
+int FindContactNamed(CContactList* list, int account, const std::string& name, const char16_t* key)
 {
     CJuxArray<ContactListRef> items;
     list->GetAccountItems(static_cast<unsigned>(account), items);
     for (int i = 0; i < items.Count(); ++i) {
         CJuxString text;
-        if (items[i].contact && list->GetString(items[i].contact, CJuxString(ContactList::Keys::AccountName), text) &&
-            Utf8(text) == name)
+        if (items[i].contact && list->GetString(items[i].contact, CJuxString(key), text) && Utf8(text) == name)
             return items[i].contact;
     }
     return 0;

@@ -16,6 +16,7 @@
 #include "CCLItem.h"
 #include "CProgram.h"
 #include "CServicesManager.h"
+#include "ContactListEvents.h"
 #include "ContactStatus.h"
 #include "JUX_GUID.h"
 
@@ -103,8 +104,10 @@ void UseSmallHeadlessScreen();
 int AddAccountWithGroup(CProgram& program, const std::string& alias);
 // The group of that alias in the account's list, 0 when there is none.
 int FindGroupNamed(CContactList* list, int account, const std::string& alias);
-// The account's contact whose "Account name" is name, 0 when there is none.
-int FindContactNamed(CContactList* list, int account, const std::string& name);
+// The account's contact whose "Account name" (or the given key) is name, 0
+// when there is none.
+int FindContactNamed(CContactList* list, int account, const std::string& name,
+                     const char16_t* key = ContactList::Keys::AccountName);
 // Runs the test thread's messages until done() or the time is up.
 bool RunUntil(const std::function<bool()>& done, int ms = 5000);
 // Buttons of the status toolbar: command and account number.
