@@ -13,12 +13,6 @@ MenuScreenDriver* s_active = nullptr;
 // Ticks the driver waits for a menu, or for one to scroll, before giving up.
 constexpr int kPatience = 400;
 
-std::string Describe(const RECT& r)
-{
-    return std::to_string(r.left) + "," + std::to_string(r.top) + ".." + std::to_string(r.right) + "," +
-           std::to_string(r.bottom);
-}
-
 int Scaled(int px96)
 {
     HDC dc = GetDC(nullptr);

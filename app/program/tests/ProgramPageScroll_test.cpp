@@ -63,12 +63,6 @@ bool Inside(const RECT& r, const RECT& area)
     return r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom;
 }
 
-std::string Describe(const RECT& r)
-{
-    return std::to_string(r.left) + "," + std::to_string(r.top) + ".." + std::to_string(r.right) + "," +
-           std::to_string(r.bottom);
-}
-
 std::vector<HWND> VisibleControls(HWND page)
 {
     std::vector<HWND> controls;

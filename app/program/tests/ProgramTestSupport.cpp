@@ -399,6 +399,12 @@ int FindGroupNamed(CContactList* list, int account, const std::string& alias)
     return 0;
 }
 
+std::string Describe(const RECT& r)
+{
+    return std::to_string(r.left) + "," + std::to_string(r.top) + ".." + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
 int FindContactNamed(CContactList* list, int account, const std::string& name, const char16_t* key)
 {
     CJuxArray<ContactListRef> items;

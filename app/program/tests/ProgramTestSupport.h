@@ -101,6 +101,9 @@ std::vector<std::string> DescribeMenu(HMENU menu);
 void UseSmallHeadlessScreen();
 // A new account of the test plug-in with one group of that alias in its
 // list, as a plug-in adds one; the account, 0 when it could not be made.
+// A rectangle as "left,top..right,bottom", for failure messages.
+std::string Describe(const RECT& r);
+
 int AddAccountWithGroup(CProgram& program, const std::string& alias);
 // The group of that alias in the account's list, 0 when there is none.
 int FindGroupNamed(CContactList* list, int account, const std::string& alias);
