@@ -202,10 +202,7 @@ protected:
     }
     void SetUp() override
     {
-        namespace fs = std::filesystem;
-        for (const char* plugin : {"Vup", "Jabber"})
-            fs::copy(fs::path(JUX_PROGRAM_FOLDER) / "Protos" / plugin, fs::path(folder.Path()) / "Protos" / plugin,
-                     fs::copy_options::recursive);
+        CopyProtocolPlugins(JUX_PROGRAM_FOLDER, folder.Path());
         run = std::make_unique<ProgramRun>(folder);
         ASSERT_TRUE(run->Start());
         int now = static_cast<int>(time(nullptr));

@@ -76,10 +76,7 @@ class ProgramScreenPluginsTest : public ProgramScreenTest {
 protected:
     void SetUp() override
     {
-        namespace fs = std::filesystem;
-        for (const char* plugin : {"Vup", "Jabber"})
-            fs::copy(fs::path(JUX_PROGRAM_FOLDER) / "Protos" / plugin, fs::path(folder.Path()) / "Protos" / plugin,
-                     fs::copy_options::recursive);
+        CopyProtocolPlugins(JUX_PROGRAM_FOLDER, folder.Path());
         ASSERT_NO_FATAL_FAILURE(ProgramScreenTest::SetUp());
         vup = run->Program().Protocols()->AddAccount(VupProtocolGuid);
         jabber = run->Program().Protocols()->AddAccount(JabberProtocolGuid);

@@ -399,6 +399,12 @@ int FindGroupNamed(CContactList* list, int account, const std::string& alias)
     return 0;
 }
 
+void CopyProtocolPlugins(const std::string& from, const std::string& to)
+{
+    for (const char* plugin : {"Vup", "Jabber"})
+        fs::copy(fs::path(from) / "Protos" / plugin, fs::path(to) / "Protos" / plugin, fs::copy_options::recursive);
+}
+
 std::string Describe(const RECT& r)
 {
     return std::to_string(r.left) + "," + std::to_string(r.top) + ".." + std::to_string(r.right) + "," +

@@ -101,6 +101,9 @@ std::vector<std::string> DescribeMenu(HMENU menu);
 void UseSmallHeadlessScreen();
 // A new account of the test plug-in with one group of that alias in its
 // list, as a plug-in adds one; the account, 0 when it could not be made.
+// Copies the Vup and Jabber plug-ins of a built program folder into another.
+void CopyProtocolPlugins(const std::string& from, const std::string& to);
+
 // A rectangle as "left,top..right,bottom", for failure messages.
 std::string Describe(const RECT& r);
 
