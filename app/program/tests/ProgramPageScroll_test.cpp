@@ -4,7 +4,6 @@
 // starts once.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
