@@ -351,13 +351,11 @@ bool CMessageQueue::Next(MSG* out, const Filter& filter, bool remove, bool wait,
         }
         // Stylus and keys waiting in the display come before timers, which a
         // busy loop would otherwise find due every time it looks.
-        if (PumpDisplayInput()) {
-            std::lock_guard lock(m_mutex);
-            if (seen != m_generation) {
-                continue;
-            }
-        }
+        const bool pumped = PumpDisplayInput();
         std::unique_lock lock(m_mutex);
+        if (pumped && seen != m_generation) {
+            continue;
+        }
         if (TakeTimer(out, filter, remove)) {
             m_last = *out;
             return true;
